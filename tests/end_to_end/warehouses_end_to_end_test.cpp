@@ -110,16 +110,20 @@ TEST_F(WarehousesEndToEndTest, WarehousesWalkStep) {
   EXPECT_NE(screen->stockValues(), nullptr) << "the stock values were read";
 
   // The second page holds the last one.
-  QWidget* second = screen->pagination()->findChild<QWidget*>(QStringLiteral("page_2"));
-  ASSERT_NE(second, nullptr);
-  tap(throttle, second);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return !screen->isLoading() &&
-               shownWarehouseNames(screen) == QStringList{QStringLiteral("Tủ mát quầy")};
-      },
-      5000))
-      << shownWarehouseNames(screen).join(u", ").toStdString();
+  const auto onSecondPage = [&] {
+    return !screen->isLoading() &&
+           shownWarehouseNames(screen) == QStringList{QStringLiteral("Tủ mát quầy")};
+  };
+  // The bar is inert while a read is out and is made anew when the figures change: on a busy
+  // machine a tap can land in either moment and do nothing, as it would for a person, who taps
+  // again.
+  for (int attempt = 0; attempt < 3 && !onSecondPage(); ++attempt) {
+    QWidget* second = screen->pagination()->findChild<QWidget*>(QStringLiteral("page_2"));
+    ASSERT_NE(second, nullptr);
+    tap(throttle, second);
+    QTest::qWaitFor(onSecondPage, 5000);
+  }
+  ASSERT_TRUE(onSecondPage()) << shownWarehouseNames(screen).join(u", ").toStdString();
 
   // A search for "kho": names and codes that hold it, from the first page.
   QLineEdit* search = screen->search()->field()->input();

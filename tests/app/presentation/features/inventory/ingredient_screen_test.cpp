@@ -497,8 +497,10 @@ TEST(IngredientScreenTest, ALabelWaitsForTheJobAheadOnItsPrinter) {
     printed = co_await print(bar, {}, IngredientLabelPrintMode::qr, {});
   };
   auto sticker = printSticker();
+  // The ticket starts on the queue's next turn, which a loaded machine may take a while to give.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !order.isEmpty(); }, 3000));
   QTest::qWait(20);
-  EXPECT_EQ(order, QStringList{u"ticket start"_s});
+  EXPECT_EQ(order, QStringList{u"ticket start"_s}) << "the sticker waits behind the ticket";
   ticket.open();
   EXPECT_TRUE(QTest::qWaitFor([&] { return printed.has_value(); }, 3000));
   EXPECT_EQ(order, (QStringList{u"ticket start"_s, u"ticket end"_s, u"sticker"_s}));

@@ -21,6 +21,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pagination_widget.h"
 #include "tests/app/presentation/features/inventory/in_out_fakes.h"
+#include "tests/app/presentation/features/inventory/request_inbound_fake.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
@@ -69,6 +70,7 @@ InOutTransactionItemModel moveRow(int i, const char* type = "import_from_vendors
 class TransactionScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    zelmora_test::registerRequestEditorHolder();  // the quick actions open the editor
     bloc = std::make_shared<InvInOutBloc>(repository);
     zelmora_test::runTask(inventory->getAllVendors());
     zelmora_test::runTask(inventory->getAllWarehouses());

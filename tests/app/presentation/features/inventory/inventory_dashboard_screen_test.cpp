@@ -9,8 +9,6 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
-#include "app/common/di/service_locator.h"
-#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
 #include "app/presentation/features/inventory/screens/dashboard/inventory_dashboard_screen.h"
 #include "app/presentation/features/inventory/widgets/dashboard/dashboard_chart_card.h"
@@ -38,12 +36,7 @@ class ShownDashboard final : public InventoryDashboardCubit {
 
 struct DashScreenRig : payment_test::WidgetRig {
   explicit DashScreenRig(Currency currency = Currency::usd) : WidgetRig(currency) {
-    // The request editor a quick action opens takes its holder from the process's locator.
-    if (!ServiceLocator::instance().isRegistered<RequestInboundEditBloc>())
-      ServiceLocator::instance().registerFactory<RequestInboundEditBloc>([] {
-        static const auto none = std::make_shared<zelmora_test::FakeRequestRepository>();
-        return std::make_shared<RequestInboundEditBloc>(none);
-      });
+    zelmora_test::registerRequestEditorHolder();  // "Import / Transfer" opens the editor
     holder = std::make_shared<ShownDashboard>(std::make_shared<dash_test::DashMaterials>(), reports,
                                               requests);
     screen = mount(new InventoryDashboardScreen(holder));

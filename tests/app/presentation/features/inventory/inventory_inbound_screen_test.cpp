@@ -69,12 +69,7 @@ class InboundScreenTest : public ::testing::Test {
         static const auto none = std::make_shared<FakeRequestRepository>();
         return std::make_shared<RequestInboundDetailBloc>(none);
       });
-    // So does the editor the add button opens.
-    if (!ServiceLocator::instance().isRegistered<RequestInboundEditBloc>())
-      ServiceLocator::instance().registerFactory<RequestInboundEditBloc>([] {
-        static const auto none = std::make_shared<FakeRequestRepository>();
-        return std::make_shared<RequestInboundEditBloc>(none);
-      });
+    registerRequestEditorHolder();  // so does the editor the add button opens
     bloc = std::make_shared<RequestInboundBloc>(repository, rig.timers);
     rig.root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.root));

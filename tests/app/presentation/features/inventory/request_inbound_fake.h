@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/json/json_codec.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
+#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
 #include "tests/support/coro_gate.h"
 
 namespace zelmora_test {
@@ -142,6 +144,17 @@ inline std::vector<zelmora::RequestTransactionModel> requestRows(const char* pre
   for (int i = 0; i < count; ++i)
     rows.push_back({.id = QString::fromLatin1(prefix) + QString::number(i)});
   return rows;
+}
+
+// The request editor ("/inbound/modify") takes its holder from the process's locator: a page
+// test whose controls open it registers one over a repository that answers nothing.
+inline void registerRequestEditorHolder() {
+  auto& locator = zelmora::ServiceLocator::instance();
+  if (locator.isRegistered<zelmora::RequestInboundEditBloc>()) return;
+  locator.registerFactory<zelmora::RequestInboundEditBloc>([] {
+    static const auto none = std::make_shared<FakeRequestRepository>();
+    return std::make_shared<zelmora::RequestInboundEditBloc>(none);
+  });
 }
 
 }  // namespace zelmora_test
