@@ -121,7 +121,7 @@ TEST_F(WarehousesEndToEndTest, WarehousesWalkStep) {
     QWidget* second = screen->pagination()->findChild<QWidget*>(QStringLiteral("page_2"));
     ASSERT_NE(second, nullptr);
     tap(throttle, second);
-    QTest::qWaitFor(onSecondPage, 5000);
+    (void)QTest::qWaitFor(onSecondPage, 5000);
   }
   ASSERT_TRUE(onSecondPage()) << shownWarehouseNames(screen).join(u", ").toStdString();
 
