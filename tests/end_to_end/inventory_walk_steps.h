@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
@@ -27,20 +28,26 @@ inline void typeKeys(QWidget* input, const QString& text) {
 }
 
 // The first shown widget of type T, waited for up to five seconds and given 400 ms to slide
-// in; null when none shows.
+// in; null when none shows. A sheet that closes stays a shown child until it is deleted: one
+// found while it went is looked for again rather than handed on to be read after it is gone.
 template <typename T>
 T* slidInWidget() {
-  T* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          for (T* w : top->findChildren<T*>())
-            if (w->isVisible()) return (found = w) != nullptr;
-        return false;
-      },
-      5000);
-  if (found) QTest::qWait(400);
-  return found;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    T* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (QWidget* top : QApplication::topLevelWidgets())
+            for (T* w : top->findChildren<T*>())
+              if (w->isVisible()) return (found = w) != nullptr;
+          return false;
+        },
+        5000);
+    if (!found) return nullptr;
+    const QPointer<T> held = found;
+    QTest::qWait(400);
+    if (held && held->isVisible()) return held.data();
+  }
+  return nullptr;
 }
 
 // The inventory operations the shop answered, in order: the writes (every name but "Get…")
