@@ -101,8 +101,10 @@ class PagingInteractor final : public CustomerInteractor {
   void clearCaches() override {}
 };
 
+// The slot is shared: a sheet still open when its test ends answers after the test has gone.
 template <typename T>
-QCoro::Task<> awaitPick(QCoro::Task<std::optional<T>> shown, std::optional<std::optional<T>>* out) {
+QCoro::Task<> awaitPick(QCoro::Task<std::optional<T>> shown,
+                        std::shared_ptr<std::optional<std::optional<T>>> out) {
   *out = co_await std::move(shown);
 }
 
@@ -203,7 +205,7 @@ class CustomerPickerTest : public CartViewRig {
     result.reset();
     if (!page->isVisible()) mount(new QWidget);  // shows the window
     auto shown = MainModal::showCustomerModal(page, holders(), std::move(key));
-    runReporting(awaitPick(std::move(shown), &result), u"test"_s);
+    runReporting(awaitPick(std::move(shown), resultSlot), u"test"_s);
     sheetShown = nullptr;
     (void)QTest::qWaitFor(
         [&] {
@@ -262,7 +264,9 @@ class CustomerPickerTest : public CartViewRig {
       std::make_shared<zelmora_test::FakeFigures>(figureLog);
   CustomerBottomSheet* picker = nullptr;
   CustomerBottomSheet* sheetShown = nullptr;
-  std::optional<std::optional<Customer>> result;
+  std::shared_ptr<std::optional<std::optional<Customer>>> resultSlot =
+      std::make_shared<std::optional<std::optional<Customer>>>();
+  std::optional<std::optional<Customer>>& result = *resultSlot;
   std::vector<QString> detailOf;
   std::optional<Customer> detailAnswer;
   int metricsMade = 0;
