@@ -52,8 +52,7 @@ TEST_F(CrmRoadEndToEndTest, TheManagerWalksTheCustomerRelationshipRoad) {
   ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "CrmRoadEndToEndTest", "CrmRoadStep",
-                      {{u"TZ"_s, u"America/Los_Angeles"_s}}))
+  EXPECT_TRUE(runStep(home.path(), "CrmRoadEndToEndTest", "CrmRoadStep", {kSfShopZone}))
       << "sample shop:\n"
       << shop.output().toStdString();
   const auto logged = [&](const QString& line) {

@@ -74,8 +74,7 @@ TEST_F(ReportEndToEndTest, TheManagerReadsHerSalesReportAndReloadsIt) {
   ASSERT_TRUE(shopStarted(shop));
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "ReportEndToEndTest", "ReportManagerStep",
-                      {{u"TZ"_s, u"Asia/Ho_Chi_Minh"_s}}))
+  EXPECT_TRUE(runStep(home.path(), "ReportEndToEndTest", "ReportManagerStep", {kDongShopZone}))
       << "sample shop:\n"
       << shop.output().toStdString();
   (void)QTest::qWaitFor([&] { return shop.output().count(QString::fromLatin1(kReportCall)) >= 2; },
