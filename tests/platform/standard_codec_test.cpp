@@ -269,9 +269,11 @@ TEST(StandardMessageCodec, ALargeMapDecodesInLinearTime) {
   const Bytes message = rawMap(entries);
   ASSERT_GT(message.size(), 600000u);
 
+  // Sorting the keys takes about 1.5 s unoptimised on a busy machine; a decode that compared
+  // each key with those before it would take minutes.
   const auto start = zelmora_test::threadCpuTime();
   const EncodableValue decoded = StandardMessageCodec::decode(message);
-  EXPECT_LT(zelmora_test::threadCpuTime() - start, zelmora_test::cpuBound(std::chrono::seconds(2)));
+  EXPECT_LT(zelmora_test::threadCpuTime() - start, zelmora_test::cpuBound(std::chrono::seconds(6)));
 
   const EncodableMap& map = *decoded.get<EncodableMap>();
   ASSERT_EQ(map.size(), static_cast<size_t>(kKeys));
