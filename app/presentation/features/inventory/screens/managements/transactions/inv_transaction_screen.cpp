@@ -48,7 +48,7 @@ std::optional<QDateTime> shownDate(const std::optional<DateTime>& value) {
                    QTime(local.hour(), local.minute(), local.second()));
 }
 
-// A white block of the page with the design's padding.
+// A white block of the page with the design's padding; an empty one without content.
 QWidget* movesSection(QWidget* content, const QString& name) {
   auto* section = new QWidget;
   section->setObjectName(name);
@@ -59,7 +59,7 @@ QWidget* movesSection(QWidget* content, const QString& name) {
   auto* column = new QVBoxLayout(section);
   const int pad = movesPx(12);
   column->setContentsMargins(pad, pad, pad, pad);
-  column->addWidget(content);
+  if (content) column->addWidget(content);
   return section;
 }
 
@@ -71,9 +71,8 @@ QWidget* movesPlaceholders() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(movesPx(8));
   for (int i = 0; i < 5; ++i) {
-    auto* card = movesSection(new QWidget, u"placeholderCard"_s);
+    auto* card = movesSection(nullptr, u"placeholderCard"_s);
     auto* inner = static_cast<QVBoxLayout*>(card->layout());
-    delete inner->takeAt(0)->widget();
     auto* head = new QHBoxLayout;
     head->addWidget(new basekit::Skeleton(32, 32, 8));
     auto* lines = new QVBoxLayout;
