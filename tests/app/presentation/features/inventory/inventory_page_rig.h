@@ -130,13 +130,32 @@ class InventoryPageRig : public payment_test::WidgetRig {
     EXPECT_NE(face, nullptr);
     return face ? payment_test::lowContrastTexts(face) : QStringList{QStringLiteral("no sheet")};
   }
-  // The sheet of type T once it has slid in; none after 3 s.
+  // The sheet of type T once it has slid in, in the top route: a sheet that closed before stays
+  // a child until its exit ends, later on a loaded machine. None after 3 s.
   template <class T>
   T* sheet() {
     T* found = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (found = root->findChild<T*>()) != nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (found = onTop<T>()) != nullptr; }, 3000));
     if (found) QTest::qWait(ModalRoute::kSheetEnterMs + 50);
     return found;
+  }
+  template <class T>
+  T* onTop() const {
+    const Route* top = root->top();
+    QWidget* widget = top ? top->widget() : nullptr;
+    if (!widget) return nullptr;
+    if (auto* itself = dynamic_cast<T*>(widget)) return itself;
+    return widget->findChild<T*>();
+  }
+  // True once no widget of type T is left under the root; false after 3 s.
+  template <class T>
+  bool gone() {
+    return QTest::qWaitFor(
+        [&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return root->findChild<T*>() == nullptr;
+        },
+        3000);
   }
 };
 

@@ -433,7 +433,7 @@ TEST(WarehouseScreenTest, TheFormInItsThreeModesAndWhatItSends) {
     if (c.sent) {
       ASSERT_EQ(saves.size(), 1u);
       EXPECT_EQ(saves[0], *c.sent);
-      EXPECT_EQ(rig.form(), nullptr) << "closed when accepted";
+      EXPECT_TRUE(rig.gone<WarehouseFormWidget>()) << "closed when accepted";
       continue;
     }
     EXPECT_TRUE(rig.shop->creates.empty() && rig.shop->updates.empty());
@@ -496,7 +496,7 @@ TEST(WarehouseScreenTest, TheFormInItsThreeModesAndWhatItSends) {
     EXPECT_TRUE(rig.shop->updates.empty());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     rig.flush();
-    EXPECT_EQ(rig.form(), nullptr);
+    EXPECT_TRUE(rig.gone<WarehouseFormWidget>());
   }
 }
 
@@ -541,7 +541,7 @@ TEST(WarehouseScreenTest, KeyboardModelContrastAndPictures) {
     rig.screenshot(u"warehouse_form_edit_"_s + suffix);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     rig.flush();
-    EXPECT_EQ(rig.form(), nullptr);
+    EXPECT_TRUE(rig.gone<WarehouseFormWidget>());
     // The new form: Return submits and shows the messages.
     rig.click(rig.screen->addButton());
     form = rig.sheet<WarehouseFormWidget>();
