@@ -99,8 +99,7 @@ void BM_StockPage(benchmark::State& state) {
 BENCHMARK(BM_StockPage)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 // The split of the client path: the parse and the strict check alone, and the records from
-// the checked answer. Beside them the path through a normalised tree, which the reads of
-// small answers still take.
+// the checked answer.
 void BM_CheckOnly(benchmark::State& state) {
   const QByteArray& body = answer(10'000);
   (void)zelmora::FastJsonDocument::parse(textOf(body));
@@ -126,21 +125,6 @@ void BM_RecordsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordsOnly)->Unit(benchmark::kMillisecond);
 
-void BM_NormalisedPage(benchmark::State& state) {
-  const QByteArray& body = answer(10'000);
-  (void)zelmora::FastJsonDocument::parse(textOf(body));
-  zelmora::bench::timeEachMake(
-      state,
-      [&] {
-        const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
-                                             zelmora::GqlClient::readAnswer(body));
-        return zelmora::inv_report::ingredientStockPage(
-            (*result.parsedData())["getIngredientStock"]);
-      },
-      [](const zelmora::IngredientStockListModel&) {});
-}
-BENCHMARK(BM_NormalisedPage)->Unit(benchmark::kMillisecond);
-
 class StockRatioReporter : public zelmora::bench::TimesReporter {
  public:
   void printRatio() const {
@@ -158,10 +142,6 @@ class StockRatioReporter : public zelmora::bench::TimesReporter {
     const double records = find("BM_RecordsOnly");
     if (check > 0 && records > 0)
       std::printf("of it: parse and check %.1f ms, records %.1f ms\n", check, records);
-    const double normalised = find("BM_NormalisedPage");
-    if (normalised > 0 && floor > 0)
-      std::printf("through a normalised tree: %.1f ms = %.2f x the fast bare parse\n", normalised,
-                  normalised / floor);
     if (page > 0 && page2 > 0)
       std::printf("20,000 rows: %.1f ms = %.2f x 10,000 (at most 2.2)\n", page2, page2 / page);
   }

@@ -163,47 +163,31 @@ std::size_t members(const Element& object, JsonMember* out, std::size_t capacity
 
 namespace {
 
-Json treeOf(const sj::element& element);
-
-// A scalar member or element copied without the call per value, structured ones through
-// treeOf: the maps of small numbers are the common case.
-inline Json childTree(const sj::element& element) {
-  switch (element.type()) {
-    case sj::element_type::DOUBLE:
-      return Json(element.get_double().value_unsafe());
-    case sj::element_type::UINT64:
-      return Json(element.get_uint64().value_unsafe());
-    case sj::element_type::STRING:
-      return Json(std::string(element.get_string().value_unsafe()));
-    default:
-      return treeOf(element);
-  }
-}
-
 Json treeOf(const sj::element& element) {
   switch (element.type()) {
     case sj::element_type::ARRAY: {
       Json out = Json::array();
       out.get_ptr<Json::array_t*>()->reserve(arrayOf(element).size());
-      for (const sj::element item : arrayOf(element)) out.push_back(childTree(item));
+      for (const sj::element item : arrayOf(element)) out.push_back(treeOf(item));
       return out;
     }
     case sj::element_type::OBJECT: {
       // A repeated key keeps its first position and takes the last value, as the tree parser
-      // does. Appended in place: operator[] makes a null value and assigns over it, which cost
-      // a third of the copy of the small maps the stock reports hold by the thousand.
+      // does. Appended in place: operator[] makes a null value and assigns over it, a cost
+      // paid for each of the small maps a stock report holds by the thousand.
       Json out(Json::value_t::object);
       auto& members =
           static_cast<std::vector<Json::object_t::value_type>&>(*out.get_ptr<Json::object_t*>());
-      members.reserve(objectOf(element).size());
-      for (const sj::key_value_pair field : objectOf(element)) {
+      const sj::object object = objectOf(element);
+      members.reserve(object.size());
+      for (const sj::key_value_pair field : object) {
         const auto same = std::find_if(members.begin(), members.end(), [&](const auto& member) {
           return member.first == field.key;
         });
         if (same != members.end())
-          same->second = childTree(field.value);
+          same->second = treeOf(field.value);
         else
-          members.emplace_back(std::string(field.key), childTree(field.value));
+          members.emplace_back(std::string(field.key), treeOf(field.value));
       }
       return out;
     }
