@@ -77,8 +77,7 @@ class InMemoryReport final : public zelmora::InvReportRepository {
     const QByteArray& body = pages[static_cast<std::size_t>(start / limit) % pages.size()];
     const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
                                          zelmora::GqlClient::readAnswer(body));
-    co_return zelmora::inv_report::ingredientStockPage(
-        (*result.parsedData())["getIngredientStock"]);
+    co_return zelmora::inv_report::ingredientStockAnswer(result);
   }
   QCoro::Task<std::vector<zelmora::IngredientModel>> getIngredientsInStockReport() override {
     co_return {};

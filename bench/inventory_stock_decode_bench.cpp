@@ -1,10 +1,12 @@
 // A stock report answer of 10,000 materials (six quantity maps of three units each) through the
-// client's whole path: the fast parse of the body, the strict check and normalisation of the
-// operation's selection, and the rows to records. Measured beside the bare fast parse of the
-// same bytes (the floor) and a plain tree parse; 20,000 rows check that the path stays linear.
+// client's whole path: the fast parse of the body, the strict check of the operation's
+// selection, and the rows to records read from the checked answer in place. Measured beside the
+// bare fast parse of the same bytes (the floor) and a plain tree parse; 20,000 rows check that the
+// path stays linear.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/common/json/json_codec.h"
@@ -88,8 +90,7 @@ void BM_StockPage(benchmark::State& state) {
       [&] {
         const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
                                              zelmora::GqlClient::readAnswer(body));
-        return zelmora::inv_report::ingredientStockPage(
-            (*result.parsedData())["getIngredientStock"]);
+        return zelmora::inv_report::ingredientStockAnswer(result);
       },
       [&](const zelmora::IngredientStockListModel& page) {
         if (static_cast<int>(page.data.size()) != rows) state.SkipWithError("wrong row count");
@@ -97,26 +98,27 @@ void BM_StockPage(benchmark::State& state) {
 }
 BENCHMARK(BM_StockPage)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
-// The split of the client path: the strict check and normalisation alone, and the records
-// from an already normalised tree.
-void BM_NormaliseOnly(benchmark::State& state) {
+// The split of the client path: the parse and the strict check alone, and the records from
+// the checked answer.
+void BM_CheckOnly(benchmark::State& state) {
   const QByteArray& body = answer(10'000);
   (void)zelmora::FastJsonDocument::parse(textOf(body));
   zelmora::bench::timeEachMake(
       state,
       [&] {
-        const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
-                                             zelmora::GqlClient::readAnswer(body));
-        return *result.parsedData();
+        auto result = std::make_unique<gql::GqlOperationResult>(
+            gql::GetIngredientStock::operation(), zelmora::GqlClient::readAnswer(body));
+        (void)result->checkedData();
+        return result;
       },
-      [](const Json&) {});
+      [](const auto&) {});
 }
-BENCHMARK(BM_NormaliseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckOnly)->Unit(benchmark::kMillisecond);
 
 void BM_RecordsOnly(benchmark::State& state) {
   const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
                                        zelmora::GqlClient::readAnswer(answer(10'000)));
-  const Json& root = (*result.parsedData())["getIngredientStock"];
+  const zelmora::JsonView root = *result.checkedData()->member("getIngredientStock");
   zelmora::bench::timeEachMake(
       state, [&] { return zelmora::inv_report::ingredientStockPage(root); },
       [](const zelmora::IngredientStockListModel&) {});
@@ -136,11 +138,10 @@ class StockRatioReporter : public zelmora::bench::TimesReporter {
           "(%.1f ms, at most 3), %.2f x a tree parse (%.1f ms)\n",
           answer(10'000).size() / 1e6, page, page / floor, floor, tree > 0 ? page / tree : 0.0,
           tree);
-    const double normalise = find("BM_NormaliseOnly");
+    const double check = find("BM_CheckOnly");
     const double records = find("BM_RecordsOnly");
-    if (normalise > 0 && records > 0)
-      std::printf("of it: parse, check and normalisation %.1f ms, records %.1f ms\n", normalise,
-                  records);
+    if (check > 0 && records > 0)
+      std::printf("of it: parse and check %.1f ms, records %.1f ms\n", check, records);
     if (page > 0 && page2 > 0)
       std::printf("20,000 rows: %.1f ms = %.2f x 10,000 (at most 2.2)\n", page2, page2 / page);
   }

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -160,22 +161,34 @@ std::size_t members(const Element& object, JsonMember* out, std::size_t capacity
   return count;
 }
 
-Json toJson(const Element& e) {
-  const sj::element element = as<sj::element>(e);
+namespace {
+
+Json treeOf(const sj::element& element) {
   switch (element.type()) {
     case sj::element_type::ARRAY: {
       Json out = Json::array();
       out.get_ptr<Json::array_t*>()->reserve(arrayOf(element).size());
-      for (const sj::element item : arrayOf(element)) out.push_back(toJson(wrap(item)));
+      for (const sj::element item : arrayOf(element)) out.push_back(treeOf(item));
       return out;
     }
     case sj::element_type::OBJECT: {
-      // operator[] keeps the first position and the last value of a repeated key, as the tree
-      // parser does.
-      Json out = Json::object();
-      out.get_ptr<Json::object_t*>()->reserve(objectOf(element).size());
-      for (const sj::key_value_pair field : objectOf(element))
-        out[std::string(field.key)] = toJson(wrap(field.value));
+      // A repeated key keeps its first position and takes the last value, as the tree parser
+      // does. Appended in place: operator[] makes a null value and assigns over it, a cost
+      // paid for each of the small maps a stock report holds by the thousand.
+      Json out(Json::value_t::object);
+      auto& members =
+          static_cast<std::vector<Json::object_t::value_type>&>(*out.get_ptr<Json::object_t*>());
+      const sj::object object = objectOf(element);
+      members.reserve(object.size());
+      for (const sj::key_value_pair field : object) {
+        const auto same = std::find_if(members.begin(), members.end(), [&](const auto& member) {
+          return member.first == field.key;
+        });
+        if (same != members.end())
+          same->second = treeOf(field.value);
+        else
+          members.emplace_back(std::string(field.key), treeOf(field.value));
+      }
       return out;
     }
     case sj::element_type::INT64: {
@@ -195,6 +208,12 @@ Json toJson(const Element& e) {
       break;
   }
   return Json();
+}
+
+}  // namespace
+
+Json toJson(const Element& e) {
+  return treeOf(as<sj::element>(e));
 }
 
 }  // namespace json_fast

@@ -6,6 +6,7 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
+#include "app/data/datasources/remote/inventory/inventory_operations.h"
 #include "app/data/repositories/inventory/inv_report_repository.h"
 #include "network_fixture.h"
 
@@ -13,6 +14,8 @@ using namespace zelmora;
 using namespace zelmora_test;
 
 namespace inv_report_repository_test {
+
+namespace gql = zelmora::inventory_gql;
 
 constexpr const char* kReportPath = "/inventory/graphql";
 
@@ -223,6 +226,33 @@ TEST_F(InvReportRepositoryTest, RowsBecomeRecordsInTheServersOrder) {
 
   answer(answerOf("updateRecreateStockReport", "false"));
   EXPECT_FALSE(runTask(reports.updateRecreateStockReport(QStringLiteral("m1"))));
+}
+
+// An answer large enough for the fast parser is read in place; its records are those the
+// normalised tree of the same text gives, row for row.
+TEST_F(InvReportRepositoryTest, ALargeStockPageReadInPlaceGivesTheRecordsOfItsNormalisedTree) {
+  const char* const inStock[] = {R"({"l":"2.5","ml":"2500"})", R"({"l":2,"ml":1,"l":3})", "{}",
+                                 R"({"kg":0.125,"g":125})"};
+  QByteArray rows;
+  for (int i = 0; i < 400; ++i) {
+    if (i) rows += ',';
+    rows += stockRow(("m" + std::to_string(i)).c_str(), inStock[i % 4]);
+  }
+  const QByteArray body = pageOf("getIngredientStock", rows, 812);
+  ASSERT_TRUE(readsFast(static_cast<std::size_t>(body.size())));
+  answer(body);
+  const IngredientStockListModel read = runTask(reports.getIngredientStock(400, 0, {}));
+
+  const auto tree = std::make_shared<const Json>(parseJson(body.toStdString()));
+  const gql::GqlOperationResult normalised(gql::GetIngredientStock::operation(),
+                                           GqlResult::success(tree, JsonView((*tree)["data"])));
+  const IngredientStockListModel expected =
+      inv_report::ingredientStockPage((*normalised.parsedData())["getIngredientStock"]);
+  ASSERT_EQ(read.data.size(), 400u);
+  EXPECT_EQ(read.total, 812);
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(read.data[399].ingredientId, QStringLiteral("m399"));
+  EXPECT_EQ(read.data[1].inStock, parseJson(R"({"l":3,"ml":1})"));
 }
 
 TEST_F(InvReportRepositoryTest, AFailedReadThrowsItsPrefixedErrorAndLogsNothing) {

@@ -2,6 +2,8 @@
 // normalised data, and the printed documents.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
@@ -406,6 +408,107 @@ TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
       EXPECT_EQ(dumpJson(c.operation.normalise(data)), c.expected);
     }
   }
+}
+
+// The check that lets a large answer be read in place: on the tree and on the fast document it
+// fails where the normalised parse fails, with the same text, and passes what that parse takes.
+TEST(InventoryOperationsTest, TheInPlaceCheckFailsExactlyWhereTheNormalisedParseFails) {
+  const auto stockRow = [](const std::string& fields) {
+    return R"({"ingredientId":"m1","ingredientName":"Sữa","inStock":{"l":"2.5"},)"
+           R"("inStockBegin":{},"inStockImport":{},"inStockLost":{},"inStockExport":{},)"
+           R"("inStockEnd":{},"amountBegin":1,"amountImport":2.5,"amountLost":0,)"
+           R"("amountExport":0,"amountEnd":3,"measureUnits":{"l":"Lít"})" +
+           fields + "}";
+  };
+  const auto stockPage = [](const std::string& rows, const char* total = "1") {
+    return R"({"getIngredientStock":{"data":[)" + rows + R"(],"total":)" + total +
+           R"(,"__typename":"P"},"__typename":"Query"})";
+  };
+  const std::string good = stockRow(R"(,"__typename":"S")");
+  struct Case {
+    const char* name;
+    const GqlOperation& operation;
+    std::string data;
+    const char* error;  // "" when it passes
+  };
+  const std::vector<Case> cases = {
+      {"a stock page", GetIngredientStock::operation(), stockPage(good + "," + good, "2"), ""},
+      {"an empty page", GetIngredientStock::operation(), stockPage(""), ""},
+      {"a repeated key, the last one counting", GetIngredientStock::operation(),
+       stockPage(stockRow(R"(,"amountEnd":"x","amountEnd":4,"__typename":"S")")), ""},
+      // The first fault in the selection's order, not in the text's.
+      {"two faults in one row", GetIngredientStock::operation(),
+       stockPage(R"({"amountEnd":"3","__typename":"S"})"),
+       "getIngredientStock.data[0].ingredientId: a required field is missing"},
+      {"a map that is no object", GetIngredientStock::operation(),
+       stockPage(stockRow(R"(,"inStockLost":[0],"__typename":"S")")),
+       "getIngredientStock.data[0].inStockLost: expected a JSON object"},
+      {"a null amount in the second row", GetIngredientStock::operation(),
+       stockPage(good + "," + stockRow(R"(,"amountLost":null,"__typename":"S")"), "2"),
+       "getIngredientStock.data[1].amountLost: a required field is null"},
+      {"a null row", GetIngredientStock::operation(), stockPage(good + ",null", "2"),
+       "getIngredientStock.data[1]: a list element is null"},
+      {"rows that are no list", GetIngredientStock::operation(),
+       R"({"getIngredientStock":{"data":{},"total":0,"__typename":"P"},"__typename":"Query"})",
+       "getIngredientStock.data: expected a list"},
+      {"a row without its type name", GetIngredientStock::operation(), stockPage(stockRow("")),
+       "getIngredientStock.data[0].__typename: a required field is missing"},
+      {"a null type name", GetIngredientStock::operation(),
+       stockPage(stockRow(R"(,"__typename":null)")),
+       "getIngredientStock.data[0].__typename: expected a text"},
+      {"a decimal total", GetIngredientStock::operation(), stockPage(good, "1.5"),
+       "getIngredientStock.total: expected an integer"},
+      {"a null root field", GetIngredientStock::operation(),
+       R"({"getIngredientStock":null,"__typename":"Query"})",
+       "getIngredientStock: a required field is null"},
+      {"a root type name of another type", GetIngredientStock::operation(),
+       R"({"getIngredientStock":{"data":[],"total":0,"__typename":"P"},"__typename":7})",
+       "__typename: expected a text"},
+      {"data that is no object", GetIngredientStock::operation(), "[]",
+       "getIngredientStock: the data is not an object"},
+      {"a null unit", GetUnits::operation(), R"({"getAllUnit":[null],"__typename":"Query"})",
+       "getAllUnit[0]: a list element is null"},
+      {"a text for a boolean", GetUnits::operation(),
+       R"({"getAllUnit":[{"name":"kg","code":"kg","canDelete":"no","__typename":"U"}],"__typename":"Query"})",
+       "getAllUnit[0].canDelete: expected a boolean"},
+      {"a date-time that does not parse", GetRequestTransactionDetail::operation(),
+       R"({"getRequestTransaction":{"execDate":"May","sourceId":"w1","transactionType":"t","totalAmount":0,"status":"s","__typename":"D"},"__typename":"Query"})",
+       "getRequestTransaction.execDate: not a date-time"},
+      {"a nested object without a required field", GetIngredients::operation(),
+       R"({"getIngredients":{"data":[{"id":"i1","name":"n","purchaseMeasureCode":"kg","purchaseMeasureUnit":{"code":"kg","__typename":"M"},"__typename":"I"}],"total":1,"__typename":"P"},"__typename":"Query"})",
+       "getIngredients.data[0].purchaseMeasureUnit.name: a required field is missing"},
+  };
+  const auto failureOf = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const GqlParseError& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json tree = parseJson(c.data);
+    const auto fast = FastJsonDocument::parse(c.data);
+    ASSERT_TRUE(fast);
+    for (const JsonView data : {JsonView(tree), fast->root()}) {
+      EXPECT_EQ(failureOf([&] { c.operation.normalise(data); }), c.error);
+      EXPECT_EQ(failureOf([&] { c.operation.check(data); }), c.error);
+    }
+  }
+
+  // A result checks once and gives the same failure at every read, in place or normalised.
+  const auto doc = std::shared_ptr<const FastJsonDocument>(
+      FastJsonDocument::parse(stockPage(stockRow(R"(,"inStock":1,"__typename":"S")"))));
+  const GqlOperationResult result(GetIngredientStock::operation(),
+                                  GqlResult::success(doc, doc->root()));
+  const char* expected = "getIngredientStock.data[0].inStock: expected a JSON object";
+  EXPECT_EQ(failureOf([&] { (void)result.checkedData(); }), expected);
+  EXPECT_EQ(failureOf([&] { (void)result.checkedData(); }), expected);
+  EXPECT_EQ(failureOf([&] { (void)result.parsedData(); }), expected);
+  EXPECT_FALSE(
+      GqlOperationResult(GetIngredientStock::operation(), GqlResult::success(nullptr, std::nullopt))
+          .checkedData());
 }
 
 TEST(InventoryOperationsTest, ResultEqualityIsValueEqualityOfTheParsedData) {

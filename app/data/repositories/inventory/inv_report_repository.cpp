@@ -1,8 +1,11 @@
 #include "app/data/repositories/inventory/inv_report_repository.h"
 
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/json/json_slots.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
@@ -25,76 +28,141 @@ const char* const InvReportRepositoryImpl::kTopIngredientsDocument =
 
 namespace inv_report {
 
-std::optional<Json> convertJsonMap(const Json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (value.is_object()) return value;
-  return Json::object();
+std::optional<Json> convertJsonMap(JsonView value) {
+  switch (value.kind()) {
+    case JsonView::Kind::null:
+      return std::nullopt;
+    case JsonView::Kind::object:
+      return value.toJson();
+    default:
+      return Json::object();
+  }
 }
 
 }  // namespace inv_report
 
 namespace {
 
-// The root field of a report answer; a failure the client reports, no data or data that does
-// not fit all end as the read's error.
-const Json& reportRoot(const gql::GqlOperationResult& result, const char* prefix,
-                       const char* root) {
+// The root field of a report answer, read in place once it passed the check (a report of
+// thousands of rows is not copied into a normalised tree first); a failure the client reports,
+// no data or data that does not fit all end as the read's error. The view lives as long as
+// `result`.
+JsonView reportRoot(const gql::GqlOperationResult& result, const char* prefix, const char* root) {
   const QString head = QString::fromUtf8(prefix);
   if (result.hasException()) throw InventoryReportError(head + result.exception()->toString());
   try {
-    const std::optional<Json>& data = result.parsedData();
+    const std::optional<JsonView> data = result.checkedData();
     if (!data) throw InventoryReportError(head + QStringLiteral("no data"));
-    return (*data)[root];
+    return *data->member(root);
   } catch (const gql::GqlParseError& error) {
     throw InventoryReportError(head + QString::fromUtf8(error.what()));
   }
 }
 
-QString textOf(const Json& value) {
-  return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+// Readers of a checked row: a value the selection lets be null is absent here too.
+QString textOf(const std::optional<JsonView>& value) {
+  if (!value || !value->isString()) return QString();
+  const std::string_view text = value->string();
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::optional<QString> optionalText(const Json& value) {
-  if (!value.is_string()) return std::nullopt;
-  return QString::fromStdString(value.get<std::string>());
+std::optional<QString> optionalText(const std::optional<JsonView>& value) {
+  if (!value || !value->isString()) return std::nullopt;
+  return textOf(value);
 }
 
-std::optional<double> optionalNumber(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  return value.get<double>();
+std::optional<double> optionalNumber(const std::optional<JsonView>& value) {
+  if (!value || !value->isNumber()) return std::nullopt;
+  return value->real();
 }
 
-WarningStockStatusEnum statusOf(const Json& value) {
-  return value.is_string() ? warningStockStatusFromValue(value.get_ref<const std::string&>())
-                           : WarningStockStatusEnum::unknown;
+double numberOf(const std::optional<JsonView>& value) {
+  return optionalNumber(value).value_or(0);
 }
 
-int truncatedCount(const Json& value) {
-  return static_cast<int>(std::trunc(value.get<double>()));
+std::optional<Json> mapOf(const std::optional<JsonView>& value) {
+  return value ? inv_report::convertJsonMap(*value) : std::nullopt;
 }
+
+WarningStockStatusEnum statusOf(const std::optional<JsonView>& value) {
+  return value && value->isString() ? warningStockStatusFromValue(value->string())
+                                    : WarningStockStatusEnum::unknown;
+}
+
+int truncatedCount(const std::optional<JsonView>& value) {
+  return static_cast<int>(std::trunc(numberOf(value)));
+}
+
+// An Int of the selection, as the tree gives it to an int.
+int integerOf(const std::optional<JsonView>& value) {
+  if (!value) return 0;
+  switch (value->kind()) {
+    case JsonView::Kind::signedInt:
+      return static_cast<int>(value->signedInt());
+    case JsonView::Kind::unsignedInt:
+      return static_cast<int>(value->unsignedInt());
+    default:
+      return 0;
+  }
+}
+
+// A stock row's members, in the order the selection lists them (and the server sends them).
+enum StockRowField : std::size_t {
+  stockId,
+  stockName,
+  stockIn,
+  stockBegin,
+  stockImport,
+  stockLost,
+  stockExport,
+  stockEnd,
+  stockAmountBegin,
+  stockAmountImport,
+  stockAmountLost,
+  stockAmountExport,
+  stockAmountEnd,
+  stockUnits,
+};
+constexpr std::string_view kStockRowNames[] = {
+    "ingredientId", "ingredientName", "inStock",    "inStockBegin", "inStockImport",
+    "inStockLost",  "inStockExport",  "inStockEnd", "amountBegin",  "amountImport",
+    "amountLost",   "amountExport",   "amountEnd",  "measureUnits"};
+static_assert(std::size(kStockRowNames) == stockUnits + 1);
 
 }  // namespace
 
-IngredientStockListModel inv_report::ingredientStockPage(const Json& root) {
-  IngredientStockListModel page;
-  for (const Json& row : root["data"]) {
-    page.data.push_back(IngredientStockModel{.ingredientId = optionalText(row["ingredientId"]),
-                                             .ingredientName = optionalText(row["ingredientName"]),
-                                             .inStock = convertJsonMap(row["inStock"]),
-                                             .inStockBegin = convertJsonMap(row["inStockBegin"]),
-                                             .inStockImport = convertJsonMap(row["inStockImport"]),
-                                             .inStockLost = convertJsonMap(row["inStockLost"]),
-                                             .inStockExport = convertJsonMap(row["inStockExport"]),
-                                             .inStockEnd = convertJsonMap(row["inStockEnd"]),
-                                             .amountBegin = optionalNumber(row["amountBegin"]),
-                                             .amountImport = optionalNumber(row["amountImport"]),
-                                             .amountLost = optionalNumber(row["amountLost"]),
-                                             .amountExport = optionalNumber(row["amountExport"]),
-                                             .amountEnd = optionalNumber(row["amountEnd"]),
-                                             .measureUnits = convertJsonMap(row["measureUnits"])});
-  }
-  page.total = root["total"].get<int>();
-  return page;
+IngredientStockListModel inv_report::ingredientStockPage(JsonView root) {
+  const JsonReader page(root);
+  IngredientStockListModel out;
+  const std::optional<JsonView> rows = page.value("data");
+  out.data.reserve(rows ? rows->size() : 0);
+  if (rows)
+    for (const JsonView element : rows->elements()) {
+      const JsonSlots row(element, kStockRowNames);
+      // Filled in place rather than built beside the list and moved in.
+      IngredientStockModel& record = out.data.emplace_back();
+      record.ingredientId = optionalText(row[stockId]);
+      record.ingredientName = optionalText(row[stockName]);
+      record.inStock = mapOf(row[stockIn]);
+      record.inStockBegin = mapOf(row[stockBegin]);
+      record.inStockImport = mapOf(row[stockImport]);
+      record.inStockLost = mapOf(row[stockLost]);
+      record.inStockExport = mapOf(row[stockExport]);
+      record.inStockEnd = mapOf(row[stockEnd]);
+      record.amountBegin = optionalNumber(row[stockAmountBegin]);
+      record.amountImport = optionalNumber(row[stockAmountImport]);
+      record.amountLost = optionalNumber(row[stockAmountLost]);
+      record.amountExport = optionalNumber(row[stockAmountExport]);
+      record.amountEnd = optionalNumber(row[stockAmountEnd]);
+      record.measureUnits = mapOf(row[stockUnits]);
+    }
+  out.total = integerOf(page.value("total"));
+  return out;
+}
+
+IngredientStockListModel inv_report::ingredientStockAnswer(const gql::GqlOperationResult& result) {
+  return ingredientStockPage(
+      reportRoot(result, "Failed to fetch ingredient stock: ", "getIngredientStock"));
 }
 
 QCoro::Task<IngredientStockListModel> InvReportRepositoryImpl::getIngredientStock(
@@ -106,19 +174,19 @@ QCoro::Task<IngredientStockListModel> InvReportRepositoryImpl::getIngredientStoc
                  .warehouseId = std::move(query.warehouseId),
                  .ingredientId = std::move(query.ingredientId),
                  .isActive = query.isActive});
-  const Json& root = reportRoot(result, "Failed to fetch ingredient stock: ", "getIngredientStock");
-  co_return inv_report::ingredientStockPage(root);
+  co_return inv_report::ingredientStockAnswer(result);
 }
 
 QCoro::Task<std::vector<IngredientModel>> InvReportRepositoryImpl::getIngredientsInStockReport() {
   const auto result = co_await gql::run<gql::GetIngredientsInStockReport>(*client_);
-  const Json& root =
+  const JsonView root =
       reportRoot(result, "Failed to fetch ingredients: ", "getIngredientsInStockReport");
   std::vector<IngredientModel> materials;
-  for (const Json& row : root) {
+  for (const JsonView element : root.elements()) {
+    const JsonReader row(element);
     IngredientModel material;
-    material.id = optionalText(row["id"]);
-    material.name = optionalText(row["name"]);
+    material.id = optionalText(row.value("id"));
+    material.name = optionalText(row.value("name"));
     materials.push_back(std::move(material));
   }
   co_return materials;
@@ -126,12 +194,14 @@ QCoro::Task<std::vector<IngredientModel>> InvReportRepositoryImpl::getIngredient
 
 QCoro::Task<std::vector<WarehouseModel>> InvReportRepositoryImpl::getWarehousesInStockReport() {
   const auto result = co_await gql::run<gql::GetWarehousesInStockReport>(*client_);
-  const Json& root =
+  const JsonView root =
       reportRoot(result, "Failed to fetch warehouses: ", "getWarehousesInStockReport");
   std::vector<WarehouseModel> warehouses;
-  for (const Json& row : root)
-    warehouses.push_back(
-        WarehouseModel{.id = optionalText(row["id"]), .name = optionalText(row["name"])});
+  for (const JsonView element : root.elements()) {
+    const JsonReader row(element);
+    warehouses.push_back(WarehouseModel{.id = optionalText(row.value("id")),
+                                        .name = optionalText(row.value("name"))});
+  }
   co_return warehouses;
 }
 
@@ -139,12 +209,12 @@ QCoro::Task<WarningStockSummaryModel> InvReportRepositoryImpl::getSummaryWarning
     std::optional<QString> warehouseId) {
   const auto result = co_await gql::run<gql::GetSummaryWarningStock>(
       *client_, {.warehouseId = std::move(warehouseId)});
-  const Json& root =
-      reportRoot(result, "Failed to fetch summary warning stock: ", "getSummaryWarningStock");
+  const JsonReader root(
+      reportRoot(result, "Failed to fetch summary warning stock: ", "getSummaryWarningStock"));
   co_return WarningStockSummaryModel{
-      .amountInStock = truncatedCount(root["amountInStock"]),
-      .amountWarningStock = truncatedCount(root["amountWarningStock"]),
-      .amountOutOfStock = truncatedCount(root["amountOutOfStock"])};
+      .amountInStock = truncatedCount(root.value("amountInStock")),
+      .amountWarningStock = truncatedCount(root.value("amountWarningStock")),
+      .amountOutOfStock = truncatedCount(root.value("amountOutOfStock"))};
 }
 
 QCoro::Task<WarningStockListModel> InvReportRepositoryImpl::getWarningStock(
@@ -162,18 +232,20 @@ QCoro::Task<WarningStockListModel> InvReportRepositoryImpl::getWarningStock(
     if (!name.isEmpty()) variables.ingredientName = std::move(name);
   }
   const auto result = co_await gql::run<gql::GetWarningStock>(*client_, variables);
-  const Json& root = reportRoot(result, "Failed to fetch warning stock: ", "getWarningStock");
+  const JsonReader root(reportRoot(result, "Failed to fetch warning stock: ", "getWarningStock"));
   WarningStockListModel page;
-  using inv_report::convertJsonMap;
-  for (const Json& row : root["data"]) {
-    page.data.push_back(WarningStockModel{.ingredientId = optionalText(row["ingredientId"]),
-                                          .ingredientName = optionalText(row["ingredientName"]),
-                                          .status = statusOf(row["status"]),
-                                          .inStock = convertJsonMap(row["inStock"]),
-                                          .measureUnits = convertJsonMap(row["measureUnits"]),
-                                          .warningStock = convertJsonMap(row["warningStock"])});
-  }
-  page.total = root["total"].get<int>();
+  if (const std::optional<JsonView> rows = root.value("data"))
+    for (const JsonView element : rows->elements()) {
+      const JsonReader row(element);
+      page.data.push_back(
+          WarningStockModel{.ingredientId = optionalText(row.value("ingredientId")),
+                            .ingredientName = optionalText(row.value("ingredientName")),
+                            .status = statusOf(row.value("status")),
+                            .inStock = mapOf(row.value("inStock")),
+                            .measureUnits = mapOf(row.value("measureUnits")),
+                            .warningStock = mapOf(row.value("warningStock"))});
+    }
+  page.total = integerOf(root.value("total"));
   co_return page;
 }
 
@@ -181,14 +253,16 @@ QCoro::Task<std::vector<WarehouseStockValueModel>>
 InvReportRepositoryImpl::getWarehouseStockValues() {
   const auto result =
       co_await gql::run<gql::GetWarehouseStockValues>(*client_, {.onlyGetActive = false});
-  const Json& root =
+  const JsonView root =
       reportRoot(result, "Failed to fetch warehouse stock values: ", "getWarehouseStockValues");
   std::vector<WarehouseStockValueModel> values;
-  for (const Json& row : root)
-    values.push_back({.warehouseId = textOf(row["warehouseId"]),
-                      .warehouseName = textOf(row["warehouseName"]),
-                      .totalStockValue = row["totalStockValue"].get<double>(),
-                      .totalIngredientCount = row["totalIngredientCount"].get<double>()});
+  for (const JsonView element : root.elements()) {
+    const JsonReader row(element);
+    values.push_back({.warehouseId = textOf(row.value("warehouseId")),
+                      .warehouseName = textOf(row.value("warehouseName")),
+                      .totalStockValue = numberOf(row.value("totalStockValue")),
+                      .totalIngredientCount = numberOf(row.value("totalIngredientCount"))});
+  }
   co_return values;
 }
 

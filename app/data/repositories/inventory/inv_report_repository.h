@@ -19,6 +19,9 @@
 namespace zelmora {
 
 class GqlClient;
+namespace inventory_gql {
+class GqlOperationResult;
+}
 
 // A report read that failed: the read's prefix and the failure's text.
 class InventoryReportError : public std::runtime_error {
@@ -95,9 +98,13 @@ class InvReportRepositoryImpl final : public InvReportRepository {
 namespace inv_report {
 // The map a record keeps for a JSON-object field: none for null, the object itself, else an
 // empty map.
-std::optional<Json> convertJsonMap(const Json& value);
-// The records of a normalised "getIngredientStock" answer.
-IngredientStockListModel ingredientStockPage(const Json& root);
+std::optional<Json> convertJsonMap(JsonView value);
+// The records of a checked "getIngredientStock" answer (its raw root field or the normalised
+// one: the records are the same).
+IngredientStockListModel ingredientStockPage(JsonView root);
+// The records of a "getIngredientStock" answer as the read decodes them; throws
+// InventoryReportError.
+IngredientStockListModel ingredientStockAnswer(const inventory_gql::GqlOperationResult& result);
 }  // namespace inv_report
 
 }  // namespace zelmora

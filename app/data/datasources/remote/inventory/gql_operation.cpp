@@ -1,7 +1,12 @@
 #include "app/data/datasources/remote/inventory/gql_operation.h"
 
+#include <memory>
+#include <span>
+#include <type_traits>
+
 #include "app/common/json/date_time.h"
 #include "app/common/json/json_codec.h"
+#include "app/common/json/json_slots.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
 
 namespace zelmora::inventory_gql {
@@ -50,6 +55,19 @@ struct Place {
   throw GqlParseError(place.text(), reason);
 }
 
+// What a walk of the answer gives: the normalised tree, or nothing when it only checks.
+struct Unbuilt {};
+template <bool kBuild>
+using Walked = std::conditional_t<kBuild, Json, Unbuilt>;
+
+template <bool kBuild, class Make>
+Walked<kBuild> made(Make&& make) {
+  if constexpr (kBuild)
+    return make();
+  else
+    return {};
+}
+
 // The members in the selection's order. The selection names each once, so they are appended
 // without the search for an existing key that operator[] makes.
 void append(Json& object, std::string_view name, Json value) {
@@ -58,79 +76,152 @@ void append(Json& object, std::string_view name, Json value) {
                                                                               std::move(value));
 }
 
-Json normaliseValue(const GqlFieldSpec& field, JsonView value, const Place& place);
+using ValueKind = JsonView::Kind;
 
-Json normaliseField(const GqlFieldSpec& field, const std::optional<JsonView>& value,
-                    const Place& place, bool nullable) {
-  if (!value || value->isNull()) {
-    if (!nullable) fail(place, value ? "a required field is null" : "a required field is missing");
-    return Json();
+template <bool kBuild>
+Walked<kBuild> walkValue(const GqlFieldSpec& field, JsonView value, ValueKind kind,
+                         const Place& place);
+
+template <bool kBuild>
+Walked<kBuild> walkField(const GqlFieldSpec& field, const std::optional<JsonView>& value,
+                         const Place& place) {
+  // The kind is read once per value: each read is a call into the document.
+  const ValueKind kind = value ? value->kind() : ValueKind::null;
+  if (kind == ValueKind::null) {
+    if (!field.nullable)
+      fail(place, value ? "a required field is null" : "a required field is missing");
+    return made<kBuild>([] { return Json(); });
   }
-  return normaliseValue(field, *value, place);
+  return walkValue<kBuild>(field, *value, kind, place);
 }
 
-Json normaliseObject(const std::vector<GqlFieldSpec>& fields, JsonView value, const Place& place) {
-  if (!value.isObject()) fail(place, "expected an object");
-  Json out = Json::object();
-  out.get_ptr<Json::object_t*>()->reserve(fields.size() + 1);
-  for (const GqlFieldSpec& field : fields)
-    append(
-        out, field.name,
-        normaliseField(field, value.member(field.name), Place{&place, field.name}, field.nullable));
-  const auto typeName = value.member(kTypename);
-  if (!typeName || !typeName->isString())
-    fail(Place{&place, kTypename}, typeName ? "expected a text" : "a required field is missing");
-  append(out, kTypename, std::string(typeName->string()));
+// The "__typename" of the data and of every object: a text, required.
+std::string_view typeNameOf(const std::optional<JsonView>& value, const Place& place) {
+  if (!value || !value->isString())
+    fail(place, value ? "expected a text" : "a required field is missing");
+  return value->string();
+}
+
+// The selected names of an object and its "__typename" last, for one pass over its members.
+class SelectedNames {
+ public:
+  explicit SelectedNames(const std::vector<GqlFieldSpec>& fields) : size_(fields.size() + 1) {
+    if (size_ > kInline) {
+      heap_ = std::make_unique<std::string_view[]>(size_);
+      names_ = heap_.get();
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) names_[i] = fields[i].name;
+    names_[fields.size()] = kTypename;
+  }
+  std::span<const std::string_view> names() const { return {names_, size_}; }
+
+ private:
+  static constexpr std::size_t kInline = 24;
+  std::size_t size_;
+  std::string_view inline_[kInline];
+  std::string_view* names_ = inline_;
+  std::unique_ptr<std::string_view[]> heap_;
+};
+
+template <bool kBuild>
+Walked<kBuild> walkObject(const std::vector<GqlFieldSpec>& fields, JsonView value,
+                          const Place& place) {
+  const SelectedNames selected(fields);
+  const JsonSlots members(value, selected.names());
+  Walked<kBuild> out = made<kBuild>([&] {
+    Json object = Json::object();
+    object.get_ptr<Json::object_t*>()->reserve(fields.size() + 1);
+    return object;
+  });
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    [[maybe_unused]] auto walked =
+        walkField<kBuild>(fields[i], members[i], Place{&place, fields[i].name});
+    if constexpr (kBuild) append(out, fields[i].name, std::move(walked));
+  }
+  [[maybe_unused]] const std::string_view typeName =
+      typeNameOf(members[fields.size()], Place{&place, kTypename});
+  if constexpr (kBuild) append(out, kTypename, std::string(typeName));
   return out;
 }
 
-Json normaliseScalar(const GqlFieldSpec& field, JsonView value, const Place& path) {
+template <bool kBuild>
+Walked<kBuild> walkScalar(const GqlFieldSpec& field, JsonView value, ValueKind kind,
+                          const Place& path) {
   switch (field.kind) {
     case GqlKind::text:
-      if (!value.isString()) fail(path, "expected a text");
-      return std::string(value.string());
+      if (kind != ValueKind::string) fail(path, "expected a text");
+      return made<kBuild>([&] { return Json(std::string(value.string())); });
     case GqlKind::integer:
-      if (value.kind() == JsonView::Kind::signedInt) return value.signedInt();
-      if (value.kind() == JsonView::Kind::unsignedInt) return value.unsignedInt();
+      if (kind == ValueKind::signedInt)
+        return made<kBuild>([&] { return Json(value.signedInt()); });
+      if (kind == ValueKind::unsignedInt)
+        return made<kBuild>([&] { return Json(value.unsignedInt()); });
       fail(path, "expected an integer");
     case GqlKind::decimal:
-      if (!value.isNumber()) fail(path, "expected a number");
-      return value.real();
+      if (kind != ValueKind::signedInt && kind != ValueKind::unsignedInt && kind != ValueKind::real)
+        fail(path, "expected a number");
+      return made<kBuild>([&] { return Json(value.real()); });
     case GqlKind::boolean:
-      if (!value.isBoolean()) fail(path, "expected a boolean");
-      return value.boolean();
+      if (kind != ValueKind::boolean) fail(path, "expected a boolean");
+      return made<kBuild>([&] { return Json(value.boolean()); });
     case GqlKind::dateTime: {
-      if (!value.isString()) fail(path, "expected a date-time text");
+      if (kind != ValueKind::string) fail(path, "expected a date-time text");
       const auto parsed = DateTime::tryParse(value.string());
       if (!parsed) fail(path, "not a date-time");
-      return parsed->toIso8601String();
+      return made<kBuild>([&] { return Json(parsed->toIso8601String()); });
     }
     case GqlKind::jsonObject:
-      if (!value.isObject()) fail(path, "expected a JSON object");
-      return value.toJson();
+      if (kind != ValueKind::object) fail(path, "expected a JSON object");
+      return made<kBuild>([&] { return value.toJson(); });
     case GqlKind::object:
       break;
   }
-  return normaliseObject(field.fields, value, path);
+  if (kind != ValueKind::object) fail(path, "expected an object");
+  return walkObject<kBuild>(field.fields, value, path);
 }
 
-Json normaliseValue(const GqlFieldSpec& field, JsonView value, const Place& path) {
-  if (!field.isList) return normaliseScalar(field, value, path);
-  if (!value.isArray()) fail(path, "expected a list");
-  Json out = Json::array();
-  out.get_ptr<Json::array_t*>()->reserve(value.size());
+template <bool kBuild>
+Walked<kBuild> walkValue(const GqlFieldSpec& field, JsonView value, ValueKind kind,
+                         const Place& path) {
+  if (!field.isList) return walkScalar<kBuild>(field, value, kind, path);
+  if (kind != ValueKind::array) fail(path, "expected a list");
+  Walked<kBuild> out = made<kBuild>([&] {
+    Json list = Json::array();
+    list.get_ptr<Json::array_t*>()->reserve(value.size());
+    return list;
+  });
   const auto elements = value.elements();
   for (auto it = elements.begin(); it != elements.end(); ++it) {
     const Place at{&path, {}, it.index()};
     const JsonView element = *it;
-    if (element.isNull()) {
+    const ValueKind elementKind = element.kind();
+    if (elementKind == ValueKind::null) {
       if (!field.elementsNullable) fail(at, "a list element is null");
-      out.push_back(Json());
+      if constexpr (kBuild) out.push_back(Json());
     } else {
-      out.push_back(normaliseScalar(field, element, at));
+      [[maybe_unused]] auto walked = walkScalar<kBuild>(field, element, elementKind, at);
+      if constexpr (kBuild) out.push_back(std::move(walked));
     }
   }
   return out;
+}
+
+// The data object's one root field and its "__typename".
+template <bool kBuild>
+Walked<kBuild> walkData(const GqlFieldSpec& root, JsonView data) {
+  const Place top{nullptr, root.name};
+  if (!data.isObject()) fail(top, "the data is not an object");
+  [[maybe_unused]] auto walked = walkField<kBuild>(root, data.member(root.name), top);
+  [[maybe_unused]] const std::string_view typeName =
+      typeNameOf(data.member(kTypename), Place{nullptr, kTypename});
+  if constexpr (kBuild) {
+    Json out = Json::object();
+    out[root.name] = std::move(walked);
+    out[kTypename] = std::string(typeName);
+    return out;
+  } else {
+    return Unbuilt{};
+  }
 }
 
 bool sameNumber(const Json& a, const Json& b) {
@@ -197,15 +288,11 @@ std::string GqlOperation::document() const {
 }
 
 Json GqlOperation::normalise(JsonView data) const {
-  const Place top{nullptr, root.name};
-  if (!data.isObject()) fail(top, "the data is not an object");
-  Json out = Json::object();
-  out[root.name] = normaliseField(root, data.member(root.name), top, root.nullable);
-  const auto typeName = data.member(kTypename);
-  if (!typeName || !typeName->isString())
-    fail(Place{nullptr, kTypename}, typeName ? "expected a text" : "a required field is missing");
-  out[kTypename] = std::string(typeName->string());
-  return out;
+  return walkData<true>(root, data);
+}
+
+void GqlOperation::check(JsonView data) const {
+  walkData<false>(root, data);
 }
 
 bool sameJsonValue(const Json& a, const Json& b) {
@@ -231,16 +318,32 @@ bool sameJsonValue(const Json& a, const Json& b) {
 const std::optional<Json>& GqlOperationResult::parsedData() const {
   if (!parsed_) {
     parsed_ = true;
-    if (const auto& data = result_.data()) {
+    if (const auto& data = result_.data(); data && !error_) {
       try {
         data_ = operation_->normalise(*data);
       } catch (const GqlParseError& error) {
         error_ = error;
       }
     }
+    checked_ = true;
   }
   if (error_) throw *error_;
   return data_;
+}
+
+std::optional<JsonView> GqlOperationResult::checkedData() const {
+  if (!checked_) {
+    checked_ = true;
+    if (const auto& data = result_.data()) {
+      try {
+        operation_->check(*data);
+      } catch (const GqlParseError& error) {
+        error_ = error;
+      }
+    }
+  }
+  if (error_) throw *error_;
+  return result_.data();
 }
 
 bool GqlOperationResult::operator==(const GqlOperationResult& other) const {

@@ -80,6 +80,8 @@ struct GqlOperation {
   std::string document() const;
   // The normalised data (see above); throws GqlParseError.
   Json normalise(JsonView data) const;
+  // The same check, building nothing: throws the GqlParseError normalise() would.
+  void check(JsonView data) const;
 };
 
 class GqlParseError : public std::runtime_error {
@@ -110,6 +112,10 @@ class GqlOperationResult {
   // None when there is no raw data (a failure, or "data" null). Throws GqlParseError, at
   // each read, when the data does not fit the selection.
   const std::optional<Json>& parsedData() const;
+  // The raw data once it passed the same check, for a decoder of a large answer that reads it
+  // in place rather than through a normalised copy; it lives as long as this result. Its
+  // values are as received: absent optionals absent, date-times and numbers as sent.
+  std::optional<JsonView> checkedData() const;
 
   // Equal parsed data; answers that cannot be parsed are equal to none.
   bool operator==(const GqlOperationResult& other) const;
@@ -118,6 +124,7 @@ class GqlOperationResult {
   const GqlOperation* operation_;
   GqlResult result_;
   mutable bool parsed_ = false;
+  mutable bool checked_ = false;
   mutable std::optional<Json> data_;
   mutable std::optional<GqlParseError> error_;
 };
