@@ -33,7 +33,6 @@
 #include "app/presentation/features/main/customer/widgets/customer_figure_cards.h"
 #include "app/presentation/features/main/customer/widgets/customer_form_widget.h"
 #include "app/presentation/features/main/widget/product_list_widget.h"
-#include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/phone_number_field.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -45,7 +44,6 @@
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/program_rig.h"
-#include "tests/end_to_end/walk_steps.h"
 
 namespace customer_picker_walk {
 namespace {
@@ -160,6 +158,20 @@ void tapPickerControl(zelmora_test::ScopedThrottleClock& throttle,
 
 bool gone(const QPointer<QWidget>& widget) {
   return QTest::qWaitFor([&] { return widget.isNull() || !widget->isVisible(); }, 10000);
+}
+
+// "jordan" typed into the picker's search leaves Jordan Lee alone; a tap on his card closes it.
+void pickJordanBySearch(zelmora_test::ScopedThrottleClock& throttle,
+                        zelmora::CustomerBottomSheet* picker) {
+  picker->search()->input()->setFocus();
+  QTest::keyClicks(picker->search()->input(), u"jordan"_s);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return pickerCards(picker) == QStringList{u"Jordan Lee"_s}; }, 10000))
+      << pickerCards(picker).join(u", "_s).toStdString();
+  QPointer<QWidget> shown = picker;
+  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(gone(shown));
 }
 
 // Escape, as a keyboard user leaves the detail; true once it went.
@@ -351,18 +363,8 @@ void attachFromTheOrderEdit(ProgramWindow& program, zelmora_test::ScopedThrottle
   const Json placed = managerGet(kSfShop, u"/api/v1/kiosk/orders/"_s + orderId);
   ASSERT_TRUE(placed.is_object());
   EXPECT_NE(placed.value("customerId", Json()), Json("sf-cus-1")) << placed.dump();
-  auto* payment = program.waitFor<PaymentScreen>(10000);
-  ASSERT_TRUE(payment);
-  tap(throttle, payment->backButton());
-  ASSERT_TRUE(program.waitForRoute(RouteName::home, 20000)) << program.topRoute().toStdString();
-
-  PosOrderScreen* history = openHistoryAt(program, throttle, orderId);
-  ASSERT_TRUE(history);
-  clickRowControl(throttle, history->list(), orderId, row_control::of(PosOrderAction::edit));
+  editFromHistory(program, throttle, orderId);
   if (::testing::Test::HasFatalFailure()) return;
-  const std::string pinTrouble = managerTypesThePin(throttle);
-  ASSERT_TRUE(pinTrouble.empty()) << pinTrouble;
-  ASSERT_TRUE(program.waitForRoute(RouteName::home, 20000)) << program.topRoute().toStdString();
   OrderEditWidget* edit = settledEditPanel(screen, 1);
   ASSERT_TRUE(edit);
   const std::string before = editFigures(*orders, edit);
@@ -371,15 +373,8 @@ void attachFromTheOrderEdit(ProgramWindow& program, zelmora_test::ScopedThrottle
   tap(throttle, edit->footer()->panel()->customerChip());
   CustomerBottomSheet* picker = shownPicker(program);
   ASSERT_TRUE(picker);
-  picker->search()->input()->setFocus();
-  QTest::keyClicks(picker->search()->input(), u"jordan"_s);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return pickerCards(picker) == QStringList{u"Jordan Lee"_s}; }, 10000))
-      << pickerCards(picker).join(u", "_s).toStdString();
-  QPointer<QWidget> shown = picker;
-  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
+  pickJordanBySearch(throttle, picker);
   if (::testing::Test::HasFatalFailure()) return;
-  ASSERT_TRUE(gone(shown));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const std::optional<Customer>& c = orders->metadata().customer;
@@ -474,18 +469,12 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
   EXPECT_EQ(pickerCards(picker).size(), 28);
 
   // ---- "jordan" leaves Jordan Lee; a tap puts him on the cart ----
-  picker->search()->input()->setFocus();
-  QTest::keyClicks(picker->search()->input(), u"jordan"_s);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return pickerCards(picker) == QStringList{u"Jordan Lee"_s}; }, 10000))
-      << pickerCards(picker).join(u", "_s).toStdString();
-  QPointer<QWidget> shown = picker;
-  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
+  pickJordanBySearch(throttle, picker);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(gone(shown));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cartCustomerId() == u"sf-cus-1"_s; }, 5000));
   EXPECT_TRUE(footer->customerText().contains(u"Jordan Lee"_s))
       << footer->customerText().toStdString();
+  QPointer<QWidget> shown;
 
   if (!crm) {
     tap(throttle, footer->customerChip());
