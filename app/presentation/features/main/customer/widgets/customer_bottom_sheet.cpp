@@ -140,6 +140,7 @@ struct CustomerCardDelegate::PaintedKey {
 
 struct CustomerCardDelegate::PaintedImages {
   QHash<PaintedKey, QImage> images;
+  qsizetype bytes = 0;
 };
 
 CustomerCardDelegate::CustomerCardDelegate(const CustomerPickerModel* model, QObject* parent)
@@ -245,8 +246,6 @@ void CustomerCardDelegate::drawCached(
   QHash<PaintedKey, QImage>& images = painted_->images;
   auto found = images.constFind(key);
   if (found == images.cend()) {
-    // Bounded: the initials tiles vary with the customers scrolled past.
-    if (images.size() >= 512) images.clear();
     QImage image(static_cast<int>(std::ceil(phase.x() + box.width() * scale)),
                  static_cast<int>(std::ceil(phase.y() + box.height() * scale)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -259,6 +258,12 @@ void CustomerCardDelegate::drawCached(
       draw(q, QRectF(QPointF(0, 0), box.size()));
     }
     image.setDevicePixelRatio(scale);
+    // Bounded: the tiles vary with the customers scrolled past, the faces with the width.
+    if (painted_->bytes + image.sizeInBytes() > 8 * 1024 * 1024) {
+      images.clear();
+      painted_->bytes = 0;
+    }
+    painted_->bytes += image.sizeInBytes();
     found = images.insert(key, image);
   }
   p.drawImage(device.inverted().map(origin), *found);
