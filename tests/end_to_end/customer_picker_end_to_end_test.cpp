@@ -4,8 +4,9 @@
 // number (the existing-customer card picks him, and the cart keeps him) and with a new one
 // ("Mai Trần", created at the shop and put on the cart); opens his detail from the card's
 // "View details" and from his pencil (his figures, "See all" on his orders and back); and places
-// a to-go order that carries his id and phone. Without the customer service the picker lists the
-// main host's customers and offers no "Create".
+// a to-go order that carries his id and phone. A placed order opened for edit takes him from the
+// edit footer's customer button. Without the customer service the picker lists the main host's
+// customers and offers no "Create".
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,11 @@ TEST_F(CustomerPickerEndToEndTest, TheCashierPicksAndCreatesCustomersFromTheCart
 TEST_F(CustomerPickerEndToEndTest, AFavouriteAndAReorderFromHerDetailFillTheCart) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer walk";
   walkTheRoad({u"--crm"_s}, u"reorder"_s);
+}
+
+TEST_F(CustomerPickerEndToEndTest, TheOrderEditFooterPutsThePickedCustomerOnTheOrder) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the customer walk";
+  walkTheRoad({u"--crm"_s}, u"edit"_s);
 }
 
 TEST_F(CustomerPickerEndToEndTest, WithoutTheCustomerServiceThePickerOffersNoCreate) {
@@ -152,6 +158,20 @@ void tapPickerControl(zelmora_test::ScopedThrottleClock& throttle,
 
 bool gone(const QPointer<QWidget>& widget) {
   return QTest::qWaitFor([&] { return widget.isNull() || !widget->isVisible(); }, 10000);
+}
+
+// "jordan" typed into the picker's search leaves Jordan Lee alone; a tap on his card closes it.
+void pickJordanBySearch(zelmora_test::ScopedThrottleClock& throttle,
+                        zelmora::CustomerBottomSheet* picker) {
+  picker->search()->input()->setFocus();
+  QTest::keyClicks(picker->search()->input(), u"jordan"_s);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return pickerCards(picker) == QStringList{u"Jordan Lee"_s}; }, 10000))
+      << pickerCards(picker).join(u", "_s).toStdString();
+  QPointer<QWidget> shown = picker;
+  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(gone(shown));
 }
 
 // Escape, as a keyboard user leaves the detail; true once it went.
@@ -319,6 +339,67 @@ void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleCl
   EXPECT_EQ(placed.dump().find("sf-past"), std::string::npos) << placed.dump();
 }
 
+// The order's figures as the edit shows them, to the cent.
+std::string editFigures(const zelmora::OrderBloc& orders, zelmora::OrderEditWidget* edit) {
+  using zelmora::formatCurrency;
+  const zelmora::OrderSummaryRows r = orders.summaryRows();
+  return "sub " + formatCurrency(r.subTotal).toStdString() + ", fee " +
+         formatCurrency(r.extraFee).toStdString() + ", tax " + formatCurrency(r.tax).toStdString() +
+         ", discount " + formatCurrency(r.discount).toStdString() + ", total " +
+         formatCurrency(r.total).toStdString() + ", shown " +
+         edit->footer()->panel()->totalText().toStdString();
+}
+
+// The placed to-go order opened from the history's "Edit" (the manager's PIN): the edit
+// footer's customer button opens the picker, Jordan Lee picked is on the order with its figures
+// unchanged to the cent, and "Save change" stores him on it at the shop.
+void attachFromTheOrderEdit(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
+                            zelmora::HomeScreen* screen, zelmora::CartInfoWidget* panel) {
+  using namespace zelmora;
+  auto orders = ServiceLocator::instance().get<OrderBloc>();
+  ASSERT_TRUE(placeToPayment(program, throttle, panel, u"35"_s));
+  const QString orderId = paymentOrderId(program);
+  ASSERT_FALSE(orderId.isEmpty());
+  const Json placed = managerGet(kSfShop, u"/api/v1/kiosk/orders/"_s + orderId);
+  ASSERT_TRUE(placed.is_object());
+  EXPECT_NE(placed.value("customerId", Json()), Json("sf-cus-1")) << placed.dump();
+  editFromHistory(program, throttle, orderId);
+  if (::testing::Test::HasFatalFailure()) return;
+  OrderEditWidget* edit = settledEditPanel(screen, 1);
+  ASSERT_TRUE(edit);
+  const std::string before = editFigures(*orders, edit);
+  EXPECT_EQ(edit->footer()->panel()->totalText(), formatCurrency(centsOf(placed, "grandTotal")));
+
+  tap(throttle, edit->footer()->panel()->customerChip());
+  CustomerBottomSheet* picker = shownPicker(program);
+  ASSERT_TRUE(picker);
+  pickJordanBySearch(throttle, picker);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::optional<Customer>& c = orders->metadata().customer;
+        return c && c->id == u"sf-cus-1"_s &&
+               edit->footer()->panel()->customerText().contains(u"Jordan Lee"_s);
+      },
+      5000))
+      << edit->footer()->panel()->customerText().toStdString();
+  EXPECT_TRUE(orders->isEditOrder());
+  QApplication::processEvents();
+  EXPECT_EQ(editFigures(*orders, edit), before) << "picking a customer changes no figure";
+
+  QPointer<OrderEditWidget> editGone(edit);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return edit->footer()->panel()->secondButton()->isVisible(); }, 5000));
+  tap(throttle, edit->footer()->panel()->secondButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !orders->isEditOrder() && !editGone; }, 20000))
+      << "the edit saved; toasts: " << toastTexts(screen);
+  const Json saved = managerGet(kSfShop, u"/api/v1/kiosk/orders/"_s + orderId);
+  EXPECT_EQ(saved.value("customerId", std::string()), "sf-cus-1") << saved.dump();
+  EXPECT_EQ(saved.value("customerPhone", std::string()), "+14155550123") << saved.dump();
+  for (const char* figure : {"subTotal", "taxAmount", "extraFee", "discountAmount", "grandTotal"})
+    EXPECT_EQ(centsOf(saved, figure), centsOf(placed, figure)) << figure;
+}
+
 TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the customer walk on its own";
   using namespace zelmora;
@@ -356,6 +437,10 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
     reorderFromHerDetail(program, throttle, panel);
     return;
   }
+  if (step == u"edit"_s) {
+    attachFromTheOrderEdit(program, throttle, screen, panel);
+    return;
+  }
 
   // ---- the picker: 20 cards in sections, the other 8 at the end, then no more ----
   tap(throttle, footer->customerChip());
@@ -384,18 +469,12 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
   EXPECT_EQ(pickerCards(picker).size(), 28);
 
   // ---- "jordan" leaves Jordan Lee; a tap puts him on the cart ----
-  picker->search()->input()->setFocus();
-  QTest::keyClicks(picker->search()->input(), u"jordan"_s);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return pickerCards(picker) == QStringList{u"Jordan Lee"_s}; }, 10000))
-      << pickerCards(picker).join(u", "_s).toStdString();
-  QPointer<QWidget> shown = picker;
-  tapPickerControl(throttle, picker, u"sf-cus-1"_s, u"card"_s);
+  pickJordanBySearch(throttle, picker);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(gone(shown));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cartCustomerId() == u"sf-cus-1"_s; }, 5000));
   EXPECT_TRUE(footer->customerText().contains(u"Jordan Lee"_s))
       << footer->customerText().toStdString();
+  QPointer<QWidget> shown;
 
   if (!crm) {
     tap(throttle, footer->customerChip());

@@ -96,7 +96,8 @@ TEST_F(DiscountedOrderEditEndToEndTest, TheEditorTotalsADongOrderAsTheCartAndThe
 }
 
 TEST_F(DiscountedOrderEditEndToEndTest, DiscountedOrderEditStep) {
-  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the discounted edit walk, one shop a program";
+  if (!processEnvironment.isStep)
+    GTEST_SKIP() << "run by the discounted edit walk, one shop a program";
   using namespace zelmora;
   const QString shopId = qEnvironmentVariable("ZELMORA_E2E_STEP");
   const ShopWalk* walk = nullptr;
@@ -127,8 +128,7 @@ TEST_F(DiscountedOrderEditEndToEndTest, DiscountedOrderEditStep) {
   ASSERT_TRUE(screen);
   auto* list = screen->findChild<ProductListWidget*>(u"productList"_s);
   ASSERT_TRUE(list);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf(id("p065")) && list->isVisible(); },
-                              20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf(id("p065")) && list->isVisible(); }, 20000));
   cart->add(UpdateCartTypeEvent{CartType::toGo});
   ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
   for (const char* product : {"p065", "p065", "p070"}) {
@@ -168,27 +168,18 @@ TEST_F(DiscountedOrderEditEndToEndTest, DiscountedOrderEditStep) {
   ASSERT_TRUE(placed.is_object());
   EXPECT_EQ(text(rowsOfStored(placed, included, currency), currency), text(cartRows, currency))
       << "stored / cart";
-  auto* payment = program.waitFor<PaymentScreen>(10000);
-  ASSERT_TRUE(payment);
-  tap(throttle, payment->backButton());
-  ASSERT_TRUE(program.waitForRoute(RouteName::home, 20000)) << program.topRoute().toStdString();
 
   // ---- the history's "Edit": unchanged, the editor shows the cart's figures ----
-  PosOrderScreen* history = openHistoryAt(program, throttle, orderId);
-  ASSERT_TRUE(history);
-  clickRowControl(throttle, history->list(), orderId, row_control::of(PosOrderAction::edit));
+  editFromHistory(program, throttle, orderId);
   if (HasFatalFailure()) return;
-  const std::string pinTrouble = managerTypesThePin(throttle);
-  ASSERT_TRUE(pinTrouble.empty()) << pinTrouble;
-  ASSERT_TRUE(program.waitForRoute(RouteName::home, 20000)) << program.topRoute().toStdString();
   OrderEditWidget* edit = settledEditPanel(screen, 2);
   ASSERT_TRUE(edit);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editorAtRest(*orders); }, 10000))
       << "the editor prices the coupon";
   EXPECT_EQ(orders->discountAmount(), centsOf(placed, "discountAmount"));
   EXPECT_EQ(text(orders->summaryRows(), currency), text(cartRows, currency)) << "editor / cart";
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return edit->footer()->panel()->totalText() == cartTotal; }, 5000))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return edit->footer()->panel()->totalText() == cartTotal; }, 5000))
       << "the edit panel's total " << edit->footer()->panel()->totalText().toStdString()
       << ", the cart's " << cartTotal.toStdString();
 
@@ -198,14 +189,13 @@ TEST_F(DiscountedOrderEditEndToEndTest, DiscountedOrderEditStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return edit->newRows().size() == 1; }, 10000));
   const double discountBefore = orders->discountAmount();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return editorAtRest(*orders) && orders->discountAmount() != discountBefore; },
-      10000))
+      [&] { return editorAtRest(*orders) && orders->discountAmount() != discountBefore; }, 10000))
       << "the coupon priced again on the larger order";
   const OrderSummaryRows edited = orders->summaryRows();
   const QString editedTotal = edit->footer()->panel()->totalText();
   EXPECT_EQ(editedTotal, money(edited.total, currency));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return edit->footer()->panel()->mainButton()->isVisible(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return edit->footer()->panel()->mainButton()->isVisible(); }, 5000));
   tap(throttle, edit->footer()->panel()->mainButton());
   enterCustomerName(throttle, u"Lan"_s);
   if (HasFatalFailure()) return;
@@ -221,11 +211,11 @@ TEST_F(DiscountedOrderEditEndToEndTest, DiscountedOrderEditStep) {
 
   const Json saved = managerGet(walk->shopId, u"/api/v1/kiosk/orders/"_s + orderId);
   ASSERT_TRUE(saved.is_object());
-  EXPECT_EQ(storedLines(saved), id("p065") + u" x2, "_s + id("p070") + u" x1, "_s + id("p067") +
-                                    u" x1"_s);
+  EXPECT_EQ(storedLines(saved),
+            id("p065") + u" x2, "_s + id("p070") + u" x1, "_s + id("p067") + u" x1"_s);
   EXPECT_EQ(text(rowsOfStored(saved, included, currency), currency), text(edited, currency))
       << "stored / editor";
-  payment = program.waitFor<PaymentScreen>(10000);
+  auto* payment = program.waitFor<PaymentScreen>(10000);
   ASSERT_TRUE(payment);
   PaymentSummaryWidget* summary = payment->summary();
   const auto shown = [&](const char* name) {

@@ -15,31 +15,33 @@
 #include <string>
 
 #include "app/common/di/service_locator.h"
+#include "app/presentation/app/app_root.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/features/cart/widgets/bottom_info_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_item_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/home/widgets/home_product_header.h"
-#include "app/presentation/features/main/cart/cart_info_widget.h"
-#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
-#include "app/presentation/features/cart/widgets/bottom_info_widget.h"
-#include "app/presentation/kit/toast.h"
-#include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "app/presentation/features/main/blocs/product_detail/product_detail_bloc.h"
+#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_item_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
-#include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loading_overlay.h"
-#include "app/presentation/app/app_root.h"
+#include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/table_order_product_widget.h"
+#include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/walk_steps.h"
 #include "tests/support/escpos_printout.h"
 
 namespace zelmora_e2e {
@@ -115,6 +117,24 @@ inline zelmora::PosOrderDetailWidget* openDetailPage(zelmora_test::ScopedThrottl
   return shown ? page : nullptr;
 }
 
+// From the payment screen of the placed order `orderId` back home, then the history's "Edit"
+// on its row and the manager's PIN, until the edit is on the home screen.
+inline void editFromHistory(ProgramInProcess& program, zelmora_test::ScopedThrottleClock& throttle,
+                            const QString& orderId) {
+  using namespace zelmora;
+  auto* payment = program.waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment);
+  tap(throttle, payment->backButton());
+  ASSERT_TRUE(program.waitForRoute(RouteName::home, 20000)) << program.topRoute().toStdString();
+  PosOrderScreen* history = openHistoryAt(program, throttle, orderId);
+  ASSERT_TRUE(history);
+  clickRowControl(throttle, history->list(), orderId, row_control::of(PosOrderAction::edit));
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::string pinTrouble = managerTypesThePin(throttle);
+  ASSERT_TRUE(pinTrouble.empty()) << pinTrouble;
+  ASSERT_TRUE(program.waitForRoute(RouteName::home, 20000)) << program.topRoute().toStdString();
+}
+
 // The detail's lines as "productId xqty", a voided one with " voided".
 inline QString detailLineTexts(zelmora::PosOrderDetailWidget* page) {
   QStringList shown;
@@ -144,8 +164,8 @@ inline zelmora::OrderEditWidget* settledEditPanel(zelmora::HomeScreen* screen,
       [&] {
         edit = dynamic_cast<OrderEditWidget*>(screen->rightPanel());
         const OrderState& s = orders->state();
-        return edit && edit->isVisible() && edit->activeRows().size() == activeRows &&
-               s.products && !s.products->empty() && s.status != OrderStatus::loading &&
+        return edit && edit->isVisible() && edit->activeRows().size() == activeRows && s.products &&
+               !s.products->empty() && s.status != OrderStatus::loading &&
                !LoadingOverlay::instance().visible();
       },
       20000);
@@ -202,8 +222,8 @@ inline void addThroughDetail(const char* shopId, const char* productId, std::int
   auto detail = ServiceLocator::instance().get<ProductDetailBloc>();
   ASSERT_TRUE(detail);
   detail->add(GetProductByIdEvent{QString::fromLatin1(productId), QString::fromLatin1(shopId)});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return detail->state().status == ProductStatus::success; }, 10000))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return detail->state().status == ProductStatus::success; }, 10000))
       << productId;
   if (sizeId) {
     std::optional<ProductSize> size;
@@ -212,7 +232,9 @@ inline void addThroughDetail(const char* shopId, const char* productId, std::int
     ASSERT_TRUE(size) << sizeId;
     detail->add(SetProductSizeEvent{*size});
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return detail->state().sizeSelected && detail->state().sizeSelected->id == size->id; },
+        [&] {
+          return detail->state().sizeSelected && detail->state().sizeSelected->id == size->id;
+        },
         5000));
   }
   if (toppingId) {
@@ -233,14 +255,13 @@ inline void addThroughDetail(const char* shopId, const char* productId, std::int
     const ProductOptionType type = detail->state().productOptionTypes->at(i);
     if (type.validate() || !type.productOptions || type.productOptions->empty()) continue;
     detail->add(ReduceOptionTypeEvent{type.productOptions->front(), true});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return detail->state().productOptionTypes->at(i).validate(); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return detail->state().productOptionTypes->at(i).validate(); }, 5000))
         << type.name.value_or(QString()).toStdString();
   }
   detail->add(ReduceProductEvent{qty});
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return detail->state().product && detail->state().product->quantity == qty; },
-      5000));
+      [&] { return detail->state().product && detail->state().product->quantity == qty; }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return detail->validate(); }, 5000)) << [&] {
     std::string why = productId;
     for (const ProductOptionType& type : *detail->state().productOptionTypes)
@@ -264,7 +285,8 @@ inline QString storedLines(const Json& order) {
     QString text = QString::fromStdString(line.value("productId", std::string())) +
                    QStringLiteral(" x") + QString::number(line.value("qty", 0));
     if (line.contains("deletedAt") && !line["deletedAt"].is_null())
-      text += QStringLiteral(" voided: ") + QString::fromStdString(line.value("reason", std::string()));
+      text +=
+          QStringLiteral(" voided: ") + QString::fromStdString(line.value("reason", std::string()));
     lines << text;
   }
   return lines.join(QStringLiteral(", "));
@@ -283,8 +305,7 @@ inline QString paymentOrderId(ProgramInProcess& program) {
 inline void enterCustomerName(zelmora_test::ScopedThrottleClock& throttle, const QString& name) {
   QWidget* sheet = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (sheet = shownWidget(QStringLiteral("inputCustomerInfoBottomSheet"))); },
-      10000))
+      [&] { return (sheet = shownWidget(QStringLiteral("inputCustomerInfoBottomSheet"))); }, 10000))
       << "the customer sheet";
   auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("name"));
   ASSERT_TRUE(field);
@@ -344,9 +365,7 @@ inline bool placeToPayment(ProgramInProcess& program, zelmora_test::ScopedThrott
   if (auto* host = ToastHost::of(panel))
     for (auto* toast : host->toasts()) shown << toast->messageLabel()->fullText();
   ADD_FAILURE() << "no payment screen: " << program.topRoute().toStdString() << " "
-                << topRouteNames(program)
-                << "; toasts "
-                << shown.join(u'|').toStdString() << "\n"
+                << topRouteNames(program) << "; toasts " << shown.join(u'|').toStdString() << "\n"
                 << shopLog();
   return false;
 }

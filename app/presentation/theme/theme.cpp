@@ -1,5 +1,6 @@
 #include "app/presentation/theme/theme.h"
 
+#include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -230,11 +231,32 @@ TextStyle Theme::style(TextRole role) {
 }
 
 QFont Theme::font(double designSize, bool bold) {
-  QFont font;
-  font.setFamilies(fontFamilies());
-  font.setPixelSize(std::max(kMinTextPixels, Scale::px(Scale::sp(designSize))));
-  font.setBold(bold);
-  return font;
+  const int pixels = std::max(kMinTextPixels, Scale::px(Scale::sp(designSize)));
+  const auto make = [&] {
+    QFont font;
+    font.setFamilies(fontFamilies());
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+  };
+  // A new font of fifteen families is looked up in the font database at its first use; the
+  // copies of one kept font share that look-up. Kept on the interface's thread only, for ever.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return make();
+  struct Kept {
+    QString family;
+    int pixels;
+    bool bold;
+    QFont font;
+  };
+  static auto* kept = new std::vector<Kept>;
+  const QString family = fontFamily();
+  for (const Kept& k : *kept)
+    if (k.pixels == pixels && k.bold == bold && k.family == family) return k.font;
+  // Bounded: every scale the window took brings its own sizes.
+  if (kept->size() >= 256) kept->clear();
+  kept->push_back({family, pixels, bold, make()});
+  return kept->back().font;
 }
 
 QFont Theme::font(TextRole role) {

@@ -75,7 +75,8 @@ class ScriptedCustomers final : public CustomerRepository {
   QCoro::Task<BaseResponse<PaginationResponse<Customer>>> getCustomers(
       std::optional<QString> filter, std::optional<QString> order, int pageIndex,
       int pageSize) override {
-    listCalls.push_back({filter.value_or(QString()), pageIndex, pageSize, order.value_or(QString())});
+    listCalls.push_back(
+        {filter.value_or(QString()), pageIndex, pageSize, order.value_or(QString())});
     if (listGate) co_await listGate->wait();
     if (pages.empty()) co_return pageOf({}, 0);
     auto next = std::move(pages.front());
@@ -155,12 +156,13 @@ TEST(CustomerGroupingTest, KeysByInitialInDisplayOrder) {
     QString key;
   };
   const std::vector<Case> cases = {
-      {u"  b\u0301inh"_s, u"B"_s}, {u"Đạt"_s, u"Đ"_s},      {u"ánh"_s, u"Á"_s},
-      {u"7Eleven"_s, u"7"_s},     {u"@home"_s, u"#"_s},    {u""_s, u"#"_s},
-      {std::nullopt, u"#"_s},     {u"Dung"_s, u"D"_s},
+      {u"  b\u0301inh"_s, u"B"_s}, {u"Đạt"_s, u"Đ"_s},   {u"ánh"_s, u"Á"_s},
+      {u"7Eleven"_s, u"7"_s},      {u"@home"_s, u"#"_s}, {u""_s, u"#"_s},
+      {std::nullopt, u"#"_s},      {u"Dung"_s, u"D"_s},
   };
   std::vector<Customer> page;
-  for (const auto& c : cases) page.push_back(person(c.firstName, c.key + c.firstName.value_or(u"-"_s)));
+  for (const auto& c : cases)
+    page.push_back(person(c.firstName, c.key + c.firstName.value_or(u"-"_s)));
   const auto groups = CustomerBloc::convertCustomersToMap(page, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.firstName.value_or(u"(none)"_s).toStdString());
@@ -183,6 +185,15 @@ TEST(CustomerGroupingTest, KeysByInitialInDisplayOrder) {
   for (const auto& [key, customers] : *again) reordered << key;
   EXPECT_EQ(reordered, order);
   EXPECT_EQ(again->at(4).second.size(), 1u);
+
+  // A new customer of a held group joins the new map only; both share the held customers.
+  const Customer dao = person(u"Dao"_s, u"D-dao"_s);
+  const auto added = CustomerBloc::convertCustomersToMap({dao}, groups);
+  ASSERT_EQ(added->at(5).first, u"D"_s);
+  ASSERT_EQ(added->at(5).second.size(), 2u);
+  EXPECT_EQ(added->at(5).second[1], dao);
+  EXPECT_EQ(groups->at(5).second.size(), 1u) << "the held map is not changed";
+  EXPECT_EQ(&added->at(5).second[0], &groups->at(5).second[0]);
 }
 
 TEST(CustomerErrorTest, ErrorTextsMapInDeclarationOrder) {
@@ -236,8 +247,8 @@ TEST_F(CustomerBlocTest, TypingSendsOneRequestAndAnswersEveryLoadOnce) {
   settle();
   ASSERT_EQ(repository->listCalls.size(), 1u);
   EXPECT_EQ(repository->listCalls[0].filter, u"abc"_s);
-  EXPECT_EQ(answers, (std::vector<std::optional<QString>>{u"superseded"_s, u"superseded"_s,
-                                                           std::nullopt}));
+  EXPECT_EQ(answers,
+            (std::vector<std::optional<QString>>{u"superseded"_s, u"superseded"_s, std::nullopt}));
 
   // A running load replaced by a newer one is answered once, and its page never lands.
   CoroGate gate;
@@ -343,7 +354,7 @@ TEST_F(CustomerBlocTest, CreateAndUpdateAnswers) {
     std::vector<std::optional<QString>> errors;
     bloc->add(CreateCustomerEvent{person(u"Mai"_s), [&](auto, auto e) { errors.push_back(e); }});
     bloc->add(CustomerBloc::UpdateCustomerEvent{UpdateCustomerRequest{.id = u"c1"_s},
-                                  [&](auto, auto e) { errors.push_back(e); }});
+                                                [&](auto, auto e) { errors.push_back(e); }});
     QCoreApplication::processEvents();
     EXPECT_EQ(errors, (std::vector<std::optional<QString>>{c.error, c.error}));
   }

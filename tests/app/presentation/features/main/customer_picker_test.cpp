@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -15,6 +16,7 @@
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/crm/crm_palette.h"
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
 #include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
@@ -310,6 +312,51 @@ TEST(CustomerPickerRules, RowsAreAHeaderThenPairsPerNonEmptyGroup) {
   EXPECT_EQ((*rows)[3].cards.size(), 2u);
   EXPECT_EQ((*rows)[4].cards.size(), 1u);
   EXPECT_EQ((*rows)[4].cards[0], &(*groups)[2].second[2]) << "the cards point into the groups";
+}
+
+// The delegate keeps the painted faces, initials tiles and badges: a row painted after other
+// customers' rows must come out as the same row painted by a delegate that kept nothing.
+TEST(CustomerPickerRules, ARowPaintedFromKeptImagesIsTheRowPaintedFresh) {
+  const auto tiered = [](Customer c, const QString& tier) {
+    c.tierName = tier;
+    return c;
+  };
+  // Tiles of one colour with other initials, badges of one colour with other labels.
+  QString sameColour = u"b0"_s;
+  for (int i = 1; CrmPalette::avatarIndex(sameColour) != CrmPalette::avatarIndex(u"a1"_s); ++i)
+    sameColour = u"b"_s + QString::number(i);
+  const auto groups = std::make_shared<const std::vector<CustomerGroup>>(std::vector<CustomerGroup>{
+      {u"A"_s,
+       {tiered(pickerCustomer(u"a1"_s, u"Ann"_s, u"+14155550101"_s), u"Regular"_s),
+        tiered(pickerCustomer(u"a2"_s, u"Abe"_s, u"+14155550102"_s), u"VIP"_s)}},
+      {u"B"_s,
+       {tiered(pickerCustomer(sameColour, u"Bo"_s, u"+14155550103"_s), u"Frequent"_s),
+        pickerCustomer(u"b2"_s, u"Bea"_s, u"+14155550104"_s)}}});
+  CustomerPickerModel model([](const CustomerPickerRow&, int) { return QVariant(); },
+                            [](const CustomerPickerRow& row) { return row.group; });
+  model.setRows(customerPickerRows(groups));
+  ASSERT_EQ(model.rowCount(), 4);
+  const auto paintRows = [&](std::initializer_list<int> rows) {
+    CustomerCardDelegate delegate(&model);
+    delegate.setCrmExtras(true);
+    delegate.setEditable(true);
+    delegate.setSelectedKey(u"b2"_s);
+    QImage image(640, 120, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    for (int row : rows) {
+      image.fill(Qt::white);
+      // Half a pixel in, so the kept images are drawn at a pixel phase too.
+      option.rect = QRect(3, 5, 601, 104);
+      painter.resetTransform();
+      painter.translate(0.5, 0.5);
+      delegate.paint(&painter, option, model.index(row));
+    }
+    painter.end();
+    return image;
+  };
+  EXPECT_TRUE(paintRows({1, 3}) == paintRows({3})) << "the B row after the A row";
+  EXPECT_TRUE(paintRows({3, 1}) == paintRows({1})) << "the A row after the B row";
 }
 
 TEST(CustomerPickerRules, ATapIsALeftPressAndReleaseThatDidNotDrag) {

@@ -30,8 +30,8 @@ namespace {
 // The operation and the error key only: texts of customer calls may carry personal data.
 void logFailure(const QString& operation, const std::exception_ptr& failure) {
   const auto body = ErrorHandlerMixin::httpFailureBody(failure);
-  const QString reason =
-      body.isHttp ? body.errorKey.value_or(u"http error"_s) : ErrorHandlerMixin::failureText(failure);
+  const QString reason = body.isHttp ? body.errorKey.value_or(u"http error"_s)
+                                     : ErrorHandlerMixin::failureText(failure);
   logger().e(u"CustomerBloc: "_s + operation + u" failed"_s, reason);
 }
 
@@ -51,7 +51,8 @@ CustomerBloc::CustomerBloc(std::shared_ptr<CustomerInteractor> interactor,
     : Bloc<CustomerState>(
           [&] {
             CustomerState initial;
-            initial.attributeDefinitions = prepareAttributes(interactor->cachedAttributeDefinitions());
+            initial.attributeDefinitions =
+                prepareAttributes(interactor->cachedAttributeDefinitions());
             initial.dynamicSourcePresets = interactor->cachedPresets();
             return initial;
           }(),
@@ -107,22 +108,30 @@ std::vector<CustomerAttributeDefinition> CustomerBloc::prepareAttributes(
 
 CustomerGroups CustomerBloc::convertCustomersToMap(const std::vector<Customer>& page,
                                                    const CustomerGroups& groups) {
+  // The held groups' lists copy pointers only; the keys lose their diacritics once, not at
+  // every comparison of the sort.
   std::vector<CustomerGroup> next = groups ? *groups : std::vector<CustomerGroup>{};
   for (const Customer& customer : page) {
     const QString key = StringUtils::getFirstCharacter(customer.firstName.value_or(QString()));
     auto found = std::find_if(next.begin(), next.end(),
                               [&](const CustomerGroup& group) { return group.first == key; });
     if (found == next.end()) {
-      next.emplace_back(key, std::vector<Customer>{customer});
+      next.emplace_back(key, CustomerList{customer});
     } else if (std::find(found->second.begin(), found->second.end(), customer) ==
                found->second.end()) {
       found->second.push_back(customer);
     }
   }
-  std::stable_sort(next.begin(), next.end(), [](const CustomerGroup& a, const CustomerGroup& b) {
-    return PhoneNumberStringExt::compare(a.first, b.first) < 0;
-  });
-  return std::make_shared<const std::vector<CustomerGroup>>(std::move(next));
+  std::vector<std::pair<QString, std::size_t>> order;
+  order.reserve(next.size());
+  for (std::size_t i = 0; i < next.size(); ++i)
+    order.emplace_back(StringUtils::removeDiacritics(next[i].first), i);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+  std::vector<CustomerGroup> sorted;
+  sorted.reserve(next.size());
+  for (const auto& [bare, i] : order) sorted.push_back(std::move(next[i]));
+  return std::make_shared<const std::vector<CustomerGroup>>(std::move(sorted));
 }
 
 QCoro::Task<> CustomerBloc::getCustomers(const LoadEvent& event, Emitter<CustomerState> out) {
@@ -143,10 +152,12 @@ QCoro::Task<> CustomerBloc::getCustomers(const LoadEvent& event, Emitter<Custome
     const std::int64_t serverTotal = paged ? response.data->total : 0;
     const std::int64_t total = paged ? serverTotal : (first ? 0 : current.total);
     const std::int64_t overallTotal =
-        current.filter.isEmpty() && paged ? serverTotal
-                                          : (current.overallTotal >= 1 ? current.overallTotal : total);
+        current.filter.isEmpty() && paged
+            ? serverTotal
+            : (current.overallTotal >= 1 ? current.overallTotal : total);
     const auto groups = convertCustomersToMap(
-        customers, first ? std::make_shared<const std::vector<CustomerGroup>>() : current.mapCustomers);
+        customers,
+        first ? std::make_shared<const std::vector<CustomerGroup>>() : current.mapCustomers);
     CustomerState merged = current.copyWith({.mapCustomers = groups});
     const bool hasReachMax =
         serverTotal < static_cast<std::int64_t>(merged.customerCount()) || customers.empty();
@@ -238,8 +249,8 @@ QCoro::Task<> CustomerBloc::onGetCustomerAttributes(const GetCustomerAttributesE
     auto presets = co_await std::move(presetsCall);
     if (out.isDone()) co_return;
     out(state().copyWith(
-        {.attributeDefinitions =
-             prepareAttributes(definitions.data.value_or(std::vector<CustomerAttributeDefinition>{})),
+        {.attributeDefinitions = prepareAttributes(
+             definitions.data.value_or(std::vector<CustomerAttributeDefinition>{})),
          .dynamicSourcePresets = presets.data.value_or(std::vector<DynamicSourcePreset>{}),
          .isAttributesLoading = false}));
   } catch (...) {

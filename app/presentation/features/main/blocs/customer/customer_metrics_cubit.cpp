@@ -27,14 +27,15 @@ std::optional<CustomerMetrics> CustomerMetricsCubit::metricsFor(
 
 QCoro::Task<> CustomerMetricsCubit::loadFor(std::vector<std::optional<QString>> phones) {
   if (!crmSwitch_()) co_return;
+  // Marked as they are found, before the first request, so neither a repeat in this call nor
+  // an overlapping call asks them again.
   std::vector<QString> fresh;
-  std::set<QString> seen;
-  for (const auto& phone : phones)
-    if (phone && !phone->isEmpty() && !requested_.contains(*phone) && seen.insert(*phone).second)
-      fresh.push_back(*phone);
+  for (const auto& phone : phones) {
+    if (!phone || phone->isEmpty() || requested_.contains(*phone)) continue;
+    requested_.insert(*phone);
+    fresh.push_back(*phone);
+  }
   if (fresh.empty()) co_return;
-  // All are marked before the first request, so an overlapping call never asks them again.
-  requested_.insert(fresh.begin(), fresh.end());
   auto self = keepAlive();
   for (std::size_t start = 0; start < fresh.size(); start += kBatchSize) {
     const auto end = std::min(fresh.size(), start + kBatchSize);
@@ -45,24 +46,23 @@ QCoro::Task<> CustomerMetricsCubit::loadFor(std::vector<std::optional<QString>> 
 QCoro::Task<> CustomerMetricsCubit::loadBatch(std::vector<QString> batch) {
   bool failed = false;
   try {
-    const auto answer =
-        co_await api_->queryMetrics(Customer360MetricsRequest{batch}.toJson());
+    const auto answer = co_await api_->queryMetrics(Customer360MetricsRequest{batch}.toJson());
     if (!answer.isSuccess) {
       failed = true;
     } else {
-      const std::vector<Customer360MetricsDto> list = answer.data.value_or(
-          std::vector<Customer360MetricsDto>{});
-      std::set<QString> returned;
+      const std::vector<Customer360MetricsDto> list =
+          answer.data.value_or(std::vector<Customer360MetricsDto>{});
+      QSet<QString> returned;
       for (const auto& entry : list)
         if (entry.phone && !entry.phone->isEmpty()) returned.insert(*entry.phone);
       for (const QString& phone : batch)
-        if (!returned.contains(phone)) requested_.erase(phone);
+        if (!returned.contains(phone)) requested_.remove(phone);
       if (isClosed() || list.empty()) co_return;
       CustomerMetricsState next = state();
       for (const auto& entry : list)
         if (entry.phone && !entry.phone->isEmpty())
-          next[*entry.phone] = CustomerMetrics{entry.revenue, entry.lastOrderAt, entry.points,
-                                               entry.tierName};
+          next[*entry.phone] =
+              CustomerMetrics{entry.revenue, entry.lastOrderAt, entry.points, entry.tierName};
       emitState(std::move(next));
     }
   } catch (...) {
@@ -70,7 +70,7 @@ QCoro::Task<> CustomerMetricsCubit::loadBatch(std::vector<QString> batch) {
   }
   // Nothing is reported: the batch may simply be asked again.
   if (failed)
-    for (const QString& phone : batch) requested_.erase(phone);
+    for (const QString& phone : batch) requested_.remove(phone);
 }
 
 }  // namespace zelmora

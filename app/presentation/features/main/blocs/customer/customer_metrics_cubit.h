@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "app/common/bloc/cubit.h"
@@ -57,7 +57,7 @@ class CustomerMetricsCubit : public Cubit<CustomerMetricsState> {
 
   std::shared_ptr<CrmCustomer360Api> api_;
   std::function<bool()> crmSwitch_;
-  std::set<QString> requested_;
+  QSet<QString> requested_;
 };
 
 }  // namespace zelmora

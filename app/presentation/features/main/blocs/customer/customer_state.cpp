@@ -1,5 +1,7 @@
 #include "app/presentation/features/main/blocs/customer/customer_state.h"
 
+#include <algorithm>
+
 #include "app/i18n/locale_settings.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -53,13 +55,32 @@ QString toName(Gender gender) {
   return {};
 }
 
+CustomerList::CustomerList(std::initializer_list<Customer> customers) {
+  items_.reserve(customers.size());
+  for (const Customer& c : customers) items_.push_back(std::make_shared<const Customer>(c));
+}
+
+CustomerList::CustomerList(const std::vector<Customer>& customers) {
+  items_.reserve(customers.size());
+  for (const Customer& c : customers) items_.push_back(std::make_shared<const Customer>(c));
+}
+
+void CustomerList::push_back(Customer customer) {
+  items_.push_back(std::make_shared<const Customer>(std::move(customer)));
+}
+
+bool CustomerList::operator==(const CustomerList& other) const {
+  return std::equal(items_.begin(), items_.end(), other.items_.begin(), other.items_.end(),
+                    [](const auto& a, const auto& b) { return a == b || *a == *b; });
+}
+
 bool CustomerState::operator==(const CustomerState& other) const {
-  const bool sameGroups = mapCustomers == other.mapCustomers ||
-                          (mapCustomers && other.mapCustomers && *mapCustomers == *other.mapCustomers);
-  return sameGroups && status == other.status && page == other.page &&
-         pageSize == other.pageSize && total == other.total &&
-         overallTotal == other.overallTotal && hasReachMax == other.hasReachMax &&
-         filter == other.filter && sort == other.sort &&
+  const bool sameGroups =
+      mapCustomers == other.mapCustomers ||
+      (mapCustomers && other.mapCustomers && *mapCustomers == *other.mapCustomers);
+  return sameGroups && status == other.status && page == other.page && pageSize == other.pageSize &&
+         total == other.total && overallTotal == other.overallTotal &&
+         hasReachMax == other.hasReachMax && filter == other.filter && sort == other.sort &&
          attributeDefinitions == other.attributeDefinitions &&
          dynamicSourcePresets == other.dynamicSourcePresets &&
          isAttributesLoading == other.isAttributesLoading;

@@ -6,6 +6,10 @@
 
 #include <QtCore/QString>
 
+#include <compare>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,7 +24,11 @@ namespace zelmora {
 enum class CustomerStatus { initial, loading, success, failure };
 
 // Declaration order is the matching order of customerErrorFromText.
-enum class CustomerErrorType { duplicate_phone_number, duplicate_email, not_allowed_change_phone_number };
+enum class CustomerErrorType {
+  duplicate_phone_number,
+  duplicate_email,
+  not_allowed_change_phone_number
+};
 
 QString customerErrorName(CustomerErrorType type);
 // The first type whose name equals or occurs in `text`; none for an absent or empty text.
@@ -29,9 +37,86 @@ QString msg(CustomerErrorType type);
 // "Male", "Female", "Other" in the current language.
 QString toName(Gender gender);
 
+// A group's customers. Each customer is held once and shared by every state that lists it, so
+// merging a page copies pointers, not customers; the list reads as a vector of customers.
+class CustomerList {
+  using Items = std::vector<std::shared_ptr<const Customer>>;
+
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using iterator_concept = std::random_access_iterator_tag;
+    using value_type = Customer;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Customer*;
+    using reference = const Customer&;
+
+    const_iterator() = default;
+    explicit const_iterator(Items::const_iterator at) : at_(at) {}
+
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return at_->get(); }
+    reference operator[](difference_type n) const { return *at_[n]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) { return const_iterator(at_++); }
+    const_iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    const_iterator operator--(int) { return const_iterator(at_--); }
+    const_iterator& operator+=(difference_type n) {
+      at_ += n;
+      return *this;
+    }
+    const_iterator& operator-=(difference_type n) {
+      at_ -= n;
+      return *this;
+    }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+      return a.at_ - b.at_;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) = default;
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
+      return a.at_ <=> b.at_;
+    }
+
+   private:
+    Items::const_iterator at_;
+  };
+  using iterator = const_iterator;
+  using value_type = Customer;
+  using size_type = std::size_t;
+
+  CustomerList() = default;
+  CustomerList(std::initializer_list<Customer> customers);
+  CustomerList(const std::vector<Customer>& customers);  // NOLINT: reads as the vector it holds
+
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const Customer& operator[](std::size_t i) const { return *items_[i]; }
+  const Customer& front() const { return *items_.front(); }
+  const Customer& back() const { return *items_.back(); }
+  const_iterator begin() const { return const_iterator(items_.begin()); }
+  const_iterator end() const { return const_iterator(items_.end()); }
+
+  void push_back(Customer customer);
+  // Equal customers in the same order; a shared customer is not compared field by field.
+  bool operator==(const CustomerList& other) const;
+
+ private:
+  Items items_;
+};
+
 // Groups in display order. Replaced, never changed in place: a view skips a state whose groups
 // are the same object as the last one it drew.
-using CustomerGroup = std::pair<QString, std::vector<Customer>>;
+using CustomerGroup = std::pair<QString, CustomerList>;
 using CustomerGroups = std::shared_ptr<const std::vector<CustomerGroup>>;
 
 struct CustomerState {

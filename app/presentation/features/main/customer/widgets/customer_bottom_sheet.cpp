@@ -1,6 +1,8 @@
 #include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cmath>
 
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/error_routing.h"
@@ -20,6 +23,8 @@
 #include "app/data/app_config/app_config.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/crm/crm_entry.h"
+#include "app/presentation/features/crm/crm_format.h"
+#include "app/presentation/features/crm/crm_palette.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
 #include "app/presentation/features/main/blocs/customer/customer_bloc.h"
 #include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
@@ -68,22 +73,28 @@ bool sameText(const std::optional<QString>& value, const QString& key) {
 
 }  // namespace
 
-std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(
-    std::shared_ptr<const std::vector<std::pair<QString, std::vector<Customer>>>> groups) {
+std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(CustomerGroups groups) {
   // The rows share one allocation with the groups they point into.
   struct Held {
-    std::shared_ptr<const std::vector<std::pair<QString, std::vector<Customer>>>> groups;
+    CustomerGroups groups;
     std::vector<CustomerPickerRow> rows;
   };
   auto held = std::make_shared<Held>();
   held->groups = std::move(groups);
   if (held->groups) {
+    std::size_t count = 0;
+    for (const auto& [key, customers] : *held->groups)
+      if (!customers.empty()) count += 1 + (customers.size() + 1) / 2;
+    held->rows.reserve(count);
     for (const auto& [key, customers] : *held->groups) {
       if (customers.empty()) continue;
       held->rows.push_back(CustomerPickerRow{true, key, {}});
       for (std::size_t i = 0; i < customers.size(); i += 2) {
-        CustomerPickerRow row{false, key, {&customers[i]}};
-        if (i + 1 < customers.size()) row.cards.push_back(&customers[i + 1]);
+        CustomerPickerRow row{false, key, {}};
+        if (i + 1 < customers.size())
+          row.cards = {&customers[i], &customers[i + 1]};
+        else
+          row.cards = {&customers[i]};
         held->rows.push_back(std::move(row));
       }
     }
@@ -107,8 +118,35 @@ QString customerContactLine(const Customer& customer) {
 
 // ---- the painted list --------------------------------------------------------------------
 
+// What a kept painting shows besides its box: its kind, a text and a few measures; drawCached
+// adds the box's size, the device's scale and the pixel phase.
+struct CustomerCardDelegate::PaintedKey {
+  enum Kind { face, avatar, badge } kind = face;
+  QString text;
+  double a = 0;
+  double b = 0;
+  double c = 0;
+  double width = 0;
+  double height = 0;
+  double scale = 0;
+  double phaseX = 0;
+  double phaseY = 0;
+  bool operator==(const PaintedKey&) const = default;
+  friend size_t qHash(const PaintedKey& k, size_t seed = 0) {
+    return qHashMulti(seed, static_cast<int>(k.kind), k.text, k.a, k.b, k.c, k.width, k.height,
+                      k.scale, k.phaseX, k.phaseY);
+  }
+};
+
+struct CustomerCardDelegate::PaintedImages {
+  QHash<PaintedKey, QImage> images;
+  qsizetype bytes = 0;
+};
+
 CustomerCardDelegate::CustomerCardDelegate(const CustomerPickerModel* model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
+    : QStyledItemDelegate(parent), model_(model), painted_(std::make_unique<PaintedImages>()) {}
+
+CustomerCardDelegate::~CustomerCardDelegate() = default;
 
 QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const auto& rows = model_->rows();
@@ -187,33 +225,84 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   p.restore();
 }
 
+void CustomerCardDelegate::drawCached(
+    QPainter& p, const QRectF& box, PaintedKey key,
+    const std::function<void(QPainter&, const QRectF&)>& draw) const {
+  const QTransform& device = p.deviceTransform();
+  const double scale = device.m11();
+  // Only a shift and an even scale keep the image's pixels on the device's; else paint.
+  if (device.type() > QTransform::TxScale || scale <= 0 || device.m22() != scale || box.isEmpty()) {
+    draw(p, box);
+    return;
+  }
+  const QPointF at = device.map(box.topLeft());
+  const QPointF origin(std::floor(at.x()), std::floor(at.y()));
+  const QPointF phase = at - origin;
+  key.width = box.width();
+  key.height = box.height();
+  key.scale = scale;
+  key.phaseX = phase.x();
+  key.phaseY = phase.y();
+  QHash<PaintedKey, QImage>& images = painted_->images;
+  auto found = images.constFind(key);
+  if (found == images.cend()) {
+    QImage image(static_cast<int>(std::ceil(phase.x() + box.width() * scale)),
+                 static_cast<int>(std::ceil(phase.y() + box.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter q(&image);
+      q.setRenderHints(p.renderHints());
+      q.translate(phase);
+      q.scale(scale, scale);
+      draw(q, QRectF(QPointF(0, 0), box.size()));
+    }
+    image.setDevicePixelRatio(scale);
+    // Bounded: the tiles vary with the customers scrolled past, the faces with the width.
+    if (painted_->bytes + image.sizeInBytes() > 8 * 1024 * 1024) {
+      images.clear();
+      painted_->bytes = 0;
+    }
+    painted_->bytes += image.sizeInBytes();
+    found = images.insert(key, image);
+  }
+  p.drawImage(device.inverted().map(origin), *found);
+}
+
 void CustomerCardDelegate::paintCard(QPainter& p, const QRectF& box, const Customer& c,
                                      bool focused) const {
   const bool selected = isCustomerSelected(c, key_);
   const double radius = Scale::r(12);
-  p.setPen(QPen(selected ? color(AppColors::primary) : QColor(kPickerCardBorder), 1));
-  p.setBrush(selected ? color(AppColors::primaryLight) : color(AppColors::surface));
-  p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  const double editWidth = editable_ ? pickerPx(kPickerEditWidth) : 0;
+  const int icon = static_cast<int>(std::lround(pickerPx(18)));
+  drawCached(
+      p, box, {.kind = PaintedKey::face, .a = selected ? 1.0 : 0.0, .b = radius, .c = editWidth},
+      [&](QPainter& q, const QRectF& face) {
+        q.setPen(QPen(selected ? color(AppColors::primary) : QColor(kPickerCardBorder), 1));
+        q.setBrush(selected ? color(AppColors::primaryLight) : color(AppColors::surface));
+        q.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        if (editWidth <= 0) return;
+        const QRectF edit(face.right() - editWidth, face.top(), editWidth, face.height());
+        q.drawLine(QPointF(edit.left(), edit.top() + 1), QPointF(edit.left(), edit.bottom() - 1));
+        const QImage pencil = SvgIcon::render(u"assets/icons/ic_pencil.svg"_s, QSize(icon, icon),
+                                              color(AppColors::disabledLabel));
+        q.drawImage(QPointF(edit.center().x() - icon / 2.0, edit.center().y() - icon / 2.0),
+                    pencil);
+      });
 
   const double pad = pickerPx(kPickerPadding);
-  double right = box.right() - pad;
-  if (editable_) {
-    const double w = pickerPx(kPickerEditWidth);
-    const QRectF edit(box.right() - w, box.top(), w, box.height());
-    p.setPen(QPen(selected ? color(AppColors::primary) : QColor(kPickerCardBorder), 1));
-    p.drawLine(QPointF(edit.left(), edit.top() + 1), QPointF(edit.left(), edit.bottom() - 1));
-    const int icon = static_cast<int>(std::lround(pickerPx(18)));
-    const QImage pencil = SvgIcon::render(u"assets/icons/ic_pencil.svg"_s, QSize(icon, icon),
-                                          color(AppColors::disabledLabel));
-    p.drawImage(QPointF(edit.center().x() - icon / 2.0, edit.center().y() - icon / 2.0), pencil);
-    right = edit.left() - pad;
-  }
+  double right = editable_ ? box.right() - editWidth - pad : box.right() - pad;
 
   const double avatar = pickerPx(kPickerAvatar);
   const QRectF avatarBox(box.left() + pad, box.center().y() - avatar / 2, avatar, avatar);
   const std::optional<QString> seed =
       c.id && !c.id->isEmpty() ? c.id : std::optional<QString>(c.name());
-  paintCrmAvatar(p, avatarBox, seed, c.name());
+  const QString fullName = c.name();
+  drawCached(p, avatarBox,
+             {.kind = PaintedKey::avatar,
+              .text = CrmFormat::initials(fullName),
+              .a = double(CrmPalette::avatarIndex(seed))},
+             [&](QPainter& q, const QRectF& tile) { paintCrmAvatar(q, tile, seed, fullName); });
 
   std::optional<CustomerMetrics> figures;
   if (crm_ && metrics_) figures = metrics_->metricsFor(c.phoneNumber);
@@ -250,12 +339,18 @@ void CustomerCardDelegate::paintCard(QPainter& p, const QRectF& box, const Custo
   }
   p.setFont(nameFont);
   p.setPen(selected ? color(AppColors::primary) : color(AppColors::text));
-  const QString name = QFontMetricsF(nameFont).elidedText(c.name(), Qt::ElideRight, nameWidth);
+  const QString name = QFontMetricsF(nameFont).elidedText(fullName, Qt::ElideRight, nameWidth);
   p.drawText(QRectF(left, y, nameWidth, nameLine), Qt::AlignLeft | Qt::AlignVCenter, name);
   if (badge) {
     const double x = left + QFontMetricsF(nameFont).horizontalAdvance(name) + pickerPx(6);
-    paintTierBadge(p, QRectF(QPointF(x, y + (nameLine - badgeSize.height()) / 2), badgeSize),
-                   *badge);
+    const TierBadgeLook& look = *badge;
+    drawCached(p, QRectF(QPointF(x, y + (nameLine - badgeSize.height()) / 2), badgeSize),
+               {.kind = PaintedKey::badge,
+                .text = look.label,
+                .a = double(look.colors.background),
+                .b = double(look.colors.foreground),
+                .c = look.bordered ? 1.0 : 0.0},
+               [&look](QPainter& q, const QRectF& pill) { paintTierBadge(q, pill, look); });
   }
   y += nameLine + pickerPx(2);
   if (!contact.isEmpty()) {

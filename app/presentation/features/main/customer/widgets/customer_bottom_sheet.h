@@ -21,6 +21,7 @@
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/data/models/customer.h"
+#include "app/presentation/features/main/blocs/customer/customer_state.h"
 #include "app/presentation/kit/list_rows.h"
 #include "app/presentation/kit/pull_to_refresh.h"
 
@@ -34,7 +35,6 @@ class CustomerBloc;
 class CustomerMetricsCubit;
 class LoadMoreFooter;
 class UserCubit;
-struct CustomerState;
 
 // What the picker's route completes with.
 struct CustomerPickResult {
@@ -66,8 +66,7 @@ struct CustomerPickerRow {
 using CustomerPickerModel = RecordListModel<CustomerPickerRow>;
 
 // The groups as rows: per non-empty group its header, then its customers two by two.
-std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(
-    std::shared_ptr<const std::vector<std::pair<QString, std::vector<Customer>>>> groups);
+std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(CustomerGroups groups);
 
 // No key (or an empty one) marks nobody; else the id, else the phone, else the code equals it.
 bool isCustomerSelected(const Customer& customer, const std::optional<QString>& key);
@@ -84,6 +83,7 @@ class CustomerCardDelegate : public QStyledItemDelegate {
   static constexpr double kSectionGap = 14;  // .w, above every section but the first
 
   explicit CustomerCardDelegate(const CustomerPickerModel* model, QObject* parent = nullptr);
+  ~CustomerCardDelegate() override;
 
   void setSelectedKey(std::optional<QString> key) { key_ = std::move(key); }
   void setCrmExtras(bool on) { crm_ = on; }
@@ -108,6 +108,13 @@ class CustomerCardDelegate : public QStyledItemDelegate {
  private:
   void paintCard(QPainter& p, const QRectF& box, const Customer& c, bool focused) const;
   QRectF cardBox(const QRectF& cell, int row, int slot) const;
+  struct PaintedKey;
+  struct PaintedImages;
+  // What `draw` paints in `box`, painted once into an image kept under `key`, the box's size
+  // and its pixel phase, then drawn from there: the faces, initials tiles and badges repeat
+  // from card to card.
+  void drawCached(QPainter& p, const QRectF& box, PaintedKey key,
+                  const std::function<void(QPainter&, const QRectF&)>& draw) const;
 
   const CustomerPickerModel* model_;
   std::optional<QString> key_;
@@ -116,6 +123,7 @@ class CustomerCardDelegate : public QStyledItemDelegate {
   bool editable_ = false;
   int cursorRow_ = -1;
   int cursorSlot_ = 0;
+  std::unique_ptr<PaintedImages> painted_;
 };
 
 class CustomerPickerListView : public QListView {
