@@ -79,10 +79,20 @@ void fillRounded(QPainter& p, const QRectF& box, double radius, QColor face) {
   p.fillPath(path, face);
 }
 
+const QImage& iconImage(const QString& asset, QSize size, std::optional<QColor> tint) {
+  thread_local QHash<QString, QImage> kept;
+  const QString key = asset + u'|' + QString::number(size.width()) + u'x' +
+                      QString::number(size.height()) + u'|' +
+                      (tint ? QString::number(tint->rgba(), 16) : QString());
+  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
+  if (kept.size() > 512) kept.clear();
+  return *kept.insert(key, SvgIcon::render(assetPath(asset), size, tint));
+}
+
 void drawIcon(QPainter& p, const QString& asset, const QRectF& box, std::optional<QColor> tint) {
   const QSize size(static_cast<int>(std::lround(box.width())),
                    static_cast<int>(std::lround(box.height())));
-  p.drawImage(box.topLeft(), SvgIcon::render(assetPath(asset), size, tint));
+  p.drawImage(box.topLeft(), iconImage(asset, size, tint));
 }
 
 void drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& f, QRgb ink,
