@@ -31,15 +31,21 @@ size_t qHash(const CardMeasureKey& key, size_t seed = 0) {
   return qHashMulti(seed, key.font, key.width, key.text);
 }
 
-double cardMeasure(const QString& text, const QFont& f, qint64 width,
-                   const std::function<double()>& measure) {
-  thread_local QHash<CardMeasureKey, double> kept;
+template <typename Value>
+Value keptMeasure(const QString& text, const QFont& f, qint64 width,
+                  const std::function<Value()>& measure) {
+  thread_local QHash<CardMeasureKey, Value> kept;
   CardMeasureKey key{f, width, text};
   if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
   if (kept.size() >= 4096) kept.clear();
-  const double value = measure();
+  Value value = measure();
   kept.insert(std::move(key), value);
   return value;
+}
+
+double cardMeasure(const QString& text, const QFont& f, qint64 width,
+                   const std::function<double()>& measure) {
+  return keptMeasure(text, f, width, measure);
 }
 
 }  // namespace
@@ -79,18 +85,31 @@ void fillRounded(QPainter& p, const QRectF& box, double radius, QColor face) {
   p.fillPath(path, face);
 }
 
+const QImage& iconImage(const QString& asset, QSize size, std::optional<QColor> tint) {
+  thread_local QHash<QString, QImage> kept;
+  const QString key = asset + u'|' + QString::number(size.width()) + u'x' +
+                      QString::number(size.height()) + u'|' +
+                      (tint ? QString::number(tint->rgba(), 16) : QString());
+  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
+  if (kept.size() > 512) kept.clear();
+  return *kept.insert(key, SvgIcon::render(assetPath(asset), size, tint));
+}
+
 void drawIcon(QPainter& p, const QString& asset, const QRectF& box, std::optional<QColor> tint) {
   const QSize size(static_cast<int>(std::lround(box.width())),
                    static_cast<int>(std::lround(box.height())));
-  p.drawImage(box.topLeft(), SvgIcon::render(assetPath(asset), size, tint));
+  p.drawImage(box.topLeft(), iconImage(asset, size, tint));
 }
 
 void drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& f, QRgb ink,
               Qt::Alignment align) {
   p.setFont(f);
   p.setPen(QColor::fromRgba(ink));
-  const QString shown =
-      QFontMetricsF(f).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
+  // A line cut to its box, kept as the measures are: cutting shapes the whole text again.
+  const double wide = std::max(0.0, box.width());
+  const QString shown = keptMeasure<QString>(text, f, std::llround(wide * 64), [&] {
+    return QFontMetricsF(f).elidedText(text, Qt::ElideRight, wide);
+  });
   p.drawText(box, static_cast<int>(align) | Qt::TextSingleLine, shown);
 }
 

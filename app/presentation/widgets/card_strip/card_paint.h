@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QImage>
 #include <QtGui/QPainterPath>
 
 #include <optional>
@@ -23,6 +24,9 @@ double wrappedHeight(const QString& text, const QFont& font, double width, int m
 // A card's outline: rounded top corners, square bottom ones.
 QPainterPath topRoundedFrame(const QRectF& card, double radius);
 void fillRounded(QPainter& painter, const QRectF& box, double radius, QColor face);
+// An icon rendered at a pixel size and tint, kept: boards repaint every card on each clock
+// tick, and their few icons come at few sizes and tints.
+const QImage& iconImage(const QString& asset, QSize size, std::optional<QColor> tint);
 void drawIcon(QPainter& painter, const QString& asset, const QRectF& box,
               std::optional<QColor> tint);
 void drawLine(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,

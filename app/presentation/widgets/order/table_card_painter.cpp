@@ -11,9 +11,9 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/card_strip/card_paint.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,18 +36,6 @@ TableDisplayAttributes look(QString label, QRgb border, QRgb background, QRgb ac
 
 std::int64_t orZero(const std::optional<std::int64_t>& n) {
   return std::max<std::int64_t>(0, n.value_or(0));
-}
-
-// The few icons of the cards at the few sizes and tints they take, rendered once: a plan of
-// many tables would otherwise render each SVG again on every paint.
-const QImage& iconImage(const QString& asset, QSize size, QRgb tint) {
-  static QHash<QString, QImage> cache;
-  const QString key = asset + u'|' + QString::number(size.width()) + u'x' +
-                      QString::number(size.height()) + u'|' + QString::number(tint, 16);
-  auto found = cache.constFind(key);
-  if (found != cache.constEnd()) return *found;
-  if (cache.size() > 512) cache.clear();
-  return *cache.insert(key, SvgIcon::render(asset, size, QColor::fromRgba(tint)));
 }
 
 bool inService(TableStatusEnum status) {
@@ -79,9 +67,9 @@ TableDisplayAttributes TableInfoStyleEx::getDisplayAttributes(const TableInfo& t
     case TableStatusEnum::done:
       return look(c.tableStatusCleaning(), 0xFF48C70C, 0xFFEDF9E7, 0xFF48C70C);
     case TableStatusEnum::occupied:
-      return look(table.pendingItems.value_or(0) >= 1 ? c.tableStatusPreparing()
-                                                      : c.tableStatusServing(),
-                  0xFFFB7331, 0xFFFFF2EB, 0xFFFB7331);
+      return look(
+          table.pendingItems.value_or(0) >= 1 ? c.tableStatusPreparing() : c.tableStatusServing(),
+          0xFFFB7331, 0xFFFFF2EB, 0xFFFB7331);
   }
   return look(c.tableStatusFree(), 0xFFBDC3C7, 0xFFF2F4F4, 0xFF7F8C8D);
 }
@@ -89,9 +77,8 @@ TableDisplayAttributes TableInfoStyleEx::getDisplayAttributes(const TableInfo& t
 // ---- figures --------------------------------------------------------------------------------
 
 QString TableCardPainter::seatTimeText(const DateTime& seatTime, const DateTime& now) {
-  const std::int64_t minutes =
-      std::max<std::int64_t>(0, (now.microsecondsSinceEpoch() - seatTime.microsecondsSinceEpoch()) /
-                                    60'000'000);
+  const std::int64_t minutes = std::max<std::int64_t>(
+      0, (now.microsecondsSinceEpoch() - seatTime.microsecondsSinceEpoch()) / 60'000'000);
   return u"%1:%2"_s.arg(minutes / 60, 2, 10, QLatin1Char('0'))
       .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
@@ -99,7 +86,8 @@ QString TableCardPainter::seatTimeText(const DateTime& seatTime, const DateTime&
 double TableCardPainter::servedFraction(const TableInfo& table) {
   const std::int64_t total = orZero(table.totalItems);
   if (total < 1) return 0;
-  const std::int64_t served = std::clamp<std::int64_t>(total - orZero(table.pendingItems), 0, total);
+  const std::int64_t served =
+      std::clamp<std::int64_t>(total - orZero(table.pendingItems), 0, total);
   return static_cast<double>(served) / static_cast<double>(total);
 }
 
@@ -169,10 +157,11 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   const bool plan = options.isVisualize;
   const double pad = Scale::w(plan ? 8 : 12) + out.borderWidth / 2;
   // A circle's text stays inside the square inscribed in it.
-  const QRectF frame = out.round ? QRectF(out.card.center() - QPointF(out.card.width() / 2.83,
-                                                                        out.card.height() / 2.83),
-                                          QSizeF(out.card.width() / 1.415, out.card.height() / 1.415))
-                                 : out.card;
+  const QRectF frame =
+      out.round
+          ? QRectF(out.card.center() - QPointF(out.card.width() / 2.83, out.card.height() / 2.83),
+                   QSizeF(out.card.width() / 1.415, out.card.height() / 1.415))
+          : out.card;
   QRectF inner = out.round ? frame.adjusted(Scale::w(2), Scale::w(2), -Scale::w(2), -Scale::w(2))
                            : out.card.adjusted(pad, pad, -pad, -pad);
   const double k = plan ? 0.8 : 1.0;  // the plan's smaller type
@@ -181,8 +170,8 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   };
   double y = inner.top();
   const auto add = [&](const QString& name, const QString& text, QRectF rect, double fontSize,
-                       bool bold, QRgb color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter,
-                       int lines = 1) {
+                       bool bold, QRgb color,
+                       Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, int lines = 1) {
     out.blocks.push_back({name, text, rect, fontSize, bold, color, lines, align});
   };
   const auto icon = [&](const QString& asset, QRectF rect, QRgb tint) {
@@ -203,7 +192,8 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
     const double more = Scale::w(16);
     const double labelRight = inner.right() - (options.isSelected ? 0 : more + Scale::w(4));
     add(u"status"_s, attrs.label,
-        QRectF(out.dot.right() + Scale::w(6), y, std::max(0.0, labelRight - out.dot.right() - Scale::w(6)), statusH),
+        QRectF(out.dot.right() + Scale::w(6), y,
+               std::max(0.0, labelRight - out.dot.right() - Scale::w(6)), statusH),
         statusSize, true, accentText);
     if (!options.isSelected)
       icon(u"assets/icons/ic_more_option.svg"_s,
@@ -218,9 +208,8 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   double nameRight = inner.right();
   if (!options.isPicker) {
     const QString seats = QString::number(orZero(table.pax));
-    const QString guests = table.seatTime
-                               ? QString::number(orZero(table.paxCount)) + u"/"_s + seats
-                               : u"-/"_s + seats;
+    const QString guests =
+        table.seatTime ? QString::number(orZero(table.paxCount)) + u"/"_s + seats : u"-/"_s + seats;
     const double chipSize = 12 * k;
     const double iconSide = Scale::w(14);
     const double textW = QFontMetricsF(Theme::font(chipSize, true)).horizontalAdvance(guests);
@@ -229,15 +218,17 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
     const QRectF chip(inner.right() - chipW, y + (lineHeight(nameSize) - chipH) / 2, chipW, chipH);
     out.chip = chip;
     icon(u"assets/icons/ic_seat.svg"_s,
-         QRectF(chip.left() + Scale::w(6), chip.center().y() - iconSide / 2, iconSide, iconSide), kName);
+         QRectF(chip.left() + Scale::w(6), chip.center().y() - iconSide / 2, iconSide, iconSide),
+         kName);
     add(u"guests"_s, guests,
-        QRectF(chip.left() + Scale::w(6) + iconSide + Scale::w(4), chip.top(), textW + Scale::w(2), chip.height()),
+        QRectF(chip.left() + Scale::w(6) + iconSide + Scale::w(4), chip.top(), textW + Scale::w(2),
+               chip.height()),
         chipSize, true, kName);
     nameRight = chip.left() - Scale::w(6);
   }
   add(u"name"_s, table.name.value_or(QString()),
-      QRectF(inner.left(), y, std::max(0.0, nameRight - inner.left()), nameH), nameSize, true, kName,
-      Qt::AlignLeft | Qt::AlignVCenter, nameLines);
+      QRectF(inner.left(), y, std::max(0.0, nameRight - inner.left()), nameH), nameSize, true,
+      kName, Qt::AlignLeft | Qt::AlignVCenter, nameLines);
   y += nameH + Scale::w(6);
 
   const double bodySize = 12 * k;
@@ -294,7 +285,8 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
          QRectF(inner.left(), y + (bodyH - iconSide) / 2, iconSide, iconSide), accentText);
     const QString elapsed = seatTimeText(*table.seatTime, now);
     const double x = inner.left() + iconSide + Scale::w(4);
-    const double w = QFontMetricsF(Theme::font(bodySize, true)).horizontalAdvance(elapsed) + Scale::w(2);
+    const double w =
+        QFontMetricsF(Theme::font(bodySize, true)).horizontalAdvance(elapsed) + Scale::w(2);
     add(u"seatTime"_s, elapsed, QRectF(x, y, w, bodyH), bodySize, true, accentText);
     const QString hhmm = table.seatTime->toQDateTime().toLocalTime().toString(u"HH:mm"_s);
     add(u"started"_s, c.tableStarted({.time = hhmm}),
@@ -303,18 +295,21 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
     y += bodyH + Scale::w(4);
   }
   {
-    icon(u"assets/icons/ic_task.svg"_s, QRectF(inner.left(), y + (bodyH - iconSide) / 2, iconSide, iconSide),
-         kWaiting);
+    icon(u"assets/icons/ic_task.svg"_s,
+         QRectF(inner.left(), y + (bodyH - iconSide) / 2, iconSide, iconSide), kWaiting);
     const QString items = c.countItem({.n = orZero(table.totalItems)});
     const double x = inner.left() + iconSide + Scale::w(4);
-    const double w = QFontMetricsF(Theme::font(bodySize, false)).horizontalAdvance(items) + Scale::w(2);
+    const double w =
+        QFontMetricsF(Theme::font(bodySize, false)).horizontalAdvance(items) + Scale::w(2);
     const QRgb waitingText = readableOn(kWaiting, bg);
     add(u"items"_s, items, QRectF(x, y, w, bodyH), bodySize, false, waitingText);
     if (orZero(table.pendingItems) > 0) {
       const double wx = x + w + Scale::w(10);
-      icon(u"assets/icons/ic_clock.svg"_s, QRectF(wx, y + (bodyH - iconSide) / 2, iconSide, iconSide), kWaiting);
+      icon(u"assets/icons/ic_clock.svg"_s,
+           QRectF(wx, y + (bodyH - iconSide) / 2, iconSide, iconSide), kWaiting);
       add(u"waiting"_s, c.tableWaitingItems({.n = orZero(table.pendingItems)}),
-          QRectF(wx + iconSide + Scale::w(4), y, std::max(0.0, inner.right() - wx - iconSide - Scale::w(4)), bodyH),
+          QRectF(wx + iconSide + Scale::w(4), y,
+                 std::max(0.0, inner.right() - wx - iconSide - Scale::w(4)), bodyH),
           bodySize, false, waitingText);
     }
     y += bodyH + Scale::w(4);
@@ -381,7 +376,9 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
   for (const auto& i : l.icons) {
     const QRect box = i.rect.toAlignedRect();
     if (box.isEmpty()) continue;
-    painter.drawImage(i.rect, iconImage(i.asset, box.size() * painter.device()->devicePixelRatio(), i.tint));
+    painter.drawImage(
+        i.rect, card_paint::iconImage(i.asset, box.size() * painter.device()->devicePixelRatio(),
+                                      QColor::fromRgba(i.tint)));
   }
   for (const auto& b : l.blocks) {
     if (b.rect.width() <= 0 || b.rect.height() <= 0) continue;
@@ -435,7 +432,8 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
     tick.moveTo(d.left() + d.width() * 0.27, d.top() + d.height() * 0.52);
     tick.lineTo(d.left() + d.width() * 0.44, d.top() + d.height() * 0.68);
     tick.lineTo(d.left() + d.width() * 0.74, d.top() + d.height() * 0.36);
-    painter.setPen(QPen(Qt::white, std::max(1.5, Scale::w(2)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(Qt::white, std::max(1.5, Scale::w(2)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(tick);
   }

@@ -14,6 +14,7 @@
 #include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/list_rows.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/theme/theme.h"
@@ -131,6 +132,59 @@ TEST(IngredientItemModifierListTest, ARemovalAboveRebuildsTheEditorAndDeleteOrTh
   QDir().mkpath(binPath(u"screenshots"_s));
   rig.list->editRow(0);
   rig.list->grab().save(binPath(u"screenshots/counted_lines_1280x800.png"_s));
+}
+
+// A new list of the same lines in the same places signals only the rows that differ, and the
+// rows read the new list; other keys reset the rows.
+TEST(IngredientItemModifierListTest, ANewListSignalsOnlyTheChangedRowsAndOtherKeysReset) {
+  ListRig rig;
+  CountedLineModel* model = rig.list->model();
+  QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  using Lines = std::vector<IngredientItemModifierDataProps>;
+  struct Case {
+    const char* what;
+    std::function<void(Lines&)> change;
+    std::vector<int> changedRows;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"one count", [](Lines& l) { l[2].actualQty = 3; }, {2}, false},
+      {"a unit and a name",
+       [](Lines& l) {
+         l[0].measureUnitCode = u"g"_s;
+         l[4].name = u"Muối"_s;
+       },
+       {0, 4},
+       false},
+      {"nothing", [](Lines&) {}, {}, false},
+      {"a line removed", [](Lines& l) { l.erase(l.begin() + 1); }, {}, true},
+      {"two lines swapped", [](Lines& l) { std::swap(l[0], l[1]); }, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines lines = rig.lines;
+    c.change(lines);
+    std::vector<int> signalled;
+    int resets = 0;
+    const auto changed = QObject::connect(model, &QAbstractItemModel::dataChanged,
+                                          [&](const QModelIndex& from, const QModelIndex& to) {
+                                            for (int r = from.row(); r <= to.row(); ++r)
+                                              signalled.push_back(r);
+                                          });
+    const auto reset = QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    rig.list->setLines(makeSharedList(lines));
+    QObject::disconnect(changed);
+    QObject::disconnect(reset);
+    EXPECT_EQ(signalled, c.changedRows);
+    EXPECT_EQ(resets, c.reset ? 1 : 0);
+    ASSERT_EQ(model->rowCount(), static_cast<int>(lines.size()));
+    for (int r = 0; r < model->rowCount(); ++r) {
+      EXPECT_EQ(*model->lineAt(r), lines[static_cast<std::size_t>(r)]) << r;
+      EXPECT_EQ(model->index(r).data(IdRole).toString(),
+                lines[static_cast<std::size_t>(r)].ingredientId + QString::number(r));
+    }
+    rig.publish();
+  }
 }
 
 }  // namespace counted_lines_test

@@ -11,6 +11,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/list_rows.h"
 #include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -20,8 +21,6 @@ using namespace zelmora::units;
 
 namespace zelmora {
 
-enum { CountedLineRole = Qt::UserRole + 80 };
-
 // Paints a line as its editor looks, and makes the live editor of the current line.
 class CountedLineDelegate : public QStyledItemDelegate {
  public:
@@ -29,9 +28,9 @@ class CountedLineDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* p, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const auto* row = index.data(CountedLineRole).value<const CountedLineRow*>();
+    const auto* row = list_->model_->lineAt(index.row());
     if (!row) return;
-    const auto& line = row->line;
+    const auto& line = *row;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(0, 4_w, 0, -4_w);
@@ -96,20 +95,20 @@ class CountedLineDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex& index) const override {
-    const auto* row = index.data(CountedLineRole).value<const CountedLineRow*>();
-    if (!row) return nullptr;
     const int at = index.row();
+    const auto* row = list_->model_->lineAt(at);
+    if (!row) return nullptr;
     auto* editor = new IngredientItemModifierWidget(
-        {.line = row->line,
+        {.line = *row,
          .onRemove =
-             [list = list_, id = row->line.ingredientId] {
+             [list = list_, id = row->ingredientId] {
                if (list->options_.onRemove) list->options_.onRemove(id);
              },
          .onChanged =
              [list = list_, at](const IngredientItemModifierDataProps& line) {
                if (list->options_.onChanged) list->options_.onChanged(at, line);
              },
-         .key = row->key,
+         .key = list_->model_->keyAt(at),
          .timers = list_->options_.timers},
         parent);
     editor->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -126,6 +125,57 @@ class CountedLineDelegate : public QStyledItemDelegate {
  private:
   IngredientItemModifierList* list_;
 };
+
+int CountedLineModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !lines_ ? 0 : static_cast<int>(lines_->size());
+}
+
+const IngredientItemModifierDataProps* CountedLineModel::lineAt(int row) const {
+  if (row < 0 || row >= rowCount()) return nullptr;
+  return &(*lines_)[static_cast<std::size_t>(row)];
+}
+
+QString CountedLineModel::keyAt(int row) const {
+  const auto* line = lineAt(row);
+  return line ? line->ingredientId + QString::number(row) : QString();
+}
+
+QVariant CountedLineModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
+  if (role == TitleRole) return (*lines_)[static_cast<std::size_t>(index.row())].name;
+  if (role == IdRole) return keyAt(index.row());
+  return {};
+}
+
+void CountedLineModel::setLines(SharedList<IngredientItemModifierDataProps> next) {
+  if (next == lines_) return;
+  const std::size_t count = next ? next->size() : 0;
+  // Keys are id and position, so the same keys are the same ids in the same places.
+  bool sameKeys = (lines_ ? lines_->size() : 0) == count;
+  std::vector<int> changed;
+  for (std::size_t i = 0; sameKeys && i < count; ++i) {
+    const auto& was = (*lines_)[i];
+    const auto& now = (*next)[i];
+    if (was.ingredientId != now.ingredientId)
+      sameKeys = false;
+    else if (!(was == now))
+      changed.push_back(static_cast<int>(i));
+  }
+  if (!sameKeys) {
+    beginResetModel();
+    lines_ = std::move(next);
+    endResetModel();
+    return;
+  }
+  lines_ = std::move(next);
+  if (changed.empty()) return;
+  if (changed.size() * 2 > count) {
+    emit dataChanged(index(0), index(rowCount() - 1));
+    return;
+  }
+  for (int row : changed) emit dataChanged(index(row), index(row));
+}
 
 IngredientItemModifierList::IngredientItemModifierList(IngredientItemModifierListOptions options,
                                                        QWidget* parent)
@@ -144,13 +194,7 @@ IngredientItemModifierList::IngredientItemModifierList(IngredientItemModifierLis
   view_->setSelectionMode(QAbstractItemView::NoSelection);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setStyleSheet(u"QListView { background: transparent; }"_s);
-  model_ = new CountedLineModel(
-      [](const CountedLineRow& row, int role) -> QVariant {
-        if (role == TitleRole) return row.line.name;
-        if (role == CountedLineRole) return QVariant::fromValue(&row);
-        return {};
-      },
-      [](const CountedLineRow& row) { return row.key; }, this);
+  model_ = new CountedLineModel(this);
   view_->setModel(model_);
   view_->setItemDelegate(new CountedLineDelegate(this));
   view_->installEventFilter(this);
@@ -162,10 +206,10 @@ IngredientItemModifierList::IngredientItemModifierList(IngredientItemModifierLis
   pane_ = new RowActionPane(
       view_,
       [this](const QModelIndex& index) {
-        const auto* row = index.data(CountedLineRole).value<const CountedLineRow*>();
+        const auto* row = model_->lineAt(index.row());
         std::vector<RowAction> actions;
         if (!row) return actions;
-        const QString id = row->line.ingredientId;
+        const QString id = row->ingredientId;
         actions.push_back({u"countedLineDelete"_s, u"assets/icons/ic_delete_circle.svg"_s,
                            u"assets/icons/ic_delete_circle_disabled.svg"_s, t().common().delete_(),
                            true, [this, id] {
@@ -179,13 +223,8 @@ IngredientItemModifierList::IngredientItemModifierList(IngredientItemModifierLis
 IngredientItemModifierList::~IngredientItemModifierList() = default;
 
 void IngredientItemModifierList::setLines(SharedList<IngredientItemModifierDataProps> lines) {
-  std::vector<CountedLineRow> rows;
-  rows.reserve(lines ? lines->size() : 0);
-  if (lines)
-    for (std::size_t i = 0; i < lines->size(); ++i)
-      rows.push_back({(*lines)[i].ingredientId + QString::number(i), (*lines)[i]});
   const int was = liveRow();
-  model_->setRows(makeSharedList(std::move(rows)));
+  model_->setLines(std::move(lines));
   // After a removal above it the line's key changed: its editor is made anew from these data.
   if (was >= 0 && !live_.isValid() && was < model_->rowCount()) editRow(was);
 }
@@ -224,8 +263,8 @@ bool IngredientItemModifierList::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (watched == view_) {
     if (key->key() == Qt::Key_Delete && view_->currentIndex().isValid()) {
-      const auto* row = view_->currentIndex().data(CountedLineRole).value<const CountedLineRow*>();
-      if (row && options_.onRemove) options_.onRemove(row->line.ingredientId);
+      const auto* row = model_->lineAt(view_->currentIndex().row());
+      if (row && options_.onRemove) options_.onRemove(row->ingredientId);
       return true;
     }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||

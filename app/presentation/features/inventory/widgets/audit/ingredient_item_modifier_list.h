@@ -6,6 +6,7 @@
 // the list and the swipe pane remove a line through the parent. A line keeps its working copy
 // while its key (ingredient id and position) stays.
 
+#include <QtCore/QAbstractListModel>
 #include <QtCore/QPersistentModelIndex>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
@@ -14,7 +15,6 @@
 
 #include "app/common/bloc/shared_list.h"
 #include "app/data/models/inventory/audit_models.h"
-#include "app/presentation/kit/list_rows.h"
 
 class QListView;
 
@@ -24,12 +24,24 @@ class IngredientItemModifierWidget;
 class RowActionPane;
 class TimerScheduler;
 
-struct CountedLineRow {
-  QString key;
-  IngredientItemModifierDataProps line;
-  bool operator==(const CountedLineRow&) const = default;
+// The rows are the parent's lines themselves: the model holds the shared list and a row refers
+// into it, so a new list with one line changed costs one comparison pass and one row's signal,
+// not a copy of every line. A row's key is its ingredient id and position; the same keys give
+// dataChanged for the rows that changed, other keys a reset.
+class CountedLineModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  const SharedList<IngredientItemModifierDataProps>& lines() const { return lines_; }
+  // The line of `row`, valid until the next list; null outside the rows.
+  const IngredientItemModifierDataProps* lineAt(int row) const;
+  QString keyAt(int row) const;
+  void setLines(SharedList<IngredientItemModifierDataProps> next);
+
+ private:
+  SharedList<IngredientItemModifierDataProps> lines_;
 };
-using CountedLineModel = RecordListModel<CountedLineRow>;
 
 struct IngredientItemModifierListOptions {
   std::function<void(int index, const IngredientItemModifierDataProps&)> onChanged;
