@@ -3,6 +3,9 @@
 #pragma once
 #include "pch.h"
 #ifdef __cplusplus
+#include <QtCore/QAbstractItemModel>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QKeyEvent>
@@ -14,7 +17,12 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 #endif

@@ -8,3 +8,8 @@ if(NOT TARGET PkgConfig::ZBAR)
   pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 endif()
 target_link_libraries(sample_backend_tests PRIVATE PkgConfig::ZBAR)
+# Its units read the records and the codec kit as the application's test areas do: the same
+# precompiled header.
+set_target_properties(sample_backend_tests PROPERTIES
+  PRECOMPILE_HEADERS_REUSE_FROM zelmora_app_test_pch)
+add_dependencies(sample_backend_tests zelmora_app_test_pch)

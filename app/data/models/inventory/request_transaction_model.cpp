@@ -5,15 +5,14 @@
 
 namespace zelmora {
 using inventory::RequestTransactionStatusEnum;
-using inventory::TransactionTypeEnum;
 namespace {
 
 // A type the table does not hold is `unknown`; a wrong JSON type still fails.
-std::optional<TransactionTypeEnum> readType(const JsonReader& r, const char* record) {
+std::optional<inventory::TransactionTypeEnum> readType(const JsonReader& r, const char* record) {
   const std::optional<QString> text = r.opt<QString>("transactionType");
   if (!text) return std::nullopt;
-  const TransactionTypeEnum type = inventory::transactionTypeFromString(text);
-  if (type == TransactionTypeEnum::unknown && *text != QLatin1String("unknown"))
+  const inventory::TransactionTypeEnum type = inventory::transactionTypeFromString(text);
+  if (type == inventory::TransactionTypeEnum::unknown && *text != QLatin1String("unknown"))
     logger().w(
         QStringLiteral("%1: unknown transactionType \"%2\"").arg(QLatin1String(record), *text));
   return type;

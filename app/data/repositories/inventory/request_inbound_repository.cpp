@@ -9,7 +9,6 @@
 namespace zelmora {
 namespace gql = inventory_gql;
 using inventory::RequestTransactionStatusEnum;
-using inventory::TransactionTypeEnum;
 
 namespace {
 
@@ -86,7 +85,7 @@ QCoro::Task<MaterialPage> materialPage(GqlClient& client, int start) {
 QCoro::Task<RequestTransactionListResult> RequestInboundRepositoryImpl::getRequestTransactions(
     int limit, QString sort, int start, std::optional<QString> filter,
     std::optional<QString> objectId, std::optional<RequestTransactionStatusEnum> status,
-    std::optional<TransactionTypeEnum> type) {
+    std::optional<inventory::TransactionTypeEnum> type) {
   try {
     gql::GetRequestTransactionsVariables variables{
         .start = start, .limit = limit, .sort = std::move(sort)};
