@@ -18,6 +18,7 @@
 #include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -130,7 +131,7 @@ TEST(IngredientItemModifierListTest, ARemovalAboveRebuildsTheEditorAndDeleteOrTh
   EXPECT_EQ(rig.lines.size(), 2u);
   QDir().mkpath(binPath(u"screenshots"_s));
   rig.list->editRow(0);
-  rig.list->grab().save(binPath(u"screenshots/counted_lines_1280x800.png"_s));
+  zelmora_test::writePng(rig.list->grab(), binPath(u"screenshots/counted_lines_1280x800.png"_s));
 }
 
 }  // namespace counted_lines_test
