@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
 
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
@@ -26,6 +27,7 @@
 #include "app/common/json/json_codec.h"
 #include "sample_backend/control.h"
 #include "sample_backend/http_server.h"
+#include "sample_backend/inventory/inventory_store.h"
 #include "sample_backend/realtime.h"
 #include "sample_backend/sample_printer.h"
 #include "sample_backend/sample_shop.h"
@@ -481,6 +483,10 @@ int main(int argc, char** argv) {
   options.log = [](const QString& line) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
   };
+  // The seed's check through the client's declarations passes or fails alike for this build
+  // and these files: once done, later starts skip it.
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (!cache.isEmpty()) InventoryStore::rememberChecksIn(cache + u"/zelmora-sample-backend"_s);
   SampleShop shop(std::move(data), options);
   if (parser.isSet(inventoryMaterialsOption)) {
     const int count = parser.value(inventoryMaterialsOption).toInt(&ok);

@@ -7,6 +7,13 @@
 #include <set>
 #include <stdexcept>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
 #include "app/common/json/date_time.h"
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
@@ -42,6 +49,38 @@ Json locationOf(const Json& input) {
   return out;
 }
 
+// What a passed check depends on: the seed, the schema, and the program's own build (the
+// client's declarations it checks through).
+QByteArray checkKey(const Json& seed, const std::string& schemaText) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(QByteArray::fromStdString(zelmora::dumpJson(seed)));
+  hash.addData(QByteArray::fromStdString(schemaText));
+  const QFileInfo program(QCoreApplication::applicationFilePath());
+  hash.addData(program.absoluteFilePath().toUtf8());
+  hash.addData(QByteArray::number(program.size()));
+  hash.addData(QByteArray::number(program.lastModified().toMSecsSinceEpoch()));
+  return hash.result().toHex();
+}
+
+// The folder of the marks of passed checks; none: every process checks.
+QString& checkMarkFolder() {
+  static QString folder;
+  return folder;
+}
+
+// The mark of a passed check; empty when there is none to use.
+QString checkMarkPath(const QByteArray& key) {
+  if (checkMarkFolder().isEmpty()) return {};
+  return checkMarkFolder() + QStringLiteral("/inventory-checked-") + QString::fromLatin1(key);
+}
+
+// A mark that cannot be written only costs the next start the check again.
+void leaveCheckMark(const QString& path) {
+  if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path())) return;
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.close();
+}
+
 }  // namespace
 
 InventoryStore::InventoryStore(const Json& seed, const std::string& schemaText,
@@ -53,18 +92,28 @@ InventoryStore::InventoryStore(const Json& seed, const std::string& schemaText,
   if (!seed.is_object() || !seed.contains("shops") || !seed["shops"].is_object())
     throw std::runtime_error("inventory.json: expected {\"shops\": {...}}");
   reset({});
-  // The same seed and schema pass or fail the same way: a process checks them once (the tests
-  // make a shop per case).
+  // The same seed and schema pass or fail the same way under one build of the program: a process
+  // checks them once (the tests make a shop per case), and a later start of the same program
+  // over the same files finds the mark the first one left (the walks start a shop per walk, and
+  // the check was half of each start).
   static std::mutex mutex;
-  static std::set<std::size_t> checked;
-  const std::size_t key = std::hash<std::string>{}(zelmora::dumpJson(seed) + schemaText);
+  static std::set<QByteArray> checked;
+  const QByteArray key = checkKey(seed, schemaText);
   const std::lock_guard lock(mutex);
   if (checked.count(key)) return;
-  check();
+  const QString mark = checkMarkPath(key);
+  if (mark.isEmpty() || !QFileInfo::exists(mark)) {
+    check();
+    leaveCheckMark(mark);
+  }
   checked.insert(key);
 }
 
 InventoryStore::~InventoryStore() = default;
+
+void InventoryStore::rememberChecksIn(const QString& folder) {
+  checkMarkFolder() = QCoreApplication::instance() ? folder : QString();
+}
 
 bool InventoryStore::reset(const QString& shopId) {
   bool found = false;

@@ -38,6 +38,11 @@ class InventoryStore {
                  std::function<qint64()> now, std::function<QString()> baseUrl = {});
   ~InventoryStore();
 
+  // A folder where a passed check leaves a mark, so that a later start of this same program
+  // over the same seed and schema skips it (the program's own cache; none by default). Needs
+  // the application object: the mark names the program's build.
+  static void rememberChecksIn(const QString& folder);
+
   // One request of the shop's signed-in user.
   graphql::Execution handle(const QString& shopId, const graphql::Json& body,
                             const Caller& caller = {});

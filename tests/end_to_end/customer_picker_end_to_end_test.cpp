@@ -44,6 +44,7 @@
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/png_file.h"
 
 namespace customer_picker_walk {
 namespace {
@@ -282,9 +283,10 @@ void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleCl
   if (reorder && reorder->isLoading())
     for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
       program.window().resize(size);
-      EXPECT_TRUE(program.window().grab().save(
+      EXPECT_TRUE(zelmora_test::writePng(
+          program.window().grab(),
           folder +
-          u"/customer_detail_reordering_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+              u"/customer_detail_reordering_%1x%2.png"_s.arg(size.width()).arg(size.height())));
     }
   program.window().resize(QSize(1280, 800));
   toasts.clear();
@@ -316,7 +318,8 @@ void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleCl
   for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
     program.window().resize(size);
     QTest::qWait(200);
-    EXPECT_TRUE(program.window().grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        program.window().grab(),
         folder + u"/cart_after_reorder_%1x%2.png"_s.arg(size.width()).arg(size.height())));
   }
   program.window().resize(QSize(1280, 800));

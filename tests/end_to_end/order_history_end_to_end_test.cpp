@@ -47,6 +47,7 @@
 #include "tests/end_to_end/program_rig.h"
 #include "tests/end_to_end/table_walk_steps.h"
 #include "tests/support/escpos_printout.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace order_history_walk {
@@ -201,7 +202,8 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
   for (const QString& day : dayTitles(list))
     EXPECT_TRUE(QRegularExpression(u"^\\d\\d/\\d\\d/\\d{4}$"_s).match(day).hasMatch())
         << day.toStdString();
-  program.window().grab().save(zelmora_test::binPath(u"screenshots/pos_order_walk.png"));
+  zelmora_test::writePng(program.window().grab(),
+                         zelmora_test::binPath(u"screenshots/pos_order_walk.png"));
 
   // "Completed": only completed orders.
   tap(throttle, screen->header()->statusTabs()->tab(PosOrderStatusEnum::completed));

@@ -35,6 +35,7 @@
 #include "app/presentation/widgets/web_view/webview_widget.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -211,7 +212,8 @@ TEST_F(OrderOwnerEndToEndTest, OrderOwnerWalkStep) {
   QTest::qWait(500);  // the page's first paint at the size of the picture
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(program.window().grab().save(folder + QStringLiteral("/invoice_page.png")));
+  EXPECT_TRUE(zelmora_test::writePng(program.window().grab(),
+                                     folder + QStringLiteral("/invoice_page.png")));
   // Refresh reloads the same signed-in page.
   tap(throttle, invoice->refreshButton());
   ASSERT_TRUE(

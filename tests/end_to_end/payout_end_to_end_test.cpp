@@ -26,6 +26,7 @@
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/web_view/webview_widget.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -177,7 +178,8 @@ TEST_F(PayoutEndToEndTest, PayoutCashierStep) {
   for (const QSize size : {QSize(960, 640), QSize(1280, 800)}) {
     program.window().resize(size);
     QTest::qWait(700);  // the page's paint at the size of the picture
-    EXPECT_TRUE(program.window().grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        program.window().grab(),
         folder + u"/payout_onboarding_page_%1x%2.png"_s.arg(size.width()).arg(size.height())));
   }
 

@@ -102,6 +102,7 @@
 #include "tests/support/test_paths.h"
 
 #include <nlohmann/json.hpp>
+#include "tests/support/png_file.h"
 
 namespace {
 
@@ -813,7 +814,8 @@ void expectBillThenDrawerKick(const zelmora_test::FakePrinter& printer, const ch
             printer.received().indexOf(QByteArray::fromHex("1b2a21")))
       << "the drawer opens after the bill";
   const QString buildDir = zelmora_test::binPath(u"..");
-  EXPECT_TRUE(bill.images.front().save(buildDir + u'/' + QString::fromLatin1(saveAs)));
+  EXPECT_TRUE(
+      zelmora_test::writePng(bill.images.front(), buildDir + u'/' + QString::fromLatin1(saveAs)));
 }
 
 // The signed-in cashier's to-go walk in the dollar shop, from the sale screen to a cash payment,
@@ -1324,7 +1326,8 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
     painter.drawText(ticketImage.rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop,
                      ticket);
   }
-  EXPECT_TRUE(ticketImage.save(buildDir + QStringLiteral("/e2e-print-kitchen.png")));
+  EXPECT_TRUE(
+      zelmora_test::writePng(ticketImage, buildDir + QStringLiteral("/e2e-print-kitchen.png")));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 5000));
 
@@ -1494,7 +1497,8 @@ TEST_F(ProgramEndToEndTest, ShiftAndCardPrintStep) {
   for (int y = 0; y < gray.height() && !inked; ++y)
     for (int x = 0; x < gray.width() && !inked; ++x) inked = qGray(gray.pixel(x, y)) < 128;
   EXPECT_TRUE(inked) << "the shift report printed blank";
-  EXPECT_TRUE(report.images.front().save(buildDir + QStringLiteral("/e2e-print-shift.png")));
+  EXPECT_TRUE(zelmora_test::writePng(report.images.front(),
+                                     buildDir + QStringLiteral("/e2e-print-shift.png")));
 
   // The card transaction of the sample order: the merchant copy, then the customer's, each the
   // drawn receipt with its caption under it.

@@ -23,6 +23,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/widgets/web_view/webview_widget.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -134,7 +135,8 @@ TEST_F(ReportEndToEndTest, ReportManagerStep) {
   for (const QSize size : {QSize(960, 640), QSize(1280, 800)}) {
     program.window().resize(size);
     QTest::qWait(700);
-    EXPECT_TRUE(program.window().grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        program.window().grab(),
         folder + u"/report_page_%1x%2.png"_s.arg(size.width()).arg(size.height())));
   }
 

@@ -25,6 +25,7 @@
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 
 namespace shift_history_walk {
@@ -143,7 +144,8 @@ TEST_F(ShiftHistoryEndToEndTest, ShiftHistoryStep) {
   EXPECT_EQ(zelmora_test::readEscPos(kitchen.received()).cuts, 0);
   const QString shots = zelmora_test::binPath(u"screenshots");
   ASSERT_TRUE(QDir().mkpath(shots));  // a fresh build may run this walk before any other picture
-  EXPECT_TRUE(printout().images.front().save(shots + u"/e2e-shift-history-summary.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(printout().images.front(),
+                                     shots + u"/e2e-shift-history-summary.png"_s));
 
   // The shop's print log: the summary of that shift printed.
   std::vector<Json> logged;

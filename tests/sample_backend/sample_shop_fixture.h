@@ -23,8 +23,12 @@ using sample_backend::HttpRequest;
 using sample_backend::HttpResponse;
 using zelmora::Json;
 
+// The repository's sample data, read once per process (reading and decoding the files was a
+// third of each test's set-up); every call hands out a copy of its own.
 inline sample_backend::SampleData sampleData() {
-  return sample_backend::SampleData::load(zelmora_test::sourcePath(u"sample_backend/data"));
+  static const sample_backend::SampleData loaded =
+      sample_backend::SampleData::load(zelmora_test::sourcePath(u"sample_backend/data"));
+  return loaded;
 }
 
 struct Published {

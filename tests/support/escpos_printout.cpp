@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/support/png_file.h"
+
 namespace zelmora_test {
 namespace {
 
@@ -75,7 +77,8 @@ class Reader {
     band.fill(Qt::white);
     // A cut-off band draws the columns that came.
     const auto* data = reinterpret_cast<const uint8_t*>(bytes_.constData());
-    const qsizetype end = std::min(bytes_.size(), start + static_cast<qsizetype>(width) * perColumn);
+    const qsizetype end =
+        std::min(bytes_.size(), start + static_cast<qsizetype>(width) * perColumn);
     uchar* rows[kBandRows];
     for (int y = 0; y < kBandRows; ++y) rows[y] = band.scanLine(y);
     for (qsizetype pos = start; pos < end; ++pos) {
@@ -240,7 +243,7 @@ void savePrintoutPng(const EscPosPrintout& out, int dots, int columns, const QSt
     y += lineHeight;
   }
   painter.end();
-  paper.save(path);
+  zelmora_test::writePng(paper, path);
 }
 
 }  // namespace zelmora_test

@@ -10,6 +10,7 @@
 #include <zbar.h>
 
 #include <vector>
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora_test {
@@ -56,7 +57,7 @@ inline std::vector<QByteArray> readQrCodes(const QImage& image) {
 inline void saveForReview(const QImage& image, const QString& name) {
   const QString folder = zelmora_test::binPath(u"../test_images");
   QDir().mkpath(folder);
-  image.save(folder + u'/' + name + QStringLiteral(".png"));
+  zelmora_test::writePng(image, folder + u'/' + name + QStringLiteral(".png"));
 }
 
 }  // namespace zelmora_test

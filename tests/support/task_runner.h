@@ -23,6 +23,8 @@ struct TaskOutcome {
   std::optional<QCoro::Task<>> runner;
   // The test let go of the outcome before the task ended: the task frees it when it ends.
   bool abandoned = false;
+  // The loop runTask() waits in, ended by the task as it ends.
+  QEventLoop* waiter = nullptr;
 
   // The value, or the task's exception rethrown.
   decltype(auto) get() {
@@ -43,6 +45,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, TaskOutcome<T>* outcome) {
     outcome->error = std::current_exception();
   }
   outcome->done = true;
+  if (outcome->waiter) outcome->waiter->quit();
   // Deleting the outcome drops the runner's handle, so this frame frees itself as it ends.
   if (outcome->abandoned) delete outcome;
 }
@@ -67,15 +70,13 @@ template <class T>
 decltype(auto) runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
   auto outcome = start(std::move(task));
   if (!outcome->done) {
-    // A local loop rather than qWaitFor: no 10 ms naps between checks.
+    // A local loop that the task's end quits: no 10 ms naps between checks as with qWaitFor,
+    // and no processor spent checking while the task waits (a zero timer polled it before).
     QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (outcome->done) loop.quit();
-    });
-    poll.start(0);
+    outcome->waiter = &loop;
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
+    outcome->waiter = nullptr;
   }
   if (!outcome->done) throw std::runtime_error("task did not finish in time");
   if constexpr (std::is_void_v<T>) {

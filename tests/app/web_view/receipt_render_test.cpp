@@ -29,6 +29,7 @@
 #include "tests/support/cafe_receipt.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -165,10 +166,11 @@ class ColdImageHost {
       while (QTcpSocket* socket = server_.nextPendingConnection()) {
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(answered_++ == 0 ? firstDelayMs : 0, socket, [this, socket] {
-          socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
-                        "Access-Control-Allow-Origin: *\r\nCache-Control: no-store\r\n"
-                        "Connection: close\r\nContent-Length: " +
-                        QByteArray::number(png_.size()) + "\r\n\r\n" + png_);
+          socket->write(
+              "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+              "Access-Control-Allow-Origin: *\r\nCache-Control: no-store\r\n"
+              "Connection: close\r\nContent-Length: " +
+              QByteArray::number(png_.size()) + "\r\n\r\n" + png_);
           socket->disconnectFromHost();
         });
       }
@@ -203,9 +205,10 @@ int solidRows(const QImage& image, int run = 150) {
 TEST_F(ReceiptRenderTest, FirstReceiptWaitsForALateLogoAsLaterOnesDo) {
   ColdImageHost host(2500);
   auto* fresh = new HtmlReceiptRendererWidget(window_, {.safetyMs = 300});
-  const QString html = u"<p style=\"text-align: center;\">Zel Café</p><div style=\"text-align: "
-                       "center;\"><img src=\""_s +
-                       host.url() + u"\" alt=\"Zel Café\"/></div><p>Tổng cộng 70.000 đ</p>"_s;
+  const QString html =
+      u"<p style=\"text-align: center;\">Zel Café</p><div style=\"text-align: "
+      "center;\"><img src=\""_s +
+      host.url() + u"\" alt=\"Zel Café\"/></div><p>Tổng cộng 70.000 đ</p>"_s;
   std::vector<QImage> images;
   for (int i = 0; i < 2; ++i) {
     const auto image = runTask(
@@ -301,7 +304,7 @@ TEST_F(ReceiptRenderTest, PrintedThroughAStationAsImageBands) {
   EXPECT_TRUE(bytes.contains(QByteArray::fromHex("1b420209")));  // the beep
   EXPECT_TRUE(bytes.contains(QByteArray(5, '\n') + QByteArray::fromHex("1d5630")));
   EXPECT_EQ(out.cuts, 1);
-  out.images[0].save(kOut + u"/cafe_receipt_printed_576.png"_s);
+  zelmora_test::writePng(out.images[0], kOut + u"/cafe_receipt_printed_576.png"_s);
 
   // A card receipt on 58 mm paper, the customer's copy.
   bool card = false;
@@ -353,7 +356,7 @@ TEST_F(ReceiptRenderTest, CashBillPrintsItsCopiesThenOpensTheDrawer) {
   const QByteArray& kick = zelmora_test::kDrawerKick;
   EXPECT_EQ(bytes.count(kick), 1);
   EXPECT_GT(bytes.indexOf(kick), bytes.lastIndexOf(QByteArray::fromHex("1d5630")));
-  out.images[1].save(kOut + u"/cafe_bill_second_copy_576.png"_s);
+  zelmora_test::writePng(out.images[1], kOut + u"/cafe_bill_second_copy_576.png"_s);
 }
 
 TEST_F(ReceiptRenderTest, NoViewSendsOnlyTheStyleCommands) {
@@ -409,7 +412,7 @@ TEST_F(ReceiptRenderTest, PreviewOverlayShowsUntilDismissed) {
   ASSERT_NE(glyph, nullptr);
   EXPECT_GT(glyph->geometry().right(), box->geometry().right());
   EXPECT_TRUE(backdrop->hasFocus());
-  window_->grab().save(kOut + u"/receipt_preview_1280x800.png"_s);
+  zelmora_test::writePng(window_->grab(), kOut + u"/receipt_preview_1280x800.png"_s);
 
   // A tap on the backdrop puts it aside, and it stays aside until the next render.
   QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(10, 10));

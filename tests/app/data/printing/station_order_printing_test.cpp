@@ -18,6 +18,7 @@
 #include "tests/app/data/printing/kitchen_receipt_fakes.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -120,7 +121,7 @@ void savePrint(const zelmora_test::EscPosPrintout& out, const QString& name) {
   const QString dir = zelmora_test::binPath(u"order_prints");
   QDir().mkpath(dir);
   for (size_t i = 0; i < out.images.size(); ++i)
-    out.images[i].save(dir + u"/%1-%2.png"_s.arg(name).arg(i));
+    zelmora_test::writePng(out.images[i], dir + u"/%1-%2.png"_s.arg(name).arg(i));
 }
 
 std::vector<std::string> keysOf(const Json& object) {

@@ -22,6 +22,7 @@
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/png_file.h"
 #include "tests/support/qr_reader.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -109,7 +110,7 @@ void saveTicket(const zelmora_test::EscPosPrintout& out, const QString& name) {
     }
   }
   painter.end();
-  page.save(outputDir() + u'/' + name + u".png"_s);
+  zelmora_test::writePng(page, outputDir() + u'/' + name + u".png"_s);
 }
 
 struct SmallTicketRig {

@@ -18,6 +18,7 @@
 #include "app/presentation/features/shift/widgets/shift_info_widget.h"
 #include "app/presentation/theme/theme.h"
 #include "session_rig.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -85,7 +86,7 @@ class ScreensRenderTest : public testing::Test {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file =
         u"%1/%2_%3x%4.png"_s.arg(folder, name).arg(screen->width()).arg(screen->height());
-    ASSERT_TRUE(shot.save(file));
+    ASSERT_TRUE(zelmora_test::writePng(shot, file));
     EXPECT_EQ(QImage(file).size(), rig.window.size());
   }
   // The panel's pieces lie inside it without overlap; the version line stays off the panel.

@@ -20,6 +20,7 @@
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -305,7 +306,7 @@ TEST(ShiftHistoryScreenTest, KeyboardContrastAndPictures) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
   EXPECT_EQ(payment_test::lowContrastTexts(&picker), QStringList());
   const QString folder = zelmora_test::binPath(u"screenshots");
-  EXPECT_TRUE(picker.grab().save(folder + u"/shift_history_picker.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(picker.grab(), folder + u"/shift_history_picker.png"_s));
 
   QTest::keyClick(cards, Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.screen; }, 3000)) << "Escape leaves the page";

@@ -16,6 +16,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/demo_screen.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora {
@@ -102,7 +103,7 @@ TEST(KitDemoPageTest, RendersToAPng) {
   const QString folder = zelmora_test::binPath(u"screenshots");
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString file = folder + "/kit_demo.png";
-  ASSERT_TRUE(shot.save(file));
+  ASSERT_TRUE(zelmora_test::writePng(shot, file));
   const QImage saved(file);
   ASSERT_EQ(saved.size(), QSize(1280, 900));
   // The primary button's face is brand orange, the disabled one grey.

@@ -8,6 +8,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QVBoxLayout>
 
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,7 +70,7 @@ TEST(RangeCalendarTest, TwoClicksPickARangeInCalendarOrder) {
       << "a range handed in is ordered and kept in bounds";
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(rig.host.grab().save(folder + u"/range_calendar.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(rig.host.grab(), folder + u"/range_calendar.png"_s));
 }
 
 TEST(RangeCalendarTest, ArrowsMoveSpaceAndReturnPickEscapeGoesOn) {

@@ -14,6 +14,7 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora_test {
@@ -113,7 +114,8 @@ void saveShot(QWidget* window, const QString& fileName) {
   }
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(window->grab().save(folder + u'/' + fileName)) << fileName.toStdString();
+  EXPECT_TRUE(zelmora_test::writePng(window->grab(), folder + u'/' + fileName))
+      << fileName.toStdString();
 }
 
 void edgeShot(QWidget* window, const QString& stem) {

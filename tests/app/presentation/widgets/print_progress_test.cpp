@@ -15,6 +15,7 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -297,8 +298,8 @@ TEST_F(PrintProgressTest, Screenshots) {
     QApplication::processEvents();
     ASSERT_EQ(shown().size(), 4u);
     const QImage image = root->grab().toImage();
-    EXPECT_TRUE(image.save(
-        folder + QStringLiteral("/print_progress_%1.png").arg(QString::fromUtf8(locale))));
+    EXPECT_TRUE(zelmora_test::writePng(
+        image, folder + QStringLiteral("/print_progress_%1.png").arg(QString::fromUtf8(locale))));
     for (const auto& p : {preparing, printing, printed, failed}) controller->dismiss(p.id);
   }
   zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(QStringLiteral("en")));

@@ -16,6 +16,7 @@
 #include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -207,7 +208,7 @@ TEST_F(BottomInfoTest, FooterScreenshot) {
   QDir().mkpath(folder);
   QCoreApplication::processEvents();
   EXPECT_EQ(root->size(), QSize(1280, 800));
-  EXPECT_TRUE(root->grab().save(folder + qs("/cart_footer.png")));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + qs("/cart_footer.png")));
   EXPECT_EQ(lowContrastTexts(f), QStringList());
 }
 

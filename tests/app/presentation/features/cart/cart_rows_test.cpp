@@ -9,6 +9,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -333,7 +334,7 @@ TEST_F(CartRowTest, DemoPanelScreenshots) {
     mount(panel);
     const QString name =
         currency == Currency::usd ? qs("cart_rows_usd.png") : qs("cart_rows_vnd.png");
-    EXPECT_TRUE(root->grab().save(folder + u'/' + name));
+    EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + u'/' + name));
     EXPECT_EQ(lowContrastTexts(panel), QStringList());
     delete panel;
   }

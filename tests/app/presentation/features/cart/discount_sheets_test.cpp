@@ -24,6 +24,7 @@
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -232,7 +233,7 @@ class DiscountSheetsTest : public CartViewRig {
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn<ToastWidget>(root).empty(); }, 3000));
     settle();
     EXPECT_EQ(root->size(), QSize(1280, 800));
-    root->grab().save(folder + u'/' + qs(name) + qs(".png"));
+    zelmora_test::writePng(root->grab(), folder + u'/' + qs(name) + qs(".png"));
   }
 
   std::shared_ptr<zelmora_test::ManualTimerScheduler> timers =

@@ -13,6 +13,7 @@
 #include "app/presentation/widgets/order/refund_quantity_input.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -206,7 +207,7 @@ TEST_F(OrderEditItemPartsTest, DemoOrderEditPanelScreenshot) {
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   EXPECT_EQ(root->size(), QSize(1280, 800));
-  EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_panel.png")));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + qs("/order_edit_panel.png")));
   EXPECT_EQ(lowContrastTexts(panel), QStringList());
 }
 

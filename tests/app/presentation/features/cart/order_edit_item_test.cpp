@@ -20,6 +20,7 @@
 #include "app/presentation/widgets/order/refund_ingredient_linked_group_widget.h"
 #include "app/presentation/widgets/order/refund_quantity_input.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -426,7 +427,7 @@ TEST_F(OrderEditItemTest, DemoOrderEditRowsAndVoidSheetScreenshots) {
   mount(panel);
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_rows.png")));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + qs("/order_edit_rows.png")));
   EXPECT_EQ(lowContrastTexts(panel), QStringList());
 
   const std::pair<OrderItem, const char*> sheets[] = {{trackedLine("l1", 3), "tracked"},
@@ -435,8 +436,8 @@ TEST_F(OrderEditItemTest, DemoOrderEditRowsAndVoidSheetScreenshots) {
     auto* sheet = openSheet(line);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(root->size(), QSize(1280, 800));
-    EXPECT_TRUE(
-        root->grab().save(folder + qs("/void_item_sheet_%1.png").arg(QString::fromLatin1(name))));
+    EXPECT_TRUE(zelmora_test::writePng(
+        root->grab(), folder + qs("/void_item_sheet_%1.png").arg(QString::fromLatin1(name))));
     EXPECT_EQ(lowContrastTexts(sheet), QStringList());
     QTest::keyClick(sheet->confirmButton(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([this] { return sheetOutcome->done; }, 2000));

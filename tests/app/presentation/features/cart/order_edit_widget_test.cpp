@@ -22,6 +22,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -405,7 +406,7 @@ TEST_F(OrderEditPanelTest, Screenshots) {
   column->setAlignment(widget, Qt::AlignRight);
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_panel.png")));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + qs("/order_edit_panel.png")));
   EXPECT_EQ(lowContrastTexts(widget), QStringList());
 
   // The home screen builds a new panel for the next order.
@@ -415,7 +416,7 @@ TEST_F(OrderEditPanelTest, Screenshots) {
   panel();
   column->setAlignment(widget, Qt::AlignRight);
   ASSERT_EQ(bar()->mainTitle(), qs("Edit"));
-  EXPECT_TRUE(root->grab().save(folder + qs("/order_edit_completed.png")));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + qs("/order_edit_completed.png")));
   EXPECT_EQ(lowContrastTexts(widget), QStringList());
 }
 
@@ -435,7 +436,8 @@ TEST_F(OrderEditPanelTest, ScreenshotsAtTheSmallAndTheLargeWindow) {
     panel();
     column->setAlignment(widget, Qt::AlignRight);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    EXPECT_TRUE(root->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        root->grab(),
         folder + qs("/order_edit_panel_%1x%2.png").arg(size.width()).arg(size.height())));
     EXPECT_EQ(zelmora_test::cutTexts(widget), QStringList());
     delete widget;

@@ -17,6 +17,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::StringLiterals;
@@ -129,7 +130,8 @@ TEST_F(CrmWidgetsTest, StripAndBadgesForReview) {
     column->addStretch(1);
     page.show();
     QApplication::processEvents();
-    EXPECT_TRUE(page.grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        page.grab(),
         folder + u"/crm_strip_and_badges_%1x%2.png"_s.arg(size.width()).arg(size.height())));
   }
 }

@@ -47,6 +47,7 @@
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::StringLiterals;
@@ -465,15 +466,16 @@ TEST_F(CrmDetailScreenTest, KeyboardContrastAndScreenshots) {
     const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
     page->resize(size);
     settle();
-    EXPECT_TRUE(page->grab().save(folder + u"/crm_detail_loaded"_s + suffix));
+    EXPECT_TRUE(zelmora_test::writePng(page->grab(), folder + u"/crm_detail_loaded"_s + suffix));
     script->failing = {u"orders"_s};
     bloc->add(LoadCrmDetailEvent{u"c1"_s});
     settle();
-    EXPECT_TRUE(page->grab().save(folder + u"/crm_detail_failed_section"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(page->grab(), folder + u"/crm_detail_failed_section"_s + suffix));
     script->failing = {u"profile"_s};
     bloc->add(LoadCrmDetailEvent{u"c1"_s});
     settle();
-    EXPECT_TRUE(page->grab().save(folder + u"/crm_detail_error"_s + suffix));
+    EXPECT_TRUE(zelmora_test::writePng(page->grab(), folder + u"/crm_detail_error"_s + suffix));
     zelmora_test::CoroGate gate;
     script->failing.clear();
     script->profileGate = &gate;
@@ -483,7 +485,8 @@ TEST_F(CrmDetailScreenTest, KeyboardContrastAndScreenshots) {
     script->profileGate = nullptr;
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_TRUE(page->grab().save(folder + u"/crm_detail_sections_loading"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(page->grab(), folder + u"/crm_detail_sections_loading"_s + suffix));
     settle();
   }
 
@@ -814,7 +817,8 @@ TEST_F(CrmListScreenTest, ScreenshotsAndContrast) {
       screen->resize(size);
       pass();
       const QImage shown = screen->grab().toImage();
-      EXPECT_TRUE(shown.save(folder + u"/crm_list_"_s + QString::fromLatin1(shot.name) + suffix));
+      EXPECT_TRUE(zelmora_test::writePng(
+          shown, folder + u"/crm_list_"_s + QString::fromLatin1(shot.name) + suffix));
       // Each text against what is painted most under it: the page, a card, the sidebar or the
       // filled add button.
       for (QLabel* label : screen->findChildren<QLabel*>()) {
@@ -843,7 +847,7 @@ TEST_F(CrmListScreenTest, ScreenshotsAndContrast) {
     screen->show();
     QApplication::processEvents();
     EXPECT_EQ(screen->body(), u"shimmer"_s);
-    EXPECT_TRUE(screen->grab().save(folder + u"/crm_list_loading"_s + suffix));
+    EXPECT_TRUE(zelmora_test::writePng(screen->grab(), folder + u"/crm_list_loading"_s + suffix));
   }
 }
 

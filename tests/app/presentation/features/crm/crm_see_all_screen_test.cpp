@@ -35,6 +35,7 @@
 #include "tests/app/presentation/app/named_pages.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::StringLiterals;
@@ -279,10 +280,10 @@ TEST_F(CrmSeeAllScreenTest, ScreensForReview) {
       open(shot.kind);
       screen->resize(size);
       settle();
-      EXPECT_TRUE(screen->grab().save(
-          folder + u"/crm_see_all_%1_%2x%3.png"_s.arg(QString::fromUtf8(shot.name))
-                       .arg(size.width())
-                       .arg(size.height())));
+      EXPECT_TRUE(zelmora_test::writePng(
+          screen->grab(), folder + u"/crm_see_all_%1_%2x%3.png"_s.arg(QString::fromUtf8(shot.name))
+                                       .arg(size.width())
+                                       .arg(size.height())));
     }
   }
   std::vector<CrmOrderSummary> orders;
@@ -322,7 +323,8 @@ TEST_F(CrmSeeAllScreenTest, ScreensForReview) {
       cards.resize(size);
       cards.show();
       settle();
-      EXPECT_TRUE(cards.grab().save(
+      EXPECT_TRUE(zelmora_test::writePng(
+          cards.grab(),
           folder + u"/crm_cards_%1_%2x%3.png"_s.arg(balanced ? u"balanced"_s : u"grouped"_s)
                        .arg(size.width())
                        .arg(size.height())));

@@ -3,6 +3,7 @@
 #include <QtGui/QMouseEvent>
 
 #include "app/presentation/theme/scale.h"
+#include "tests/support/png_file.h"
 
 namespace zelmora::home_test {
 
@@ -171,7 +172,7 @@ void HomeRig::screenshot(QWidget* window, const char* name) {
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   QApplication::processEvents();
-  EXPECT_TRUE(window->grab().save(folder + u'/' + qs(name) + qs(".png")));
+  EXPECT_TRUE(zelmora_test::writePng(window->grab(), folder + u'/' + qs(name) + qs(".png")));
 }
 
 void HomeRig::besideTheCart() {

@@ -24,6 +24,7 @@
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -432,7 +433,8 @@ TEST(AuditQuickAddWidgetTest, KeyboardContrastAndPictures) {
     rig.root->resize(size);
     rig.panel->setFixedWidth(size.width() * 4 / 9);
     QCoreApplication::processEvents();
-    rig.panel->grab().save(
+    zelmora_test::writePng(
+        rig.panel->grab(),
         binPath(u"screenshots/audit_quick_add_%1x%2.png"_s.arg(size.width()).arg(size.height())));
   }
 }

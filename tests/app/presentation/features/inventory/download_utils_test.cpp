@@ -21,6 +21,7 @@
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -223,7 +224,8 @@ TEST_F(DownloadAlertTest, TheAlertReadsWellAtBothWindowSizes) {
         << payment_test::lowContrastTexts(root).join(u", "_s).toStdString();
     const QString shots = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(shots);
-    EXPECT_TRUE(root->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        root->grab(),
         shots + u"/inventory_download_alert_%1x%2.png"_s.arg(size.width()).arg(size.height())));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 3000));

@@ -19,6 +19,7 @@
 #include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -131,7 +132,7 @@ TEST(IngredientItemModifierListTest, ARemovalAboveRebuildsTheEditorAndDeleteOrTh
   EXPECT_EQ(rig.lines.size(), 2u);
   QDir().mkpath(binPath(u"screenshots"_s));
   rig.list->editRow(0);
-  rig.list->grab().save(binPath(u"screenshots/counted_lines_1280x800.png"_s));
+  zelmora_test::writePng(rig.list->grab(), binPath(u"screenshots/counted_lines_1280x800.png"_s));
 }
 
 // A new list of the same lines in the same places signals only the rows that differ, and the

@@ -20,6 +20,7 @@
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -243,7 +244,8 @@ TEST(IngredientItemModifierTest, TheDifferenceLineAndTheFieldsStartingText) {
   EXPECT_GE(contrastRatio(0xFFC62828, AppColors::fieldFill), 4.5);
   EXPECT_GE(contrastRatio(0xFF1F6E3A, AppColors::fieldFill), 4.5);
   QDir().mkpath(binPath(u"screenshots"_s));
-  rig.editor->grab().save(binPath(u"screenshots/ingredient_item_modifier.png"_s));
+  zelmora_test::writePng(rig.editor->grab(),
+                         binPath(u"screenshots/ingredient_item_modifier.png"_s));
 }
 
 TEST(IngredientItemModifierTest, EscapeClosesTheUnitSelectWithoutAChange) {

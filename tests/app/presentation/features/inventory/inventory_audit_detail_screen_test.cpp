@@ -23,6 +23,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -144,7 +145,7 @@ struct DetailRig {
   }
   void shoot(const QString& name) {
     QDir().mkpath(binPath(u"screenshots"_s));
-    screen->grab().save(binPath(u"screenshots/"_s + name + u".png"_s));
+    zelmora_test::writePng(screen->grab(), binPath(u"screenshots/"_s + name + u".png"_s));
   }
   // The page at 1280x800 and at 960x640, then back at the first size.
   void shootBothSizes(const QString& name) {

@@ -28,6 +28,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -137,7 +138,7 @@ struct FormRig {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
     QDir().mkpath(binPath(u"screenshots"_s));
-    root->grab().save(binPath(u"screenshots/"_s + name + u".png"_s));
+    zelmora_test::writePng(root->grab(), binPath(u"screenshots/"_s + name + u".png"_s));
   }
 };
 

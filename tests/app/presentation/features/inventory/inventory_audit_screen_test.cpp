@@ -28,6 +28,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -125,7 +126,7 @@ struct AuditScreenRig {
   void shoot(const QString& name) {
     QTest::qWait(450);
     QDir().mkpath(binPath(u"screenshots"_s));
-    screen->grab().save(binPath(u"screenshots/"_s + name + u".png"_s));
+    zelmora_test::writePng(screen->grab(), binPath(u"screenshots/"_s + name + u".png"_s));
   }
 };
 

@@ -39,6 +39,7 @@
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -498,7 +499,7 @@ struct LostScreenRig {
   void shoot(const QString& name) {
     QTest::qWait(350);
     QDir().mkpath(binPath(u"screenshots"_s));
-    root->grab().save(binPath(u"screenshots/"_s + name + u".png"_s));
+    zelmora_test::writePng(root->grab(), binPath(u"screenshots/"_s + name + u".png"_s));
   }
 };
 

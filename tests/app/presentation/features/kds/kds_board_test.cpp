@@ -22,6 +22,7 @@
 #include "kds_fake_repository.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -462,7 +463,8 @@ TEST_F(KdsBoardTest, TextsReadAndScreenshots) {
   QDir().mkpath(folder);
   const auto save = [&](const QString& name, QSize size) {
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        window->grab(),
         folder + u"/%1_%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
   };
   std::vector<KdsOrder> orders = {boardOrder(u"o11"_s, u"T1"_s), boardOrder(u"o12"_s, u"T5"_s),

@@ -17,6 +17,7 @@
 #include "app/presentation/theme/theme.h"
 #include "kds_fake_repository.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -270,7 +271,8 @@ TEST_F(KdsFilterDialogTest, TextsReadAndScreenshots) {
     EXPECT_GE(contrastRatio(AppColors::primary, strip), 4.5);
     EXPECT_GE(contrastRatio(AppColors::text, strip), 4.5);
     QTest::qWait(50);
-    EXPECT_TRUE(window->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        window->grab(),
         folder + u"/kds_filter_sheet_%1x%2.png"_s.arg(size.width()).arg(size.height())));
     window.reset();
     config->resetAllFilters();

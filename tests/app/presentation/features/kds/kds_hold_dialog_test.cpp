@@ -17,6 +17,7 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -172,10 +173,10 @@ TEST_F(KdsHoldDialogTest, TextsReadAndScreenshots) {
                               std::pair{KDSOrderOnHoldType::custom_date_time, "moment"}}) {
       choose(type);
       QCoreApplication::processEvents();
-      EXPECT_TRUE(
-          dialog->grab().save(folder + u"/kds_hold_dialog_%1_%2x%3.png"_s.arg(QLatin1String(name))
-                                           .arg(size.width())
-                                           .arg(size.height())));
+      EXPECT_TRUE(zelmora_test::writePng(
+          dialog->grab(), folder + u"/kds_hold_dialog_%1_%2x%3.png"_s.arg(QLatin1String(name))
+                                       .arg(size.width())
+                                       .arg(size.height())));
     }
   }
   Scale::instance().setWindowSize(Scale::kDesignSize);

@@ -40,6 +40,7 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -566,7 +567,8 @@ TEST_F(KdsHomeScreenTest, TheHistoryPanelRecallsAndClears) {
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   QTest::qWait(300);  // the sheet has slid in
-  EXPECT_TRUE(window->grab().save(folder + u"/kds_recall_dialog_1280x800.png"_s));
+  EXPECT_TRUE(
+      zelmora_test::writePng(window->grab(), folder + u"/kds_recall_dialog_1280x800.png"_s));
 
   // One line to 0: the refused recall keeps the sheet with the toast and sends only line 1.
   dialog->onChangeItem({u"c9-2"_s, 0}, 1);
@@ -635,7 +637,7 @@ TEST_F(KdsHomeScreenTest, TheRecallDialogAtTheSmallWindow) {
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   QTest::qWait(300);
-  EXPECT_TRUE(window->grab().save(folder + u"/kds_recall_dialog_960x640.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(window->grab(), folder + u"/kds_recall_dialog_960x640.png"_s));
   window.reset();
   Scale::instance().setWindowSize(Scale::kDesignSize);
 }
@@ -728,7 +730,8 @@ TEST_F(KdsHomeScreenTest, ButtonTextsReadAndScreenshots) {
   const auto save = [&](const QString& name, QSize size) {
     QCoreApplication::processEvents();
     QTest::qWait(350);  // the tickets have slid in
-    EXPECT_TRUE(window->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        window->grab(),
         folder + u"/%1_%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
   };
   for (QSize size : {QSize(1280, 800), QSize(960, 640)}) {

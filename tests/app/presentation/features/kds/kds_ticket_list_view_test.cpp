@@ -24,11 +24,12 @@
 #include "kds_fake_printer.h"
 #include "kds_fake_repository.h"
 #include "tests/app/presentation/features/kds/kds_test_time.h"
+#include "tests/app/presentation/features/kds/kds_toast_texts.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/test_paths.h"
-#include "tests/app/presentation/features/kds/kds_toast_texts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -651,11 +652,12 @@ TEST_F(KdsTicketListViewTest, EveryTextPairReadsAndScreenshots) {
     tick();
     view->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(
-        folder + u"/kds_tickets_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+    EXPECT_TRUE(zelmora_test::writePng(
+        window->grab(), folder + u"/kds_tickets_%1x%2.png"_s.arg(size.width()).arg(size.height())));
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        window->grab(),
         folder + u"/kds_tickets_end_%1x%2.png"_s.arg(size.width()).arg(size.height())));
     view.clear();
     window.reset();

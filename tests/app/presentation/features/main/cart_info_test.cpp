@@ -18,6 +18,7 @@
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -473,7 +474,7 @@ TEST_F(CartInfoTest, Screenshots) {
   QDir().mkpath(folder);
   QApplication::processEvents();
   EXPECT_EQ(p->lines()->rows().size(), 3u);
-  EXPECT_TRUE(root->grab().save(folder + qs("/cart_panel_three_lines.png")));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + qs("/cart_panel_three_lines.png")));
   toGo();
   Customer customer;
   customer.fullName = qs("Lan Anh");
@@ -481,7 +482,7 @@ TEST_F(CartInfoTest, Screenshots) {
   cart->add(UpdateCustomerCartEvent{customer});
   QApplication::processEvents();
   EXPECT_TRUE(p->customerFields()->isVisible());
-  EXPECT_TRUE(root->grab().save(folder + qs("/cart_panel_to_go_customer.png")));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + qs("/cart_panel_to_go_customer.png")));
 }
 
 }  // namespace

@@ -17,11 +17,12 @@
 #include "app/presentation/features/main/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
 #include "app/presentation/kit/form/choice_fields.h"
 #include "app/presentation/kit/form/text_fields.h"
-#include "tests/app/common/utils/fake_utils_context.h"
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/theme.h"
+#include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/test_paths.h"
 
@@ -254,7 +255,8 @@ TEST_F(DynamicAttributesFormTest, ScreensForReview) {
       page.resize(size);
       page.show();
       QApplication::processEvents();
-      EXPECT_TRUE(page.grab().save(
+      EXPECT_TRUE(zelmora_test::writePng(
+          page.grab(),
           folder + u"/customer_attributes_%1_%2x%3.png"_s.arg(filled ? u"filled"_s : u"empty"_s)
                        .arg(size.width())
                        .arg(size.height())));

@@ -70,6 +70,7 @@
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
 
@@ -657,11 +658,11 @@ TEST_F(CustomerFormTest, Screenshots) {
     mountForm();
     form->resize(size);
     settle();
-    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_empty"_s + suffix));
+    EXPECT_TRUE(zelmora_test::writePng(form->grab(), folder + u"/customer_form_empty"_s + suffix));
     form->phoneField()->state().didChange(u"+84912345678"_s);
     timers->advance(400ms);
     settle();
-    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_card"_s + suffix));
+    EXPECT_TRUE(zelmora_test::writePng(form->grab(), folder + u"/customer_form_card"_s + suffix));
     EXPECT_TRUE(lowContrastTexts(form).isEmpty())
         << lowContrastTexts(form).join(u"; "_s).toStdString();
     delete form;
@@ -673,7 +674,7 @@ TEST_F(CustomerFormTest, Screenshots) {
     mountForm({.customer = lan, .onSaved = [](const Customer&) {}});
     form->resize(size);
     settle();
-    EXPECT_TRUE(form->grab().save(folder + u"/customer_form_edit"_s + suffix));
+    EXPECT_TRUE(zelmora_test::writePng(form->grab(), folder + u"/customer_form_edit"_s + suffix));
     delete form;
     signIn({UserPermissionEnum::kiosk_create_order});
   }
@@ -1305,8 +1306,9 @@ TEST_F(CustomerDetailTest, Screenshots) {
       mountDetail(her, shot.tab);
       detail->resize(size);
       settle();
-      EXPECT_TRUE(detail->grab().save(folder + u"/customer_detail_"_s +
-                                      QString::fromLatin1(shot.name) + suffix));
+      EXPECT_TRUE(zelmora_test::writePng(
+          detail->grab(),
+          folder + u"/customer_detail_"_s + QString::fromLatin1(shot.name) + suffix));
       // The edit tab is the form's own face, checked by its tests.
       if (!shot.held && shot.tab == 0)
         EXPECT_TRUE(lowContrastTexts(detail).isEmpty())

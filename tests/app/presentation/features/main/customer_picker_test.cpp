@@ -34,6 +34,7 @@
 #include "tests/app/data/repositories/crm_fake_apis.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -694,14 +695,16 @@ TEST_F(CustomerPickerTest, Screenshots) {
       mountPicker(u"c1"_s);
       picker->resize(size);
       loadSettles();
-      EXPECT_TRUE(picker->grab().save(
+      EXPECT_TRUE(zelmora_test::writePng(
+          picker->grab(),
           folder + (on ? u"/customer_picker"_s : u"/customer_picker_switch_off"_s) + suffix));
       EXPECT_TRUE(lowContrastTexts(picker).isEmpty())
           << lowContrastTexts(picker).join(u"; "_s).toStdString();
       if (on) {
         QTest::keyClicks(picker->search()->input(), u"zz"_s);
         loadSettles();
-        EXPECT_TRUE(picker->grab().save(folder + u"/customer_picker_empty"_s + suffix));
+        EXPECT_TRUE(
+            zelmora_test::writePng(picker->grab(), folder + u"/customer_picker_empty"_s + suffix));
         EXPECT_TRUE(lowContrastTexts(picker).isEmpty())
             << lowContrastTexts(picker).join(u"; "_s).toStdString();
         customers->add(SetCustomerFilterEvent{QString()});

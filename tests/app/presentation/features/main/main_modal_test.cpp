@@ -37,6 +37,7 @@
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -165,7 +166,7 @@ class MainModalTest : public CartViewRig {
       EXPECT_TRUE(QTest::qWaitFor([f] { return f->graphicsEffect() == nullptr; }, 2000));
     }
     QApplication::processEvents();
-    root->grab().save(folder + u'/' + qs(name) + qs(".png"));
+    zelmora_test::writePng(root->grab(), folder + u'/' + qs(name) + qs(".png"));
     QApplication::processEvents();
   }
   // The grid shows its cards with a size (a click needs one).

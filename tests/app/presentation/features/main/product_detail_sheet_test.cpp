@@ -25,6 +25,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/catalogue_fakes.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -120,7 +121,7 @@ class ProductDetailSheetTest : public CartViewRig {
       EXPECT_TRUE(QTest::qWaitFor([f] { return f->graphicsEffect() == nullptr; }, 2000));
     }
     QApplication::processEvents();
-    root->grab().save(folder + u'/' + qs(name) + qs(".png"));
+    zelmora_test::writePng(root->grab(), folder + u'/' + qs(name) + qs(".png"));
   }
   // The edit cart of a loaded order.
   const std::vector<Product>& cartLines() const { return *cart->activeCart().items; }

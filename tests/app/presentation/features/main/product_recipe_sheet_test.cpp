@@ -11,6 +11,7 @@
 #include "app/presentation/kit/modal_frames.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::cart_view_test {
@@ -186,7 +187,7 @@ TEST_F(RecipeSheetTest, LoadsOnceAndSeparatesTheLooseAddOnsByABlankOrARule) {
       EXPECT_EQ(lowContrastTexts(frame->box()), QStringList());
       const QString folder = zelmora_test::binPath(u"screenshots");
       QDir().mkpath(folder);
-      root->grab().save(folder + qs("/product_recipe_sheet.png"));
+      zelmora_test::writePng(root->grab(), folder + qs("/product_recipe_sheet.png"));
     }
     QTest::keyClick(root->top()->widget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));

@@ -27,6 +27,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/main/product_detail_fakes.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::product_detail_test {
@@ -668,7 +669,7 @@ class SelectorPictureTest : public SelectorTest {
     EXPECT_EQ(cart_view_test::lowContrastTexts(&window).join(u'\n').toStdString(), "");
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().save(folder + u'/' + qs(file)));
+    EXPECT_TRUE(zelmora_test::writePng(window.grab(), folder + u'/' + qs(file)));
   }
 };
 

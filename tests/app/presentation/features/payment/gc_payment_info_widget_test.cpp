@@ -20,6 +20,7 @@
 #include "payment_fakes.h"
 #include "payment_screen_rig.h"
 #include "payment_widget_rig.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora {
@@ -286,7 +287,7 @@ TEST(GCBuyerPanel, TakesTheActionListsPlaceAndTheSaleIsPaidWithoutPersonalDataIn
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(r.root->grab().save(folder + qs("/payment_gift_card_buyer.png")));
+  EXPECT_TRUE(zelmora_test::writePng(r.root->grab(), folder + qs("/payment_gift_card_buyer.png")));
   EXPECT_EQ(lowContrastTexts(r.root), QStringList());
 
   r.click(r.screen->summary()->confirmButton());

@@ -16,6 +16,7 @@
 #include "payment_screen_rig.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/mqtt_peers.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora {
@@ -89,7 +90,7 @@ class PaymentOnlineWaitTest : public payment_test::PaymentBrokerSuite {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(r.root->window()->grab().save(folder + u'/' + qs(name)));
+    EXPECT_TRUE(zelmora_test::writePng(r.root->window()->grab(), folder + u'/' + qs(name)));
   }
   // Lets the check's count run out, then taps it.
   void tapCheck(ButtonContainer* check) {

@@ -21,6 +21,7 @@
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::payment_test {
@@ -99,7 +100,7 @@ class WidgetRig {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(root->grab().save(folder + u'/' + name));
+    EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + u'/' + name));
   }
 
   FakeUtilsContext utils;

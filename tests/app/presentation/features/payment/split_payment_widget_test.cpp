@@ -32,6 +32,7 @@
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/mqtt_peers.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora {
@@ -217,7 +218,7 @@ TEST(SplitPaymentRows, APaidRowIsGreyAndTakesNoInput) {
   const QPixmap shot = r.root->grab();
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(shot.save(folder + QStringLiteral("/split_payment_sheet.png")));
+  EXPECT_TRUE(zelmora_test::writePng(shot, folder + QStringLiteral("/split_payment_sheet.png")));
 }
 
 // The sheet of the picture above in a small and a large window, scaled as the program scales
@@ -237,7 +238,8 @@ TEST(SplitPaymentRows, TheSheetAtTheSmallAndTheLargeWindow) {
     r.settle();
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(r.root->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        r.root->grab(),
         folder + qs("/split_payment_sheet_%1x%2.png").arg(size.width()).arg(size.height())));
     EXPECT_EQ(zelmora_test::cutTexts(r.sheet), QStringList());
   }

@@ -27,6 +27,7 @@
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -346,7 +347,8 @@ TEST(PayoutScreenTest, PicturesOfThePanelWithTwoCards) {
     ASSERT_EQ(r.screen->shown(), u"info"_s);
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(r.window->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        r.window->grab(),
         folder + u"/payout_panel_%1x%2.png"_s.arg(size.width()).arg(size.height())));
     auto* bar = r.screen->findChild<TabletAppBar*>();
     ASSERT_NE(bar, nullptr);

@@ -27,6 +27,7 @@
 #include "tests/app/presentation/features/pos_order/pos_order_list_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -173,7 +174,7 @@ class FilterBarTest : public ::testing::Test {
         2000));
     QCoreApplication::processEvents();
     QDir().mkpath(zelmora_test::binPath(u"screenshots"));
-    EXPECT_TRUE(w->grab().save(zelmora_test::binPath(u"screenshots/") + name));
+    EXPECT_TRUE(zelmora_test::writePng(w->grab(), zelmora_test::binPath(u"screenshots/") + name));
   }
 
   ScopedDesignScale scale;

@@ -40,6 +40,7 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -687,7 +688,7 @@ TEST_F(PosOrderScreenTest, ShimmerWhileTheFirstPageLoadsThenDaysAndRows) {
   EXPECT_EQ(rows, (std::vector<int>{2, 4}));
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(root->grab().save(folder + u"/pos_order_shimmer.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + u"/pos_order_shimmer.png"_s));
   gate.open();
   ASSERT_TRUE(QTest::qWaitFor([&] { return list()->shown() == qs("list"); }, 2000));
   EXPECT_EQ(rowsOf(*list()->model()), qs("D:03-02 o0 o1 o2 o3 o4 o5 D:03-01 o6 o7 o8 o9 F"));
@@ -1065,14 +1066,15 @@ TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {
   }
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  EXPECT_TRUE(root->grab().save(folder + u"/pos_order_history.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + u"/pos_order_history.png"_s));
   for (const QSize size : {QSize(960, 640), QSize(1366, 768), QSize(1920, 1080)}) {
     SCOPED_TRACE(qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height())));
     root->resize(size);
     Scale::instance().setWindowSize(size);
     // A new scale lays the bar out again, from its tabs up to the window.
     for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(root->grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        root->grab(),
         folder + u"/pos_order_history_%1x%2.png"_s.arg(size.width()).arg(size.height())));
     // Every status tab shows whole inside its strip, its label whole inside the tab.
     auto* scroll = root->findChild<QScrollArea*>(qs("statusTabsScroll"));
@@ -1080,9 +1082,9 @@ TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {
     const QRect shown = scroll->viewport()->rect();
     for (auto* tab : scroll->findChildren<PosOrderChip*>()) {
       const QRect at(tab->mapTo(scroll->viewport(), QPoint(0, 0)), tab->size());
-      EXPECT_TRUE(shown.contains(at)) << tab->objectName().toStdString() << " at " << at.x()
-                                      << "+" << at.width() << " of " << shown.width() << ", "
-                                      << at.y() << "+" << at.height() << " of " << shown.height();
+      EXPECT_TRUE(shown.contains(at))
+          << tab->objectName().toStdString() << " at " << at.x() << "+" << at.width() << " of "
+          << shown.width() << ", " << at.y() << "+" << at.height() << " of " << shown.height();
       const QFontMetrics metrics(tab->label()->font());
       EXPECT_LE(metrics.horizontalAdvance(tab->label()->text()), tab->label()->width())
           << tab->label()->text().toStdString();

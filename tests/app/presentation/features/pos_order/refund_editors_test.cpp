@@ -23,6 +23,7 @@
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
 #include "tests/app/presentation/kit/window_shots.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora {
@@ -396,7 +397,7 @@ TEST(RefundEditorsLook, Screenshots) {
     page.resize(1280, 800);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    EXPECT_TRUE(page.grab().save(folder + QString::fromUtf8(file)));
+    EXPECT_TRUE(zelmora_test::writePng(page.grab(), folder + QString::fromUtf8(file)));
     EXPECT_EQ(payment_test::lowContrastTexts(&page), QStringList()) << file;
   };
   shoot(new RefundTabItemWidget(refund.bloc, Currency::usd), "/refund_step1_items.png");

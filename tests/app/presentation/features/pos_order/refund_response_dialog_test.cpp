@@ -10,6 +10,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
 #include "tests/app/presentation/kit/window_shots.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -87,7 +88,8 @@ TEST(RefundResponseDialog, TheFourCasesAndWhoClosesIt) {
     if (c.name == std::string("success") || c.name == std::string("partial")) {
       const QString folder = zelmora_test::binPath(u"screenshots");
       QDir().mkpath(folder);
-      EXPECT_TRUE(rig.root->grab().save(folder + qs("/refund_result_%1.png").arg(qs(c.name))));
+      EXPECT_TRUE(zelmora_test::writePng(rig.root->grab(),
+                                         folder + qs("/refund_result_%1.png").arg(qs(c.name))));
     }
 
     rig.tapOutside();

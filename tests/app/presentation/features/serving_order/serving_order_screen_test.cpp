@@ -32,6 +32,7 @@
 #include "serving_fake_interactor.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -564,17 +565,20 @@ class ServingOrderPictures : public ServingOrderScreenTest {
     auto gate = api->byOrder.hold();
     open(true, size);
     EXPECT_EQ(screen->orderTab()->form(), u"placeholder"_s);
-    EXPECT_TRUE(screen->grab().save(folder + u"/serving_order_placeholder"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(screen->grab(), folder + u"/serving_order_placeholder"_s + suffix));
     gate->open();
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->orderTab()->form(), u"strip"_s);
-    EXPECT_TRUE(screen->grab().save(folder + u"/serving_order_loaded"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(screen->grab(), folder + u"/serving_order_loaded"_s + suffix));
     api->byOrder.gate = nullptr;
     api->byOrder.answer(answerOf({}));
     screen->realtime().fetchTabOrder(u"0"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->orderTab()->form(), u"empty"_s);
-    EXPECT_TRUE(screen->grab().save(folder + u"/serving_order_empty"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(screen->grab(), folder + u"/serving_order_empty"_s + suffix));
   }
 };
 

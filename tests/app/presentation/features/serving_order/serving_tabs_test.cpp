@@ -28,6 +28,7 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -295,7 +296,8 @@ class ServingTablesPictures : public ServingTablesTest {
     api->byTable.answer({.unservedItems = 0, .delayedItems = 0, .data = tables});
     auto gate = api->byTable.hold();
     open(size);
-    EXPECT_TRUE(screen->grab().save(folder + u"/serving_tables_placeholder"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(screen->grab(), folder + u"/serving_tables_placeholder"_s + suffix));
     gate->open();
     QCoreApplication::processEvents();
     const auto top = [&](int row) {
@@ -303,10 +305,11 @@ class ServingTablesPictures : public ServingTablesTest {
     };
     EXPECT_EQ(top(3), top(0)) << "four columns";
     EXPECT_GT(top(4), top(3));
-    EXPECT_TRUE(screen->grab().save(folder + u"/serving_tables_loaded"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(screen->grab(), folder + u"/serving_tables_loaded"_s + suffix));
     ASSERT_NE(openSheet(0), nullptr);
     QTest::qWait(400);
-    EXPECT_TRUE(nav->grab().save(folder + u"/serving_tables_sheet"_s + suffix));
+    EXPECT_TRUE(zelmora_test::writePng(nav->grab(), folder + u"/serving_tables_sheet"_s + suffix));
   }
 };
 
@@ -550,11 +553,13 @@ class ServingItemsPictures : public ServingItemsTest {
     auto gate = api->byItem.hold();
     screen->realtime().fetchTabOrder(u"2"_s);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(screen->grab().save(folder + u"/serving_items_placeholder"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(screen->grab(), folder + u"/serving_items_placeholder"_s + suffix));
     gate->open();
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->itemTab()->form(), u"masonry"_s);
-    EXPECT_TRUE(screen->grab().save(folder + u"/serving_items_loaded"_s + suffix));
+    EXPECT_TRUE(
+        zelmora_test::writePng(screen->grab(), folder + u"/serving_items_loaded"_s + suffix));
   }
 };
 

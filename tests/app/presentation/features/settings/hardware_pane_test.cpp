@@ -28,6 +28,7 @@
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -252,7 +253,8 @@ TEST_F(HardwarePaneTest, ScreenshotsOfEachEntry) {
     open(s.index);
     const QImage image = pane->grab().toImage();
     EXPECT_EQ(image.size(), QSize(1280, 800));
-    EXPECT_TRUE(image.save(folder + u"/"_s + QString::fromLatin1(s.file))) << s.file;
+    EXPECT_TRUE(zelmora_test::writePng(image, folder + u"/"_s + QString::fromLatin1(s.file)))
+        << s.file;
   }
 }
 
@@ -388,8 +390,8 @@ TEST_F(HardwarePaneTest, ALongNameWrapsAndReturnSavesItWithoutALineBreak) {
   EXPECT_GE(layout->lineCount(), 2) << "the field is " << field()->width() << " wide";
   EXPECT_GE(field()->height(), 2 * field()->fontMetrics().lineSpacing()) << "both lines show";
   QDir().mkpath(zelmora_test::binPath(u"screenshots"));
-  EXPECT_TRUE(
-      pane->grab().save(zelmora_test::binPath(u"screenshots/hardware_pane_device_name_long.png")));
+  EXPECT_TRUE(zelmora_test::writePng(
+      pane->grab(), zelmora_test::binPath(u"screenshots/hardware_pane_device_name_long.png")));
   ASSERT_TRUE(saveShown());
   for (const auto modifiers : {Qt::ShiftModifier, Qt::NoModifier}) {
     QTest::keyClick(field(), Qt::Key_Return, modifiers);

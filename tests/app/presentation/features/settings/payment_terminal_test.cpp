@@ -28,6 +28,7 @@
 #include "tests/app/presentation/common/payment/terminal_fakes.h"
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -360,13 +361,14 @@ TEST_F(PaymentTerminalTest, ScreenshotOfThreeTerminalsInTheHardwarePane) {
   ASSERT_TRUE(QDir().mkpath(folder));
   const QImage image = pane.grab().toImage();
   EXPECT_EQ(image.size(), QSize(1280, 800));
-  EXPECT_TRUE(image.save(folder + u"/payment_terminal_selection.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(image, folder + u"/payment_terminal_selection.png"_s));
   // A small and a large window, for review: every row stays in view.
   for (const QSize size : {QSize(960, 640), QSize(1920, 1080)}) {
     pane.resize(size);
     QApplication::processEvents();
     for (const auto* row : shown->rows()) EXPECT_FALSE(row->visibleRegion().isEmpty());
-    EXPECT_TRUE(pane.grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        pane.grab(),
         folder + u"/payment_terminal_selection_%1x%2.png"_s.arg(size.width()).arg(size.height())));
   }
 }

@@ -24,6 +24,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::scope_test {
@@ -148,7 +149,7 @@ class ScopeRig {
     settle();
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(root->grab().save(folder + u'/' + name));
+    EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + u'/' + name));
   }
 
   zelmora_test::ScopedDesignScale scale;

@@ -30,6 +30,7 @@
 #include "tests/app/presentation/common/session/session_test_support.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -228,7 +229,7 @@ class StationRig {
     settle();
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(root->grab().save(folder + u'/' + name));
+    EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + u'/' + name));
   }
 
   zelmora_test::ScopedDesignScale scale;

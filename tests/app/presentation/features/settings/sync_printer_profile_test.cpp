@@ -41,6 +41,7 @@
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -518,7 +519,7 @@ class ProfileSheetTest : public testing::Test {
     settle();
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(root->grab().save(folder + u'/' + name));
+    EXPECT_TRUE(zelmora_test::writePng(root->grab(), folder + u'/' + name));
   }
 
   zelmora_test::ScopedDesignScale scale;

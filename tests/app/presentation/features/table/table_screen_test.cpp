@@ -30,6 +30,7 @@
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -427,19 +428,19 @@ void TableScreenTest::takePictures(QSize size) {
   server->holdTables = &gate;
   open(size, false);
   EXPECT_EQ(screen->areaForm(), u"shimmer"_s);
-  EXPECT_TRUE(screen->grab().save(folder + u"/table_screen_shimmer"_s + suffix));
+  EXPECT_TRUE(zelmora_test::writePng(screen->grab(), folder + u"/table_screen_shimmer"_s + suffix));
   server->holdTables = nullptr;
   gate.open();
   ASSERT_EQ(screen->areaForm(), u"plan"_s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->plan()->cardOf(u"T1"_s) != nullptr; }, 2000));
-  EXPECT_TRUE(screen->grab().save(folder + u"/table_screen_plan"_s + suffix));
+  EXPECT_TRUE(zelmora_test::writePng(screen->grab(), folder + u"/table_screen_plan"_s + suffix));
   QTest::mouseClick(screen->groupTabs()->tabs()[1], Qt::LeftButton);
   QCoreApplication::processEvents();
   ASSERT_EQ(screen->areaForm(), u"grid"_s);
-  EXPECT_TRUE(screen->grab().save(folder + u"/table_screen_grid"_s + suffix));
+  EXPECT_TRUE(zelmora_test::writePng(screen->grab(), folder + u"/table_screen_grid"_s + suffix));
   runTask(kiosk->getTables(u"nothing"_s, u"shop-1"_s, std::nullopt));
   EXPECT_EQ(screen->areaForm(), u"nothing"_s);
-  EXPECT_TRUE(screen->grab().save(folder + u"/table_screen_empty"_s + suffix));
+  EXPECT_TRUE(zelmora_test::writePng(screen->grab(), folder + u"/table_screen_empty"_s + suffix));
 }
 
 TEST_F(TableScreenTest, PicturesAt1280x800) {

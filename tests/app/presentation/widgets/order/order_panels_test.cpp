@@ -23,6 +23,7 @@
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/app/presentation/common/cart/cart_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -126,7 +127,7 @@ TEST_F(CartPanelTest, TheTabletFooterSumsTheCartFromTheEngine) {
   EXPECT_EQ(panel->mainButton()->faceColor(), color(AppColors::primary));
   EXPECT_EQ(panel->secondButton()->faceColor(), QColor(0xFFFDEFE9));
   const QImage shot = page.grab().toImage();
-  EXPECT_TRUE(shot.save(screenshotFolder() + u"/order_panel_v2.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(shot, screenshotFolder() + u"/order_panel_v2.png"_s));
 
   tap(panel->extraFeeCell());
   tap(panel->discountCell());
@@ -207,8 +208,7 @@ TEST(FitLabelTest, LongAmountsShrinkToTheFloorAndAreNeverCut) {
   // A layout may not squeeze it below what the whole amount needs at the floor.
   QFont floor = label.font();
   floor.setPixelSize(Theme::kMinTextPixels);
-  EXPECT_GE(label.minimumWidth(),
-            QFontMetrics(floor).horizontalAdvance(label.fullText()));
+  EXPECT_GE(label.minimumWidth(), QFontMetrics(floor).horizontalAdvance(label.fullText()));
 
   // A title of two lines wraps at words; its minimum is its widest word at the floor.
   FitLabel title(u"Place to table"_s, TextRole::headlineMedium, Qt::black, 11, 2);
@@ -218,8 +218,7 @@ TEST(FitLabelTest, LongAmountsShrinkToTheFloorAndAreNeverCut) {
   floor = title.font();
   floor.setPixelSize(Theme::kMinTextPixels);
   EXPECT_GE(title.minimumWidth(), QFontMetrics(floor).horizontalAdvance(u"table"_s));
-  EXPECT_LT(title.minimumWidth(),
-            QFontMetrics(floor).horizontalAdvance(u"Place to table"_s));
+  EXPECT_LT(title.minimumWidth(), QFontMetrics(floor).horizontalAdvance(u"Place to table"_s));
 }
 
 TEST(TableOrderPanelTest, TheOlderFooterShowsAPlacedOrdersBreakdown) {
@@ -263,7 +262,8 @@ TEST(TableOrderPanelTest, TheOlderFooterShowsAPlacedOrdersBreakdown) {
     EXPECT_EQ(row->amountText(), amount);
   }
   EXPECT_EQ(panel->countText(), u"4 items"_s);
-  EXPECT_TRUE(page.grab().toImage().save(screenshotFolder() + u"/order_panel_v1.png"_s));
+  EXPECT_TRUE(
+      zelmora_test::writePng(page.grab().toImage(), screenshotFolder() + u"/order_panel_v1.png"_s));
 
   QTest::mouseClick(panel->extraFeeRow(), Qt::LeftButton);  // not tappable
   QTest::mouseClick(panel->secondButton(), Qt::LeftButton);
@@ -393,7 +393,8 @@ TEST(OrderInfoSheetTest, TheSheetSumsBothDiscountsAndAlwaysShowsCustomerAndNote)
   EXPECT_EQ(sheet->totalRow()->amountText(), u"$209.00"_s);
   EXPECT_NE(sheet->noteBox(), nullptr);
   sheet->resize(1280, 560);  // its content alone, whatever the entry animation shows
-  EXPECT_TRUE(sheet->grab().toImage().save(screenshotFolder() + u"/order_information_sheet.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(sheet->grab().toImage(),
+                                     screenshotFolder() + u"/order_information_sheet.png"_s));
   QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
   EXPECT_EQ(root.depth(), 1);

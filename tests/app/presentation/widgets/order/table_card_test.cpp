@@ -25,6 +25,7 @@
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -162,7 +163,8 @@ TEST(TableCardTest, SeatTimeCountsWholeHoursAndMinutes) {
   for (const auto& c : {Case{25 * 3600 + 3 * 60, "25:03"}, Case{59, "00:00"}, Case{60, "00:01"},
                         Case{100 * 3600 + 59 * 60 + 59, "100:59"}, Case{-300, "00:00"}}) {
     SCOPED_TRACE(c.secondsAgo);
-    EXPECT_EQ(TableCardPainter::seatTimeText(ago(c.secondsAgo), kNow), QString::fromLatin1(c.shown));
+    EXPECT_EQ(TableCardPainter::seatTimeText(ago(c.secondsAgo), kNow),
+              QString::fromLatin1(c.shown));
   }
   TableInfo seatless = serving(2, 0);
   seatless.seatTime.reset();
@@ -229,9 +231,13 @@ TEST(TableCardTest, EveryTextReadsOnItsCard) {
   help.isHelp = true;
   TableInfo printed = serving(5, 0);
   printed.isPrinted = true;
-  const std::vector<TableInfo> states = {tableOf(TableStatusEnum::empty), tableOf(TableStatusEnum::booked),
-                                         tableOf(TableStatusEnum::done), serving(5, 2), serving(5, 0),
-                                         help, printed};
+  const std::vector<TableInfo> states = {tableOf(TableStatusEnum::empty),
+                                         tableOf(TableStatusEnum::booked),
+                                         tableOf(TableStatusEnum::done),
+                                         serving(5, 2),
+                                         serving(5, 0),
+                                         help,
+                                         printed};
   for (const auto& table : states)
     for (TableCardOptions options : {TableCardOptions{}, TableCardOptions{.isVisualize = true},
                                      TableCardOptions{.isPicker = true}}) {
@@ -291,7 +297,8 @@ TEST(TableCardWidgetTest, TapsOpenTheTableOnceAndReloadOnlyOnAChange) {
 
   // The disabled picker card ignores taps; a given tap replaces the route.
   int taps = 0;
-  TableContentItemWidget picker(serving(5, 2), {.isDisable = true, .isPicker = true}, [&] { ++taps; });
+  TableContentItemWidget picker(serving(5, 2), {.isDisable = true, .isPicker = true},
+                                [&] { ++taps; });
   picker.resize(200, 200);
   picker.show();
   QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(100, 100));
@@ -347,7 +354,9 @@ TEST(TableVisualizeTest, CanvasHeightLetsTheSmallestTableReadWithinTheCap) {
       {"capped at 3500", {placed("a", 0, 0, 0.1, 0.05), placed("b", 0, 0, 0.1, 0.5)}, 3500},
       {"large tables keep the view", {placed("a", 0, 0, 0.1, 0.5)}, 700},
       {"tiny ratios ignored", {placed("a", 0, 0, 0.1, 0.01), placed("b", 0, 0, 0.1, 0.2)}, 900},
-      {"off-plan tables ignored", {placed("a", 0, 0, 0.1, 0.05, false), placed("b", 0, 0, 0.1, 0.5)}, 700},
+      {"off-plan tables ignored",
+       {placed("a", 0, 0, 0.1, 0.05, false), placed("b", 0, 0, 0.1, 0.5)},
+       700},
       {"no table", {}, 700},
   };
   for (const auto& c : cases) {
@@ -385,7 +394,8 @@ TEST(TableVisualizeTest, TablesArePlacedScaledAndTurnedAndFollowAResize) {
   FlowChart* chart = rig.plan.chart();
   const double h = chart->height();
   EXPECT_EQ(chart->width(), rig.plan.viewport()->width());
-  EXPECT_EQ(chart->placeOf(u"t1"_s), QRectF(0.5 * chart->width(), 0.25 * h, 0.1 * chart->width(), 0.2 * h));
+  EXPECT_EQ(chart->placeOf(u"t1"_s),
+            QRectF(0.5 * chart->width(), 0.25 * h, 0.1 * chart->width(), 0.2 * h));
   // A quarter turn clockwise about the centre.
   const QRectF t2 = chart->placeOf(u"t2"_s);
   EXPECT_EQ(chart->rotationOf(u"t2"_s), 90);
@@ -424,8 +434,8 @@ TEST(TableVisualizeTest, TheExampleBoxOnAThousandByEightHundredPlan) {
 
 TEST(TableVisualizeTest, NewListsAreBroughtInTableByTable) {
   auto first = makeSharedList<TableInfo>(
-      {placed("a", 0.1, 0.1, 0.2, 0.2), placed("b", 0.4, 0.1, 0.2, 0.2), placed("c", 0.7, 0.1, 0.2, 0.2),
-       placed("d", 0.1, 0.5, 0.2, 0.2, false)});
+      {placed("a", 0.1, 0.1, 0.2, 0.2), placed("b", 0.4, 0.1, 0.2, 0.2),
+       placed("c", 0.7, 0.1, 0.2, 0.2), placed("d", 0.1, 0.5, 0.2, 0.2, false)});
   PlanRig rig(first);
   ASSERT_TRUE(rig.filled(3));
   auto* cardB = rig.plan.cardOf(u"b"_s);
@@ -449,8 +459,8 @@ TEST(TableVisualizeTest, NewListsAreBroughtInTableByTable) {
 
 TEST(TableVisualizeTest, AListBeforeTheStartPassDrawsEachTableOnce) {
   PlanRig rig(makeSharedList<TableInfo>({placed("a", 0.1, 0.1, 0.2, 0.2)}));
-  rig.plan.setTables(
-      makeSharedList<TableInfo>({placed("a", 0.1, 0.1, 0.2, 0.2), placed("b", 0.5, 0.1, 0.2, 0.2)}));
+  rig.plan.setTables(makeSharedList<TableInfo>(
+      {placed("a", 0.1, 0.1, 0.2, 0.2), placed("b", 0.5, 0.1, 0.2, 0.2)}));
   EXPECT_TRUE(rig.plan.dashboard().elements().empty()) << "the first frame is an empty plan";
   ASSERT_TRUE(rig.filled(2));
   QTest::qWait(100);
@@ -464,10 +474,11 @@ TEST(TableVisualizeTest, ThePlanIsOneTabStopWalkedByArrowsAndOpenedByReturn) {
   layout->addWidget(before);
   auto host = std::make_shared<RecordingHost>();
   zelmora_test::ScopedDesignScale scale;
-  auto* plan = new TableVisualizeWidget(
-      makeSharedList<TableInfo>({placed("right", 0.6, 0.1, 0.2, 0.2), placed("left", 0.1, 0.1, 0.2, 0.2),
-                                 placed("below", 0.3, 0.6, 0.2, 0.2)}),
-      host);
+  auto* plan =
+      new TableVisualizeWidget(makeSharedList<TableInfo>({placed("right", 0.6, 0.1, 0.2, 0.2),
+                                                          placed("left", 0.1, 0.1, 0.2, 0.2),
+                                                          placed("below", 0.3, 0.6, 0.2, 0.2)}),
+                               host);
   layout->addWidget(plan);
   auto* after = new QPushButton(u"After"_s);
   layout->addWidget(after);
@@ -535,12 +546,13 @@ TEST(TableCardPictures, EveryCardStateAndTheSampleGroupsPlan) {
   sheet.resize(5 * 230 + 10, 2 * 230 + 10);
   int i = 0;
   for (const auto& [name, table, options] : states) {
-    auto* card = new TableContentItemWidget(table, options, [] {}, &sheet);
+    auto* card = new TableContentItemWidget(
+        table, options, [] {}, &sheet);
     card->setGeometry(10 + (i % 5) * 230, 10 + (i / 5) * 230, 220, 220);
     ++i;
   }
   sheet.show();
-  EXPECT_TRUE(sheet.grab().save(shotFolder() + u"/table_cards.png"_s));
+  EXPECT_TRUE(zelmora_test::writePng(sheet.grab(), shotFolder() + u"/table_cards.png"_s));
 
   QFile file(zelmora_test::sourcePath(u"sample_backend/data/tables.json"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -553,7 +565,8 @@ TEST(TableCardPictures, EveryCardStateAndTheSampleGroupsPlan) {
     PlanRig rig(makeSharedList<TableInfo>(group), size);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.plan.dashboard().elements().empty(); }, 2000));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(rig.plan.grab().save(
+    EXPECT_TRUE(zelmora_test::writePng(
+        rig.plan.grab(),
         shotFolder() + u"/table_plan_%1x%2.png"_s.arg(size.width()).arg(size.height())));
   }
 }
