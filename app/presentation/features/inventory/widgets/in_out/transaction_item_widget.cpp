@@ -361,9 +361,14 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
     p.setBrush(QColor(0, 0, 0, 5 + 3 * (2 - spread)));
     p.drawRoundedRect(shadowRim.adjusted(-spread, 0, spread, spread - 2), radius, radius);
   }
+  // The face, then its one-pixel outline filled as a ring: stroking a card-sized rounded
+  // rectangle cost a third of a card.
   p.setBrush(QColor::fromRgba(AppColors::surface));
-  p.setPen(QPen(QColor::fromRgba(c::withOpacity(kind.hue, 20)), 1));
   p.drawRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(l.card), radius + 0.5, radius + 0.5);
+  outline.addRoundedRect(QRectF(l.card).adjusted(1, 1, -1, -1), radius - 0.5, radius - 0.5);
+  p.fillPath(outline, QColor::fromRgba(c::withOpacity(kind.hue, 20)));
   if (focused) {
     p.setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 2));
     p.setBrush(Qt::NoBrush);
