@@ -1,7 +1,8 @@
 // The executed stock movements against the sample shop: the manager opens "In/Out
 // transactions" from the inventory sidebar, reads the last 30 days newest first and numbered,
-// pages at 20, narrows by type and by a sale's code, widens the range to 60 days, and opens the
-// request editor from a quick action.
+// pages at 20, narrows by type and by a sale's code, widens the range to 60 days, opens the
+// request editor from a quick action and saves a request there; once it is approved and
+// confirmed on its detail page, its lines lead the movements.
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,25 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 
+#include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/screens/inbound/widgets/request_material_list_widget.h"
+#include "app/presentation/features/inventory/screens/inbound/widgets/transaction_ingredient_item_widget.h"
 #include "app/presentation/features/inventory/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/screens/managements/transactions/inv_transaction_screen.h"
 #include "app/presentation/features/inventory/widgets/date_range_picker_widget.h"
 #include "app/presentation/features/inventory/widgets/in_out/transaction_item_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
+#include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/pagination_widget.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/request_walk_steps.h"
 
 namespace zelmora_e2e {
 namespace {
@@ -47,6 +53,9 @@ TEST_F(InOutEndToEndTest, TheManagerReadsFiltersAndPagesTheMovements) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return inventoryCalls(shop.output()).count(u"GetTransactions 200"_s) >= 8; }, 5000))
       << inventoryCalls(shop.output()).join(u", "_s).toStdString();
+  for (const QString& call : {u"CreateTransaction 200"_s, u"UpdateRequestTransactionStatus 200"_s,
+                              u"ConfirmQuantityRequestTransaction 200"_s})
+    EXPECT_TRUE(inventoryCalls(shop.output()).contains(call)) << call.toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }
 
@@ -196,6 +205,134 @@ TEST_F(InOutEndToEndTest, MovementsWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return InventoryRootScreen::navigator()->top()->widget() == screen; }, 10000));
   EXPECT_EQ(screen->pagination()->params().totalItems, 56) << "the range stays";
+
+  // From page 2 the same action again: two materials scanned, 3 kg and 2 kg, saved. The list
+  // reloads page 1 at 20; a request moves no goods until it is confirmed.
+  tapShownNamed(u"page_2"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return settled() && screen->cards()->delegate()->firstNumber() == 21; }, 10000));
+  tap(throttle, screen->importAction()->tapTarget());
+  RequestInboundModifyScreen* editor = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = shownEditor()) != nullptr; }, 10000));
+  EXPECT_EQ(editor->typeField()->dropdown()->state().value(),
+            inventory::TransactionTypeEnum::importFromVendorsToWarehouses);
+  pickParty(throttle, editor->sourceField(), u"hcm-vendor-4"_s);
+  if (HasFatalFailure()) return;
+  pickParty(throttle, editor->destinationField(), u"hcm-warehouse-1"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->materials() != nullptr; }, 5000));
+  const QString requestCode = editor->codeField()->state().value().value_or(QString());
+  EXPECT_TRUE(requestCode.startsWith(u"NHAP-"_s)) << requestCode.toStdString();
+  const struct {
+    QString sku, id, quantity;
+    double totalCents;  // the quantity at the material's cost a kilogram
+  } lines[] = {{u"NL-0001"_s, u"hcm-material-1"_s, u"3"_s, 3 * 25'000'000.0},
+               {u"NL-0002"_s, u"hcm-material-2"_s, u"2"_s, 2 * 18'000'000.0}};
+  for (const auto& line : lines) {
+    // The material area is made again when the form's width crosses the narrow layout's.
+    ASSERT_NE(editor->materials()->scanPanel(), nullptr);
+    auto* scan = editor->materials()->scanPanel()->field()->input();
+    scan->setFocus();
+    QTest::keyClicks(scan, line.sku);
+    QTest::keyClick(scan, Qt::Key_Return);
+    const auto card = [&]() -> request_form::TransactionIngredientItemWidget* {
+      for (auto* c : editor->materials()->lines()->cards())
+        if (c->inputs().line.ingredientId == line.id) return c;
+      return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card() != nullptr; }, 5000)) << line.sku.toStdString();
+    retype(card()->form()->quantityField()->input(), line.quantity);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return card() && card()->inputs().line.requestQuantity == line.quantity.toDouble(); },
+        5000));
+  }
+  ASSERT_FALSE(editor->buttons()->confirmButton()->options().disabled);
+  tap(throttle, editor->buttons()->confirmButton());
+  QStringList shown;
+  EXPECT_TRUE(waitForToast(screen, t().inventory().invInboundCreateSuccess(), shown))
+      << shown.join(u", "_s).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return InventoryRootScreen::navigator()->top()->widget() == screen && settled() &&
+               screen->cards()->delegate()->firstNumber() == 1;
+      },
+      10000))
+      << "reloaded from page 1";
+  EXPECT_EQ(screen->pagination()->params().currentPage, 1);
+  EXPECT_EQ(screen->pagination()->params().pageSize, 20) << "the page size stays";
+  EXPECT_EQ(screen->pagination()->params().totalItems, 56);
+  for (const auto& row : *rows())
+    EXPECT_NE(row.code, requestCode) << "moved before it was confirmed";
+
+  // The request approved and confirmed as written on its detail page.
+  const auto openFromSidebar = [&](const QString& entry) {
+    if (!shownWidget(entry)) tapShownNamed(u"sidebarToggleButton"_s);
+    if (!HasFatalFailure()) tapShownNamed(entry);
+  };
+  openFromSidebar(u"inventoryMenu_requestInbound"_s);
+  if (HasFatalFailure()) return;
+  InventoryInboundScreen* requests = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = InventoryRootScreen::navigator()->top();
+        requests = top ? qobject_cast<InventoryInboundScreen*>(top->widget()) : nullptr;
+        return requests && requests->list()->model()->rowCount() > 0;
+      },
+      15000));
+  RequestInboundDetailScreen* detail = nullptr;
+  openRequest(requests, requestCode, detail);
+  if (HasFatalFailure()) return;
+  tap(throttle, detail->approveButton());
+  EXPECT_TRUE(waitForToast(detail, t().inventory().invInboundApproveSuccess(), shown))
+      << shown.join(u", "_s).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detail->confirmButton()->isVisible(); }, 10000));
+  tap(throttle, detail->confirmButton());
+  confirm_quantity::ConfirmQuantityBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = shownConfirmSheet()) != nullptr; }, 10000));
+  ASSERT_EQ(sheet->fields().size(), 2u);
+  tap(throttle, sheet->buttons()->confirmButton());
+  EXPECT_TRUE(waitForToast(detail, t().inventory().invMessagesConfirmQuantitySuccess(), shown))
+      << shown.join(u", "_s).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !shownConfirmSheet() && detail->statusBadge()->text() == t().inventory().confirmed();
+      },
+      10000))
+      << detail->statusBadge()->text().toStdString();
+  tap(throttle, backFocusOf(detail->appBar()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return InventoryRootScreen::navigator()->top()->widget() == requests; }, 10000));
+
+  // "In/Out transactions" again: newest first, so the request's two lines lead, under its code
+  // and with its figures to the cent.
+  openFromSidebar(u"inventoryMenu_inOutTransactions"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = InventoryRootScreen::navigator()->top();
+        screen = top ? qobject_cast<InvTransactionScreen*>(top->widget()) : nullptr;
+        return screen && screen->shownContent() == u"rows"_s && settled();
+      },
+      10000));
+  EXPECT_EQ(screen->pagination()->params().totalItems, thirtyDays + 2);
+  ASSERT_GE(rows()->size(), 3u);
+  EXPECT_EQ(screen->cards()->delegate()->firstNumber(), 1);
+  for (std::size_t i = 1; i < rows()->size(); ++i)
+    EXPECT_FALSE((*rows())[i - 1].createdAt->isBefore(*(*rows())[i].createdAt))
+        << "newest first at " << i;
+  EXPECT_NE((*rows())[2].code, requestCode) << "only its two lines";
+  for (const auto& line : lines) {
+    const auto led = std::find_if(rows()->begin(), rows()->begin() + 2,
+                                  [&](const auto& row) { return row.ingredientId == line.id; });
+    ASSERT_NE(led, rows()->begin() + 2) << line.sku.toStdString() << " among the first two";
+    EXPECT_EQ(led->code, requestCode);
+    EXPECT_EQ(led->transactionType, u"import_from_vendors_to_warehouses"_s);
+    EXPECT_EQ(led->total, line.totalCents);
+    const TransactionCardLook look = transactionCardLook(*led, 1);
+    EXPECT_EQ(look.code, requestCode);
+    EXPECT_EQ(look.total, formatCurrency(line.totalCents));
+  }
 }
 
 }  // namespace

@@ -50,6 +50,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/request_walk_steps.h"
 
 namespace zelmora_e2e {
 namespace {
@@ -93,12 +94,6 @@ void openRequestList(ProgramWindow& program, zelmora_test::ScopedThrottleClock& 
               ? InventoryRootScreen::navigator()->top()->settings().name.toStdString()
               : std::string("no page"))
       << " rows " << (screen ? screen->list()->model()->rowCount() : -1);
-}
-
-// The request of `id` as the sample shop holds it.
-RequestTransactionDetailModel storedRequest(const QString& id) {
-  auto repository = ServiceLocator::instance().get<RequestInboundRepository>();
-  return QCoro::waitFor(repository->getRequestTransactionDetail(id));
 }
 
 // Runs `step` as a program of its own against a fresh sample shop; every one of `calls` must
@@ -314,36 +309,6 @@ TEST_F(RequestListEndToEndTest, TheManagerApprovesConfirmsAndRejectsFromTheDetai
           {"UpdateRequestTransactionStatus 200", "ConfirmQuantityRequestTransaction 200"});
 }
 
-// The search narrowed to `code`, its row opened with Return; `detail` once it has loaded.
-void openRequest(InventoryInboundScreen* screen, const QString& code,
-                 RequestInboundDetailScreen*& detail) {
-  auto* input = screen->header()->search()->field()->input();
-  input->setFocus();
-  input->selectAll();
-  QTest::keyClick(input, Qt::Key_Backspace);
-  QTest::keyClicks(input, code);
-  auto* list = screen->list();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const auto& rows = *list->rows()->rows();
-        return rows.size() == 1 && rows.front().code == code;
-      },
-      10000))
-      << code.toStdString() << " rows " << list->model()->rowCount();
-  list->setFocus();
-  list->setCurrentIndex(list->model()->index(0, 0));
-  QTest::keyClick(list, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        auto* top = InventoryRootScreen::navigator()->top();
-        detail = top ? qobject_cast<RequestInboundDetailScreen*>(top->widget()) : nullptr;
-        return detail && !detail->statusBadge()->text().isEmpty();
-      },
-      10000))
-      << code.toStdString();
-  EXPECT_EQ(detail->appBar()->titleLabel()->fullText(), code);
-}
-
 // Back from the detail: the list reloads and shows the request of `code` as `status`.
 void backToTheRow(zelmora_test::ScopedThrottleClock& throttle, InventoryInboundScreen* screen,
                   RequestInboundDetailScreen* detail, const QString& code,
@@ -357,21 +322,6 @@ void backToTheRow(zelmora_test::ScopedThrottleClock& throttle, InventoryInboundS
       },
       10000))
       << code.toStdString();
-}
-
-confirm_quantity::ConfirmQuantityBottomSheet* shownConfirmSheet() {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* sheet = qobject_cast<confirm_quantity::ConfirmQuantityBottomSheet*>(w);
-        sheet && sheet->isVisible())
-      return sheet;
-  return nullptr;
-}
-
-void enter(QLineEdit* field, const QString& text) {
-  field->setFocus();
-  field->selectAll();
-  QTest::keyClick(field, Qt::Key_Backspace);
-  QTest::keyClicks(field, text);
 }
 
 // What the sample shop holds of `material` in `warehouse`.
@@ -413,7 +363,7 @@ TEST_F(RequestListEndToEndTest, RequestDetailWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = shownConfirmSheet()) != nullptr; }, 10000));
   ASSERT_EQ(sheet->fields().size(), 1u);
   EXPECT_EQ(sheet->fields()[0]->text(), QStringLiteral("12"));
-  enter(sheet->fields()[0], QStringLiteral("11.5"));
+  retype(sheet->fields()[0], QStringLiteral("11.5"));
   EXPECT_FALSE(sheet->isOutlined(0)) << "an import takes what comes";
   EXPECT_FALSE(sheet->figures()[0]->isVisible()) << "no source stock for an import";
   tap(throttle, sheet->buttons()->confirmButton());
@@ -446,15 +396,15 @@ TEST_F(RequestListEndToEndTest, RequestDetailWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = shownConfirmSheet()) != nullptr; }, 10000));
   ASSERT_EQ(sheet->fields().size(), 1u);
   // Within the stock once the source's rows have come; above it outlined and not confirmable.
-  enter(sheet->fields()[0], QStringLiteral("40"));
+  retype(sheet->fields()[0], QStringLiteral("40"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isOutlined(0); }, 10000));
   EXPECT_TRUE(sheet->figures()[0]->isVisible());
   EXPECT_EQ(sheet->figures()[0]->texts().front(),
             t().inventory().invStockInStock() + QStringLiteral(": 42.5"));
-  enter(sheet->fields()[0], QStringLiteral("43"));
+  retype(sheet->fields()[0], QStringLiteral("43"));
   EXPECT_TRUE(sheet->isOutlined(0));
   EXPECT_TRUE(sheet->buttons()->confirmButton()->options().disabled);
-  enter(sheet->fields()[0], QStringLiteral("40"));
+  retype(sheet->fields()[0], QStringLiteral("40"));
   EXPECT_FALSE(sheet->isOutlined(0));
   ASSERT_FALSE(sheet->buttons()->confirmButton()->options().disabled);
   tap(throttle, sheet->buttons()->confirmButton());
@@ -485,41 +435,6 @@ TEST_F(RequestListEndToEndTest, RequestDetailWalkStep) {
 TEST_F(RequestListEndToEndTest, TheManagerWritesARequestAndEditsIt) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the request editor walk";
   runWalk("RequestEditorWalkStep", {"CreateTransaction 200", "UpdateRequestTransaction 200"});
-}
-
-// The editor on top of the section's pages once its pickers have their lists.
-RequestInboundModifyScreen* shownEditor() {
-  auto* top = InventoryRootScreen::navigator()->top();
-  auto* editor = top ? qobject_cast<RequestInboundModifyScreen*>(top->widget()) : nullptr;
-  return editor && editor->sourceField() && editor->sourceField()->dropdown()->button()->count() > 0
-             ? editor
-             : nullptr;
-}
-
-// `id` picked in the sheet a tap on `field` opens; back once the sheet is gone.
-void pickParty(zelmora_test::ScopedThrottleClock& throttle, VendorWarehouseDropdown* field,
-               const QString& id) {
-  tap(throttle, field->dropdown()->button());
-  SelectVendorAndWarehouseBottomContent* found = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::allWidgets())
-          if (auto* content = qobject_cast<SelectVendorAndWarehouseBottomContent*>(w);
-              content && content->isVisible() && content->model()->rowCount() > 0)
-            found = content;
-        return found != nullptr;
-      },
-      10000))
-      << id.toStdString();
-  const QPointer<SelectVendorAndWarehouseBottomContent> sheet = found;
-  int row = -1;
-  for (std::size_t r = 0; r < sheet->model()->rows()->size(); ++r)
-    if (const auto& entry = sheet->model()->rows()->at(r); !entry.isTitle && entry.entry.id == id)
-      row = static_cast<int>(r);
-  ASSERT_GE(row, 0) << id.toStdString();
-  sheet->choose(row);
-  // The closing sheet stays a child until it is deleted: the next pick must not find it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
 }
 
 TEST_F(RequestListEndToEndTest, RequestEditorWalkStep) {
@@ -559,7 +474,7 @@ TEST_F(RequestListEndToEndTest, RequestEditorWalkStep) {
   QTest::keyClick(scan, Qt::Key_Return);  // a scanner's Enter: the line comes, nothing is saved
   const auto cards = [&] { return editor->materials()->lines()->cards(); };
   ASSERT_TRUE(QTest::qWaitFor([&] { return cards().size() == 1u; }, 5000));
-  enter(cards()[0]->form()->quantityField()->input(), QStringLiteral("3"));
+  retype(cards()[0]->form()->quantityField()->input(), QStringLiteral("3"));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return cards().size() == 1u && cards()[0]->inputs().line.requestQuantity == 3.0; },
       5000));
@@ -594,7 +509,7 @@ TEST_F(RequestListEndToEndTest, RequestEditorWalkStep) {
   EXPECT_EQ(editor->sourceField()->currentValue(), vendor);
   EXPECT_EQ(editor->destinationField()->currentValue(), warehouse);
   ASSERT_TRUE(QTest::qWaitFor([&] { return cards().size() == 1u; }, 5000));
-  enter(cards()[0]->form()->quantityField()->input(), QStringLiteral("4.5"));
+  retype(cards()[0]->form()->quantityField()->input(), QStringLiteral("4.5"));
   tap(throttle, editor->buttons()->confirmButton());
   EXPECT_TRUE(waitForToast(detail, t().inventory().invInboundUpdateSuccess(), shown))
       << shown.join(QStringLiteral(", ")).toStdString();

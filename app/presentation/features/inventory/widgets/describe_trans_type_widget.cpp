@@ -93,16 +93,40 @@ RouteSide orderSide(const QString& number) {
   return {.kind = PlaceKind::order, .text = TypeColor::label(PlaceKind::order) + u" #"_s + number};
 }
 
+// The route's fonts and their line heights, made again only when their pixel sizes change: a
+// font of the theme's families costs more to make than a chip costs to draw, and every card of
+// a list paints a route.
+struct RouteFonts {
+  int labelPixels = -1, chipPixels = -1;
+  QFont label, chip;
+  int labelHeight = 0, chipTextHeight = 0;
+};
+const RouteFonts& routeFonts() {
+  static RouteFonts fonts;
+  const int labelPixels = Scale::px(Scale::sp(12));
+  const int chipPixels = Scale::px(Scale::sp(13));
+  if (fonts.labelPixels != labelPixels || fonts.chipPixels != chipPixels) {
+    fonts.labelPixels = labelPixels;
+    fonts.chipPixels = chipPixels;
+    fonts.label = Theme::font(12, false);
+    fonts.chip = Theme::font(13, true);
+    fonts.labelHeight = QFontMetrics(fonts.label).height();
+    fonts.chipTextHeight = QFontMetrics(fonts.chip).height();
+  }
+  return fonts;
+}
+
 struct RouteMetrics {
-  QFont label = Theme::font(12, false);
-  QFont chip = Theme::font(13, true);
+  const RouteFonts& fonts = routeFonts();
+  const QFont& label = fonts.label;
+  const QFont& chip = fonts.chip;
   int gap = Scale::px(Scale::w(4));
   int padH = Scale::px(Scale::w(8));
   int padV = Scale::px(Scale::w(4));
   int arrow = Scale::px(Scale::w(16));
   int arrowGap = Scale::px(Scale::w(8));
-  int chipHeight() const { return QFontMetrics(chip).height() + 2 * padV; }
-  int labelHeight() const { return QFontMetrics(label).height(); }
+  int chipHeight() const { return fonts.chipTextHeight + 2 * padV; }
+  int labelHeight() const { return fonts.labelHeight; }
 };
 
 }  // namespace
@@ -216,8 +240,12 @@ void paintTransactionRoute(QPainter& painter, const QRect& box, const Transactio
                       (labels ? m.labelHeight() + m.gap : 0);
   const QRect arrow(source.right() + 1 + m.arrowGap, chipTop + (m.chipHeight() - m.arrow) / 2,
                     m.arrow, m.arrow);
-  painter.drawImage(arrow, SvgIcon::render(u"assets/icons/ic_arrow_right.svg"_s, arrow.size(),
-                                           QColor::fromRgb(AppColors::secondaryText)));
+  // The arrow is drawn once a size, not once a card.
+  static QImage arrowImage;
+  if (arrowImage.size() != arrow.size())
+    arrowImage = SvgIcon::render(u"assets/icons/ic_arrow_right.svg"_s, arrow.size(),
+                                 QColor::fromRgb(AppColors::secondaryText));
+  painter.drawImage(arrow, arrowImage);
   const QRect destination(arrow.right() + 1 + m.arrowGap, box.top(),
                           box.right() - arrow.right() - m.arrowGap, box.height());
   paintTransactionInfo(painter, destination, route.destination);

@@ -20,6 +20,7 @@
 #include "app/presentation/kit/form/range_calendar.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "tests/app/presentation/features/inventory/in_out_fakes.h"
 #include "tests/app/presentation/features/inventory/request_inbound_fake.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -253,6 +254,27 @@ TEST_F(TransactionScreenTest, TheRetryButtonLoadsPageOneAgain) {
   settle();
   EXPECT_EQ(repository->calls.size(), 2u);
   EXPECT_EQ(screen->shownContent(), u"rows"_s);
+}
+
+TEST_F(TransactionScreenTest, TheErrorViewDrawsACloudCrossedOut) {
+  repository->answers.push_back({.fail = true});
+  open();
+  ASSERT_EQ(screen->shownContent(), u"error"_s);
+  auto* view = screen->findChild<QWidget*>(u"error"_s);
+  ASSERT_NE(view, nullptr);
+  auto* icon = view->findChild<SvgIcon*>();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(icon->isValid()) << icon->asset().toStdString();
+  // Four pixels a unit of the icon's 24-unit box.
+  const QImage face = SvgIcon::render(icon->asset(), QSize(96, 96), Qt::black);
+  const auto inked = [&](double x, double y) {
+    return qAlpha(face.pixel(static_cast<int>(x * 4), static_cast<int>(y * 4))) > 128;
+  };
+  EXPECT_TRUE(inked(12, 5)) << "the cloud's top";
+  EXPECT_TRUE(inked(10, 18)) << "the cloud's base";
+  EXPECT_TRUE(inked(3.5, 3.5) && inked(20.5, 20.5)) << "a slash past the cloud at both corners";
+  EXPECT_TRUE(inked(12, 12)) << "the slash across it";
+  EXPECT_FALSE(inked(8.3, 6.45)) << "the cloud's outline stops short of the slash";
 }
 
 TEST_F(TransactionScreenTest, TheTextFieldsSendTheirLastTrimmedText300msLater) {

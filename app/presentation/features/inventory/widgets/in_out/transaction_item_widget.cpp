@@ -1,9 +1,14 @@
 #include "app/presentation/features/inventory/widgets/in_out/transaction_item_widget.h"
 
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
@@ -34,7 +39,7 @@ enum class MoveGlyph {
 };
 
 // The cards' small line icons, drawn in `ink` inside `box`.
-void paintMoveGlyph(QPainter& p, const QRectF& box, MoveGlyph glyph, const QColor& ink) {
+void drawMoveGlyph(QPainter& p, const QRectF& box, MoveGlyph glyph, const QColor& ink) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const double s = std::min(box.width(), box.height());
@@ -102,6 +107,47 @@ void paintMoveGlyph(QPainter& p, const QRectF& box, MoveGlyph glyph, const QColo
   }
   p.drawPath(path);
   p.restore();
+}
+
+// A glyph is stroked once a shape, size, colour and pixel ratio and then copied: every card of a
+// page shows the same few, and stroking them was a tenth of a card's cost. A painter that is
+// turned or scaled strokes them in place.
+void paintMoveGlyph(QPainter& p, const QRect& box, MoveGlyph glyph, const QColor& ink) {
+  const QTransform& at = p.transform();
+  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const bool shifted = at.type() <= QTransform::TxTranslate && at.dx() == std::floor(at.dx()) &&
+                       at.dy() == std::floor(at.dy());
+  if (!shifted || box.isEmpty()) {
+    drawMoveGlyph(p, box, glyph, ink);
+    return;
+  }
+  struct Key {
+    MoveGlyph glyph;
+    QSize size;
+    QRgb ink;
+    qreal ratio;
+    bool operator==(const Key&) const = default;
+  };
+  struct Drawn {
+    Key key;
+    QImage image;
+  };
+  static std::vector<Drawn> drawn;
+  const Key key{glyph, box.size(), ink.rgba(), ratio};
+  auto found =
+      std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.key == key; });
+  if (found == drawn.end()) {
+    if (drawn.size() >= 64) drawn.clear();
+    QImage image((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter q(&image);
+    drawMoveGlyph(q, QRectF(QPointF(0, 0), QSizeF(box.size())), glyph, ink);
+    q.end();
+    drawn.push_back({key, std::move(image)});
+    found = drawn.end() - 1;
+  }
+  p.drawImage(box.topLeft(), found->image);
 }
 
 MoveGlyph kindGlyph(TransactionKind kind) {
@@ -315,9 +361,14 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
     p.setBrush(QColor(0, 0, 0, 5 + 3 * (2 - spread)));
     p.drawRoundedRect(shadowRim.adjusted(-spread, 0, spread, spread - 2), radius, radius);
   }
+  // The face, then its one-pixel outline filled as a ring: stroking a card-sized rounded
+  // rectangle cost a third of a card.
   p.setBrush(QColor::fromRgba(AppColors::surface));
-  p.setPen(QPen(QColor::fromRgba(c::withOpacity(kind.hue, 20)), 1));
   p.drawRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(l.card), radius + 0.5, radius + 0.5);
+  outline.addRoundedRect(QRectF(l.card).adjusted(1, 1, -1, -1), radius - 0.5, radius - 0.5);
+  p.fillPath(outline, QColor::fromRgba(c::withOpacity(kind.hue, 20)));
   if (focused) {
     p.setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 2));
     p.setBrush(Qt::NoBrush);
@@ -343,9 +394,12 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
              QRect(badgeIcon.right() + 1 + cardPx(4), l.badge.top(),
                    l.badge.right() - badgeIcon.right() - cardPx(4), l.badge.height()),
              look.kindLabel, badgeFont(), kind.text);
+  // Section lines on whole pixel rows: filled, not stroked (a stroked line of a card's width
+  // went through the antialiased stroker, a tenth of a card's cost).
+  const QColor dividerInk = QColor::fromRgba(c::divider);
   const auto divider = [&](int y) {
-    p.setPen(QPen(QColor::fromRgba(c::divider), 1));
-    p.drawLine(l.card.left() + cardPx(12), y, l.card.right() - cardPx(12), y);
+    p.fillRect(QRect(QPoint(l.card.left() + cardPx(12), y), QPoint(l.card.right() - cardPx(12), y)),
+               dividerInk);
   };
   divider(l.dividers[0]);
   // Code and date.
@@ -374,11 +428,10 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
   };
   for (int i = 0; i < 3; ++i) {
     const QRect cell = l.metrics[i].adjusted(i == 0 ? 0 : cardPx(10), 0, -cardPx(4), 0);
-    if (i > 0) {
-      p.setPen(QPen(QColor::fromRgba(c::divider), 1));
-      p.drawLine(l.metrics[i].left(), l.metrics[i].top() + cardPx(4), l.metrics[i].left(),
-                 l.metrics[i].bottom() - cardPx(4));
-    }
+    if (i > 0)
+      p.fillRect(QRect(QPoint(l.metrics[i].left(), l.metrics[i].top() + cardPx(4)),
+                       QPoint(l.metrics[i].left(), l.metrics[i].bottom() - cardPx(4))),
+                 dividerInk);
     const QRect tile(cell.left(), cell.center().y() - cardPx(14) + 1, cardPx(28), cardPx(28));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(c::withOpacity(cells[i].look.hue, 10)));

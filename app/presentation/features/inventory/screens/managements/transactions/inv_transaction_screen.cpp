@@ -26,6 +26,7 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/pagination_widget.h"
 #include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
@@ -406,11 +407,13 @@ InvTransactionScreen::InvTransactionScreen(TransactionScreenDeps deps, QWidget* 
   retry_ = new ButtonContainer(u"\u21BB  "_s + t().common().retry(), [this] { onRetry(); },
                                {.width = 160});
   retry_->setObjectName(u"retry"_s);
-  content_->addWidget(movesCentred(
-      u"error"_s, {movesGlyph(u"\u2601"_s), new ThemedLabel(tr.error(), TextRole::titleMedium),
-                   new ThemedLabel(tr.failedToLoadTransactions(), TextRole::bodyMedium,
-                                   QColor::fromRgba(AppColors::secondaryText)),
-                   retry_}));
+  content_->addWidget(
+      movesCentred(u"error"_s, {SvgIcon::passive(u"assets/icons/ic_cloud_off.svg"_s, 56,
+                                                 QColor::fromRgba(AppColors::secondaryText)),
+                                new ThemedLabel(tr.error(), TextRole::titleMedium),
+                                new ThemedLabel(tr.failedToLoadTransactions(), TextRole::bodyMedium,
+                                                QColor::fromRgba(AppColors::secondaryText)),
+                                retry_}));
   content_->addWidget(movesCentred(
       u"empty"_s, {movesGlyph(u"\U0001F9FE"_s), new ThemedLabel(tr.noData(), TextRole::titleMedium),
                    new ThemedLabel(tr.invSearchCodePlaceholder(), TextRole::bodyMedium,
