@@ -3,9 +3,9 @@
 // Long lists are a model and a painting delegate, never a widget per row. RecordListModel
 // holds a shared, immutable vector of records and updates by stable id: the same ids in the
 // same order give dataChanged for the rows that changed (one whole-range signal past half of
-// them), anything else a reset; the same vector pointer costs nothing. ListRowDelegate paints
-// the standard row: title and subtitle on the left, a trailing text on the right, struck
-// through when voided.
+// them), more rows after the same unchanged ones are inserted, anything else a reset; the same
+// vector pointer costs nothing. ListRowDelegate paints the standard row: title and subtitle on
+// the left, a trailing text on the right, struck through when voided.
 
 #include <QtCore/QAbstractListModel>
 #include <QtWidgets/QStyledItemDelegate>
@@ -49,19 +49,29 @@ class RecordListModel : public QAbstractListModel {
 
   void setRows(Rows next) {
     if (next == rows_) return;
+    const std::size_t held = rows_ ? rows_->size() : 0;
+    const std::size_t now = next ? next->size() : 0;
     const bool sameIds =
-        rows_ && next && rows_->size() == next->size() &&
+        rows_ && next && held <= now && (held > 0 || now == 0) &&
         std::equal(rows_->begin(), rows_->end(), next->begin(),
                    [this](const Row& a, const Row& b) { return id_(a) == id_(b); });
-    if (!sameIds) {
+    std::vector<int> changed;
+    for (std::size_t i = 0; sameIds && i < held; ++i) {
+      if (!((*rows_)[i] == (*next)[i])) changed.push_back(static_cast<int>(i));
+    }
+    // More rows after the same, unchanged ones (a page appended) are inserted, so the current
+    // row and the scroll stay; a row may not change while rows are inserted, so that resets.
+    if (sameIds && now > held && changed.empty()) {
+      beginInsertRows({}, static_cast<int>(held), static_cast<int>(now) - 1);
+      rows_ = std::move(next);
+      endInsertRows();
+      return;
+    }
+    if (!sameIds || now > held) {
       beginResetModel();
       rows_ = std::move(next);
       endResetModel();
       return;
-    }
-    std::vector<int> changed;
-    for (std::size_t i = 0; i < next->size(); ++i) {
-      if (!((*rows_)[i] == (*next)[i])) changed.push_back(static_cast<int>(i));
     }
     rows_ = std::move(next);
     if (changed.empty()) return;

@@ -154,9 +154,29 @@ TEST(RecordListModelTest, UpdatesByStableId) {
   ASSERT_EQ(changes.count(), 2);
   EXPECT_EQ(changes.at(1).at(0).toModelIndex().row(), 0);
   EXPECT_EQ(changes.at(1).at(1).toModelIndex().row(), 3);
+  // The same rows and more after them (a page appended): those are inserted, no reset; a row
+  // held that changed on the way resets instead.
+  QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+  const std::vector<ProductRow> held = *model.rows();
+  auto appended = held;
+  appended.push_back({"e", "Bun", 5});
+  appended.push_back({"f", "Tart", 6});
+  model.setRows(rows(appended));
+  ASSERT_EQ(inserts.count(), 1);
+  EXPECT_EQ(inserts.at(0).at(1).toInt(), 4);
+  EXPECT_EQ(inserts.at(0).at(2).toInt(), 5);
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(changes.count(), 2);
+  EXPECT_EQ(model.index(5).data(TitleRole).toString(), "Tart");
+  appended[0].name = "Green tea";
+  appended.push_back({"g", "Scone", 7});
+  model.setRows(rows(appended));
+  EXPECT_EQ(inserts.count(), 1);
+  EXPECT_EQ(resets.count(), 2);
+  EXPECT_EQ(model.index(0).data(TitleRole).toString(), "Green tea");
   // Other ids: a reset.
   model.setRows(rows({{"d", "Jam", 4}, {"a", "T", 1}}));
-  EXPECT_EQ(resets.count(), 2);
+  EXPECT_EQ(resets.count(), 3);
   EXPECT_EQ(model.index(0).data(IdRole).toString(), "d");
   EXPECT_EQ(model.index(1).data(TitleRole).toString(), "T");
 }

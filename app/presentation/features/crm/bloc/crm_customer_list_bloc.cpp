@@ -109,11 +109,15 @@ QCoro::Task<> CrmCustomerListBloc::onLoad(const Load& load, Emitter<CrmCustomerL
     std::vector<CrmCustomer> pageItems;
     std::int64_t total = 0;
     if (response.data) {
-      if (response.data->data) pageItems = *response.data->data;
+      if (response.data->data) pageItems = std::move(*response.data->data);
       total = response.data->total;
     }
-    std::vector<CrmCustomer> items = first ? std::vector<CrmCustomer>{} : *state().items;
-    items.insert(items.end(), pageItems.begin(), pageItems.end());
+    std::vector<CrmCustomerRow> items;
+    const auto& held = *state().items;
+    items.reserve((first ? 0 : held.size()) + pageItems.size());
+    if (!first) items.assign(held.begin(), held.end());
+    for (CrmCustomer& customer : pageItems)
+      items.push_back(std::make_shared<const CrmCustomer>(std::move(customer)));
 
     std::optional<CrmKpi> figures = state().kpi;
     if (totals) {

@@ -25,12 +25,16 @@ class CrmInteractor;
 // What a load replaced before it ended receives.
 inline constexpr char16_t kCrmLoadSuperseded[] = u"superseded";
 
+// A customer of the list, shared by every list that holds it: a page appended copies the
+// pointers of the rows held, never the customers themselves.
+using CrmCustomerRow = std::shared_ptr<const CrmCustomer>;
+
 struct CrmCustomerListState {
   static constexpr int kPageSize = 20;
 
   CrmListStatus status = CrmListStatus::initial;
-  SharedList<CrmCustomer> items = makeSharedList<CrmCustomer>();  // compared by identity
-  int page = 0;                                                   // the last page loaded
+  SharedList<CrmCustomerRow> items = makeSharedList<CrmCustomerRow>();  // compared by identity
+  int page = 0;                                                         // the last page loaded
   bool hasReachMax = false;
   QString search;
   std::vector<CrmTierInfo> tiers;
@@ -45,7 +49,7 @@ struct CrmCustomerListState {
   // An absent field keeps its value; `tierId` set to a none clears the tier.
   struct Change {
     std::optional<CrmListStatus> status;
-    std::optional<SharedList<CrmCustomer>> items;
+    std::optional<SharedList<CrmCustomerRow>> items;
     std::optional<int> page;
     std::optional<bool> hasReachMax;
     std::optional<QString> search;

@@ -16,6 +16,7 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/di/service_locator.h"
+#include "app/common/utils/background_release.h"
 #include "app/common/utils/money_utils.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/remote/crm_mappers.h"
@@ -101,8 +102,8 @@ class CustomerRowDelegate final : public QStyledItemDelegate {
 
   void paint(QPainter* p, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const auto* model = static_cast<const RecordListModel<CrmCustomer>*>(index.model());
-    const CrmCustomer& customer = (*model->rows())[static_cast<std::size_t>(index.row())];
+    const auto* model = static_cast<const RecordListModel<CrmCustomerRow>*>(index.model());
+    const CrmCustomer& customer = *(*model->rows())[static_cast<std::size_t>(index.row())];
     const CrmCustomerRowText text = crmCustomerRowText(customer);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -263,11 +264,12 @@ CrmCustomerRowText crmCustomerRowText(const CrmCustomer& c) {
   return out;
 }
 
-class CrmCustomerScreen::Model final : public RecordListModel<CrmCustomer> {
+class CrmCustomerScreen::Model final : public RecordListModel<CrmCustomerRow> {
  public:
   explicit Model(QObject* parent)
-      : RecordListModel<CrmCustomer>(
-            [](const CrmCustomer& c, int role) -> QVariant {
+      : RecordListModel<CrmCustomerRow>(
+            [](const CrmCustomerRow& row, int role) -> QVariant {
+              const CrmCustomer& c = *row;
               if (role == Qt::DisplayRole || role == TitleRole) return c.name.value_or(QString());
               if (role == Qt::AccessibleTextRole) {
                 const CrmCustomerRowText text = crmCustomerRowText(c);
@@ -277,7 +279,7 @@ class CrmCustomerScreen::Model final : public RecordListModel<CrmCustomer> {
               }
               return {};
             },
-            [](const CrmCustomer& c) { return c.id.value_or(QString()); }, parent) {}
+            [](const CrmCustomerRow& c) { return c->id.value_or(QString()); }, parent) {}
 };
 
 QString CrmCustomerScreen::controlAt(const QRect& row, const QPoint& pos) {
@@ -522,7 +524,11 @@ void CrmCustomerScreen::render(const CrmCustomerListState& s) {
     stack_->setCurrentWidget(empty_);
     return;
   }
+  // A page-1 reload replaces every customer held: they are freed on the worker, not in this
+  // frame.
+  auto replaced = model_->rows();
   model_->setRows(s.items);
+  background_release::release(std::move(replaced));
   stack_->setCurrentWidget(rows_);
   if (!table_->currentIndex().isValid() && model_->rowCount() > 0)
     table_->setCurrentIndex(model_->index(0, 0));
@@ -670,7 +676,7 @@ void CrmCustomerScreen::openCustomer(const QString& id) {
 void CrmCustomerScreen::onRowActivated(int row, const QString& control) {
   const auto items = bloc_->state().items;
   if (row < 0 || row >= static_cast<int>(items->size())) return;
-  const CrmCustomer customer = (*items)[static_cast<std::size_t>(row)];
+  const CrmCustomer customer = *(*items)[static_cast<std::size_t>(row)];
   if (control == u"edit"_s)
     run(editCustomer(customer), u"crmList.edit"_s);
   else

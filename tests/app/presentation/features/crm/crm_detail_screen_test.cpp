@@ -635,7 +635,7 @@ TEST_F(CrmListScreenTest, TotalsChipsAndTheTableAsStored) {
   EXPECT_EQ(chipLabels(), (QStringList{u"All"_s, u"New"_s, u"New"_s, u" new"_s}));
   ASSERT_EQ(screen->body(), u"rows"_s);
   EXPECT_EQ(screen->model()->rowCount(), 20);
-  const CrmCustomerRowText row = crmCustomerRowText((*bloc->state().items)[3]);
+  const CrmCustomerRowText row = crmCustomerRowText(*(*bloc->state().items)[3]);
   EXPECT_EQ(row.tier, u"new_sign"_s) << "the table shows the tier as stored";
   EXPECT_EQ(row.points, u"3"_s);
   EXPECT_EQ(crmCustomerRowText(CrmCustomer{}),
@@ -684,10 +684,18 @@ TEST_F(CrmListScreenTest, SearchAsTypedOneRequestAfterThePause) {
 TEST_F(CrmListScreenTest, PagingToTheEndAndAFailedReloadKeepsTheRows) {
   open();
   ASSERT_EQ(screen->model()->rowCount(), 20);
-  QScrollBar* bar = screen->table()->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  QListView* table = screen->table();
+  QScrollBar* bar = table->verticalScrollBar();
+  // End takes the current row to the last one held and the list to its end: the next page.
+  table->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(table, Qt::Key_End);
+  ASSERT_EQ(table->currentIndex().row(), 19);
+  const int scrolled = bar->value();
+  ASSERT_EQ(scrolled, bar->maximum());
   pass();
   EXPECT_EQ(screen->model()->rowCount(), 28);
+  EXPECT_EQ(table->currentIndex().row(), 19) << "the page is added under the rows held";
+  EXPECT_EQ(bar->value(), scrolled);
   bar->setValue(bar->maximum());
   pass();
   EXPECT_TRUE(bloc->state().hasReachMax);

@@ -92,7 +92,7 @@ TEST_F(CrmSampleShopTest, TheListPagesFiltersByTierAndOpensACustomer) {
       [&] { return list->state().status == CrmListStatus::success && list->state().page == 1; },
       10000));
   EXPECT_EQ(list->state().items->size(), 4u);
-  for (const CrmCustomer& c : *list->state().items) EXPECT_EQ(c.tierName, u"Gold"_s);
+  for (const CrmCustomerRow& c : *list->state().items) EXPECT_EQ(c->tierName, u"Gold"_s);
   list->close();
 
   // Phạm Minh Anh: the profile, then five sections, two detail requests in all.
