@@ -15,6 +15,7 @@
 #include "app/presentation/features/inventory/widgets/date_range_picker_widget.h"
 #include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_card_texts.h"
 #include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_item_widget.h"
+#include "app/presentation/features/inventory/widgets/inventory_error_badge.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
@@ -154,13 +155,16 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
   errorText_ = new ThemedLabel({}, TextRole::bodyMedium, QColor::fromRgba(AppColors::error));
   errorText_->setObjectName(u"errorText"_s);
   errorText_->setWordWrap(true);
+  // A wrapped text in a centred column gets a narrow guessed width and is cut: give it one.
+  errorText_->setFixedWidth(Scale::px(Scale::w(400)));
+  errorText_->setAlignment(Qt::AlignCenter);
   retry_ = new ButtonContainer(kitText("common.retry"), [this] {
     runFieldTask(holder_->refreshData(), u"IngredientStockScreen.refreshData"_s);
   });
   retry_->setObjectName(u"retry"_s);
   content_->addWidget(stockCentred(
-      u"error"_s,
-      {new ThemedLabel(u"\u2601 "_s + tr.error(), TextRole::titleMedium), errorText_, retry_}));
+      u"error"_s, {inventoryErrorBadge(), new ThemedLabel(tr.error(), TextRole::titleMedium),
+                   errorText_, retry_}));
   content_->addWidget(stockCentred(
       u"empty"_s, {new ThemedLabel(tr.noData(), TextRole::titleMedium),
                    new ThemedLabel(tr.invFiltersSelectDateRange(), TextRole::bodyMedium,

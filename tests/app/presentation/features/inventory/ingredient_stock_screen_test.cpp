@@ -21,6 +21,7 @@
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/inventory/ingredient_stock_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -153,6 +154,19 @@ TEST(IngredientStockScreen, NumbersSummaryAndContentByState) {
     }
     if (c.fail) {
       EXPECT_EQ(rig.screen->errorText()->text(), u"Failed to fetch ingredient stock: down"_s);
+      {
+        auto* badge = rig.screen->findChild<QWidget*>(u"errorBadge"_s);
+        ASSERT_NE(badge, nullptr);
+        EXPECT_TRUE(badge->isVisible());
+        auto* cloud = badge->findChild<SvgIcon*>();
+        ASSERT_NE(cloud, nullptr);
+        EXPECT_EQ(cloud->asset(), u"assets/icons/ic_cloud_off.svg"_s);
+        EXPECT_TRUE(cloud->isValid());
+        // The message is not cut by a narrow guessed width.
+        QLabel* message = rig.screen->errorText();
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+        EXPECT_GE(message->width(), message->fontMetrics().horizontalAdvance(message->text()));
+      }
       rig.screenshot(u"ingredient_stock_error_1280x800.png"_s);
       rig.repo->answers = {{stockRows(1), 1}};
       rig.click(rig.screen->retryButton());

@@ -21,6 +21,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/inventory/warning_stock_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -162,6 +163,19 @@ TEST(WarningStockScreenTest, ContentByStateNumbersAndSummary) {
   rig.pump();
   EXPECT_EQ(rig.screen->shownContent(), u"error"_s);
   EXPECT_EQ(rig.screen->errorText()->text(), u"Failed to fetch warning stock: down"_s);
+  {
+    auto* badge = rig.screen->findChild<QWidget*>(u"errorBadge"_s);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible());
+    auto* cloud = badge->findChild<SvgIcon*>();
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->asset(), u"assets/icons/ic_cloud_off.svg"_s);
+    EXPECT_TRUE(cloud->isValid());
+    // The message is not cut by a narrow guessed width.
+    QLabel* message = rig.screen->errorText();
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_GE(message->width(), message->fontMetrics().horizontalAdvance(message->text()));
+  }
   EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
   rig.screenshot(u"warning_stock_error_1280x800.png"_s);
   rig.root->resize(960, 640);

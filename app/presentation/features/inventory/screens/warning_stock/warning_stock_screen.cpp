@@ -14,6 +14,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/warning_stock/warning_stock_cubit.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
+#include "app/presentation/features/inventory/widgets/inventory_error_badge.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/warning_stock/warning_stock_item_widget.h"
@@ -282,14 +283,16 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
       new ThemedLabel({}, TextRole::bodyMedium, QColor::fromRgba(AppColors::secondaryText));
   errorText_->setObjectName(u"errorText"_s);
   errorText_->setWordWrap(true);
+  // A wrapped text in a centred column gets a narrow guessed width and is cut: give it one.
+  errorText_->setFixedWidth(Scale::px(Scale::w(400)));
+  errorText_->setAlignment(Qt::AlignCenter);
   retry_ = new ButtonContainer(u"\u21BB "_s + kitText("common.retry"), [this] {
     runFieldTask(holder_->refreshData(), u"WarningStockScreen.refreshData"_s);
   });
   retry_->setObjectName(u"retry"_s);
   content_->addWidget(warningCentred(
-      u"error"_s, {new ThemedLabel(u"\u2601"_s, TextRole::displaySmall,
-                                   QColor::fromRgba(WarningStockColors::outOfStock.text)),
-                   new ThemedLabel(tr.error(), TextRole::titleMedium), errorText_, retry_}));
+      u"error"_s, {inventoryErrorBadge(), new ThemedLabel(tr.error(), TextRole::titleMedium),
+                   errorText_, retry_}));
   content_->addWidget(warningCentred(
       u"empty"_s, {new ThemedLabel(u"\u25A3"_s, TextRole::displaySmall,
                                    QColor::fromRgba(WarningStockColors::accent.text)),
