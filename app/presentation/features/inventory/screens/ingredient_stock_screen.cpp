@@ -15,8 +15,8 @@
 #include "app/presentation/features/inventory/widgets/date_range_picker_widget.h"
 #include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_card_texts.h"
 #include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_item_widget.h"
-#include "app/presentation/features/inventory/widgets/inventory_error_badge.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
+#include "app/presentation/features/inventory/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
@@ -66,16 +66,6 @@ QWidget* stockPlaceholders() {
     row->addLayout(bars, 1);
     column->addWidget(card);
   }
-  column->addStretch(1);
-  return page;
-}
-
-QWidget* stockCentred(const QString& name, std::initializer_list<QWidget*> widgets) {
-  auto* page = new QWidget;
-  page->setObjectName(name);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  for (QWidget* w : widgets) column->addWidget(w, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return page;
 }
@@ -162,10 +152,10 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
     runFieldTask(holder_->refreshData(), u"IngredientStockScreen.refreshData"_s);
   });
   retry_->setObjectName(u"retry"_s);
-  content_->addWidget(stockCentred(
+  content_->addWidget(inventoryCentredPage(
       u"error"_s, {inventoryErrorBadge(), new ThemedLabel(tr.error(), TextRole::titleMedium),
                    errorText_, retry_}));
-  content_->addWidget(stockCentred(
+  content_->addWidget(inventoryCentredPage(
       u"empty"_s, {new ThemedLabel(tr.noData(), TextRole::titleMedium),
                    new ThemedLabel(tr.invFiltersSelectDateRange(), TextRole::bodyMedium,
                                    QColor::fromRgba(AppColors::secondaryText))}));

@@ -14,8 +14,8 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/blocs/warning_stock/warning_stock_cubit.h"
 #include "app/presentation/features/inventory/routes/inventory_routes.h"
-#include "app/presentation/features/inventory/widgets/inventory_error_badge.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
+#include "app/presentation/features/inventory/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/warning_stock/warning_stock_item_widget.h"
 #include "app/presentation/features/inventory/widgets/warning_stock/warning_stock_summary_widget.h"
@@ -73,16 +73,6 @@ QWidget* warningPlaceholders() {
     row->addLayout(bars, 1);
     column->addWidget(card);
   }
-  column->addStretch(1);
-  return page;
-}
-
-QWidget* warningCentred(const QString& name, std::initializer_list<QWidget*> widgets) {
-  auto* page = new QWidget;
-  page->setObjectName(name);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  for (QWidget* w : widgets) column->addWidget(w, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return page;
 }
@@ -290,10 +280,10 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
     runFieldTask(holder_->refreshData(), u"WarningStockScreen.refreshData"_s);
   });
   retry_->setObjectName(u"retry"_s);
-  content_->addWidget(warningCentred(
+  content_->addWidget(inventoryCentredPage(
       u"error"_s, {inventoryErrorBadge(), new ThemedLabel(tr.error(), TextRole::titleMedium),
                    errorText_, retry_}));
-  content_->addWidget(warningCentred(
+  content_->addWidget(inventoryCentredPage(
       u"empty"_s, {new ThemedLabel(u"\u25A3"_s, TextRole::displaySmall,
                                    QColor::fromRgba(WarningStockColors::accent.text)),
                    new ThemedLabel(tr.noData(), TextRole::titleMedium),

@@ -18,6 +18,7 @@
 #include "app/presentation/features/inventory/widgets/describe_trans_type_widget.h"
 #include "app/presentation/features/inventory/widgets/in_out/transaction_item_widget.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
+#include "app/presentation/features/inventory/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/bind_state.h"
@@ -88,16 +89,6 @@ QWidget* movesPlaceholders() {
     inner->addLayout(metrics);
     column->addWidget(card);
   }
-  column->addStretch(1);
-  return page;
-}
-
-QWidget* movesCentred(const QString& name, std::initializer_list<QWidget*> widgets) {
-  auto* page = new QWidget;
-  page->setObjectName(name);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  for (QWidget* w : widgets) column->addWidget(w, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return page;
 }
@@ -407,14 +398,14 @@ InvTransactionScreen::InvTransactionScreen(TransactionScreenDeps deps, QWidget* 
   retry_ = new ButtonContainer(u"\u21BB  "_s + t().common().retry(), [this] { onRetry(); },
                                {.width = 160});
   retry_->setObjectName(u"retry"_s);
-  content_->addWidget(
-      movesCentred(u"error"_s, {SvgIcon::passive(u"assets/icons/ic_cloud_off.svg"_s, 56,
-                                                 QColor::fromRgba(AppColors::secondaryText)),
-                                new ThemedLabel(tr.error(), TextRole::titleMedium),
-                                new ThemedLabel(tr.failedToLoadTransactions(), TextRole::bodyMedium,
-                                                QColor::fromRgba(AppColors::secondaryText)),
-                                retry_}));
-  content_->addWidget(movesCentred(
+  content_->addWidget(inventoryCentredPage(
+      u"error"_s, {SvgIcon::passive(u"assets/icons/ic_cloud_off.svg"_s, 56,
+                                    QColor::fromRgba(AppColors::secondaryText)),
+                   new ThemedLabel(tr.error(), TextRole::titleMedium),
+                   new ThemedLabel(tr.failedToLoadTransactions(), TextRole::bodyMedium,
+                                   QColor::fromRgba(AppColors::secondaryText)),
+                   retry_}));
+  content_->addWidget(inventoryCentredPage(
       u"empty"_s, {movesGlyph(u"\U0001F9FE"_s), new ThemedLabel(tr.noData(), TextRole::titleMedium),
                    new ThemedLabel(tr.invSearchCodePlaceholder(), TextRole::bodyMedium,
                                    QColor::fromRgba(AppColors::secondaryText))}));

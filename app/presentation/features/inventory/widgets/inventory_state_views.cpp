@@ -1,4 +1,4 @@
-#include "app/presentation/features/inventory/widgets/inventory_error_badge.h"
+#include "app/presentation/features/inventory/widgets/inventory_state_views.h"
 
 #include <QtWidgets/QBoxLayout>
 
@@ -7,6 +7,16 @@
 #include "app/presentation/theme/scale.h"
 
 namespace zelmora {
+
+QWidget* inventoryCentredPage(const QString& name, std::initializer_list<QWidget*> widgets) {
+  auto* page = new QWidget;
+  page->setObjectName(name);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  for (QWidget* w : widgets) column->addWidget(w, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
+}
 
 QWidget* inventoryErrorBadge() {
   const int side = Scale::px(Scale::w(64));
