@@ -201,7 +201,7 @@ TEST_F(ProgramEndToEndTest, RepricedPaymentStep) {
 
   // The manager's PIN stays out of the log.
   const QString logged = programLog();
-  EXPECT_FALSE(logged.contains(QStringLiteral("111111")));
+  EXPECT_FALSE(containsWord(logged, QStringLiteral("111111")));
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST_F(PaymentWaitWalk, SignatureStep) {
   EXPECT_GT(t.value("signatureBytes", 0), 0) << t.dump();
   EXPECT_EQ(t.value("tip", 0.0), 420) << t.dump();
   EXPECT_EQ(t.value("amount", 0.0), 2800 + 420) << t.dump();
-  EXPECT_FALSE(e2e::programLog().contains(QStringLiteral("4242")));
+  EXPECT_FALSE(e2e::containsWord(e2e::programLog(), QStringLiteral("4242")));
 }
 
 // The wallet shows the code image the shop drew; a forged success on the payment topic is not

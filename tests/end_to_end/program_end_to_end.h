@@ -57,6 +57,7 @@
 #include "platform/plugin_registrar.h"
 #include "printer_plugin/printer_bridge_plugin.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/test_paths.h"
 
 #include <nlohmann/json.hpp>
@@ -601,6 +602,8 @@ inline QString programLog() {
   EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
   return QString::fromUtf8(log.readAll());
 }
+
+using zelmora_test::containsWord;
 
 // The method named `name` in the payment method dialog once it shows; null when none did.
 inline zelmora::PaymentMethodItemWidget* shownPaymentMethod(const QString& name) {

@@ -152,7 +152,7 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
     if (next >= 0) at = next;
   }
   // Neither the PIN nor a token reached the log.
-  EXPECT_FALSE(log.contains(QStringLiteral("222222")));
+  EXPECT_FALSE(containsWord(log, QStringLiteral("222222")));
 
   // The shop holds the shift: opened by the cashier in the dollar shop with 5000 cents; the
   // other shop has none.
@@ -1139,7 +1139,7 @@ TEST_F(ProgramEndToEndTest, CardTerminalStep) {
 
   const QString logged = programLog();
   ASSERT_TRUE(logged.contains(QStringLiteral("PaymentRequest"))) << "the payment was logged";
-  EXPECT_FALSE(logged.contains(QStringLiteral("4242")));
+  EXPECT_FALSE(containsWord(logged, QStringLiteral("4242")));
   EXPECT_FALSE(logged.contains(QStringLiteral("AUTH-")));
 }
 

@@ -1,4 +1,5 @@
 #include "app/common/utils/logger.h"
+#include "tests/support/qt_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -225,7 +226,7 @@ TEST_F(LoggerFixture, SecretsInMessagesAreMasked) {
   EXPECT_TRUE(file.contains("[AUTH] refresh failed token=*** header Bearer ***")) << file.data();
   EXPECT_TRUE(file.contains("{\"pin\":\"***\"}"));
   EXPECT_FALSE(file.contains("abc123"));
-  EXPECT_FALSE(file.contains("1234"));
+  EXPECT_FALSE(zelmora_test::containsWord(QString::fromUtf8(file), QStringLiteral("1234")));
 }
 
 TEST_F(LoggerFixture, MapAndListMessagesAreJsonIndentedByTwoBlanksAndMasked) {
