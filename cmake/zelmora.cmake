@@ -31,6 +31,59 @@ set(ZELMORA_PCH_walk [["cmake/pch_walk.h"]])
 set(ZELMORA_PCH_app_core [["cmake/pch_app_core.h"]])
 set(ZELMORA_PCH_ui_app [["cmake/pch_ui_app.h"]])
 set(ZELMORA_PCH_ui_test [["cmake/pch_ui_test.h"]])
+# Unoptimised, a unit spent about a third of its time generating code for the inline functions
+# and templates of its precompiled header, the same code in every unit. With ZELMORA_PCH_CODE
+# (clang) a family's header is built with that code once, into an archive of its own (the
+# header's "code"), and the units over it call it instead of making their own copies. Every
+# target whose units read a family's header links its code: the owner's dependants through its
+# link interface, the targets that reuse the header through zelmora_pch_link_code() at the end of
+# the configuration. Optimised builds keep the copies (the presets turn it off).
+option(ZELMORA_PCH_CODE "Build each precompiled header's code once (clang)" ON)
+if(ZELMORA_PCH_CODE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_INSTANTIATE_TEMPLATES_PCH -fpch-instantiate-templates -fpch-codegen)
+  set(ZELMORA_PCH_CODE_ON TRUE)
+  # The code holds every inline function its headers define, also ones nothing calls, and a few
+  # of those call what the libraries do not export (a private helper of the standard library's
+  # paths; the C++20 text printers of a test framework built as C++17). Each function in a
+  # section of its own, the links drop what nothing reaches, and those calls with it. A shared
+  # library keeps what it exports: the application library hides the code's symbols
+  # (app/CMakeLists.txt), so that it drops them too.
+  add_link_options(LINKER:--gc-sections)
+else()
+  set(ZELMORA_PCH_CODE_ON FALSE)
+endif()
+
+function(_zelmora_pch_code target)
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir")
+  set(_pch "${_dir}/cmake_pch.hxx.pch")
+  set(_obj "${_dir}/cmake_pch_code.o")
+  set(_archive "${_dir}/libzelmora_pch_code.a")
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" _config)
+  separate_arguments(_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_config}}")
+  # The target's own options (its optimisation level), without the ones written for the shell.
+  set(_options
+    "$<REMOVE_DUPLICATES:$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>,EXCLUDE,^SHELL:>>")
+  add_custom_command(OUTPUT "${_archive}"
+    COMMAND "${CMAKE_SOURCE_DIR}/cmake/compiler_launcher" - "${CMAKE_SOURCE_DIR}"
+            "${CMAKE_CXX_COMPILER}" ${_flags} "${_options}" -Wno-unused-command-line-argument -fPIC
+            -ffunction-sections -fdata-sections -c "${_pch}" -o "${_obj}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -f "${_archive}"
+    COMMAND "${CMAKE_AR}" qc "${_archive}" "${_obj}"
+    DEPENDS "${_pch}"
+    COMMENT "Building the code of ${target}'s precompiled header"
+    COMMAND_EXPAND_LISTS VERBATIM)
+  # Nothing waits on this target: the links name the archive, which is enough for the build to
+  # make it first (an order on targets would hold the units back until it is built).
+  add_custom_target(${target}_pch_code DEPENDS "${_archive}")
+  set_property(TARGET ${target} PROPERTY ZELMORA_PCH_CODE_ARCHIVE "${_archive}")
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE" OR _type STREQUAL "SHARED_LIBRARY")
+    target_link_libraries(${target} PRIVATE "${_archive}")
+  else()
+    target_link_libraries(${target} INTERFACE "${_archive}")
+  endif()
+endfunction()
+
 function(zelmora_pch target)
   cmake_parse_arguments(PARSE_ARGV 1 _pch "" "FAMILY;REUSE_FROM" "")
   if(_pch_REUSE_FROM)
@@ -48,6 +101,36 @@ function(zelmora_pch target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
+  if(ZELMORA_PCH_CODE_ON)
+    _zelmora_pch_code(${target})
+  endif()
+endfunction()
+
+# The targets that reuse another target's precompiled header link its code (called once,
+# after every target is defined).
+function(_zelmora_targets_below dir out)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_sub ${_subdirs})
+    _zelmora_targets_below("${_sub}" _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+function(zelmora_pch_link_code)
+  if(NOT ZELMORA_PCH_CODE_ON)
+    return()
+  endif()
+  _zelmora_targets_below("${CMAKE_SOURCE_DIR}" _all)
+  foreach(_target ${_all})
+    get_target_property(_owner ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_owner)
+      get_target_property(_archive ${_owner} ZELMORA_PCH_CODE_ARCHIVE)
+      if(_archive)
+        target_link_libraries(${_target} PRIVATE "${_archive}")
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # Collects the sources of a folder tree (new files are picked up at the next build).
