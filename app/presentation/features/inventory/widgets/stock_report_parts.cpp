@@ -121,10 +121,7 @@ void stockCardText(QPainter& p, const QRect& rect, const QString& text, const QF
                    QRgb colour, int flags) {
   p.setFont(font);
   p.setPen(QColor::fromRgba(colour));
-  const QString shown = (flags & Qt::TextWordWrap)
-                            ? text
-                            : QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-  p.drawText(rect, flags, shown);
+  p.drawText(rect, flags, QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 void stockCardFace(QPainter& p, const QRect& rect, QRgb fill, double radius) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the two stock report pages and their cards share: the design unit, the loading cards,
-// the error message, the page a state shows, and the cards' list and painting steps.
+// the error message, the page a state shows, and the cards' list, unit menu and painting steps.
 
 #include <QtCore/qnamespace.h>
 #include <QtGui/qrgb.h>
@@ -64,7 +64,7 @@ void popupStockUnits(QWidget* owner, const QString& name, const std::vector<Stoc
 
 // A text style, bold when asked.
 QFont stockCardFont(TextRole role, bool bold = false);
-// One line cut with an ellipsis to its box, or wrapped when `flags` ask for it.
+// One line cut with an ellipsis to its box.
 void stockCardText(QPainter& p, const QRect& rect, const QString& text, const QFont& font,
                    QRgb colour, int flags = Qt::AlignLeft | Qt::AlignVCenter);
 // A rounded face without an outline; the colour's alpha is kept.
