@@ -1,7 +1,6 @@
 #include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -25,6 +24,7 @@
 #include "app/presentation/kit/pagination_widget.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/mixins/after_layout.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/theme.h"
 
@@ -139,14 +139,7 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
   inner->addWidget(content_, 1);
 
   binding_ = bindState(this, *holder_, [this](const IngredientStockState& s) { render(s); });
-}
-
-void IngredientStockScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  // After the first layout.
-  QTimer::singleShot(0, this, [this] {
+  afterFirstLayout(this, [this] {
     runFieldTask(holder_->loadInitialData(), u"IngredientStockScreen.loadInitialData"_s);
   });
 }

@@ -1,6 +1,5 @@
 #include "app/presentation/features/inventory/screens/warning_stock/warning_stock_screen.h"
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -26,6 +25,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pagination_widget.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/mixins/after_layout.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/theme/warning_stock_colors.h"
@@ -266,14 +266,7 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
   inner->addWidget(content_, 1);
 
   binding_ = bindState(this, *holder_, [this](const WarningStockState& st) { render(st); });
-}
-
-void WarningStockScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  // After the first layout.
-  QTimer::singleShot(0, this, [this] {
+  afterFirstLayout(this, [this] {
     runFieldTask(holder_->loadInitialData(), u"WarningStockScreen.loadInitialData"_s);
   });
 }
