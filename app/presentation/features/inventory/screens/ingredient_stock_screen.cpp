@@ -1,7 +1,6 @@
 #include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -18,15 +17,15 @@
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/widgets/stock_report_parts.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/field_tasks.h"
 #include "app/presentation/kit/pagination_widget.h"
-#include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/mixins/after_layout.h"
 #include "app/presentation/theme/kit_text.h"
-#include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,40 +33,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-int reportPx(double units) {
-  return Scale::px(Scale::w(units));
-}
-
 std::optional<QDate> reportLocalDay(const QString& text) {
   const auto parsed = DateTime::tryParse(text.toStdString());
   if (!parsed) return std::nullopt;
   const DateTime local = parsed->toLocal();
   return QDate(local.year(), local.month(), local.day());
-}
-
-// The six cards shaped like a row while the first page loads.
-QWidget* stockPlaceholders() {
-  auto* page = new QWidget;
-  page->setObjectName(u"placeholders"_s);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(reportPx(8));
-  for (int i = 0; i < 6; ++i) {
-    auto* card = new QWidget;
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(reportPx(12), reportPx(8), reportPx(12), reportPx(8));
-    row->addWidget(new basekit::Skeleton(40, 40, 8));
-    auto* bars = new QVBoxLayout;
-    bars->addWidget(new basekit::Skeleton(14, 220, 4));
-    bars->addWidget(new basekit::Skeleton(12, 140, 4));
-    auto* blocks = new QHBoxLayout;
-    for (int b = 0; b < 4; ++b) blocks->addWidget(new basekit::Skeleton(28, std::nullopt, 6));
-    bars->addLayout(blocks);
-    row->addLayout(bars, 1);
-    column->addWidget(card);
-  }
-  column->addStretch(1);
-  return page;
 }
 
 }  // namespace
@@ -99,9 +69,9 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
   column->addWidget(new InventoryContentAppBar(tr.invReportsIngredientStockTitle()));
   auto* body = new QWidget;
   auto* inner = new QVBoxLayout(body);
-  const int pad = reportPx(16);
+  const int pad = stockPx(16);
   inner->setContentsMargins(pad, pad, pad, pad);
-  inner->setSpacing(reportPx(12));
+  inner->setSpacing(stockPx(12));
   column->addWidget(body, 1);
 
   dateRange_ = new DateRangePickerWidget(
@@ -112,7 +82,7 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
       });
   inner->addWidget(dateRange_);
   filterRow_ = new QHBoxLayout;
-  filterRow_->setSpacing(reportPx(12));
+  filterRow_->setSpacing(stockPx(12));
   inner->addLayout(filterRow_);
 
   summary_ = new QWidget;
@@ -123,7 +93,7 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
                   QColor::fromRgb(stock_card_colors::tint(stock_card_colors::accent)));
   summary_->setPalette(tinted);
   auto* summaryRow = new QHBoxLayout(summary_);
-  summaryRow->setContentsMargins(pad, reportPx(10), pad, reportPx(10));
+  summaryRow->setContentsMargins(pad, stockPx(10), pad, stockPx(10));
   currentStock_ =
       new ThemedLabel({}, TextRole::titleSmall, QColor::fromRgba(stock_card_colors::accentText));
   currentStock_->setObjectName(u"currentStock"_s);
@@ -141,13 +111,8 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
   inner->addWidget(summary_);
 
   content_ = new QStackedWidget;
-  content_->addWidget(stockPlaceholders());
-  errorText_ = new ThemedLabel({}, TextRole::bodyMedium, QColor::fromRgba(AppColors::error));
-  errorText_->setObjectName(u"errorText"_s);
-  errorText_->setWordWrap(true);
-  // A wrapped text in a centred column gets a narrow guessed width and is cut: give it one.
-  errorText_->setFixedWidth(Scale::px(Scale::w(400)));
-  errorText_->setAlignment(Qt::AlignCenter);
+  content_->addWidget(stockReportPlaceholders({.tile = 40, .idLine = true, .blocks = 4}));
+  errorText_ = stockReportErrorText(AppColors::error);
   retry_ = new ButtonContainer(kitText("common.retry"), [this] {
     runFieldTask(holder_->refreshData(), u"IngredientStockScreen.refreshData"_s);
   });
@@ -159,14 +124,9 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
       u"empty"_s, {new ThemedLabel(tr.noData(), TextRole::titleMedium),
                    new ThemedLabel(tr.invFiltersSelectDateRange(), TextRole::bodyMedium,
                                    QColor::fromRgba(AppColors::secondaryText))}));
-  auto* rows = new QWidget;
-  rows->setObjectName(u"rows"_s);
-  auto* rowsColumn = new QVBoxLayout(rows);
-  rowsColumn->setContentsMargins(0, 0, 0, 0);
   cards_ = new IngredientStockItemWidget(
       [this](const QString& id, const QString& code) { holder_->updateMeasureUnit(id, code); },
       [this](const QString& id) { confirmRecreate(id); });
-  rowsColumn->addWidget(cards_, 1);
   pagination_ = new PaginationWidget(
       {},
       [this](int page) {
@@ -175,19 +135,11 @@ IngredientStockScreen::IngredientStockScreen(std::shared_ptr<IngredientStockCubi
       [this](int size) {
         runFieldTask(holder_->changePageSize(size), u"IngredientStockScreen.changePageSize"_s);
       });
-  rowsColumn->addWidget(pagination_);
-  content_->addWidget(rows);
+  content_->addWidget(stockReportRows(cards_, pagination_));
   inner->addWidget(content_, 1);
 
   binding_ = bindState(this, *holder_, [this](const IngredientStockState& s) { render(s); });
-}
-
-void IngredientStockScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  // After the first layout.
-  QTimer::singleShot(0, this, [this] {
+  afterFirstLayout(this, [this] {
     runFieldTask(holder_->loadInitialData(), u"IngredientStockScreen.loadInitialData"_s);
   });
 }
@@ -216,7 +168,7 @@ void IngredientStockScreen::renderFilters(const IngredientStockState& s) {
   filters_ = new QWidget;
   auto* pair = new QHBoxLayout(filters_);
   pair->setContentsMargins(0, 0, 0, 0);
-  pair->setSpacing(reportPx(12));
+  pair->setSpacing(stockPx(12));
   using Filter = DropdownFilterWidget<QString>;
   std::vector<Filter::Item> warehouses{{std::nullopt, tr.invFiltersAllWarehouses()}};
   for (const auto& w : s.warehouses)
@@ -274,16 +226,8 @@ void IngredientStockScreen::render(const IngredientStockState& s) {
         QColor::fromRgba(sum > 0 ? stock_card_colors::greenText : stock_card_colors::redText));
   }
   using St = IngredientStockStatus;
-  int page = 3;
-  if (!hasRows) {
-    if (s.status == St::initial || s.status == St::loading)
-      page = 0;
-    else if (s.status == St::failure)
-      page = 1;
-    else
-      page = 2;
-  }
-  content_->setCurrentIndex(page);
+  content_->setCurrentIndex(static_cast<int>(stockReportPage(
+      hasRows, s.status == St::initial || s.status == St::loading, s.status == St::failure)));
   errorText_->setText(s.errorMessage.value_or(QString()));
 
   // While a page loads the rows shown stay as they are, numbered as the page they came from,

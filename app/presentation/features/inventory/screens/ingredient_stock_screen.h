@@ -56,9 +56,6 @@ class IngredientStockScreen : public QWidget {
   // The recreate flow for a row's material: the question, then the call and its toast.
   void confirmRecreate(const QString& ingredientId);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void render(const IngredientStockState& state);
   void renderFilters(const IngredientStockState& state);
@@ -77,7 +74,6 @@ class IngredientStockScreen : public QWidget {
   PaginationWidget* pagination_;
   ButtonContainer* retry_;
   ThemedLabel* errorText_;
-  bool started_ = false;
   // The filter lists and choices the dropdowns were built from.
   std::optional<QStringList> builtFilterKeys_;
   Binding binding_;

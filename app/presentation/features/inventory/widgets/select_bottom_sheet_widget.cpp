@@ -36,6 +36,25 @@ bool selectOptionMatches(const SelectOption& option, const QString& query) {
   return query.isEmpty() || option.label.toLower().contains(query.toLower());
 }
 
+SelectBottomSheetOptions warehouseFieldOptions(
+    std::vector<SelectOption> warehouses, const std::optional<QString>& chosen,
+    std::function<void(std::optional<QString>)> onChosen) {
+  SelectBottomSheetOptions options;
+  options.hintText = t().inventory().selectWarehouse();
+  options.options = std::move(warehouses);
+  if (chosen) options.value = *chosen;
+  options.showSearch = true;
+  options.searchHint = t().inventory().search();
+  options.clearable = true;
+  options.height = 48;
+  options.onChanged = [onChosen = std::move(onChosen)](const QVariant& value) {
+    std::optional<QString> id;
+    if (value.isValid()) id = value.toString();
+    onChosen(std::move(id));
+  };
+  return options;
+}
+
 SelectBottomSheetWidget::SelectBottomSheetWidget(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
   selectedLabel_ = selectedOptionLabel(options_.options, options_.value);

@@ -57,6 +57,12 @@ struct SelectBottomSheetOptions {
   std::function<void(const QVariant&)> onChanged;
 };
 
+// The warehouse field of the inventory's forms: searchable, clearable, 48 units tall, showing
+// `chosen`; `onChosen` gets the picked id, none once cleared.
+SelectBottomSheetOptions warehouseFieldOptions(
+    std::vector<SelectOption> warehouses, const std::optional<QString>& chosen,
+    std::function<void(std::optional<QString>)> onChosen);
+
 class SelectBottomSheetWidget : public QWidget {
   Q_OBJECT
 

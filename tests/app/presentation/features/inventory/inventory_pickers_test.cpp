@@ -105,6 +105,21 @@ TEST(InventoryPickersTest, TheFieldShowsTheOwnersValueAndItsCloseIconClearsWitho
   }
 }
 
+TEST(InventoryPickersTest, TheFormsWarehouseFieldReportsThePickedIdAndNoneOnceCleared) {
+  PickerRig rig;
+  std::vector<std::optional<QString>> chosen;
+  SelectBottomSheetOptions options =
+      warehouseFieldOptions({{.label = u"Kho A"_s, .value = u"w1"_s}}, u"w1"_s,
+                            [&](std::optional<QString> id) { chosen.push_back(std::move(id)); });
+  const auto report = options.onChanged;
+  auto* field = rig.mount(new SelectBottomSheetWidget(std::move(options)));
+  EXPECT_EQ(field->text()->text(), u"Kho A"_s);
+  ASSERT_NE(field->clearButton(), nullptr);
+  rig.click(field->clearButton());
+  report(QVariant(u"w1"_s));
+  EXPECT_EQ(chosen, (std::vector<std::optional<QString>>{std::nullopt, u"w1"_s}));
+}
+
 TEST(InventoryPickersTest, ThePickedOptionClosesTheSheetThenReportsTheChosenOneToo) {
   PickerRig rig;
   auto* field = rig.mount(new SelectBottomSheetWidget(

@@ -291,20 +291,10 @@ void InventoryAuditModifyScreen::rebuildWarehouseSelect() {
     warehouse_->deleteLater();
   }
   shownWarehouseId_ = chosen;
-  SelectBottomSheetOptions options;
-  options.hintText = t().inventory().selectWarehouse();
-  options.options = offeredWarehouses();
-  options.value = chosen ? QVariant(*chosen) : QVariant();
-  options.showSearch = true;
-  options.searchHint = t().inventory().search();
-  options.clearable = true;
-  options.height = 48;
-  options.onChanged = [this](const QVariant& value) {
-    std::optional<QString> id;
-    if (value.isValid()) id = value.toString();
-    run(onWarehouseChanged(std::move(id)), u"audit warehouse"_s);
-  };
-  warehouse_ = new SelectBottomSheetWidget(std::move(options));
+  warehouse_ = new SelectBottomSheetWidget(
+      warehouseFieldOptions(offeredWarehouses(), chosen, [this](std::optional<QString> id) {
+        run(onWarehouseChanged(std::move(id)), u"audit warehouse"_s);
+      }));
   warehouse_->setObjectName(u"auditWarehouseSelect"_s);
   warehouseSlot_->layout()->addWidget(warehouse_);
   if (hadFocus) warehouse_->field()->setFocus(Qt::OtherFocusReason);

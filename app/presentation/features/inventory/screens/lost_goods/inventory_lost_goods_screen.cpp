@@ -26,6 +26,7 @@
 #include "app/presentation/features/inventory/widgets/audit/audit_quick_add_widget.h"
 #include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/widgets/audit/scan_panel.h"
+#include "app/presentation/features/inventory/widgets/inventory_form_parts.h"
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/widgets/select_bottom_sheet_widget.h"
@@ -52,6 +53,13 @@ namespace {
 
 int lostPx(double units) {
   return Scale::px(Scale::w(units));
+}
+
+// A sheet of the default width, as tall as its content up to `heightShare` of the window.
+SheetOptions lostGoodsSheet(const QString& title, double heightShare) {
+  SheetOptions options = inventoryFormSheetOptions(QString(), Scale::sh(heightShare));
+  options.title = title;
+  return options;
 }
 
 const LostReportModel* lostReportAt(const QModelIndex& index) {
@@ -491,23 +499,15 @@ void CreateLostGoodsRequestSheet::rebuildWarehouseSelect() {
     warehouse_->setParent(nullptr);
     warehouse_->deleteLater();
   }
-  SelectBottomSheetOptions options;
-  options.hintText = t().inventory().selectWarehouse();
+  std::vector<SelectOption> warehouses;
   if (const auto& all = deps_.holder->state().warehouses)
     for (const WarehouseModel& w : **all)
       if (!w.deletedAt)
-        options.options.push_back({w.name.value_or(QString()), w.id.value_or(QString())});
-  if (warehouseId_) options.value = *warehouseId_;
-  options.showSearch = true;
-  options.searchHint = t().inventory().search();
-  options.clearable = true;
-  options.height = 48;
-  options.onChanged = [this](const QVariant& value) {
-    std::optional<QString> id;
-    if (value.isValid()) id = value.toString();
-    run(onWarehouseChanged(std::move(id)), u"CreateLostGoods.warehouse"_s);
-  };
-  warehouse_ = new SelectBottomSheetWidget(std::move(options));
+        warehouses.push_back({w.name.value_or(QString()), w.id.value_or(QString())});
+  warehouse_ = new SelectBottomSheetWidget(
+      warehouseFieldOptions(std::move(warehouses), warehouseId_, [this](std::optional<QString> id) {
+        run(onWarehouseChanged(std::move(id)), u"CreateLostGoods.warehouse"_s);
+      }));
   warehouse_->setObjectName(u"createLostWarehouse"_s);
   warehouse_->field()->setObjectName(u"createLostWarehouseField"_s);
   warehouseSlot_->layout()->addWidget(warehouse_);
@@ -844,48 +844,31 @@ void InventoryLostGoodsScreen::onLoading() {
 
 QCoro::Task<> InventoryLostGoodsScreen::onViewItem(QString id) {
   if (id.isEmpty()) co_return;
-  SheetOptions options;
-  options.title = t().inventory().transactionDetail();
-  // The default sheet width, bounded in height.
-  BoxConstraints limits = BaseBottomSheet::constraintsFor({});
-  limits.minHeight = 0;
-  limits.maxHeight = Scale::sh(0.7);
-  options.boxConstraints = limits;
-  auto shown = BaseBottomSheet::show<bool>(
-      this, new LostGoodsTransactionWidget(deps_.holder, std::move(id)), options);
+  auto shown =
+      BaseBottomSheet::show<bool>(this, new LostGoodsTransactionWidget(deps_.holder, std::move(id)),
+                                  lostGoodsSheet(t().inventory().transactionDetail(), 0.7));
   co_await std::move(shown);
 }
 
 QCoro::Task<> InventoryLostGoodsScreen::balanceItem(LostReportModel report) {
   if (!canMakeUp(report)) co_return;
   QPointer<InventoryLostGoodsScreen> self(this);
-  SheetOptions options;
-  options.title = t().inventory().menuLostGoods();
-  // The default sheet width, bounded in height.
-  BoxConstraints limits = BaseBottomSheet::constraintsFor({});
-  limits.minHeight = 0;
-  limits.maxHeight = Scale::sh(0.72);
-  options.boxConstraints = limits;
   auto* sheet = new EditLostGoodsRequestSheet(deps_.holder, std::move(report), [self] {
     if (self) self->onRefresh();
   });
-  auto shown = BaseBottomSheet::show<bool>(this, sheet, options);
+  auto shown = BaseBottomSheet::show<bool>(this, sheet,
+                                           lostGoodsSheet(t().inventory().menuLostGoods(), 0.72));
   co_await std::move(shown);
 }
 
 QCoro::Task<> InventoryLostGoodsScreen::addNewItem() {
   QPointer<InventoryLostGoodsScreen> self(this);
-  SheetOptions options;
-  options.title = t().inventory().menuLostGoods();
-  BoxConstraints limits = BaseBottomSheet::constraintsFor({});
-  limits.minHeight = 0;
-  limits.maxHeight = Scale::sh(0.86);
-  options.boxConstraints = limits;
   auto holder = deps_.holder;
   auto* sheet = new CreateLostGoodsRequestSheet(deps_, [self] {
     if (self) unawaited(self->deps_.holder->fetchLostReports(1));
   });
-  auto shown = BaseBottomSheet::show<bool>(this, sheet, options);
+  auto shown = BaseBottomSheet::show<bool>(this, sheet,
+                                           lostGoodsSheet(t().inventory().menuLostGoods(), 0.86));
   co_await std::move(shown);
   // However it closed, the next opening starts without picks.
   if (!holder->isClosed()) holder->clearSelectedIngredientQuantities();

@@ -1,6 +1,5 @@
 #include "app/presentation/features/inventory/screens/warning_stock/warning_stock_screen.h"
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -17,6 +16,7 @@
 #include "app/presentation/features/inventory/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/widgets/stock_report_parts.h"
 #include "app/presentation/features/inventory/widgets/warning_stock/warning_stock_item_widget.h"
 #include "app/presentation/features/inventory/widgets/warning_stock/warning_stock_summary_widget.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
@@ -24,10 +24,9 @@
 #include "app/presentation/kit/form/field_tasks.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pagination_widget.h"
-#include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/mixins/after_layout.h"
 #include "app/presentation/theme/kit_text.h"
-#include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/theme/warning_stock_colors.h"
 
@@ -35,10 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
-
-int warningPx(double units) {
-  return Scale::px(Scale::w(units));
-}
 
 constexpr WarningStockStatusEnum kOffered[] = {WarningStockStatusEnum::inStock,
                                                WarningStockStatusEnum::warningStock,
@@ -51,30 +46,6 @@ QString hexOf(QRgb rgb) {
 QString tintOf(QRgb rgb, int percent) {
   const QColor c = QColor::fromRgba(rgb);
   return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(percent / 100.0);
-}
-
-// Six cards shaped like a row while the first page loads.
-QWidget* warningPlaceholders() {
-  auto* page = new QWidget;
-  page->setObjectName(u"placeholders"_s);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(warningPx(8));
-  for (int i = 0; i < 6; ++i) {
-    auto* card = new QWidget;
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(warningPx(12), warningPx(8), warningPx(12), warningPx(8));
-    row->addWidget(new basekit::Skeleton(36, 36, 8));
-    auto* bars = new QVBoxLayout;
-    bars->addWidget(new basekit::Skeleton(14, 220, 4));
-    auto* blocks = new QHBoxLayout;
-    for (int b = 0; b < 3; ++b) blocks->addWidget(new basekit::Skeleton(28, std::nullopt, 6));
-    bars->addLayout(blocks);
-    row->addLayout(bars, 1);
-    column->addWidget(card);
-  }
-  column->addStretch(1);
-  return page;
 }
 
 }  // namespace
@@ -97,9 +68,9 @@ WarningStockFilterWidget::WarningStockFilterWidget(std::vector<WarningStockStatu
   const auto& tr = t().inventory();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(warningPx(8));
+  column->setSpacing(stockPx(8));
   auto* nameRow = new QHBoxLayout;
-  nameRow->setSpacing(warningPx(8));
+  nameRow->setSpacing(stockPx(8));
   name_.setText(name.value_or(QString()));
   search_ = new SearchInputWidget(tr.invWarningStockSearchPlaceholder(), &name_);
   search_->setObjectName(u"warningStockName"_s);
@@ -141,7 +112,7 @@ WarningStockFilterWidget::WarningStockFilterWidget(std::vector<WarningStockStatu
   auto* chipsFace = new QWidget;
   auto* chipsRow = new QHBoxLayout(chipsFace);
   chipsRow->setContentsMargins(0, 0, 0, 0);
-  chipsRow->setSpacing(warningPx(8));
+  chipsRow->setSpacing(stockPx(8));
   const auto addChip = [&](const QString& label, const QString& name, std::function<void()> tap) {
     auto* chip = new QPushButton(label);
     chip->setObjectName(name);
@@ -232,9 +203,9 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
   column->addWidget(new InventoryContentAppBar(tr.invReportsWarningStockTitle()));
   auto* body = new QWidget;
   auto* inner = new QVBoxLayout(body);
-  const int pad = warningPx(16);
+  const int pad = stockPx(16);
   inner->setContentsMargins(pad, pad, pad, pad);
-  inner->setSpacing(warningPx(12));
+  inner->setSpacing(stockPx(12));
   column->addWidget(new AutoHideKeyboard(body), 1);
 
   auto* panel = new QWidget;
@@ -244,8 +215,8 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
       u"QWidget#warningStockFilterPanel { background: white;"
       " border-radius: 12px; }"_s);
   auto* panelColumn = new QVBoxLayout(panel);
-  panelColumn->setContentsMargins(pad, warningPx(12), pad, warningPx(12));
-  panelColumn->setSpacing(warningPx(8));
+  panelColumn->setContentsMargins(pad, stockPx(12), pad, stockPx(12));
+  panelColumn->setSpacing(stockPx(8));
   warehouseSlot_ = new QVBoxLayout;
   warehouseSlot_->setContentsMargins(0, 0, 0, 0);
   panelColumn->addLayout(warehouseSlot_);
@@ -268,14 +239,8 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
   inner->addWidget(summary_);
 
   content_ = new QStackedWidget;
-  content_->addWidget(warningPlaceholders());
-  errorText_ =
-      new ThemedLabel({}, TextRole::bodyMedium, QColor::fromRgba(AppColors::secondaryText));
-  errorText_->setObjectName(u"errorText"_s);
-  errorText_->setWordWrap(true);
-  // A wrapped text in a centred column gets a narrow guessed width and is cut: give it one.
-  errorText_->setFixedWidth(Scale::px(Scale::w(400)));
-  errorText_->setAlignment(Qt::AlignCenter);
+  content_->addWidget(stockReportPlaceholders({.tile = 36, .idLine = false, .blocks = 3}));
+  errorText_ = stockReportErrorText(AppColors::secondaryText);
   retry_ = new ButtonContainer(u"\u21BB "_s + kitText("common.retry"), [this] {
     runFieldTask(holder_->refreshData(), u"WarningStockScreen.refreshData"_s);
   });
@@ -289,32 +254,19 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
                    new ThemedLabel(tr.noData(), TextRole::titleMedium),
                    new ThemedLabel(tr.invWarningStockSearchPlaceholder(), TextRole::bodyMedium,
                                    QColor::fromRgba(AppColors::secondaryText))}));
-  auto* rows = new QWidget;
-  rows->setObjectName(u"rows"_s);
-  auto* rowsColumn = new QVBoxLayout(rows);
-  rowsColumn->setContentsMargins(0, 0, 0, 0);
   cards_ = new WarningStockItemWidget(
       [this](const QString& id, const QString& code) { holder_->updateMeasureUnit(id, code); });
-  rowsColumn->addWidget(cards_, 1);
   pagination_ = new PaginationWidget(
       {.pageSize = 20},
       [this](int page) { runFieldTask(holder_->loadPage(page), u"WarningStockScreen.loadPage"_s); },
       [this](int size) {
         runFieldTask(holder_->changePageSize(size), u"WarningStockScreen.changePageSize"_s);
       });
-  rowsColumn->addWidget(pagination_);
-  content_->addWidget(rows);
+  content_->addWidget(stockReportRows(cards_, pagination_));
   inner->addWidget(content_, 1);
 
   binding_ = bindState(this, *holder_, [this](const WarningStockState& st) { render(st); });
-}
-
-void WarningStockScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  // After the first layout.
-  QTimer::singleShot(0, this, [this] {
+  afterFirstLayout(this, [this] {
     runFieldTask(holder_->loadInitialData(), u"WarningStockScreen.loadInitialData"_s);
   });
 }
@@ -368,16 +320,8 @@ void WarningStockScreen::render(const WarningStockState& s) {
   summary_->setSummary(s.summaryData);
   const bool hasRows = !s.warningStocks.empty();
   using St = WarningStockStatus;
-  int page = 3;
-  if (!hasRows) {
-    if (s.status == St::initial || s.status == St::loading)
-      page = 0;
-    else if (s.status == St::failure)
-      page = 1;
-    else
-      page = 2;
-  }
-  content_->setCurrentIndex(page);
+  content_->setCurrentIndex(static_cast<int>(stockReportPage(
+      hasRows, s.status == St::initial || s.status == St::loading, s.status == St::failure)));
   errorText_->setText(s.errorMessage.value_or(QString()));
 
   std::vector<WarningStockCardRow> cards;

@@ -94,9 +94,6 @@ class WarningStockScreen : public QWidget {
   ButtonContainer* retryButton() const { return retry_; }
   ThemedLabel* errorText() const { return errorText_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void render(const WarningStockState& state);
   void renderWarehouses(const WarningStockState& state);
@@ -113,7 +110,6 @@ class WarningStockScreen : public QWidget {
   PaginationWidget* pagination_;
   ButtonContainer* retry_;
   ThemedLabel* errorText_;
-  bool started_ = false;
   std::optional<QStringList> builtWarehouseKeys_;
   Binding binding_;
 };

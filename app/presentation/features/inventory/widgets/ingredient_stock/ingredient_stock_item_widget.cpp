@@ -5,13 +5,11 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QVBoxLayout>
 
 #include "app/common/json/json_codec.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_card_texts.h"
-#include "app/presentation/theme/scale.h"
+#include "app/presentation/features/inventory/widgets/stock_report_parts.h"
 #include "app/presentation/theme/theme.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,39 +17,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-int stockPx(double units) {
-  return Scale::px(Scale::w(units));
-}
-
 // The card's faces, made once a paint rather than once a text.
 struct StockCardFonts {
-  QFont titleBold = bolded(TextRole::titleSmall);
-  QFont bodySmall = Theme::font(TextRole::bodySmall);
-  QFont bodyMedium = Theme::font(TextRole::bodyMedium);
-  QFont labelBold = bolded(TextRole::labelMedium);
-  QFont labelSmall = Theme::font(TextRole::labelSmall);
-  static QFont bolded(TextRole role) {
-    QFont font = Theme::font(role);
-    font.setBold(true);
-    return font;
-  }
+  QFont titleBold = stockCardFont(TextRole::titleSmall, true);
+  QFont bodySmall = stockCardFont(TextRole::bodySmall);
+  QFont bodyMedium = stockCardFont(TextRole::bodyMedium);
+  QFont labelBold = stockCardFont(TextRole::labelMedium, true);
+  QFont labelSmall = stockCardFont(TextRole::labelSmall);
 };
-
-void stockText(QPainter& p, const QRect& rect, const QString& text, const QFont& font, QRgb colour,
-               int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-  p.setFont(font);
-  p.setPen(QColor::fromRgba(colour));
-  const QString shown = (flags & Qt::TextWordWrap)
-                            ? text
-                            : QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-  p.drawText(rect, flags, shown);
-}
-
-void stockFace(QPainter& p, const QRect& rect, QRgb fill, double radius) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor::fromRgba(fill));
-  p.drawRoundedRect(rect, radius, radius);
-}
 
 }  // namespace
 
@@ -110,7 +83,7 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const IngredientStockCardLayout l = IngredientStockCardLayout::of(option.rect);
-  stockFace(p, l.card, AppColors::surface, stockPx(12));
+  stockCardFace(p, l.card, AppColors::surface, stockPx(12));
   // The keyboard's card.
   if ((option.state & QStyle::State_HasFocus) || (option.state & QStyle::State_Selected)) {
     p.setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 2));
@@ -118,28 +91,29 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
     p.drawRoundedRect(l.card.adjusted(1, 1, -1, -1), stockPx(12), stockPx(12));
   }
   // Header.
-  stockFace(p, l.tile, c::tint(c::accent), stockPx(8));
-  stockText(p, l.tile, QString::number(row.rowNumber), f.titleBold, c::accentText, Qt::AlignCenter);
-  stockText(p, l.name, s.ingredientName.value_or(tr.invStockUnknownIngredient()), f.titleBold,
-            AppColors::text);
-  stockText(p, l.id, s.ingredientId.value_or(tr.invTableNA()), f.bodySmall,
-            AppColors::secondaryText);
+  stockCardFace(p, l.tile, c::tint(c::accent), stockPx(8));
+  stockCardText(p, l.tile, QString::number(row.rowNumber), f.titleBold, c::accentText,
+                Qt::AlignCenter);
+  stockCardText(p, l.name, s.ingredientName.value_or(tr.invStockUnknownIngredient()), f.titleBold,
+                AppColors::text);
+  stockCardText(p, l.id, s.ingredientId.value_or(tr.invTableNA()), f.bodySmall,
+                AppColors::secondaryText);
   const bool ending = s.amountEnd.value_or(0) > 0;
-  stockFace(p, l.badge, c::tint(ending ? c::green : c::red), stockPx(14));
-  stockText(p, l.badge.adjusted(stockPx(8), 0, -stockPx(8), 0),
-            (ending ? u"\u2197 "_s : u"\u2198 "_s) + tr.invStockEnding() + u" "_s +
-                stock_card::moneyText(s.amountEnd),
-            f.labelBold, ending ? c::greenText : c::redText, Qt::AlignCenter);
+  stockCardFace(p, l.badge, c::tint(ending ? c::green : c::red), stockPx(14));
+  stockCardText(p, l.badge.adjusted(stockPx(8), 0, -stockPx(8), 0),
+                (ending ? u"\u2197 "_s : u"\u2198 "_s) + tr.invStockEnding() + u" "_s +
+                    stock_card::moneyText(s.amountEnd),
+                f.labelBold, ending ? c::greenText : c::redText, Qt::AlignCenter);
   p.setPen(QColor::fromRgba(AppColors::disabled));
   p.drawLine(l.card.left() + stockPx(12), l.stockLine.top() - stockPx(6),
              l.card.right() - stockPx(12), l.stockLine.top() - stockPx(6));
   // Current stock in the effective unit.
   const QString unit = stock_card::effectiveUnit(s, row.selectedUnit);
-  stockText(p, l.stockLine, tr.invStockCurrentStock(), f.bodyMedium, AppColors::text);
+  stockCardText(p, l.stockLine, tr.invStockCurrentStock(), f.bodyMedium, AppColors::text);
   const QRect qtyRect(l.unitChip.left() - stockPx(130), l.stockLine.top(), stockPx(122),
                       l.stockLine.height());
-  stockText(p, qtyRect, stock_card::quantityText(stock_card::quantityIn(s.inStock, unit)),
-            f.titleBold, c::accentText, Qt::AlignRight | Qt::AlignVCenter);
+  stockCardText(p, qtyRect, stock_card::quantityText(stock_card::quantityIn(s.inStock, unit)),
+                f.titleBold, c::accentText, Qt::AlignRight | Qt::AlignVCenter);
   const auto units = stock_card::unitChoices(s);
   QString chip = tr.invTableNA();
   if (units.size() == 1) {
@@ -153,11 +127,11 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
     chip += u" \u25BE"_s;
   }
   const bool choosable = units.size() > 1;
-  stockFace(p, l.unitChip, choosable ? c::tint(c::accent) : AppColors::fieldFill, stockPx(13));
-  stockText(p, l.unitChip.adjusted(stockPx(6), 0, -stockPx(6), 0), chip, f.labelBold,
-            choosable ? c::accentText : AppColors::text, Qt::AlignCenter);
+  stockCardFace(p, l.unitChip, choosable ? c::tint(c::accent) : AppColors::fieldFill, stockPx(13));
+  stockCardText(p, l.unitChip.adjusted(stockPx(6), 0, -stockPx(6), 0), chip, f.labelBold,
+                choosable ? c::accentText : AppColors::text, Qt::AlignCenter);
   // Stock flow.
-  stockText(p, l.flowCaption, u"\u21C4 Stock Flow"_s, f.labelBold, AppColors::secondaryText);
+  stockCardText(p, l.flowCaption, u"\u21C4 Stock Flow"_s, f.labelBold, AppColors::secondaryText);
   const struct {
     QString label;
     QRgb hue, text;
@@ -171,26 +145,26 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
   };
   for (int i = 0; i < 4; ++i) {
     const QRect cell = l.cells[static_cast<std::size_t>(i)];
-    stockFace(p, cell, c::tint(cells[i].hue), stockPx(8));
+    stockCardFace(p, cell, c::tint(cells[i].hue), stockPx(8));
     const QRect in = cell.adjusted(stockPx(8), stockPx(4), -stockPx(8), -stockPx(4));
     const int third = in.height() / 3;
-    stockText(p, QRect(in.left(), in.top(), in.width(), third), cells[i].label, f.labelSmall,
-              cells[i].text);
-    stockText(p, QRect(in.left(), in.top() + third, in.width(), third),
-              stock_card::quantityText(stock_card::quantityIn(*cells[i].map, unit)), f.titleBold,
-              cells[i].text);
-    stockText(p, QRect(in.left(), in.top() + 2 * third, in.width(), third),
-              stock_card::moneyText(cells[i].amount), f.labelSmall, AppColors::text);
+    stockCardText(p, QRect(in.left(), in.top(), in.width(), third), cells[i].label, f.labelSmall,
+                  cells[i].text);
+    stockCardText(p, QRect(in.left(), in.top() + third, in.width(), third),
+                  stock_card::quantityText(stock_card::quantityIn(*cells[i].map, unit)),
+                  f.titleBold, cells[i].text);
+    stockCardText(p, QRect(in.left(), in.top() + 2 * third, in.width(), third),
+                  stock_card::moneyText(cells[i].amount), f.labelSmall, AppColors::text);
   }
   // Footer.
   const bool up = stock_card::netAmount(s) >= 0;
-  stockFace(p, l.net, c::tint(up ? c::green : c::red), stockPx(15));
-  stockText(p, l.net, (up ? u"\u2191 "_s : u"\u2193 "_s) + stock_card::netText(s), f.labelBold,
-            up ? c::greenText : c::redText, Qt::AlignCenter);
+  stockCardFace(p, l.net, c::tint(up ? c::green : c::red), stockPx(15));
+  stockCardText(p, l.net, (up ? u"\u2191 "_s : u"\u2193 "_s) + stock_card::netText(s), f.labelBold,
+                up ? c::greenText : c::redText, Qt::AlignCenter);
   const bool live = s.ingredientId.has_value();
-  stockFace(p, l.recreate, live ? AppColors::primary : c::inert, stockPx(8));
-  stockText(p, l.recreate, u"\u21BB "_s + tr.invStockRecreate(), f.labelBold,
-            live ? AppColors::surface : c::inertText, Qt::AlignCenter);
+  stockCardFace(p, l.recreate, live ? AppColors::primary : c::inert, stockPx(8));
+  stockCardText(p, l.recreate, u"\u21BB "_s + tr.invStockRecreate(), f.labelBold,
+                live ? AppColors::surface : c::inertText, Qt::AlignCenter);
   p.restore();
 }
 
@@ -211,28 +185,13 @@ IngredientStockItemWidget::IngredientStockItemWidget(OnUnit onUnit, OnRecreate o
         return row.stock.ingredientId.value_or(u"#"_s + QString::number(row.rowNumber));
       },
       this);
-  view_ = new QListView(this);
-  view_->setObjectName(u"ingredientStockCards"_s);
-  view_->setModel(model_);
+  view_ = stockCardList(this, model_, u"ingredientStockCards"_s);
   view_->setItemDelegate(new IngredientStockItemDelegate(view_));
-  view_->setUniformItemSizes(true);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
-  view_->setFrameShape(QFrame::NoFrame);
-  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view_->setFocusPolicy(Qt::StrongFocus);
-  view_->setStyleSheet(u"QListView { background: transparent; }"_s);
-  view_->viewport()->installEventFilter(this);
-  view_->installEventFilter(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(view_);
 }
 
 void IngredientStockItemWidget::setRows(std::vector<IngredientStockCardRow> rows) {
   model_->setRows(std::make_shared<const std::vector<IngredientStockCardRow>>(std::move(rows)));
-  if (model_->rowCount() > 0 && !view_->currentIndex().isValid())
-    view_->setCurrentIndex(model_->index(0));
+  keepStockCardCurrent(view_);
 }
 
 bool IngredientStockItemWidget::activate(int row, const QString& control) {
@@ -253,23 +212,17 @@ bool IngredientStockItemWidget::activate(int row, const QString& control) {
 
 void IngredientStockItemWidget::openUnits(int row) {
   const IngredientStockCardRow card = (*model_->rows())[static_cast<std::size_t>(row)];
-  auto* menu = new QMenu(this);
-  menu->setObjectName(u"ingredientStockUnits"_s);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  const QString shown = stock_card::effectiveUnit(card.stock, card.selectedUnit);
-  for (const auto& unit : stock_card::unitChoices(card.stock)) {
-    QAction* action = menu->addAction(unit.label);
-    action->setCheckable(true);
-    action->setChecked(unit.code == shown);
-    const QString code = unit.code;
-    const QString id = card.stock.ingredientId.value_or(QString());
-    connect(action, &QAction::triggered, this, [this, id, code] {
-      if (!id.isEmpty() && onUnit_) onUnit_(id, code);
-    });
-  }
+  std::vector<StockUnitItem> units;
+  for (const auto& unit : stock_card::unitChoices(card.stock))
+    units.push_back({unit.code, unit.label});
   const QRect rect = view_->visualRect(model_->index(row));
-  menu->popup(
-      view_->viewport()->mapToGlobal(IngredientStockCardLayout::of(rect).unitChip.bottomLeft()));
+  popupStockUnits(
+      this, u"ingredientStockUnits"_s, units,
+      stock_card::effectiveUnit(card.stock, card.selectedUnit),
+      view_->viewport()->mapToGlobal(IngredientStockCardLayout::of(rect).unitChip.bottomLeft()),
+      [this, id = card.stock.ingredientId.value_or(QString())](const QString& code) {
+        if (!id.isEmpty() && onUnit_) onUnit_(id, code);
+      });
 }
 
 bool IngredientStockItemWidget::eventFilter(QObject* watched, QEvent* event) {

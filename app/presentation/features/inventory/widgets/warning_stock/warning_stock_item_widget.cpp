@@ -4,12 +4,10 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QVBoxLayout>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/widgets/stock_report_parts.h"
 #include "app/presentation/features/inventory/widgets/warning_stock/warning_stock_card_texts.h"
-#include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/theme/warning_stock_colors.h"
 
@@ -17,10 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
-
-int warnPx(double units) {
-  return Scale::px(Scale::w(units));
-}
 
 QColor warnWithAlpha(QRgb hue, int percent) {
   QColor c = QColor::fromRgba(hue);
@@ -30,23 +24,17 @@ QColor warnWithAlpha(QRgb hue, int percent) {
 
 void warnText(QPainter& p, const QRect& rect, const QString& text, TextRole role, QRgb colour,
               int flags = Qt::AlignLeft | Qt::AlignVCenter, bool bold = false) {
-  QFont font = Theme::font(role);
-  if (bold) font.setBold(true);
-  p.setFont(font);
-  p.setPen(QColor::fromRgba(colour));
-  p.drawText(rect, flags, QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+  stockCardText(p, rect, text, stockCardFont(role, bold), colour, flags);
 }
 
 // A part of the stock line: the label over the value, an initial on a tint of its colour.
 void warnPart(QPainter& p, const QRect& rect, const QString& glyph, const QString& label,
               const QString& value, QRgb hue, QRgb ink) {
-  const QRect icon(rect.left(), rect.top() + (rect.height() - warnPx(28)) / 2, warnPx(28),
-                   warnPx(28));
-  p.setPen(Qt::NoPen);
-  p.setBrush(warnWithAlpha(hue, 10));
-  p.drawRoundedRect(icon, warnPx(6), warnPx(6));
+  const QRect icon(rect.left(), rect.top() + (rect.height() - stockPx(28)) / 2, stockPx(28),
+                   stockPx(28));
+  stockCardFace(p, icon, warnWithAlpha(hue, 10).rgba(), stockPx(6));
   warnText(p, icon, glyph, TextRole::labelMedium, ink, Qt::AlignCenter, true);
-  const int left = icon.right() + warnPx(8);
+  const int left = icon.right() + stockPx(8);
   const QRect top(left, rect.top(), rect.right() - left, rect.height() / 2);
   const QRect bottom(left, rect.top() + rect.height() / 2, rect.right() - left, rect.height() / 2);
   warnText(p, top, label, TextRole::labelSmall, AppColors::secondaryText,
@@ -58,20 +46,20 @@ void warnPart(QPainter& p, const QRect& rect, const QString& glyph, const QStrin
 
 WarningStockCardLayout WarningStockCardLayout::of(const QRect& rect) {
   WarningStockCardLayout l;
-  const int pad = warnPx(12);
-  l.card = rect.adjusted(0, 0, 0, -warnPx(8));
+  const int pad = stockPx(12);
+  l.card = rect.adjusted(0, 0, 0, -stockPx(8));
   const QRect in = l.card.adjusted(pad, pad, -pad, -pad);
-  l.tile = QRect(in.left(), in.top(), warnPx(36), warnPx(36));
-  const int pillWidth = warnPx(140);
-  l.pill = QRect(in.right() - pillWidth + 1, in.top() + warnPx(4), pillWidth, warnPx(28));
-  const int nameLeft = l.tile.right() + warnPx(12);
-  l.name = QRect(nameLeft, in.top(), l.pill.left() - nameLeft - pad, warnPx(40));
-  l.divider = QRect(in.left(), in.top() + warnPx(48), in.width(), 1);
-  const int lineTop = l.divider.bottom() + warnPx(10);
-  const int lineHeight = warnPx(44);
-  const int chipWidth = warnPx(120);
-  l.unitChip = QRect(in.right() - chipWidth + 1, lineTop + (lineHeight - warnPx(28)) / 2, chipWidth,
-                     warnPx(28));
+  l.tile = QRect(in.left(), in.top(), stockPx(36), stockPx(36));
+  const int pillWidth = stockPx(140);
+  l.pill = QRect(in.right() - pillWidth + 1, in.top() + stockPx(4), pillWidth, stockPx(28));
+  const int nameLeft = l.tile.right() + stockPx(12);
+  l.name = QRect(nameLeft, in.top(), l.pill.left() - nameLeft - pad, stockPx(40));
+  l.divider = QRect(in.left(), in.top() + stockPx(48), in.width(), 1);
+  const int lineTop = l.divider.bottom() + stockPx(10);
+  const int lineHeight = stockPx(44);
+  const int chipWidth = stockPx(120);
+  l.unitChip = QRect(in.right() - chipWidth + 1, lineTop + (lineHeight - stockPx(28)) / 2,
+                     chipWidth, stockPx(28));
   const int partWidth = (l.unitChip.left() - in.left() - 2 * pad) / 2;
   l.stockPart = QRect(in.left(), lineTop, partWidth, lineHeight);
   l.warningPart = QRect(l.stockPart.right() + pad, lineTop, partWidth, lineHeight);
@@ -95,17 +83,14 @@ void WarningStockItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
   p.setBrush(QColor::fromRgba(AppColors::surface));
   p.setPen(current ? QPen(QColor::fromRgba(AppColors::focusFrame), 2)
                    : QPen(warnWithAlpha(look.hue, 25), 1));
-  p.drawRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), warnPx(12), warnPx(12));
+  p.drawRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), stockPx(12), stockPx(12));
 
   // Header: the number, the name, the status pill.
-  p.setPen(Qt::NoPen);
-  p.setBrush(warnWithAlpha(look.hue, 12));
-  p.drawRoundedRect(l.tile, warnPx(8), warnPx(8));
+  stockCardFace(p, l.tile, warnWithAlpha(look.hue, 12).rgba(), stockPx(8));
   warnText(p, l.tile, QString::number(texts.number), TextRole::labelLarge, look.text,
            Qt::AlignCenter, true);
   {
-    QFont bold = Theme::font(TextRole::titleSmall);
-    bold.setBold(true);
+    const QFont bold = stockCardFont(TextRole::titleSmall, true);
     p.setFont(bold);
     p.setPen(QColor::fromRgba(AppColors::text));
     const QFontMetrics m(bold);
@@ -134,32 +119,32 @@ void WarningStockItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
       texts.hasWarning ? WarningStockColors::warning : WarningStockColors::unknown;
   warnPart(p, l.warningPart, u"!"_s, tr.invWarningStockTableWarningStock(), texts.warning, warn.hue,
            warn.text);
-  p.fillRect(QRect(l.stockPart.right() + warnPx(6), l.stockPart.top() + warnPx(6), 1,
-                   l.stockPart.height() - warnPx(12)),
+  p.fillRect(QRect(l.stockPart.right() + stockPx(6), l.stockPart.top() + stockPx(6), 1,
+                   l.stockPart.height() - stockPx(12)),
              QColor::fromRgba(AppColors::switchTrackOff));
-  p.fillRect(QRect(l.warningPart.right() + warnPx(6), l.warningPart.top() + warnPx(6), 1,
-                   l.warningPart.height() - warnPx(12)),
+  p.fillRect(QRect(l.warningPart.right() + stockPx(6), l.warningPart.top() + stockPx(6), 1,
+                   l.warningPart.height() - stockPx(12)),
              QColor::fromRgba(AppColors::switchTrackOff));
 
   // The unit chip, with an arrow when there is a choice.
   p.setBrush(warnWithAlpha(WarningStockColors::accent.hue, 8));
   p.setPen(QPen(warnWithAlpha(WarningStockColors::accent.hue, 60), 1));
-  p.drawRoundedRect(QRectF(l.unitChip).adjusted(0.5, 0.5, -0.5, -0.5), warnPx(6), warnPx(6));
+  p.drawRoundedRect(QRectF(l.unitChip).adjusted(0.5, 0.5, -0.5, -0.5), stockPx(6), stockPx(6));
   const bool choice = texts.unitControl == warning_card::UnitControl::choice;
-  const QRect label = l.unitChip.adjusted(warnPx(8), 0, choice ? -warnPx(22) : -warnPx(8), 0);
+  const QRect label = l.unitChip.adjusted(stockPx(8), 0, choice ? -stockPx(22) : -stockPx(8), 0);
   warnText(p, label, texts.unitLabel, TextRole::labelMedium, WarningStockColors::accent.text,
            choice ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter, true);
   if (choice)
     warnText(
         p,
-        QRect(l.unitChip.right() - warnPx(20), l.unitChip.top(), warnPx(16), l.unitChip.height()),
+        QRect(l.unitChip.right() - stockPx(20), l.unitChip.top(), stockPx(16), l.unitChip.height()),
         u"\u25BE"_s, TextRole::labelMedium, WarningStockColors::accent.text, Qt::AlignCenter);
   p.restore();
 }
 
 QSize WarningStockItemDelegate::sizeHint(const QStyleOptionViewItem& option,
                                          const QModelIndex&) const {
-  return {option.rect.width(), warnPx(kCardHeight)};
+  return {option.rect.width(), stockPx(kCardHeight)};
 }
 
 WarningStockItemWidget::WarningStockItemWidget(OnUnit onUnit, QWidget* parent)
@@ -173,28 +158,13 @@ WarningStockItemWidget::WarningStockItemWidget(OnUnit onUnit, QWidget* parent)
         return row.stock.ingredientId.value_or(QString()) + u'#' + QString::number(row.rowNumber);
       },
       this);
-  view_ = new QListView(this);
-  view_->setObjectName(u"warningStockCards"_s);
-  view_->setModel(model_);
+  view_ = stockCardList(this, model_, u"warningStockCards"_s);
   view_->setItemDelegate(new WarningStockItemDelegate(view_));
-  view_->setUniformItemSizes(true);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
-  view_->setFrameShape(QFrame::NoFrame);
-  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view_->setFocusPolicy(Qt::StrongFocus);
-  view_->setStyleSheet(u"QListView { background: transparent; }"_s);
-  view_->viewport()->installEventFilter(this);
-  view_->installEventFilter(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(view_);
 }
 
 void WarningStockItemWidget::setRows(std::vector<WarningStockCardRow> rows) {
   model_->setRows(std::make_shared<const std::vector<WarningStockCardRow>>(std::move(rows)));
-  if (model_->rowCount() > 0 && !view_->currentIndex().isValid())
-    view_->setCurrentIndex(model_->index(0));
+  keepStockCardCurrent(view_);
 }
 
 bool WarningStockItemWidget::openUnits(int row) {
@@ -202,22 +172,15 @@ bool WarningStockItemWidget::openUnits(int row) {
   const WarningStockCardRow card = (*model_->rows())[static_cast<std::size_t>(row)];
   const auto texts = warning_card::cardTexts(card.stock, card.rowNumber, card.selectedUnit);
   if (texts.unitControl != warning_card::UnitControl::choice) return false;
-  auto* menu = new QMenu(this);
-  menu->setObjectName(u"warningStockUnits"_s);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const auto& unit : texts.units) {
-    QAction* action = menu->addAction(unit.label);
-    action->setCheckable(true);
-    action->setChecked(unit.code == texts.unit);
-    const QString code = unit.code;
-    const QString id = card.stock.ingredientId.value_or(QString());
-    connect(action, &QAction::triggered, this, [this, id, code] {
-      if (!id.isEmpty() && onUnit_) onUnit_(id, code);
-    });
-  }
+  std::vector<StockUnitItem> units;
+  for (const auto& unit : texts.units) units.push_back({unit.code, unit.label});
   const QRect rect = view_->visualRect(model_->index(row));
-  menu->popup(
-      view_->viewport()->mapToGlobal(WarningStockCardLayout::of(rect).unitChip.bottomLeft()));
+  popupStockUnits(
+      this, u"warningStockUnits"_s, units, texts.unit,
+      view_->viewport()->mapToGlobal(WarningStockCardLayout::of(rect).unitChip.bottomLeft()),
+      [this, id = card.stock.ingredientId.value_or(QString())](const QString& code) {
+        if (!id.isEmpty() && onUnit_) onUnit_(id, code);
+      });
   return true;
 }
 
