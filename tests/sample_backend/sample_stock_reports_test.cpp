@@ -43,7 +43,9 @@ TEST_F(SampleStockReportsTest, APeriodsStockOfOneWarehouseReconcilesInUnitsAndCe
   });
   ASSERT_NE(coffee, page.data.end());
   EXPECT_EQ(coffee->ingredientName, qtext("Cà phê hạt"));
-  EXPECT_EQ(coffee->inStockEnd, (zelmora::Json{{"g", 42500.0}, {"kg", 42.5}}));
+  EXPECT_EQ(coffee->inStockEnd,
+            zelmora::StockQuantityMap::read(zelmora::Json{{"g", 42500.0}, {"kg", 42.5}}));
+  EXPECT_EQ(coffee->inStockEnd->entry(0).key, "g") << "the shop's order";
   EXPECT_EQ(coffee->measureUnits, (zelmora::Json{{"g", "Gram"}, {"kg", "Kilogram"}}));
   EXPECT_EQ(coffee->amountEnd, 42.5 * 25'000'000);  // cents
   EXPECT_EQ(
@@ -55,7 +57,7 @@ TEST_F(SampleStockReportsTest, APeriodsStockOfOneWarehouseReconcilesInUnitsAndCe
       runTask(reports->getIngredientStock(100, 0, {.isActive = true}));
   EXPECT_EQ(all.total, 34);
   EXPECT_TRUE(std::any_of(all.data.begin(), all.data.end(), [](const auto& row) {
-    return row.inStock && !row.inStock->empty() && row.inStock->begin()->is_string();
+    return row.inStock && !row.inStock->empty() && row.inStock->entry(0).value.isText();
   }));
 }
 

@@ -28,6 +28,10 @@ QByteArray stockRow(const char* id, const char* inStock) {
          R"("measureUnits":{"l":"Lít","ml":"Mililít"},"__typename":"IngredientStock"})";
 }
 
+std::optional<StockQuantityMap> quantities(const char* json) {
+  return StockQuantityMap::read(parseJson(json));
+}
+
 QByteArray warningRow(const char* id, const char* status) {
   return QByteArray(R"({"ingredientId":")") + id + R"(","ingredientName":"Đường","status":")" +
          status +
@@ -171,12 +175,12 @@ TEST_F(InvReportRepositoryTest, RowsBecomeRecordsInTheServersOrder) {
   EXPECT_EQ(stock.data[0],
             (IngredientStockModel{.ingredientId = QStringLiteral("m1"),
                                   .ingredientName = QStringLiteral("Sữa tươi"),
-                                  .inStock = parseJson(R"({"l":"2.5","ml":"2500"})"),
-                                  .inStockBegin = parseJson(R"({"l":1})"),
-                                  .inStockImport = parseJson(R"({"l":2})"),
-                                  .inStockLost = parseJson(R"({"l":0})"),
-                                  .inStockExport = parseJson(R"({"l":0.5})"),
-                                  .inStockEnd = parseJson(R"({"l":2.5})"),
+                                  .inStock = quantities(R"({"l":"2.5","ml":"2500"})"),
+                                  .inStockBegin = quantities(R"({"l":1})"),
+                                  .inStockImport = quantities(R"({"l":2})"),
+                                  .inStockLost = quantities(R"({"l":0})"),
+                                  .inStockExport = quantities(R"({"l":0.5})"),
+                                  .inStockEnd = quantities(R"({"l":2.5})"),
                                   .amountBegin = 3'300'000,
                                   .amountImport = 6'600'000,
                                   .amountLost = 0,
@@ -252,7 +256,8 @@ TEST_F(InvReportRepositoryTest, ALargeStockPageReadInPlaceGivesTheRecordsOfItsNo
   EXPECT_EQ(read.total, 812);
   EXPECT_EQ(read, expected);
   EXPECT_EQ(read.data[399].ingredientId, QStringLiteral("m399"));
-  EXPECT_EQ(read.data[1].inStock, parseJson(R"({"l":3,"ml":1})"));
+  ASSERT_TRUE(read.data[1].inStock);
+  EXPECT_EQ(dumpJson(read.data[1].inStock->toJson()), R"({"l":3,"ml":1})");
 }
 
 TEST_F(InvReportRepositoryTest, AFailedReadThrowsItsPrefixedErrorAndLogsNothing) {

@@ -69,9 +69,9 @@ Json IngredientStockModel::toJson() const {
 
 bool IngredientStockModel::operator==(const IngredientStockModel& o) const {
   return ingredientId == o.ingredientId && ingredientName == o.ingredientName &&
-         sameStockMap(inStock, o.inStock) && sameStockMap(inStockBegin, o.inStockBegin) &&
-         sameStockMap(inStockImport, o.inStockImport) && sameStockMap(inStockLost, o.inStockLost) &&
-         sameStockMap(inStockExport, o.inStockExport) && sameStockMap(inStockEnd, o.inStockEnd) &&
+         inStock == o.inStock && inStockBegin == o.inStockBegin &&
+         inStockImport == o.inStockImport && inStockLost == o.inStockLost &&
+         inStockExport == o.inStockExport && inStockEnd == o.inStockEnd &&
          amountBegin == o.amountBegin && amountImport == o.amountImport &&
          amountLost == o.amountLost && amountExport == o.amountExport && amountEnd == o.amountEnd &&
          sameStockMap(measureUnits, o.measureUnits);

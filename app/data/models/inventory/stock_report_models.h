@@ -4,6 +4,7 @@
 // rows with their summary, the stock value of each warehouse and the ranking of materials by
 // movements. Quantity maps are kept as received, keyed by unit code, each value a number or a
 // numeric text (the report pages read both); `measureUnits` maps a unit code to its label.
+// A stock row's quantity maps are read straight from the answer (StockQuantityMap).
 // Amounts and stock values are cents as the server sent them.
 
 #include <QtCore/QString>
@@ -13,18 +14,19 @@
 #include <vector>
 
 #include "app/common/json/json_codec.h"
+#include "app/data/models/inventory/stock_quantity_map.h"
 
 namespace zelmora {
 
 struct IngredientStockModel {
   std::optional<QString> ingredientId;
   std::optional<QString> ingredientName;
-  std::optional<Json> inStock;
-  std::optional<Json> inStockBegin;
-  std::optional<Json> inStockImport;
-  std::optional<Json> inStockLost;
-  std::optional<Json> inStockExport;
-  std::optional<Json> inStockEnd;
+  std::optional<StockQuantityMap> inStock;
+  std::optional<StockQuantityMap> inStockBegin;
+  std::optional<StockQuantityMap> inStockImport;
+  std::optional<StockQuantityMap> inStockLost;
+  std::optional<StockQuantityMap> inStockExport;
+  std::optional<StockQuantityMap> inStockEnd;
   std::optional<double> amountBegin;
   std::optional<double> amountImport;
   std::optional<double> amountLost;

@@ -84,6 +84,11 @@ std::optional<Json> mapOf(const std::optional<JsonView>& value) {
   return value ? inv_report::convertJsonMap(*value) : std::nullopt;
 }
 
+std::optional<StockQuantityMap> quantitiesOf(StockQuantityMap::Reader& reader,
+                                             const std::optional<JsonView>& value) {
+  return value ? reader.read(*value) : std::nullopt;
+}
+
 WarningStockStatusEnum statusOf(const std::optional<JsonView>& value) {
   return value && value->isString() ? warningStockStatusFromValue(value->string())
                                     : WarningStockStatusEnum::unknown;
@@ -136,6 +141,8 @@ IngredientStockListModel inv_report::ingredientStockPage(JsonView root) {
   IngredientStockListModel out;
   const std::optional<JsonView> rows = page.value("data");
   out.data.reserve(rows ? rows->size() : 0);
+  // The page's quantity maps share one store.
+  StockQuantityMap::Reader quantities(out.data.capacity() * 6);
   if (rows)
     for (const JsonView element : rows->elements()) {
       const JsonSlots row(element, kStockRowNames);
@@ -143,12 +150,12 @@ IngredientStockListModel inv_report::ingredientStockPage(JsonView root) {
       IngredientStockModel& record = out.data.emplace_back();
       record.ingredientId = optionalText(row[stockId]);
       record.ingredientName = optionalText(row[stockName]);
-      record.inStock = mapOf(row[stockIn]);
-      record.inStockBegin = mapOf(row[stockBegin]);
-      record.inStockImport = mapOf(row[stockImport]);
-      record.inStockLost = mapOf(row[stockLost]);
-      record.inStockExport = mapOf(row[stockExport]);
-      record.inStockEnd = mapOf(row[stockEnd]);
+      record.inStock = quantitiesOf(quantities, row[stockIn]);
+      record.inStockBegin = quantitiesOf(quantities, row[stockBegin]);
+      record.inStockImport = quantitiesOf(quantities, row[stockImport]);
+      record.inStockLost = quantitiesOf(quantities, row[stockLost]);
+      record.inStockExport = quantitiesOf(quantities, row[stockExport]);
+      record.inStockEnd = quantitiesOf(quantities, row[stockEnd]);
       record.amountBegin = optionalNumber(row[stockAmountBegin]);
       record.amountImport = optionalNumber(row[stockAmountImport]);
       record.amountLost = optionalNumber(row[stockAmountLost]);

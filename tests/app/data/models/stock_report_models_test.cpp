@@ -72,16 +72,19 @@ TEST(StockReportModels, UnitMapsCompareByTheirEntriesAndAreKeptAsReceived) {
   }
 
   IngredientStockModel a{.ingredientId = QStringLiteral("m1"),
-                         .inStock = parseJson(R"({"kg":2.5,"g":2500})"),
+                         .inStock = StockQuantityMap::read(parseJson(R"({"kg":2.5,"g":2500})")),
                          .amountEnd = 6'250'000};
   IngredientStockModel b = a;
-  b.inStock = parseJson(R"({"g":2500,"kg":2.5})");
+  b.inStock = StockQuantityMap::read(parseJson(R"({"g":2500,"kg":2.5})"));
   EXPECT_EQ(a, b);  // the same entries in another order
-  b.inStock = parseJson(R"({"g":2500,"kg":"2.5"})");
+  b.inStock = StockQuantityMap::read(parseJson(R"({"g":2500,"kg":"2.5"})"));
   EXPECT_NE(a, b);
   b = a;
   b.measureUnits = Json::object();
   EXPECT_NE(a, b);  // an empty map is not an absent one
+  b = a;
+  b.inStockEnd = StockQuantityMap();
+  EXPECT_NE(a, b);
 
   EXPECT_EQ(IngredientStockModel::empty(), IngredientStockModel{});
   EXPECT_EQ(dumpJson(IngredientStockModel::empty().toJson()),
@@ -108,6 +111,79 @@ TEST(StockReportModels, UnitMapsCompareByTheirEntriesAndAreKeptAsReceived) {
             R"("inStock":null,"measureUnits":null,"warningStock":{"kg":5,"g":5000}})");
   EXPECT_EQ(dumpJson(WarningStockSummaryModel::zero().toJson()),
             R"({"amountInStock":0,"amountWarningStock":0,"amountOutOfStock":0})");
+}
+
+// A stock row's quantity map, read from a tree or in place from the fast document alike: every
+// value kept as received, in the server's order.
+TEST(StockReportModels, AQuantityMapKeepsEachValueAsReceived) {
+  std::string many = "{";
+  std::string manyKept = "{";
+  for (int i = 0; i < 40; ++i) {
+    const std::string entry = "\"u" + std::to_string(i) + "\":" + std::to_string(i);
+    many += entry + ",";
+    manyKept += (i == 3 ? std::string(R"("u3":"x")") : entry) + (i < 39 ? "," : "}");
+  }
+  many += R"("u3":"x"})";
+  struct MapCase {
+    const char* name;
+    std::string json;
+    std::string kept;  // "none" for no map
+  };
+  const std::vector<MapCase> cases = {
+      {"no value", "null", "none"},
+      {"numbers of each kind", R"({"kg":2.5,"g":2500,"t":-1,"l":1e2})",
+       R"({"kg":2.5,"g":2500,"t":-1,"l":100.0})"},
+      {"numeric and other texts", R"({"kg":"2.5","box":"a dozen","x":""})",
+       R"({"kg":"2.5","box":"a dozen","x":""})"},
+      {"nested values and the rest", R"({"kg":{"v":[1,"2"]},"g":[1],"l":true,"ml":null})",
+       R"({"kg":{"v":[1,"2"]},"g":[1],"l":true,"ml":null})"},
+      {"a repeated key: its first place, its last value", R"({"kg":1,"g":2,"kg":"3"})",
+       R"({"kg":"3","g":2})"},
+      {"a repeated key in a large map", many, manyKept},
+      {"a list", "[1,2]", "{}"},
+      {"a number", "5", "{}"},
+      {"a text", R"("kg")", "{}"},
+      {"an empty object", "{}", "{}"},
+  };
+  const auto shown = [](const std::optional<StockQuantityMap>& map) {
+    return map ? dumpJson(map->toJson()) : std::string("none");
+  };
+  for (const MapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<StockQuantityMap> fromTree = StockQuantityMap::read(parseJson(c.json));
+    const auto document = FastJsonDocument::parse(c.json);
+    ASSERT_TRUE(document);
+    const std::optional<StockQuantityMap> inPlace = StockQuantityMap::read(document->root());
+    EXPECT_EQ(shown(fromTree), c.kept);
+    EXPECT_EQ(shown(inPlace), c.kept);
+    EXPECT_EQ(fromTree, inPlace);
+  }
+
+  struct EqualCase {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  for (const EqualCase& c : std::vector<EqualCase>{
+           {R"({"kg":2.5,"g":2500})", R"({"g":2500,"kg":2.5})", true},
+           {R"({"kg":2})", R"({"kg":2.0})", true},
+           {R"({"kg":-2})", R"({"kg":-2.0})", true},
+           {R"({"kg":2})", R"({"kg":3})", false},
+           {R"({"kg":-1})", R"({"kg":18446744073709551615})", false},
+           {R"({"kg":2})", R"({"kg":"2"})", false},
+           {R"({"kg":"2.5"})", R"({"kg":"2.50"})", false},
+           {R"({"kg":{"v":1}})", R"({"kg":{"v":1}})", true},
+           {R"({"kg":{"v":1}})", R"({"kg":{"v":2}})", false},
+           {R"({"kg":null})", R"({"kg":false})", false},
+           {R"({"kg":1})", R"({"kg":1,"g":1})", false},
+           {R"({"kg":1})", R"({"g":1})", false},
+       }) {
+    SCOPED_TRACE(std::string(c.a) + " and " + c.b);
+    const auto a = StockQuantityMap::read(parseJson(c.a));
+    const auto b = StockQuantityMap::read(parseJson(c.b));
+    EXPECT_EQ(a == b, c.equal);
+    EXPECT_EQ(b == a, c.equal);
+  }
 }
 
 TEST(StockReportModels, ARankingRowDefaultsWhatIsMissingTruncatesItsCountAndRefusesOtherTypes) {

@@ -33,6 +33,8 @@ TEST(IngredientStockCardTexts, QuantitiesInTheEffectiveUnit) {
       {"a numeric text, half away", Json{{"kg", "3.456"}}, std::nullopt, true, "3.46"},
       {"a tie rounds away from zero", Json{{"kg", 0.125}}, std::nullopt, true, "0.13"},
       {"a text that is no number", Json{{"kg", "abc"}}, std::nullopt, true, "0"},
+      {"a nested value", Json{{"kg", {{"qty", 5}}}}, std::nullopt, true, "0"},
+      {"a list", Json{{"kg", {5}}}, std::nullopt, true, "0"},
       {"no units: 0 whatever the map holds", Json{{"kg", 7}}, std::nullopt, false, "0"},
       {"a chosen unit the map lacks", Json{{"kg", 7}}, u"lb"_s, true, "0"},
       {"the chosen unit", Json{{"kg", 2.5}, {"g", 2500}}, u"g"_s, true, "2500"},
@@ -41,7 +43,7 @@ TEST(IngredientStockCardTexts, QuantitiesInTheEffectiveUnit) {
     SCOPED_TRACE(c.what);
     IngredientStockModel row;
     if (c.hasUnits) row.measureUnits = kgAndGram();
-    row.inStock = c.stock;
+    row.inStock = StockQuantityMap::read(c.stock);
     const QString unit = stock_card::effectiveUnit(row, c.selected);
     EXPECT_EQ(stock_card::quantityText(stock_card::quantityIn(row.inStock, unit)),
               QString::fromUtf8(c.text));

@@ -46,7 +46,7 @@ std::vector<IngredientStockModel> stockRows(int count, double amountEnd = 100) {
     units["kg"] = "Kilogram";
     units["g"] = "Gram";
     IngredientStockModel row = stockRow(u"ing-%1"_s.arg(i), units);
-    row.inStock = Json{{"kg", 2.5}, {"g", 2500}};
+    row.inStock = StockQuantityMap::read(Json{{"kg", 2.5}, {"g", 2500}});
     row.amountEnd = amountEnd;
     rows.push_back(row);
   }

@@ -18,17 +18,31 @@ QString effectiveUnit(const IngredientStockModel& row, const std::optional<QStri
   return {};
 }
 
+namespace {
+
+double finiteQuantity(double value) {
+  return std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
 double quantityIn(const std::optional<Json>& map, const QString& unit) {
   if (!map || !map->is_object() || unit.isEmpty()) return 0;
   const auto found = map->find(unit.toStdString());
   if (found == map->end()) return 0;
-  double value = 0;
-  if (found->is_number()) {
-    value = found->get<double>();
-  } else if (found->is_string()) {
-    value = tryParseDouble(found->get_ref<const std::string&>()).value_or(0);
-  }
-  return std::isfinite(value) ? value : 0;
+  if (found->is_number()) return finiteQuantity(found->get<double>());
+  if (found->is_string())
+    return finiteQuantity(tryParseDouble(found->get_ref<const std::string&>()).value_or(0));
+  return 0;
+}
+
+double quantityIn(const std::optional<StockQuantityMap>& map, const QString& unit) {
+  if (!map || unit.isEmpty()) return 0;
+  const std::optional<StockQuantityMap::Value> found = map->find(unit.toStdString());
+  if (!found) return 0;
+  if (found->isNumber()) return finiteQuantity(found->number());
+  if (found->isText()) return finiteQuantity(tryParseDouble(found->text()).value_or(0));
+  return 0;
 }
 
 QString quantityText(double quantity) {

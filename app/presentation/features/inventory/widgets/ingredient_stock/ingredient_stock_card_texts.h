@@ -13,6 +13,7 @@
 namespace zelmora {
 
 struct IngredientStockModel;
+class StockQuantityMap;
 
 namespace stock_card {
 
@@ -20,6 +21,7 @@ namespace stock_card {
 QString effectiveUnit(const IngredientStockModel& row, const std::optional<QString>& selected);
 // The map's value in `unit`: a number, or a text read as one; 0 for anything else.
 double quantityIn(const std::optional<Json>& map, const QString& unit);
+double quantityIn(const std::optional<StockQuantityMap>& map, const QString& unit);
 // "0", whole numbers without decimals, else two decimals rounded half away from zero.
 QString quantityText(double quantity);
 // Cents as the shop's money; a missing amount is 0.

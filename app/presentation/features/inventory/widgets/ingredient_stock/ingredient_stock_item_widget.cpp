@@ -135,7 +135,7 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
   const struct {
     QString label;
     QRgb hue, text;
-    const std::optional<Json>* map;
+    const std::optional<StockQuantityMap>* map;
     std::optional<double> amount;
   } cells[] = {
       {tr.invStockBegin(), c::blue, c::blueText, &s.inStockBegin, s.amountBegin},
