@@ -70,6 +70,8 @@ function(_zelmora_pch_code target)
     COMMAND "${CMAKE_COMMAND}" -E rm -f "${_archive}"
     COMMAND "${CMAKE_AR}" qc "${_archive}" "${_obj}"
     DEPENDS "${_pch}"
+    # The launcher logs the job's processor time in the folder it runs in: the build's top.
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     COMMENT "Building the code of ${target}'s precompiled header"
     COMMAND_EXPAND_LISTS VERBATIM)
   # Nothing waits on this target: the links name the archive, which is enough for the build to
