@@ -58,6 +58,8 @@ function(_zelmora_pch_code target)
   set(_pch "${_dir}/cmake_pch.hxx.pch")
   set(_obj "${_dir}/cmake_pch_code.o")
   set(_archive "${_dir}/libzelmora_pch_code.a")
+  # Named from the build's top, as the build report reads the job's time.
+  file(RELATIVE_PATH _obj_in_build "${CMAKE_BINARY_DIR}" "${_obj}")
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _config)
   separate_arguments(_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_config}}")
   # The target's own options (its optimisation level), without the ones written for the shell.
@@ -66,7 +68,7 @@ function(_zelmora_pch_code target)
   add_custom_command(OUTPUT "${_archive}"
     COMMAND "${CMAKE_SOURCE_DIR}/cmake/compiler_launcher" - "${CMAKE_SOURCE_DIR}"
             "${CMAKE_CXX_COMPILER}" ${_flags} "${_options}" -Wno-unused-command-line-argument -fPIC
-            -ffunction-sections -fdata-sections -c "${_pch}" -o "${_obj}"
+            -ffunction-sections -fdata-sections -c "${_pch}" -o "${_obj_in_build}"
     COMMAND "${CMAKE_COMMAND}" -E rm -f "${_archive}"
     COMMAND "${CMAKE_AR}" qc "${_archive}" "${_obj}"
     DEPENDS "${_pch}"
