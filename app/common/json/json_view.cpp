@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -44,33 +45,7 @@ sj::array arrayOf(const sj::element& e) {
   return array;
 }
 
-const Json& nullJson() {
-  static const Json value;
-  return value;
-}
-
-}  // namespace
-
-JsonView::JsonView() noexcept : tree_(&nullJson()), fast_{} {}
-
-std::optional<JsonView> JsonView::member(std::string_view key) const {
-  if (tree_) {
-    if (!tree_->is_object()) return std::nullopt;
-    const auto it = tree_->find(key);
-    if (it == tree_->end()) return std::nullopt;
-    return JsonView(*it);
-  }
-  if (!isObject()) return std::nullopt;
-  std::optional<JsonView> found;
-  for (const sj::key_value_pair field : objectOf(as<sj::element>(fast_)))
-    if (field.key == key) found = JsonView::fast(wrap(field.value));
-  return found;
-}
-
-namespace json_fast {
-
-JsonView::Kind kind(const Element& e) {
-  const sj::element element = as<sj::element>(e);
+JsonView::Kind kindOf(const sj::element& element) {
   switch (element.type()) {
     case sj::element_type::ARRAY:
       return JsonView::Kind::array;
@@ -91,6 +66,39 @@ JsonView::Kind kind(const Element& e) {
       break;
   }
   return JsonView::Kind::null;
+}
+
+JsonView viewOf(const sj::element& element) {
+  return JsonView::fast(wrap(element), kindOf(element));
+}
+
+const Json& nullJson() {
+  static const Json value;
+  return value;
+}
+
+}  // namespace
+
+JsonView::JsonView() noexcept : tree_(&nullJson()), fast_{} {}
+
+std::optional<JsonView> JsonView::member(std::string_view key) const {
+  if (tree_) {
+    if (!tree_->is_object()) return std::nullopt;
+    const auto it = tree_->find(key);
+    if (it == tree_->end()) return std::nullopt;
+    return JsonView(*it);
+  }
+  if (!isObject()) return std::nullopt;
+  std::optional<JsonView> found;
+  for (const sj::key_value_pair field : objectOf(as<sj::element>(fast_)))
+    if (field.key == key) found = viewOf(field.value);
+  return found;
+}
+
+namespace json_fast {
+
+JsonView::Kind kind(const Element& e) {
+  return kindOf(as<sj::element>(e));
 }
 
 bool boolean(const Element& e) {
@@ -144,21 +152,66 @@ Element nextSibling(const Element& cursor) {
   return wrap(it);
 }
 
-Element deref(const Element& cursor) {
-  return wrap(*as<sj::array::iterator>(cursor));
+JsonView deref(const Element& cursor) {
+  return viewOf(*as<sj::array::iterator>(cursor));
 }
+
+namespace {
+
+// keyTag() of a key in the document's string buffer, which holds at least a terminating byte
+// and padding after every text: its first eight bytes are read at once.
+std::uint64_t documentKeyTag(std::string_view key) {
+  if constexpr (std::endian::native != std::endian::little) return keyTag(key);
+  std::uint64_t bytes;
+  std::memcpy(&bytes, key.data(), sizeof bytes);
+  const std::size_t n = key.size() < 7 ? key.size() : 7;
+  const std::uint64_t kept = (std::uint64_t{1} << (8 * n)) - 1;
+  return static_cast<std::uint64_t>(key.size() < 255 ? key.size() : 255) << 56 | (bytes & kept);
+}
+
+// A document key against a name. Names of 8 to 16 bytes, most field names, compare as two
+// overlapping words instead of a call to memcmp.
+bool sameKey(std::string_view key, std::string_view name) {
+  const std::size_t n = name.size();
+  if (key.size() != n) return false;
+  if (n >= 8 && n <= 16) {
+    std::uint64_t k0, k1, n0, n1;
+    std::memcpy(&k0, key.data(), 8);
+    std::memcpy(&n0, name.data(), 8);
+    std::memcpy(&k1, key.data() + n - 8, 8);
+    std::memcpy(&n1, name.data() + n - 8, 8);
+    return k0 == n0 && k1 == n1;
+  }
+  return std::memcmp(key.data(), name.data(), n) == 0;
+}
+
+}  // namespace
 
 std::size_t members(const Element& object, JsonMember* out, std::size_t capacity) {
   std::size_t count = 0;
   for (const sj::key_value_pair field : objectOf(as<sj::element>(object))) {
     if (count < capacity) {
-      out[count].tag = keyTag(field.key);
+      out[count].tag = documentKeyTag(field.key);
       out[count].key = field.key;
-      out[count].value = JsonView::fast(wrap(field.value));
+      out[count].value = viewOf(field.value);
     }
     ++count;
   }
   return count;
+}
+
+void select(const Element& object, const std::string_view* names, std::size_t count,
+            std::optional<JsonView>* found) {
+  std::size_t next = 0;
+  for (const sj::key_value_pair field : objectOf(as<sj::element>(object))) {
+    const std::string_view key = field.key;
+    std::size_t at = next < count && sameKey(key, names[next]) ? next : count;
+    for (std::size_t i = 0; at == count && i < count; ++i)
+      if (sameKey(key, names[i])) at = i;
+    if (at == count) continue;  // not read
+    found[at] = viewOf(field.value);
+    next = at + 1;
+  }
 }
 
 namespace {

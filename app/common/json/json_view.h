@@ -47,11 +47,10 @@ class JsonView {
   JsonView() noexcept;
   // Implicit, so every decoder also takes a tree. A view never outlives its value.
   JsonView(const Json& json) noexcept : tree_(&json) {}  // NOLINT(google-explicit-constructor)
-  static JsonView fast(const json_fast::Element& element) noexcept {
-    JsonView view;
-    view.tree_ = nullptr;
-    view.fast_ = element;
-    return view;
+  static JsonView fast(const json_fast::Element& element) noexcept;
+  // The same, with its kind already read (json_fast::kind(element)).
+  static JsonView fast(const json_fast::Element& element, Kind kind) noexcept {
+    return JsonView(element, kind);
   }
 
   Kind kind() const;
@@ -93,8 +92,14 @@ class JsonView {
   Elements elements() const;
 
  private:
+  JsonView(const json_fast::Element& element, Kind kind) noexcept
+      : tree_(nullptr), fast_(element), fastKind_(kind) {}
+
   const Json* tree_;
   json_fast::Element fast_;
+  // A fast element's kind is read once, where the view is made: decoders ask it of every value
+  // several times, and each read would be a call into the document.
+  Kind fastKind_ = Kind::null;
 };
 
 // A member of an object in text order, for readers (see JsonReader); fast documents only.
@@ -151,16 +156,24 @@ std::size_t size(const Element& e);
 // A cursor on the elements of an array: at the first one, moved to the next, and its element.
 Element firstChild(const Element& array);
 Element nextSibling(const Element& cursor);
-Element deref(const Element& cursor);
+JsonView deref(const Element& cursor);
 // Writes up to `capacity` members of an object into `out` and returns how many it has.
 std::size_t members(const Element& object, JsonMember* out, std::size_t capacity);
+// The values of an object under `names` (found[i] for names[i]; none when absent, the last of
+// repeated keys), in one pass that tries first the name after the one last found.
+void select(const Element& object, const std::string_view* names, std::size_t count,
+            std::optional<JsonView>* found);
 Json toJson(const Element& e);
 }  // namespace json_fast
 
 // ---- inline tree side ----------------------------------------------------------------------
 
+inline JsonView JsonView::fast(const json_fast::Element& element) noexcept {
+  return fast(element, json_fast::kind(element));
+}
+
 inline JsonView::Kind JsonView::kind() const {
-  if (!tree_) return json_fast::kind(fast_);
+  if (!tree_) return fastKind_;
   switch (tree_->type()) {
     case Json::value_t::boolean:
       return Kind::boolean;
@@ -223,7 +236,7 @@ inline JsonView::ElementIterator JsonView::Elements::end() const {
 }
 
 inline JsonView JsonView::ElementIterator::operator*() const {
-  return tree_ ? JsonView((*tree_)[index_]) : JsonView::fast(json_fast::deref(fast_));
+  return tree_ ? JsonView((*tree_)[index_]) : json_fast::deref(fast_);
 }
 inline JsonView::ElementIterator& JsonView::ElementIterator::operator++() {
   ++index_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/common/json/json_codec.h"
+#include "app/common/json/json_slots.h"
 
 using namespace zelmora;
 
@@ -104,6 +105,49 @@ TEST(JsonViewTest, NumberKindsAndRepeatedKeysFollowTheTree) {
   }
   EXPECT_FALSE(fromFast.empty());
   EXPECT_EQ(fromFast, fromTree);
+}
+
+// Readers find members of a fast document by a short tag of the key and a word-wise compare:
+// keys of every length around those words, and keys that differ only past them, are each found
+// under their own name, by a reader and by the slots alike, as in the tree.
+TEST(JsonViewTest, KeysOfEveryLengthAreFoundUnderTheirOwnNameOnly) {
+  const std::vector<std::string> keys = {"",
+                                         "a",
+                                         "ab",
+                                         "abcdef",
+                                         "abcdefg",
+                                         "abcdefX",
+                                         "abcdefgh",
+                                         "abcdefgX",
+                                         "abcdefgh1",
+                                         "abcdefgh2",
+                                         "Xbcdefgh1",
+                                         "abcdefghijklmnop",
+                                         "abcdefghijklmnoX",
+                                         "abcdefghijklmnopq",
+                                         "abcdefghijklmnopX",
+                                         "đơn vị",
+                                         "đơn vị tính"};
+  Json tree = Json::object();
+  for (std::size_t i = 0; i < keys.size(); ++i) tree[keys[i]] = static_cast<int>(i);
+  const std::string text = dumpJson(tree);
+  const auto fast = FastJsonDocument::parse(text);
+  ASSERT_TRUE(fast);
+  const JsonReader reader(fast->root());
+  std::vector<std::string_view> names(keys.begin(), keys.end());
+  names.push_back("abcdefgh3");  // absent: shares the first eight bytes of two keys
+  const JsonSlots found(fast->root(), names);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    ASSERT_TRUE(reader.value(keys[i]));
+    EXPECT_EQ(reader.value(keys[i])->unsignedInt(), i);
+    ASSERT_TRUE(found[i]);
+    EXPECT_EQ(found[i]->unsignedInt(), i);
+    EXPECT_EQ(fast->root().member(keys[i])->unsignedInt(), i);
+  }
+  EXPECT_FALSE(reader.value("abcdefgh3"));
+  EXPECT_FALSE(found[keys.size()]);
+  EXPECT_FALSE(reader.value("abcdefghijklmnopqX"));
 }
 
 // Texts the fast parser refuses: the tree decides, whether it reads them or names the error.
