@@ -5,9 +5,11 @@
 // path stays linear.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
@@ -52,6 +54,19 @@ std::string stockAnswer(int rows) {
   return out;
 }
 
+// Each case runs five times and is summed up by its median and its fastest run: on a shared
+// machine a neighbour's burst lands on one case and not the other, and a ratio of two single
+// runs moved by half either way.
+void repeated(benchmark::internal::Benchmark* b) {
+  b->Repetitions(5)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("min",
+                          [](const std::vector<double>& runs) {
+                            return *std::min_element(runs.begin(), runs.end());
+                          })
+      ->Unit(benchmark::kMillisecond);
+}
+
 const QByteArray& answer(int rows) {
   static const QByteArray small = QByteArray::fromStdString(stockAnswer(10'000));
   static const QByteArray large = QByteArray::fromStdString(stockAnswer(20'000));
@@ -67,7 +82,7 @@ void BM_TreeParse(benchmark::State& state) {
   zelmora::bench::timeEachMake(
       state, [&] { return Json::parse(text); }, [](const Json&) {});
 }
-BENCHMARK(BM_TreeParse)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeParse)->Arg(10'000)->Apply(repeated);
 
 // The floor: the fast parse as the client makes it (its own padded copy of the body).
 void BM_FastParse(benchmark::State& state) {
@@ -79,7 +94,7 @@ void BM_FastParse(benchmark::State& state) {
         if (!document) state.SkipWithError("the fast parser refused the answer");
       });
 }
-BENCHMARK(BM_FastParse)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastParse)->Arg(10'000)->Arg(20'000)->Apply(repeated);
 
 void BM_StockPage(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
@@ -96,7 +111,7 @@ void BM_StockPage(benchmark::State& state) {
         if (static_cast<int>(page.data.size()) != rows) state.SkipWithError("wrong row count");
       });
 }
-BENCHMARK(BM_StockPage)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockPage)->Arg(10'000)->Arg(20'000)->Apply(repeated);
 
 // The split of the client path: the parse and the strict check alone, and the records from
 // the checked answer.
@@ -113,7 +128,7 @@ void BM_CheckOnly(benchmark::State& state) {
       },
       [](const auto&) {});
 }
-BENCHMARK(BM_CheckOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckOnly)->Apply(repeated);
 
 void BM_RecordsOnly(benchmark::State& state) {
   const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
@@ -123,27 +138,33 @@ void BM_RecordsOnly(benchmark::State& state) {
       state, [&] { return zelmora::inv_report::ingredientStockPage(root); },
       [](const zelmora::IngredientStockListModel&) {});
 }
-BENCHMARK(BM_RecordsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsOnly)->Apply(repeated);
 
 class StockRatioReporter : public zelmora::bench::TimesReporter {
  public:
   void printRatio() const {
-    const double floor = find("BM_FastParse/10000");
-    const double tree = find("BM_TreeParse/10000");
-    const double page = find("BM_StockPage/10000");
-    const double page2 = find("BM_StockPage/20000");
-    if (floor > 0 && page > 0)
-      std::printf(
-          "10,000 rows, %.1f MB: client path %.1f ms = %.2f x the fast bare parse "
-          "(%.1f ms, at most 3), %.2f x a tree parse (%.1f ms)\n",
-          answer(10'000).size() / 1e6, page, page / floor, floor, tree > 0 ? page / tree : 0.0,
-          tree);
-    const double check = find("BM_CheckOnly");
-    const double records = find("BM_RecordsOnly");
-    if (check > 0 && records > 0)
-      std::printf("of it: parse and check %.1f ms, records %.1f ms\n", check, records);
-    if (page > 0 && page2 > 0)
-      std::printf("20,000 rows: %.1f ms = %.2f x 10,000 (at most 2.2)\n", page2, page2 / page);
+    for (const char* statistic : {"median", "min"}) {
+      const auto time = [&](const std::string& name) {
+        return find(name + "/repeats:5_" + statistic);
+      };
+      std::printf("by the %s of five runs:\n", statistic);
+      const double floor = time("BM_FastParse/10000");
+      const double tree = time("BM_TreeParse/10000");
+      const double page = time("BM_StockPage/10000");
+      const double page2 = time("BM_StockPage/20000");
+      if (floor > 0 && page > 0)
+        std::printf(
+            "  10,000 rows, %.1f MB: client path %.1f ms = %.2f x the fast bare parse "
+            "(%.1f ms, at most 3), %.2f x a tree parse (%.1f ms)\n",
+            answer(10'000).size() / 1e6, page, page / floor, floor, tree > 0 ? page / tree : 0.0,
+            tree);
+      const double check = time("BM_CheckOnly");
+      const double records = time("BM_RecordsOnly");
+      if (check > 0 && records > 0)
+        std::printf("  of it: parse and check %.1f ms, records %.1f ms\n", check, records);
+      if (page > 0 && page2 > 0)
+        std::printf("  20,000 rows: %.1f ms = %.2f x 10,000 (at most 2.2)\n", page2, page2 / page);
+    }
   }
 };
 

@@ -46,7 +46,9 @@ TEST_F(SampleStockReportsTest, APeriodsStockOfOneWarehouseReconcilesInUnitsAndCe
   EXPECT_EQ(coffee->inStockEnd,
             zelmora::StockQuantityMap::read(zelmora::Json{{"g", 42500.0}, {"kg", 42.5}}));
   EXPECT_EQ(coffee->inStockEnd->entry(0).key, "g") << "the shop's order";
-  EXPECT_EQ(coffee->measureUnits, (zelmora::Json{{"g", "Gram"}, {"kg", "Kilogram"}}));
+  EXPECT_EQ(coffee->measureUnits,
+            zelmora::StockQuantityMap::read(zelmora::Json{{"g", "Gram"}, {"kg", "Kilogram"}}));
+  EXPECT_EQ(coffee->measureUnits->entry(0).key, "g") << "the shop's order";
   EXPECT_EQ(coffee->amountEnd, 42.5 * 25'000'000);  // cents
   EXPECT_EQ(
       *coffee->amountBegin + *coffee->amountImport - *coffee->amountLost - *coffee->amountExport,

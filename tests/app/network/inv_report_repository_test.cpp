@@ -186,7 +186,7 @@ TEST_F(InvReportRepositoryTest, RowsBecomeRecordsInTheServersOrder) {
                                   .amountLost = 0,
                                   .amountExport = 1'650'000,
                                   .amountEnd = 8'250'000,
-                                  .measureUnits = parseJson(R"({"l":"Lít","ml":"Mililít"})")}));
+                                  .measureUnits = quantities(R"({"l":"Lít","ml":"Mililít"})")}));
 
   answer(kWarningPage);
   const WarningStockListModel warning = runTask(reports.getWarningStock(10, 0, {}));

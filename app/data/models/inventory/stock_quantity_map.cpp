@@ -158,6 +158,24 @@ std::optional<StockQuantityMap> StockQuantityMap::Reader::read(JsonView json) {
         store.chars.reserve(maps_ * (keyBytes + count * 4));
       }
     }
+    const auto sameKeysAsLast = [&] {
+      if (count == 0 || count != lastCount_) return false;
+      for (std::size_t i = 0; i < count; ++i)
+        if (store.textOf(store.entries[lastFirst_ + i].key) != members[i].key) return false;
+      return true;
+    };
+    if (sameKeysAsLast()) {
+      for (std::size_t i = 0; i < count; ++i) {
+        Store::Slot& slot = store.entries.emplace_back();
+        slot.key = store.entries[lastFirst_ + i].key;
+        store.setValue(slot, members[i].value);
+      }
+      StockQuantityMap map;
+      map.store_ = store_;
+      map.first_ = static_cast<std::uint32_t>(first);
+      map.count_ = static_cast<std::uint32_t>(count);
+      return map;
+    }
     std::unordered_map<std::string_view, std::size_t> seen;
     for (std::size_t i = 0; i < count; ++i) {
       const JsonMember& member = members[i];
@@ -173,6 +191,11 @@ std::optional<StockQuantityMap> StockQuantityMap::Reader::read(JsonView json) {
         store.setValue(*same, member.value);
       else
         store.add(member.key, member.value);
+    }
+    // Distinct keys (none repeated) make this the map the next ones are compared with.
+    if (store.entries.size() - first == count) {
+      lastFirst_ = static_cast<std::uint32_t>(first);
+      lastCount_ = static_cast<std::uint32_t>(count);
     }
   }
   StockQuantityMap map;

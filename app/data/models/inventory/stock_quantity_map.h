@@ -1,7 +1,7 @@
 #pragma once
 
 // A quantity map of a stock report row as the server sent it: unit code to a number or a
-// numeric text, in the server's order. Read straight from the answer: a report holds six of
+// numeric text (or, for the row's unit labels, to a text), in the server's order. Read straight from the answer: a report holds six of
 // them per row by the ten thousand, and a JSON tree each (or any allocation each) cost more
 // than the parse. So the maps read for one answer share one store: their keys and texts in one
 // buffer, a small slot per entry; a map is its place in the store. A value of any other kind
@@ -86,6 +86,11 @@ class StockQuantityMap {
    private:
     std::shared_ptr<Store> store_;
     std::size_t maps_;
+    // The last map read from a fast document with distinct keys: its first slot and count.
+    // The maps of a report list the same units in the same order, so a map whose keys are
+    // those again takes their texts from it and needs no search for a repeated key.
+    std::uint32_t lastFirst_ = 0;
+    std::uint32_t lastCount_ = 0;
   };
 
   StockQuantityMap() = default;

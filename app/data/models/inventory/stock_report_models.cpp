@@ -74,7 +74,7 @@ bool IngredientStockModel::operator==(const IngredientStockModel& o) const {
          inStockExport == o.inStockExport && inStockEnd == o.inStockEnd &&
          amountBegin == o.amountBegin && amountImport == o.amountImport &&
          amountLost == o.amountLost && amountExport == o.amountExport && amountEnd == o.amountEnd &&
-         sameStockMap(measureUnits, o.measureUnits);
+         measureUnits == o.measureUnits;
 }
 
 Json IngredientStockListModel::toJson() const {

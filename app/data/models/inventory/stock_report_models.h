@@ -4,7 +4,8 @@
 // rows with their summary, the stock value of each warehouse and the ranking of materials by
 // movements. Quantity maps are kept as received, keyed by unit code, each value a number or a
 // numeric text (the report pages read both); `measureUnits` maps a unit code to its label.
-// A stock row's quantity maps are read straight from the answer (StockQuantityMap).
+// A stock row's maps, its unit labels too, are read straight from the answer
+// (StockQuantityMap).
 // Amounts and stock values are cents as the server sent them.
 
 #include <QtCore/QString>
@@ -32,7 +33,7 @@ struct IngredientStockModel {
   std::optional<double> amountLost;
   std::optional<double> amountExport;
   std::optional<double> amountEnd;
-  std::optional<Json> measureUnits;
+  std::optional<StockQuantityMap> measureUnits;
 
   // Every field absent: the row the pages use when none is found.
   static const IngredientStockModel& empty();

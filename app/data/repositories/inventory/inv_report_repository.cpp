@@ -141,8 +141,8 @@ IngredientStockListModel inv_report::ingredientStockPage(JsonView root) {
   IngredientStockListModel out;
   const std::optional<JsonView> rows = page.value("data");
   out.data.reserve(rows ? rows->size() : 0);
-  // The page's quantity maps share one store.
-  StockQuantityMap::Reader quantities(out.data.capacity() * 6);
+  // The page's maps share one store.
+  StockQuantityMap::Reader quantities(out.data.capacity() * 7);
   if (rows)
     for (const JsonView element : rows->elements()) {
       const JsonSlots row(element, kStockRowNames);
@@ -161,7 +161,7 @@ IngredientStockListModel inv_report::ingredientStockPage(JsonView root) {
       record.amountLost = optionalNumber(row[stockAmountLost]);
       record.amountExport = optionalNumber(row[stockAmountExport]);
       record.amountEnd = optionalNumber(row[stockAmountEnd]);
-      record.measureUnits = mapOf(row[stockUnits]);
+      record.measureUnits = quantitiesOf(quantities, row[stockUnits]);
     }
   out.total = integerOf(page.value("total"));
   return out;

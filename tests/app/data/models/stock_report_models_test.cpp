@@ -80,8 +80,14 @@ TEST(StockReportModels, UnitMapsCompareByTheirEntriesAndAreKeptAsReceived) {
   b.inStock = StockQuantityMap::read(parseJson(R"({"g":2500,"kg":"2.5"})"));
   EXPECT_NE(a, b);
   b = a;
-  b.measureUnits = Json::object();
+  b.measureUnits = StockQuantityMap();
   EXPECT_NE(a, b);  // an empty map is not an absent one
+  b.measureUnits = StockQuantityMap::read(parseJson(R"({"kg":"Kilogram","g":"Gram"})"));
+  a.measureUnits = StockQuantityMap::read(parseJson(R"({"g":"Gram","kg":"Kilogram"})"));
+  EXPECT_EQ(a, b);  // unit labels in another order
+  b.measureUnits = StockQuantityMap::read(parseJson(R"({"kg":"kilogram","g":"Gram"})"));
+  EXPECT_NE(a, b);
+  a.measureUnits.reset();
   b = a;
   b.inStockEnd = StockQuantityMap();
   EXPECT_NE(a, b);
@@ -158,6 +164,25 @@ TEST(StockReportModels, AQuantityMapKeepsEachValueAsReceived) {
     EXPECT_EQ(shown(inPlace), c.kept);
     EXPECT_EQ(fromTree, inPlace);
   }
+
+  // One reader over the maps of one answer: the maps that list the units of the one before
+  // share its key texts; each map still keeps what it holds alone.
+  const std::string rows =
+      R"([{"kg":1,"g":2},{"kg":3,"g":4},{"g":5,"kg":6},{"g":7,"kg":8},{"g":9,"g":10},)"
+      R"({"g":11,"kg":12},{"g":"13","kg":null},{"kg":14},{},{"kg":15,"g":16,"l":17},)"
+      R"({"kgx":18,"g":19,"l":20},{"kg":21,"g":22,"l":23}])";
+  const auto document = FastJsonDocument::parse(rows);
+  ASSERT_TRUE(document);
+  StockQuantityMap::Reader reader(12);
+  const Json alone = parseJson(rows);
+  std::size_t i = 0;
+  for (const JsonView element : document->root().elements()) {
+    SCOPED_TRACE(i);
+    const std::optional<StockQuantityMap> read = reader.read(element);
+    EXPECT_EQ(shown(read), shown(StockQuantityMap::read(alone[i])));
+    ++i;
+  }
+  EXPECT_EQ(i, alone.size());
 
   struct EqualCase {
     const char* a;

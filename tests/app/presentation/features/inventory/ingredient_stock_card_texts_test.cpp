@@ -42,7 +42,7 @@ TEST(IngredientStockCardTexts, QuantitiesInTheEffectiveUnit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     IngredientStockModel row;
-    if (c.hasUnits) row.measureUnits = kgAndGram();
+    if (c.hasUnits) row.measureUnits = StockQuantityMap::read(kgAndGram());
     row.inStock = StockQuantityMap::read(c.stock);
     const QString unit = stock_card::effectiveUnit(row, c.selected);
     EXPECT_EQ(stock_card::quantityText(stock_card::quantityIn(row.inStock, unit)),
@@ -61,8 +61,9 @@ TEST(IngredientStockCardTexts, MoneyNetAndUnits) {
   EXPECT_EQ(stock_card::moneyText(std::nullopt), u"$0.00"_s);
   EXPECT_EQ(stock_card::moneyText(123456), u"$1,234.56"_s) << "amounts are cents";
 
-  row.measureUnits = kgAndGram();
-  (*row.measureUnits)["box"] = nullptr;
+  Json labels = kgAndGram();
+  labels["box"] = nullptr;
+  row.measureUnits = StockQuantityMap::read(labels);
   const auto units = stock_card::unitChoices(row);
   ASSERT_EQ(units.size(), 3u);
   EXPECT_EQ(units[0].code, u"kg"_s) << "the server's order";

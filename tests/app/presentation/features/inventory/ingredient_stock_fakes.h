@@ -29,7 +29,7 @@ inline IngredientStockModel stockRow(const QString& id, Json units = Json::objec
   IngredientStockModel row;
   row.ingredientId = id;
   row.ingredientName = u"name "_s + id;
-  row.measureUnits = std::move(units);
+  row.measureUnits = StockQuantityMap::read(units);
   return row;
 }
 

@@ -51,10 +51,9 @@ IngredientStockState IngredientStockState::copyWith(IngredientStockChanges c,
 std::map<QString, QString> defaultMeasureUnits(const std::vector<IngredientStockModel>& rows) {
   std::map<QString, QString> units;
   for (const IngredientStockModel& row : rows) {
-    if (!row.ingredientId || !row.measureUnits || !row.measureUnits->is_object() ||
-        row.measureUnits->empty())
-      continue;
-    units[*row.ingredientId] = QString::fromStdString(row.measureUnits->begin().key());
+    if (!row.ingredientId || !row.measureUnits || row.measureUnits->empty()) continue;
+    const std::string_view unit = row.measureUnits->entry(0).key;
+    units[*row.ingredientId] = QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
   }
   return units;
 }

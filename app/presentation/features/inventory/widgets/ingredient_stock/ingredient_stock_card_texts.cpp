@@ -11,10 +11,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora::stock_card {
 
+namespace {
+
+QString textOf(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 QString effectiveUnit(const IngredientStockModel& row, const std::optional<QString>& selected) {
   if (selected) return *selected;
-  if (row.measureUnits && row.measureUnits->is_object() && !row.measureUnits->empty())
-    return QString::fromStdString(row.measureUnits->begin().key());
+  if (row.measureUnits && !row.measureUnits->empty()) return textOf(row.measureUnits->entry(0).key);
   return {};
 }
 
@@ -67,11 +74,10 @@ QString netText(const IngredientStockModel& row) {
 
 std::vector<UnitChoice> unitChoices(const IngredientStockModel& row) {
   std::vector<UnitChoice> units;
-  if (!row.measureUnits || !row.measureUnits->is_object()) return units;
-  for (auto it = row.measureUnits->begin(); it != row.measureUnits->end(); ++it) {
-    const QString code = QString::fromStdString(it.key());
-    const QString label =
-        it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+  if (!row.measureUnits) return units;
+  for (const StockQuantityMap::Entry entry : *row.measureUnits) {
+    const QString code = textOf(entry.key);
+    const QString label = entry.value.isText() ? textOf(entry.value.text()) : QString();
     units.push_back({code, label.isEmpty() ? code : label});
   }
   return units;

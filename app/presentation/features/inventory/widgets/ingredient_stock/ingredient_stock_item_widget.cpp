@@ -117,8 +117,9 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
   const auto units = stock_card::unitChoices(s);
   QString chip = tr.invTableNA();
   if (units.size() == 1) {
-    chip = s.measureUnits->begin()->is_string()
-               ? QString::fromStdString(s.measureUnits->begin()->get<std::string>())
+    const StockQuantityMap::Value label = s.measureUnits->entry(0).value;
+    chip = label.isText()
+               ? QString::fromUtf8(label.text().data(), static_cast<qsizetype>(label.text().size()))
                : QString();
   } else if (units.size() > 1) {
     chip.clear();
