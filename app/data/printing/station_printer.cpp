@@ -8,6 +8,7 @@
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/json/json_codec.h"
+#include "app/common/utils/application_end.h"
 #include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/station_session.h"
 
@@ -53,23 +54,37 @@ class ScheduledWait {
  public:
   ScheduledWait(TimerScheduler& timers, std::chrono::milliseconds delay)
       : state_(std::make_shared<State>()) {
-    handle_ = timers.callAfter(delay, [state = state_] {
-      state->due = true;
-      if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
-    });
+    handle_ = timers.callAfter(delay, [state = state_] { state->finish(); });
   }
-  ~ScheduledWait() { handle_.cancel(); }
+  ~ScheduledWait() {
+    handle_.cancel();
+    application_end::remove(std::exchange(state_->endId, 0));
+  }
   ScheduledWait(const ScheduledWait&) = delete;
   ScheduledWait& operator=(const ScheduledWait&) = delete;
 
   bool await_ready() const noexcept { return state_->due; }
-  void await_suspend(std::coroutine_handle<> waiter) noexcept { state_->waiter = waiter; }
+  void await_suspend(std::coroutine_handle<> waiter) {
+    state_->waiter = waiter;
+    // A timer still pending when the application object goes is freed with it and never
+    // fires: the pause ends then instead, so the connection ends and its frame goes.
+    state_->endId = application_end::add([state = state_] {
+      state->endId = 0;
+      state->finish();
+    });
+  }
   void await_resume() const noexcept {}
 
  private:
   struct State {
     bool due = false;
     std::coroutine_handle<> waiter;
+    int endId = 0;
+
+    void finish() {
+      due = true;
+      if (auto waiter = std::exchange(this->waiter, {})) waiter.resume();
+    }
   };
   std::shared_ptr<State> state_;
   TimerHandle handle_;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 
 #include <chrono>
 #include <memory>
@@ -116,6 +118,7 @@ struct StationPrinterRig {
   std::vector<LogLine> logs;
   double r = 0.0;
   bool relay = true;
+  bool realTimers = false;  // the application's timers instead of the virtual clock
 
   StationPrinterRig() { wire->clock = clock.get(); }
 
@@ -132,7 +135,7 @@ struct StationPrinterRig {
       };
     };
     deps.random = [this] { return r; };
-    deps.timers = clock;
+    if (!realTimers) deps.timers = clock;
     deps.log = [this](LogLevel level, const QString& text) { logs.push_back({level, text}); };
     return StationPrinter(std::move(s), std::move(deps));
   }
@@ -339,6 +342,27 @@ TEST(StationPrinterTest, RetriesWithBackOffThenFails) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back(), qs("[PRINTER] ERROR CONNECT: ") + qs(c.text));
   }
+}
+
+// In a child process (the application object goes): a connection pausing before its next
+// attempt on the application's own timers ends, its attempts made, when the application ends.
+// No event loop runs then, and the pending timer goes unfired.
+[[noreturn]] void endTheApplicationWhileAConnectionPauses() {
+  StationPrinterRig rig;
+  rig.realTimers = true;
+  rig.wire->connects = {Answer::no, Answer::no, Answer::no};
+  StationPrinter printer = rig.printer(station(ConnectionType::tcp));
+  auto outcome = zelmora_test::start(printer.connect());
+  QTest::qWait(50);
+  if (outcome->done || rig.wire->connectTimes.size() != 1) std::_Exit(3);
+  QCoreApplication::instance()->~QCoreApplication();
+  std::_Exit(outcome->done && rig.wire->connectTimes.size() == 3 ? 0 : 1);
+}
+
+TEST(StationPrinterTest, AConnectionPausingAtTheApplicationsEndEnds) {
+  // The child runs this test again from the start rather than a fork of a process with threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endTheApplicationWhileAConnectionPauses(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StationPrinterTest, ErrorOnTheLastAttemptIsLoggedAsErrorAndNamesATimeOut) {
