@@ -113,6 +113,9 @@ class SelectedNames {
     for (std::size_t i = 0; i < fields.size(); ++i) names_[i] = fields[i].name;
     names_[fields.size()] = kTypename;
   }
+  // It points into itself.
+  SelectedNames(const SelectedNames&) = delete;
+  SelectedNames& operator=(const SelectedNames&) = delete;
   std::span<const std::string_view> names() const { return {names_, size_}; }
 
  private:
@@ -124,9 +127,8 @@ class SelectedNames {
 };
 
 template <bool kBuild>
-Walked<kBuild> walkObject(const std::vector<GqlFieldSpec>& fields, JsonView value,
-                          const Place& place) {
-  const SelectedNames selected(fields);
+Walked<kBuild> walkObject(const std::vector<GqlFieldSpec>& fields, const SelectedNames& selected,
+                          JsonView value, const Place& place) {
   const JsonSlots members(value, selected.names());
   Walked<kBuild> out = made<kBuild>([&] {
     Json object = Json::object();
@@ -144,9 +146,11 @@ Walked<kBuild> walkObject(const std::vector<GqlFieldSpec>& fields, JsonView valu
   return out;
 }
 
+// `selected`: the names of an object field's selection when the caller made them (once for
+// all the elements of a list), else none.
 template <bool kBuild>
 Walked<kBuild> walkScalar(const GqlFieldSpec& field, JsonView value, ValueKind kind,
-                          const Place& path) {
+                          const Place& path, const SelectedNames* selected = nullptr) {
   switch (field.kind) {
     case GqlKind::text:
       if (kind != ValueKind::string) fail(path, "expected a text");
@@ -177,7 +181,8 @@ Walked<kBuild> walkScalar(const GqlFieldSpec& field, JsonView value, ValueKind k
       break;
   }
   if (kind != ValueKind::object) fail(path, "expected an object");
-  return walkObject<kBuild>(field.fields, value, path);
+  if (selected) return walkObject<kBuild>(field.fields, *selected, value, path);
+  return walkObject<kBuild>(field.fields, SelectedNames(field.fields), value, path);
 }
 
 template <bool kBuild>
@@ -190,6 +195,9 @@ Walked<kBuild> walkValue(const GqlFieldSpec& field, JsonView value, ValueKind ki
     list.get_ptr<Json::array_t*>()->reserve(value.size());
     return list;
   });
+  // A list of objects names its selection once for all its elements.
+  std::optional<SelectedNames> selected;
+  if (field.kind == GqlKind::object) selected.emplace(field.fields);
   const auto elements = value.elements();
   for (auto it = elements.begin(); it != elements.end(); ++it) {
     const Place at{&path, {}, it.index()};
@@ -199,7 +207,8 @@ Walked<kBuild> walkValue(const GqlFieldSpec& field, JsonView value, ValueKind ki
       if (!field.elementsNullable) fail(at, "a list element is null");
       if constexpr (kBuild) out.push_back(Json());
     } else {
-      [[maybe_unused]] auto walked = walkScalar<kBuild>(field, element, elementKind, at);
+      [[maybe_unused]] auto walked =
+          walkScalar<kBuild>(field, element, elementKind, at, selected ? &*selected : nullptr);
       if constexpr (kBuild) out.push_back(std::move(walked));
     }
   }
