@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -113,6 +114,43 @@ void BM_StockPage(benchmark::State& state) {
 }
 BENCHMARK(BM_StockPage)->Arg(10'000)->Arg(20'000)->Apply(repeated);
 
+// The bound measured in pairs: each iteration times the bare parse and then the client path of
+// the same bytes, back to back, and keeps their ratio; the median of those ratios. A burst of
+// a neighbour on the shared machine then falls on both sides of a pair, or on one pair of many.
+void BM_PairedRatio(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const QByteArray& body = answer(10'000);
+  const std::string_view text = textOf(body);
+  (void)zelmora::FastJsonDocument::parse(text);
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto document = zelmora::FastJsonDocument::parse(text);
+    benchmark::DoNotOptimize(document);
+    const auto parsed = Clock::now();
+    state.PauseTiming();
+    document.reset();
+    state.ResumeTiming();
+    const auto again = Clock::now();
+    auto page = [&] {
+      const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
+                                           zelmora::GqlClient::readAnswer(body));
+      return zelmora::inv_report::ingredientStockAnswer(result);
+    }();
+    benchmark::DoNotOptimize(page);
+    const auto done = Clock::now();
+    state.PauseTiming();
+    if (page.data.size() != 10'000) state.SkipWithError("wrong row count");
+    { auto released = std::move(page); }
+    ratios.push_back(std::chrono::duration<double>(done - again).count() /
+                     std::chrono::duration<double>(parsed - start).count());
+    state.ResumeTiming();
+  }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_PairedRatio)->MinTime(3)->Unit(benchmark::kMillisecond);
+
 // The split of the client path: the parse and the strict check alone, and the records from
 // the checked answer.
 void BM_CheckOnly(benchmark::State& state) {
@@ -142,7 +180,19 @@ BENCHMARK(BM_RecordsOnly)->Apply(repeated);
 
 class StockRatioReporter : public zelmora::bench::TimesReporter {
  public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.benchmark_name().rfind("BM_PairedRatio", 0) == 0 && r.counters.count("ratio"))
+        paired_ = r.counters.at("ratio").value;
+    TimesReporter::ReportRuns(runs);
+  }
+
   void printRatio() const {
+    if (paired_ > 0)
+      std::printf(
+          "paired, back to back: the client path is %.2f x the fast bare parse (median "
+          "of the pairs; at most 3)\n",
+          paired_);
     for (const char* statistic : {"median", "min"}) {
       const auto time = [&](const std::string& name) {
         return find(name + "/repeats:5_" + statistic);
@@ -166,6 +216,9 @@ class StockRatioReporter : public zelmora::bench::TimesReporter {
         std::printf("  20,000 rows: %.1f ms = %.2f x 10,000 (at most 2.2)\n", page2, page2 / page);
     }
   }
+
+ private:
+  double paired_ = 0;
 };
 
 }  // namespace
