@@ -97,17 +97,19 @@ void BM_FastParse(benchmark::State& state) {
 }
 BENCHMARK(BM_FastParse)->Arg(10'000)->Arg(20'000)->Apply(repeated);
 
+// The whole client path: the body read as the client reads an answer, checked and decoded.
+zelmora::IngredientStockListModel clientPath(const QByteArray& body) {
+  const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
+                                       zelmora::GqlClient::readAnswer(body));
+  return zelmora::inv_report::ingredientStockAnswer(result);
+}
+
 void BM_StockPage(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const QByteArray& body = answer(rows);
   (void)zelmora::FastJsonDocument::parse(textOf(body));
   zelmora::bench::timeEachMake(
-      state,
-      [&] {
-        const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
-                                             zelmora::GqlClient::readAnswer(body));
-        return zelmora::inv_report::ingredientStockAnswer(result);
-      },
+      state, [&] { return clientPath(body); },
       [&](const zelmora::IngredientStockListModel& page) {
         if (static_cast<int>(page.data.size()) != rows) state.SkipWithError("wrong row count");
       });
@@ -132,11 +134,7 @@ void BM_PairedRatio(benchmark::State& state) {
     document.reset();
     state.ResumeTiming();
     const auto again = Clock::now();
-    auto page = [&] {
-      const gql::GqlOperationResult result(gql::GetIngredientStock::operation(),
-                                           zelmora::GqlClient::readAnswer(body));
-      return zelmora::inv_report::ingredientStockAnswer(result);
-    }();
+    auto page = clientPath(body);
     benchmark::DoNotOptimize(page);
     const auto done = Clock::now();
     state.PauseTiming();

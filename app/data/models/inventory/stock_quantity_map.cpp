@@ -170,32 +170,28 @@ std::optional<StockQuantityMap> StockQuantityMap::Reader::read(JsonView json) {
         slot.key = store.entries[lastFirst_ + i].key;
         store.setValue(slot, members[i].value);
       }
-      StockQuantityMap map;
-      map.store_ = store_;
-      map.first_ = static_cast<std::uint32_t>(first);
-      map.count_ = static_cast<std::uint32_t>(count);
-      return map;
-    }
-    std::unordered_map<std::string_view, std::size_t> seen;
-    for (std::size_t i = 0; i < count; ++i) {
-      const JsonMember& member = members[i];
-      Store::Slot* same = nullptr;
-      if (count <= kQuantityScanLimit) {
-        for (std::size_t s = first; s < store.entries.size(); ++s)
-          if (store.textOf(store.entries[s].key) == member.key) same = &store.entries[s];
-      } else if (const auto [at, fresh] = seen.try_emplace(member.key, store.entries.size());
-                 !fresh) {
-        same = &store.entries[at->second];
+    } else {
+      std::unordered_map<std::string_view, std::size_t> seen;
+      for (std::size_t i = 0; i < count; ++i) {
+        const JsonMember& member = members[i];
+        Store::Slot* same = nullptr;
+        if (count <= kQuantityScanLimit) {
+          for (std::size_t s = first; s < store.entries.size(); ++s)
+            if (store.textOf(store.entries[s].key) == member.key) same = &store.entries[s];
+        } else if (const auto [at, fresh] = seen.try_emplace(member.key, store.entries.size());
+                   !fresh) {
+          same = &store.entries[at->second];
+        }
+        if (same)
+          store.setValue(*same, member.value);
+        else
+          store.add(member.key, member.value);
       }
-      if (same)
-        store.setValue(*same, member.value);
-      else
-        store.add(member.key, member.value);
-    }
-    // Distinct keys (none repeated) make this the map the next ones are compared with.
-    if (store.entries.size() - first == count) {
-      lastFirst_ = static_cast<std::uint32_t>(first);
-      lastCount_ = static_cast<std::uint32_t>(count);
+      // Distinct keys (none repeated) make this the map the next ones are compared with.
+      if (store.entries.size() - first == count) {
+        lastFirst_ = static_cast<std::uint32_t>(first);
+        lastCount_ = static_cast<std::uint32_t>(count);
+      }
     }
   }
   StockQuantityMap map;

@@ -1,11 +1,12 @@
 #pragma once
 
 // A quantity map of a stock report row as the server sent it: unit code to a number or a
-// numeric text (or, for the row's unit labels, to a text), in the server's order. Read straight from the answer: a report holds six of
-// them per row by the ten thousand, and a JSON tree each (or any allocation each) cost more
-// than the parse. So the maps read for one answer share one store: their keys and texts in one
-// buffer, a small slot per entry; a map is its place in the store. A value of any other kind
-// is kept as its JSON text, so the map writes back and compares as its JSON did.
+// numeric text (or, for the row's unit labels, to a text), in the server's order. Read straight
+// from the answer: a report holds seven of them per row by the ten thousand, and a JSON tree
+// each (or any allocation each) cost more than the parse. So the maps read for one answer share one
+// store: their keys and texts in one buffer, a small slot per entry; a map is its place in the
+// store. A value of any other kind is kept as its JSON text, so the map writes back and compares as
+// its JSON did.
 
 #include <cstddef>
 #include <cstdint>

@@ -52,8 +52,7 @@ std::map<QString, QString> defaultMeasureUnits(const std::vector<IngredientStock
   std::map<QString, QString> units;
   for (const IngredientStockModel& row : rows) {
     if (!row.ingredientId || !row.measureUnits || row.measureUnits->empty()) continue;
-    const std::string_view unit = row.measureUnits->entry(0).key;
-    units[*row.ingredientId] = QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
+    units[*row.ingredientId] = QString::fromUtf8(row.measureUnits->entry(0).key);
   }
   return units;
 }

@@ -11,17 +11,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora::stock_card {
 
-namespace {
-
-QString textOf(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 QString effectiveUnit(const IngredientStockModel& row, const std::optional<QString>& selected) {
   if (selected) return *selected;
-  if (row.measureUnits && !row.measureUnits->empty()) return textOf(row.measureUnits->entry(0).key);
+  if (row.measureUnits && !row.measureUnits->empty())
+    return QString::fromUtf8(row.measureUnits->entry(0).key);
   return {};
 }
 
@@ -76,8 +69,8 @@ std::vector<UnitChoice> unitChoices(const IngredientStockModel& row) {
   std::vector<UnitChoice> units;
   if (!row.measureUnits) return units;
   for (const StockQuantityMap::Entry entry : *row.measureUnits) {
-    const QString code = textOf(entry.key);
-    const QString label = entry.value.isText() ? textOf(entry.value.text()) : QString();
+    const QString code = QString::fromUtf8(entry.key);
+    const QString label = entry.value.isText() ? QString::fromUtf8(entry.value.text()) : QString();
     units.push_back({code, label.isEmpty() ? code : label});
   }
   return units;

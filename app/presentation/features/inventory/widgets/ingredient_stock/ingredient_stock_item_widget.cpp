@@ -118,9 +118,7 @@ void IngredientStockItemDelegate::paint(QPainter* painter, const QStyleOptionVie
   QString chip = tr.invTableNA();
   if (units.size() == 1) {
     const StockQuantityMap::Value label = s.measureUnits->entry(0).value;
-    chip = label.isText()
-               ? QString::fromUtf8(label.text().data(), static_cast<qsizetype>(label.text().size()))
-               : QString();
+    chip = label.isText() ? QString::fromUtf8(label.text()) : QString();
   } else if (units.size() > 1) {
     chip.clear();
     for (const auto& u : units)
