@@ -14,9 +14,9 @@
 
 #include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
-#include "app/presentation/features/inventory/blocs/audit_detail/audit_detail_cubit.h"
-#include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
-#include "app/presentation/features/inventory/screens/audit/inventory_audit_detail_screen.h"
+#include "app/presentation/features/inventory/audit/bloc/audit_detail_cubit.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/audit/screens/inventory_audit_detail_screen.h"
 #include "bench/support/plain_list_bench.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/presentation/features/inventory/widgets/audit/audit_quick_add_rules.h"
-#include "app/presentation/features/inventory/widgets/audit/ingredient_item_modifier_list.h"
+#include "app/presentation/features/inventory/audit/bloc/audit_quick_add_rules.h"
+#include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_list.h"
 #include "bench/support/plain_list_bench.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/data/repositories/inventory/audit_repositories.h"
-#include "app/presentation/features/inventory/blocs/audit_detail/audit_detail_cubit.h"
+#include "app/presentation/features/inventory/audit/bloc/audit_detail_cubit.h"
 #include "bench/support/ratio_reporter.h"
 
 namespace {

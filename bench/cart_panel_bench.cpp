@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/theme/theme.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"

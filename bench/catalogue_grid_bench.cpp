@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/presentation/features/main/blocs/product/product_bloc.h"
-#include "app/presentation/features/main/blocs/product/product_state_ext.h"
-#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
+#include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
+#include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "app/presentation/theme/theme.h"
 #include "bench/support/generated_catalogue.h"
 #include "bench/support/ratio_reporter.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/presentation/features/main/blocs/product/product_bloc.h"
-#include "app/presentation/features/main/blocs/product/product_state_ext.h"
-#include "app/presentation/features/main/interactor/product/product_interactor.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
+#include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
+#include "app/presentation/features/catalogue/product/bloc/product_interactor.h"
 #include "bench/support/generated_catalogue.h"
 
 #ifdef ZELMORA_HAVE_SQLITE

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "app/data/datasources/remote/crm_api.h"
-#include "app/presentation/features/main/blocs/customer/customer_bloc.h"
-#include "app/presentation/features/main/blocs/customer/customer_metrics_cubit.h"
-#include "app/presentation/features/main/customer/widgets/customer_bottom_sheet.h"
+#include "app/presentation/features/catalogue/customer/bloc/customer_bloc.h"
+#include "app/presentation/features/catalogue/customer/bloc/customer_metrics_cubit.h"
+#include "app/presentation/features/catalogue/customer/widgets/customer_bottom_sheet.h"
 #include "bench/support/list_steps.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/presentation/features/inventory/widgets/in_out/transaction_item_widget.h"
+#include "app/presentation/features/inventory/in_out/widgets/transaction_item_widget.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
 

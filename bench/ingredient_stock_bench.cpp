@@ -20,9 +20,9 @@
 #include "app/data/datasources/remote/inventory/gql_client.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
 #include "app/data/repositories/inventory/inv_report_repository.h"
-#include "app/presentation/features/inventory/blocs/ingredient_stock/ingredient_stock_cubit.h"
-#include "app/presentation/features/inventory/screens/ingredient_stock_screen.h"
-#include "app/presentation/features/inventory/widgets/ingredient_stock/ingredient_stock_item_widget.h"
+#include "app/presentation/features/inventory/ingredient/bloc/ingredient_stock_cubit.h"
+#include "app/presentation/features/inventory/ingredient/screens/ingredient_stock_screen.h"
+#include "app/presentation/features/inventory/ingredient/widgets/ingredient_stock_item_widget.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/presentation/features/inventory/screens/inbound/widgets/request_material_picker_rules.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_material_picker_rules.h"
 #include "bench/support/ratio_reporter.h"
 
 namespace {

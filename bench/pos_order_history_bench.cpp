@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/common/utils/background_release.h"
-#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
 #include "bench/support/list_steps.h"
 #include "bench/support/ratio_reporter.h"

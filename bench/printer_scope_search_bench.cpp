@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/presentation/features/settings/hardware/printers/printer_scope_widgets.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_scope_widgets.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/stored_products.h"
 #include "bench/support/widget_bench.h"

@@ -10,8 +10,8 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
-#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
-#include "app/presentation/features/inventory/screens/inbound/widgets/transaction_ingredient_item_widget.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
+#include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/presentation/features/table/table_screen.h"
+#include "app/presentation/features/table/screens/table_screen.h"
 #include "app/presentation/widgets/order/table_card_host.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"

@@ -7,7 +7,7 @@
 #include <QtCore/QString>
 #include <vector>
 
-#include "app/presentation/features/main/interactor/product/product_interactor.h"
+#include "app/presentation/features/catalogue/product/bloc/product_interactor.h"
 #include "bench/support/stored_products.h"
 #include "sample_backend/sample_data.h"
 

@@ -23,8 +23,8 @@
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/features/home/screens/home_screen.h"
-#include "app/presentation/features/main/cart/cart_info_widget.h"
-#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
+#include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace connection_drop_walk {

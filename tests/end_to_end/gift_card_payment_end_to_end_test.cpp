@@ -37,7 +37,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/common/utils/fake_utils_context.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/app/presentation/features/sample_shop_process.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"

@@ -8,11 +8,11 @@
 #include <QtTest/QTest>
 
 #include "app/common/utils/money_utils.h"
-#include "app/presentation/features/inventory/blocs/dashboard/inventory_dashboard_cubit.h"
-#include "app/presentation/features/inventory/routes/inventory_routes.h"
-#include "app/presentation/features/inventory/screens/dashboard/inventory_dashboard_screen.h"
-#include "app/presentation/features/inventory/screens/inventory_root_screen.h"
-#include "app/presentation/features/inventory/widgets/dashboard/dashboard_chart_card.h"
+#include "app/presentation/features/inventory/dashboard/bloc/inventory_dashboard_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/features/inventory/dashboard/screens/inventory_dashboard_screen.h"
+#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/dashboard/widgets/dashboard_chart_card.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/navigator.h"

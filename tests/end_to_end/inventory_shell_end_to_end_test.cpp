@@ -10,11 +10,11 @@
 #include <QtWidgets/QApplication>
 
 #include "app/common/di/service_locator.h"
-#include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
-#include "app/presentation/features/inventory/di/inventory_di.h"
-#include "app/presentation/features/inventory/routes/inventory_routes.h"
-#include "app/presentation/features/inventory/screens/dashboard/inventory_dashboard_screen.h"
-#include "app/presentation/features/inventory/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_di.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/features/inventory/dashboard/screens/inventory_dashboard_screen.h"
+#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"

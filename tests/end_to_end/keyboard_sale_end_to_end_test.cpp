@@ -18,7 +18,7 @@
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/home/widgets/home_product_header.h"
-#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"

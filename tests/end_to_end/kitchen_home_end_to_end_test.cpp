@@ -19,9 +19,9 @@
 
 #include "app/common/utils/clock.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/kds_home_screen.h"
+#include "app/presentation/features/kds/screens/kds_home_screen.h"
 #include "app/presentation/features/kds/kds_order_events.h"
 #include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"

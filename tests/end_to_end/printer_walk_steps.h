@@ -16,7 +16,7 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/local/data_manager.h"
-#include "app/presentation/features/settings/hardware/hardware_printers_control_view.h"
+#include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"

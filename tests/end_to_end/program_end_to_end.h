@@ -39,7 +39,7 @@
 #include "app/common/utils/logger.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
-#include "app/presentation/features/main/widget/product_list_widget.h"
+#include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"

@@ -13,7 +13,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
 #include "app/presentation/features/pos_order/widgets/reason_refund_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"

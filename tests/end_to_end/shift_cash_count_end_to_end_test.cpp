@@ -10,11 +10,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
-#include "app/presentation/features/shift_management/screens/shift_cash_count_screen.h"
-#include "app/presentation/features/shift_management/screens/shift_management_screen.h"
-#include "app/presentation/features/shift_management/widgets/manager_withdraw_sheet.h"
-#include "app/presentation/features/shift_management/widgets/shift_summary_report_widget.h"
+#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
+#include "app/presentation/features/shift/screens/shift_cash_count_screen.h"
+#include "app/presentation/features/shift/screens/shift_management_screen.h"
+#include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
+#include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"

@@ -13,7 +13,7 @@
 #include <QtWidgets/QListView>
 
 #include "app/common/utils/date_time_utils.h"
-#include "app/presentation/features/shift/dialogs/print_shift_dialog.h"
+#include "app/presentation/features/shift/sheets/print_shift_dialog.h"
 #include "app/presentation/features/shift/screens/shift_screen.h"
 #include "app/presentation/features/shift/widgets/shift_history_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_info_widget.h"

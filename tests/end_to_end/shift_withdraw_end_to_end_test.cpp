@@ -13,10 +13,10 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
-#include "app/presentation/features/shift_management/screens/shift_management_screen.h"
-#include "app/presentation/features/shift_management/widgets/manager_withdraw_sheet.h"
-#include "app/presentation/features/shift_management/widgets/shift_home_panels.h"
-#include "app/presentation/features/shift_management/widgets/shift_summary_report_widget.h"
+#include "app/presentation/features/shift/screens/shift_management_screen.h"
+#include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
+#include "app/presentation/features/shift/widgets/shift_home_panels.h"
+#include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/routes/route_names.h"

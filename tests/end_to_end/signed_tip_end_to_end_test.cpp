@@ -16,7 +16,7 @@
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/features/home/screens/home_screen.h"
-#include "app/presentation/features/main/cart/cart_info_widget.h"
+#include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/adjust_tip_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"

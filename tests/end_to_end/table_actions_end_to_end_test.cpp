@@ -14,9 +14,9 @@
 #include <QtWidgets/QScrollArea>
 
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/split_order/split_order_cubit.h"
-#include "app/presentation/features/split_order/split_order_screen.h"
-#include "app/presentation/features/table_order/merge_order_screen.h"
+#include "app/presentation/features/split_order/bloc/split_order_cubit.h"
+#include "app/presentation/features/split_order/screens/split_order_screen.h"
+#include "app/presentation/features/table_order/screens/merge_order_screen.h"
 #include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"

@@ -8,8 +8,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
-#include "app/presentation/features/table/kiosk_table_cubit.h"
-#include "app/presentation/features/table/table_screen.h"
+#include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
+#include "app/presentation/features/table/screens/table_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/layout_pieces.h"

@@ -9,11 +9,11 @@
 #include <QtTest/QTest>
 
 #include "app/presentation/features/home/widgets/home_product_header.h"
-#include "app/presentation/features/table/kiosk_table_cubit.h"
-#include "app/presentation/features/table/table_screen.h"
-#include "app/presentation/features/table_order/table_order_cubit.h"
-#include "app/presentation/features/table_order/table_order_panel.h"
-#include "app/presentation/features/table_order/table_order_screen.h"
+#include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
+#include "app/presentation/features/table/screens/table_screen.h"
+#include "app/presentation/features/table_order/bloc/table_order_cubit.h"
+#include "app/presentation/features/table_order/widgets/table_order_panel.h"
+#include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/widgets/order/table_visualize_widget.h"
 #include "tests/end_to_end/program_rig.h"

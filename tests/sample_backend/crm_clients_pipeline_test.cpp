@@ -10,7 +10,7 @@
 #include "app/data/datasources/remote/crm_data_source.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
-#include "tests/app/network/network_fixture.h"
+#include "tests/app/data/datasources/remote/network_fixture.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 

@@ -16,10 +16,10 @@
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
-#include "tests/app/network/network_fixture.h"
+#include "tests/app/data/datasources/remote/network_fixture.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/task_runner.h"
 

@@ -13,12 +13,12 @@
 #include "app/data/repositories/shift_repository_impl.h"
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/printer/void_order_tickets.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
-#include "tests/app/network/network_fixture.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/data/datasources/remote/network_fixture.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_test {

@@ -9,11 +9,11 @@
 #include "app/common/network/http_client.h"
 #include "app/data/datasources/remote/order_api.h"
 #include "app/data/repositories/order_repository_impl.h"
-#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
-#include "tests/app/network/network_fixture.h"
+#include "tests/app/data/datasources/remote/network_fixture.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_test {

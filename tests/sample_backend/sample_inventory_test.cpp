@@ -7,7 +7,7 @@
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/data/repositories/inventory/warehouse_repository.h"
-#include "app/presentation/features/inventory/blocs/inventory/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "sample_inventory_fixture.h"
 
 namespace zelmora_test {

@@ -18,7 +18,7 @@
 #include "sample_backend/control.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
-#include "tests/app/network/network_fixture.h"
+#include "tests/app/data/datasources/remote/network_fixture.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_test {

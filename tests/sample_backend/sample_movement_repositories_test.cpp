@@ -6,7 +6,7 @@
 #include <QtTest/QTest>
 
 #include "app/data/repositories/inventory/movement_repositories.h"
-#include "app/presentation/features/inventory/blocs/in_out/inv_in_out_bloc.h"
+#include "app/presentation/features/inventory/in_out/bloc/in_out_bloc.h"
 #include "sample_inventory_fixture.h"
 #include "tests/support/scoped_time_zone.h"
 

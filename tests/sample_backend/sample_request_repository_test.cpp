@@ -5,9 +5,9 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
-#include "app/presentation/features/inventory/blocs/request_inbound/detail/request_inbound_detail_bloc.h"
-#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
-#include "app/presentation/features/inventory/screens/inbound/widgets/request_material_list_widget.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
+#include "app/presentation/features/inventory/inbound/widgets/request_material_list_widget.h"
 #include "sample_inventory_fixture.h"
 
 namespace zelmora_test {

@@ -11,8 +11,8 @@
 #include "app/data/datasources/remote/shift_api.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
-#include "tests/app/network/network_fixture.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/data/datasources/remote/network_fixture.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_test {

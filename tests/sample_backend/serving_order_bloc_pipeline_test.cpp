@@ -16,7 +16,7 @@
 #include "app/presentation/features/serving_order/bloc/serving_order_interactor.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
-#include "tests/app/network/network_fixture.h"
+#include "tests/app/data/datasources/remote/network_fixture.h"
 #include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -4,8 +4,8 @@
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
-#include "app/presentation/features/main/blocs/product/product_bloc.h"
-#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
+#include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_names.h"
 

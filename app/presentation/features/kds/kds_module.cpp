@@ -6,7 +6,7 @@
 #include "app/data/repositories/kds_repository.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 
 namespace zelmora {
 

@@ -6,7 +6,7 @@
 #include "app/common/utils/logger.h"
 #include "app/data/models/realtime_message.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -4,7 +4,7 @@
 
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
-#include "app/presentation/features/payment/modal/payment_modal.h"
+#include "app/presentation/features/payment/sheets/payment_modal.h"
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/features/payment/widgets/payment_discount_bottom_sheet.h"
 #include "app/presentation/features/payment/widgets/payment_extra_fee_bottom_sheet.h"

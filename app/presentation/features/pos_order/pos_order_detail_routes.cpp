@@ -1,7 +1,7 @@
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
 
 #include "app/common/di/service_locator.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/routes/routes.h"
 

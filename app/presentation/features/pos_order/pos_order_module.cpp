@@ -10,9 +10,9 @@
 #include "app/presentation/common/payment/payment_interactor.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
-#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
 
 namespace zelmora {
 

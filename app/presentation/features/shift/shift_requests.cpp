@@ -5,7 +5,7 @@
 #include "app/common/json/number_text.h"
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/shift_management/blocs/cubit/cash_count_cubit.h"
+#include "app/presentation/features/shift/bloc/cash_count_cubit.h"
 
 namespace zelmora {
 

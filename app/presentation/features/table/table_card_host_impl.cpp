@@ -1,6 +1,6 @@
 #include "app/presentation/features/table/table_card_host_impl.h"
 
-#include "app/presentation/features/table/kiosk_table_cubit.h"
+#include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"

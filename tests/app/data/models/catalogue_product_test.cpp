@@ -15,7 +15,7 @@ using test::decodeFailure;
 using test::qs;
 
 std::string fixtureText(const char* name) {
-  QFile file(zelmora_test::fixturesPath(u"models/catalogue/") + QString::fromUtf8(name));
+  QFile file(zelmora_test::fixturesPath(u"models/fixtures/catalogue/") + QString::fromUtf8(name));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
   return file.readAll().toStdString();
 }

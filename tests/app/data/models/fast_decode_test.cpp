@@ -104,7 +104,7 @@ FixtureCase fixture(const char* file) {
 
 const std::vector<FixtureCase>& fixtures() {
   static const std::vector<FixtureCase> cases = {
-      fixture<Product>("catalogue/product_full.json"),
+      fixture<Product>("fixtures/catalogue/product_full.json"),
       fixture<Coupon>("fixtures/coupon.json"),
       fixture<Discount>("fixtures/discount.json"),
       fixture<Order>("fixtures/order.json"),
@@ -167,7 +167,7 @@ TEST(FastDecodeTest, EveryFixtureGivesTheSameRecordsAndErrorsAsTheTreeDecode) {
 
 // A list of records through the list codec: the index joins the path in both decodes.
 TEST(FastDecodeTest, AListNamesTheFailingIndexAlike) {
-  const Json product = parseJson(readFile("catalogue/product_full.json"));
+  const Json product = parseJson(readFile("fixtures/catalogue/product_full.json"));
   Json list = Json::array({product, product, product});
   list[2]["productSizes"][0]["price"] = "12";
   EXPECT_TRUE(expectSameDecode<std::vector<Product>>(dumpJson(list), "list"));

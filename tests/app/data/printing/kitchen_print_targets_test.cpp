@@ -4,7 +4,7 @@
 
 #include "app/data/printing/kitchen_print_targets.h"
 #include "tests/app/data/models/model_test_support.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 
 namespace zelmora {
 namespace {

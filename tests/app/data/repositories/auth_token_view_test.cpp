@@ -5,7 +5,7 @@
 
 #include "app/data/datasources/local/data_manager.h"
 #include "app/data/repositories/auth_repository_impl.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {

@@ -15,7 +15,7 @@
 
 #include "app/common/bloc/stream.h"
 #include "app/data/datasources/local/data_manager.h"
-#include "tests/app/network/network_fixture.h"
+#include "tests/app/data/datasources/remote/network_fixture.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_test {

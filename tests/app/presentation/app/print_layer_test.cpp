@@ -11,7 +11,7 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/widgets/print_progress/print_progress_overlay.h"
 #include "named_pages.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/task_runner.h"
 

@@ -13,7 +13,7 @@
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/app/session_adapters.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
-#include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"

@@ -6,7 +6,7 @@
 #include "app/common/utils/error_routing.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
-#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"

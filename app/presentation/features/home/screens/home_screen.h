@@ -17,7 +17,7 @@
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/data/models/printer_profile.h"
 #include "app/presentation/common/printer/printer_device_event.h"
-#include "app/presentation/features/main/blocs/config/home_config_cubit.h"
+#include "app/presentation/features/catalogue/bloc/home_config_cubit.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QHBoxLayout;

@@ -10,7 +10,7 @@
 #include "app/common/utils/utils_context.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/data/models/cart_type.h"
-#include "app/presentation/features/main/blocs/config/home_config_cubit.h"
+#include "app/presentation/features/catalogue/bloc/home_config_cubit.h"
 
 class QStackedWidget;
 

@@ -13,7 +13,7 @@
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/json/date_time.h"
 #include "app/data/models/kds_order.h"
-#include "app/presentation/features/kds/logic/kds_hold_time.h"
+#include "app/presentation/features/kds/bloc/kds_hold_time.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QDateTimeEdit;

@@ -12,7 +12,7 @@
 
 #include "app/common/bloc/shared_list.h"
 #include "app/data/models/kds_order.h"
-#include "app/presentation/features/home/drawer/logout_widget.h"
+#include "app/presentation/features/home/widgets/logout_widget.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QLabel;

@@ -12,8 +12,8 @@
 
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
-#include "app/presentation/features/kds/logic/kds_order_filters.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_order_filters.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/kit/bind_state.h"

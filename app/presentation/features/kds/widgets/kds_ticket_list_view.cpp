@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/kit/bind_state.h"
 

@@ -17,7 +17,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
-#include "app/presentation/features/payment/modal/payment_modal.h"
+#include "app/presentation/features/payment/sheets/payment_modal.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"

@@ -1,6 +1,6 @@
 #include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
 
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -11,7 +11,7 @@
 #include "app/basekit/masked_text_controller.h"
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/common/utils/currency.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_state.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_state.h"
 
 namespace zelmora {
 

@@ -10,7 +10,7 @@
 
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_printer.h"
 #include "app/presentation/features/pos_order/widgets/print_controls.h"
 #include "app/presentation/kit/bind_state.h"

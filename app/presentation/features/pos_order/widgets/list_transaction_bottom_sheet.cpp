@@ -13,7 +13,7 @@
 #include "app/common/utils/utils_context.h"
 #include "app/data/models/pos_order.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/elided_label.h"

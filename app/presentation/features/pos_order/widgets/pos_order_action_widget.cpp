@@ -6,7 +6,7 @@
 
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
 #include "app/presentation/features/pos_order/widgets/print_controls.h"
 #include "app/presentation/kit/bind_state.h"

@@ -2,8 +2,8 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
-#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/widgets/dialogs/refund_prompt_dialog.h"

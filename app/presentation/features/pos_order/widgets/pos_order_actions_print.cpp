@@ -4,8 +4,8 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_error_type.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
-#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_printer.h"
 #include "app/presentation/kit/modal_frames.h"

@@ -17,7 +17,7 @@
 #include "app/common/utils/currency.h"
 #include "app/data/models/order_session.h"
 #include "app/data/models/pos_order.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_state.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_state.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"

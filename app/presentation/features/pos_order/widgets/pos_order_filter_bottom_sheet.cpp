@@ -8,8 +8,8 @@
 
 #include "app/common/utils/error_routing.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
-#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/choice_fields.h"

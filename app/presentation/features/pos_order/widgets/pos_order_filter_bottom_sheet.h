@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/data/models/shift.h"
-#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_filter_widgets.h"
 
 class QVBoxLayout;

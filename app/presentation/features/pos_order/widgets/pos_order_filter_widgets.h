@@ -22,7 +22,7 @@
 #include "app/data/models/pos_order.h"
 #include "app/data/models/shift.h"
 #include "app/presentation/common/table/table_cubit.h"
-#include "app/presentation/features/pos_order/cubit/pos_order_state.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_state.h"
 #include "app/presentation/kit/buttons.h"
 
 class QHBoxLayout;

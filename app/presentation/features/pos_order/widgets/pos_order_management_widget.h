@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/common/utils/currency.h"
-#include "app/presentation/features/pos_order/cubit/pos_order_state.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_state.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_item_widget.h"
 #include "app/presentation/kit/placeholders.h"

@@ -6,7 +6,7 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_item_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_widget.h"

@@ -7,7 +7,7 @@
 #include "app/common/utils/money_utils.h"
 #include "app/common/utils/whole_cents.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/themed_label.h"

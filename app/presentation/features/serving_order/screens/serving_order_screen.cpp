@@ -13,7 +13,7 @@
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"

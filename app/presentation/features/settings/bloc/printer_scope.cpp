@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "app/common/utils/string_utils.h"
-#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 
 namespace zelmora {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/settings/bloc/printer_scope.h"
 #include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"

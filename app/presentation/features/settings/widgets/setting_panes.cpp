@@ -8,7 +8,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/setting/setting_cubit.h"
-#include "app/presentation/features/settings/hardware/hardware_printers_control_view.h"
+#include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
 #include "app/presentation/features/settings/widgets/payment_terminal_selection_view.h"

@@ -14,10 +14,10 @@
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
-#include "app/presentation/features/shift/dialogs/print_shift_dialog.h"
-#include "app/presentation/features/shift_management/blocs/cubit/cash_count_cubit.h"
-#include "app/presentation/features/shift_management/blocs/cubit/shift_history_cubit.h"
-#include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift/sheets/print_shift_dialog.h"
+#include "app/presentation/features/shift/bloc/cash_count_cubit.h"
+#include "app/presentation/features/shift/bloc/shift_history_cubit.h"
+#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 
 namespace zelmora {
 

@@ -19,7 +19,7 @@
 #include "app/presentation/features/shift/widgets/shift_history_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_info_widget.h"
 #include "app/presentation/features/shift/widgets/stock_management_widget.h"
-#include "app/presentation/features/shift_management/widgets/sold_info_widget.h"
+#include "app/presentation/features/shift/widgets/sold_info_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/bind_state.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/presentation/features/shift/dialogs/print_shift_dialog.h"
+#include "app/presentation/features/shift/sheets/print_shift_dialog.h"
 #include "app/presentation/features/shift/widgets/shift_summary_widget.h"
 #include "app/presentation/kit/screen_base.h"
 

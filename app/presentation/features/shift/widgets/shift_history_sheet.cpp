@@ -12,7 +12,7 @@
 #include "app/common/utils/date_time_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
-#include "app/presentation/features/shift/dialogs/print_shift_dialog.h"
+#include "app/presentation/features/shift/sheets/print_shift_dialog.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/date_time_field.h"

@@ -16,7 +16,7 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
-#include "app/presentation/features/shift_management/blocs/cubit/shift_management_cubit.h"
+#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/placeholders.h"

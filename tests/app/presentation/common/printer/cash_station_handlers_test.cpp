@@ -19,7 +19,7 @@
 #include "app/presentation/common/printer/small_ticket_printer.h"
 #include "tests/app/presentation/common/printer/bloc_answer.h"
 #include "tests/app/presentation/common/printer/print_fakes.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {

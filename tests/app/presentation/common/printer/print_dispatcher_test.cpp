@@ -15,7 +15,7 @@
 #include "app/data/printing/printer_exceptions.h"
 #include "app/i18n/locale_settings.h"
 #include "tests/app/presentation/common/printer/print_fakes.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/fixed_clock.h"

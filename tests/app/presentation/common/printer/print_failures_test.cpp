@@ -10,7 +10,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/print_failure_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/qt_text.h"

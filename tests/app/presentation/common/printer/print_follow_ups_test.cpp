@@ -10,7 +10,7 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "tests/app/presentation/common/printer/print_fakes.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {

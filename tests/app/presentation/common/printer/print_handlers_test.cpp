@@ -16,7 +16,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "tests/app/presentation/common/printer/bloc_answer.h"
 #include "tests/app/presentation/common/printer/print_fakes.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {

@@ -7,7 +7,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/app/session_adapters.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/qt_text.h"
 #include "tests/support/task_runner.h"
 

@@ -23,7 +23,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
-#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/fit_label.h"

@@ -10,7 +10,7 @@
 
 #include "app/presentation/features/crm/widgets/crm_components.h"
 #include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
-#include "app/presentation/features/main/customer/widgets/tier_badge.h"
+#include "app/presentation/features/catalogue/customer/widgets/tier_badge.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/crm_colors.h"

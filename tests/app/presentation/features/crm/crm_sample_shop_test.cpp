@@ -18,7 +18,7 @@
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
 #include "app/presentation/kit/list_rows.h"
 #include "app/presentation/kit/themed_label.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/app/presentation/features/sample_shop_process.h"
 #include "tests/support/task_runner.h"
 

@@ -5,9 +5,9 @@
 
 #include "app/common/utils/date_time_utils.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
-#include "app/presentation/features/main/gift_card/widgets/gift_card_detail_widget.h"
-#include "app/presentation/features/main/gift_card/widgets/gift_card_list_widget.h"
-#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/catalogue/gift_card/widgets/gift_card_detail_widget.h"
+#include "app/presentation/features/catalogue/gift_card/widgets/gift_card_list_widget.h"
+#include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"

@@ -1,7 +1,7 @@
 #include <QtWidgets/QLabel>
 
 #include "app/presentation/common/setting/setting_cubit.h"
-#include "app/presentation/features/home/drawer/logout_widget.h"
+#include "app/presentation/features/home/widgets/logout_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/home/home_rig.h"

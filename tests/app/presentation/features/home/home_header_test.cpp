@@ -2,9 +2,9 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/basekit/text_controller.h"
-#include "app/presentation/features/home/drawer/sidebar_toggle_button.h"
-#include "app/presentation/features/inventory/inventory_sidebar_notifier.h"
-#include "app/presentation/features/main/blocs/product/product_bloc.h"
+#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
+#include "app/presentation/features/inventory/shell/inventory_sidebar_notifier.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/svg_icon.h"

@@ -12,16 +12,16 @@
 
 #include <stdexcept>
 
-#include "app/presentation/features/main/blocs/gift_card/gift_card_bloc.h"
-#include "tests/app/presentation/features/main/gift_card_fakes.h"
+#include "app/presentation/features/catalogue/gift_card/bloc/gift_card_bloc.h"
+#include "tests/app/presentation/features/catalogue/gift_card_fakes.h"
 
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/notification/notification_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
-#include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/home/widgets/home_product_header.h"
-#include "app/presentation/features/main/mixins/product_actions.h"
-#include "app/presentation/features/main/modal/main_modal.h"
+#include "app/presentation/features/catalogue/widgets/product_actions.h"
+#include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/features/shift/shift_report_print.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -29,9 +29,9 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 #include "tests/app/presentation/app/named_pages.h"
-#include "tests/app/presentation/common/session/shift_repository_stub.h"
+#include "tests/app/presentation/common/shift_repository_stub.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
-#include "tests/app/presentation/features/main/catalogue_fakes.h"
+#include "tests/app/presentation/features/catalogue/catalogue_fakes.h"
 #include "tests/support/test_paths.h"
 
 namespace zelmora::home_test {

@@ -9,8 +9,8 @@
 #include <QtWidgets/QScrollBar>
 
 #include "app/common/json/json_codec.h"
-#include "app/presentation/features/main/widget/menu/home_product_info_widget_v2.h"
-#include "app/presentation/features/main/widget/menu/menu_catalogue_views.h"
+#include "app/presentation/features/catalogue/widgets/menu/home_product_info_widget_v2.h"
+#include "app/presentation/features/catalogue/widgets/menu/menu_catalogue_views.h"
 #include "app/presentation/kit/image_cache.h"
 #include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/string_color.h"

@@ -9,7 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/home/widgets/home_drawer_widget.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -11,9 +11,9 @@
 #include <QtWidgets/QPlainTextEdit>
 
 #include "app/data/repositories/inventory/ingredient_repository.h"
-#include "app/presentation/features/inventory/screens/inventory_list_page.h"
-#include "app/presentation/features/inventory/widgets/inventory_row_list.h"
-#include "app/presentation/features/inventory/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/common/screens/inventory_list_page.h"
+#include "app/presentation/features/inventory/common/widgets/inventory_row_list.h"
+#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/form_container.h"
 #include "app/presentation/kit/form/text_fields.h"

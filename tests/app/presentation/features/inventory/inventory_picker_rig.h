@@ -7,7 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <vector>
 
-#include "app/presentation/features/inventory/modals/inventory_modal.h"
+#include "app/presentation/features/inventory/common/sheets/inventory_modal.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 

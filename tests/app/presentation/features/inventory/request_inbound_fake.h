@@ -13,7 +13,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/json/json_codec.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
-#include "app/presentation/features/inventory/blocs/request_inbound/edit/request_inbound_edit_bloc.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
 #include "tests/support/coro_gate.h"
 
 namespace zelmora_test {

@@ -8,7 +8,7 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/local/shared_preferences.h"
-#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "kds_fake_repository.h"
 #include "tests/support/task_runner.h"
 

@@ -11,11 +11,11 @@
 #include <QtWidgets/QListWidget>
 
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/cubit/kds_config_cubit.h"
-#include "app/presentation/features/kds/kds_home_screen.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/screens/kds_home_screen.h"
 #include "app/presentation/features/kds/kds_order_events.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_filter_dialog.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/presentation/common/table/table_cubit.h"
-#include "app/presentation/features/kds/logic/kds_order_filters.h"
+#include "app/presentation/features/kds/bloc/kds_order_filters.h"
 
 using namespace Qt::Literals::StringLiterals;
 

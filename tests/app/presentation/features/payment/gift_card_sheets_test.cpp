@@ -8,7 +8,7 @@
 #include "app/basekit/masked_text_controller.h"
 #include "app/basekit/text_controller.h"
 #include "app/common/network/http_error.h"
-#include "app/presentation/features/payment/modal/payment_modal.h"
+#include "app/presentation/features/payment/sheets/payment_modal.h"
 #include "app/presentation/features/payment/widgets/gift_card_sheets.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"

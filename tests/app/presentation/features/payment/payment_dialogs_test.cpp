@@ -2,13 +2,13 @@
 
 #include <QtTest/QTest>
 
-#include "app/presentation/features/payment/dialogs/amount_changed_dialog.h"
-#include "app/presentation/features/payment/dialogs/complete_billable_time_dialog.h"
-#include "app/presentation/features/payment/dialogs/handle_navigate_payment_dialog.h"
-#include "app/presentation/features/payment/dialogs/payment_fail_dialog.h"
-#include "app/presentation/features/payment/dialogs/payment_method_dialog.h"
-#include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
-#include "app/presentation/features/payment/dialogs/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/sheets/amount_changed_dialog.h"
+#include "app/presentation/features/payment/sheets/complete_billable_time_dialog.h"
+#include "app/presentation/features/payment/sheets/handle_navigate_payment_dialog.h"
+#include "app/presentation/features/payment/sheets/payment_fail_dialog.h"
+#include "app/presentation/features/payment/sheets/payment_method_dialog.h"
+#include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
+#include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/themed_label.h"
 #include "payment_dialog_rig.h"

@@ -3,7 +3,7 @@
 #include <QtTest/QTest>
 
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/payment/dialogs/payment_method_dialog.h"
+#include "app/presentation/features/payment/sheets/payment_method_dialog.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/svg_icon.h"

@@ -12,7 +12,7 @@
 #include "app/presentation/common/extra_fee/extra_fee_interactor.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/discount_bottom_sheet.h"
-#include "app/presentation/features/payment/modal/payment_modal.h"
+#include "app/presentation/features/payment/sheets/payment_modal.h"
 #include "app/presentation/features/payment/payment_price_steps.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"

@@ -7,7 +7,7 @@
 
 #include "app/common/utils/image_utils.h"
 #include "app/common/utils/qr_code.h"
-#include "app/presentation/features/payment/dialogs/payment_qr_code_dialog.h"
+#include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/widgets/qrcode_payment_widget.h"
 #include "app/presentation/kit/image_cache.h"
 #include "app/presentation/kit/network_image.h"

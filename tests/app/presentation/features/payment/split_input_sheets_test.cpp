@@ -5,7 +5,7 @@
 #include "app/basekit/text_controller.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
-#include "app/presentation/features/payment/modal/payment_modal.h"
+#include "app/presentation/features/payment/sheets/payment_modal.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"

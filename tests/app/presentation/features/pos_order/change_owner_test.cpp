@@ -8,7 +8,7 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
-#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
+#include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/features/pos_order/widgets/change_owner_bottom_sheet.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/buttons.h"

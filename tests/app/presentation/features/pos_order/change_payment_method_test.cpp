@@ -10,9 +10,9 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
-#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
-#include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
-#include "app/presentation/features/pos_order/dialogs/change_payment_method_dialog.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_error_type.h"
+#include "app/presentation/features/pos_order/sheets/change_payment_method_dialog.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/themed_label.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
 #include "tests/app/presentation/features/payment/payment_fakes.h"
 #include "tests/app/presentation/features/pos_order/unexpected_pos_order_interactor.h"
 

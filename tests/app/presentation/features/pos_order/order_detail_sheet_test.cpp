@@ -18,7 +18,7 @@
 #include "app/common/utils/money_utils.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
+#include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/features/pos_order/pos_order_detail_routes.h"
 #include "app/presentation/features/pos_order/widgets/order_print_failure_banner.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"

@@ -12,7 +12,7 @@
 
 #include "app/common/utils/logger.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
-#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
+#include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/features/pos_order/widgets/order_print_failure_banner.h"
 #include "app/presentation/features/pos_order/widgets/print_controls.h"
 #include "app/presentation/features/pos_order/widgets/print_receipt_type_bottom_sheet.h"

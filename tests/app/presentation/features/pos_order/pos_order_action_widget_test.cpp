@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <map>
 
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
-#include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_error_type.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"
 #include "app/presentation/features/pos_order/widgets/print_controls.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -21,7 +21,7 @@
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/app/presentation/common/order/order_fakes.h"
-#include "tests/app/presentation/common/session/shift_repository_stub.h"
+#include "tests/app/presentation/common/shift_repository_stub.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
 #include "tests/app/presentation/kit/window_shots.h"

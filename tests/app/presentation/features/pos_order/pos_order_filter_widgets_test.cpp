@@ -14,7 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/pos_order/cubit/pos_order_cubit.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_filter_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_filter_widgets.h"
 #include "app/presentation/kit/form/choice_fields.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
 #include "tests/app/presentation/features/pos_order/unexpected_pos_order_interactor.h"
 #include "tests/support/coro_gate.h"
 

@@ -6,7 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
-#include "app/presentation/features/pos_order/dialogs/refund_response_dialog.h"
+#include "app/presentation/features/pos_order/sheets/refund_response_dialog.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
 #include "tests/app/presentation/kit/window_shots.h"

@@ -8,7 +8,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStackedWidget>
 
-#include "app/presentation/features/pos_order/detail/pos_order_error_type.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_error_type.h"
 #include "app/presentation/features/pos_order/widgets/reason_refund_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_item_widget.h"

@@ -7,8 +7,8 @@
 #include <QtWidgets/QApplication>
 
 #include "app/common/utils/date_time_utils.h"
-#include "app/presentation/features/pos_order/detail/pos_order_detail_bloc.h"
-#include "app/presentation/features/pos_order/modal/pos_order_modal.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
+#include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/features/pos_order/widgets/list_transaction_bottom_sheet.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "app/presentation/features/pos_order/interactor/pos_order_interactor.h"
+#include "app/presentation/features/pos_order/bloc/pos_order_interactor.h"
 
 namespace zelmora {
 

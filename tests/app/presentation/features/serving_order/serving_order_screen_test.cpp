@@ -11,7 +11,7 @@
 #include <QtTest/QTest>
 
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/home/drawer/home_drawer_widget.h"
+#include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"

@@ -28,7 +28,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/app/presentation/app/named_pages.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/app/presentation/features/sample_shop_process.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/task_runner.h"

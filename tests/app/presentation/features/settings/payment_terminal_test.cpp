@@ -26,7 +26,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/app/named_pages.h"
 #include "tests/app/presentation/common/payment/terminal_fakes.h"
-#include "tests/app/presentation/common/session/session_test_support.h"
+#include "tests/app/presentation/common/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"

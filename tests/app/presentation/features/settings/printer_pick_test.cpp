@@ -7,10 +7,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "app/presentation/features/settings/hardware/printers/advanced_printer_setup_view.h"
-#include "app/presentation/features/settings/hardware/printers/discover_printer_view.h"
-#include "app/presentation/features/settings/hardware/printers/edit_printer_device_model_view.h"
-#include "app/presentation/features/settings/hardware/printers/printer_pick.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/advanced_printer_setup_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/discover_printer_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/edit_printer_device_model_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/kit_text.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/presentation/features/settings/bloc/printer_scope.h"
-#include "app/presentation/features/settings/hardware/printers/printer_scope_widgets.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_scope_widgets.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"

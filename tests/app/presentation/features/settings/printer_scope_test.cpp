@@ -13,7 +13,7 @@
 
 #include "app/common/utils/string_utils.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
-#include "app/presentation/features/settings/hardware/printers/printer_option_fields.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_option_fields.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toggles.h"
 #include "tests/app/presentation/features/settings/printer_scope_rig.h"

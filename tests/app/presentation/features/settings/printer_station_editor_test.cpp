@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/presentation/features/settings/hardware/printers/edit_device_option_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>

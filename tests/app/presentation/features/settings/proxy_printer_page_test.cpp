@@ -8,8 +8,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "app/presentation/features/settings/hardware/printers/add_proxy_printer_view.h"
-#include "app/presentation/features/settings/hardware/printers/printer_pick.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/add_proxy_printer_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "printer_bridge/src/utils/relay_signature.h"
 #include "tests/app/presentation/features/settings/printer_station_rig.h"

@@ -1,0 +1,279 @@
+#include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QStringView>
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "app/common/utils/string_utils.h"
+#include "app/data/models/product_utils.h"
+
+namespace zelmora {
+
+namespace {
+
+using product_state_detail::Derived;
+
+bool isAscii(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The search keys and the name order of one product list, built once per list object, so a
+// keystroke only scans flat text and never compares names.
+struct SearchIndex {
+  // Every product's name key then its lower-cased SKU, end to end: row i's name key is
+  // text[keyStart[i], skuStart[i]) and its SKU text[skuStart[i], keyStart[i + 1]).
+  std::vector<char16_t> text;
+  std::vector<std::uint32_t> keyStart;
+  std::vector<std::uint32_t> skuStart;
+  // Rows by lower-cased name, equal names in list order; nameRank[row] is the name's place
+  // among the distinct names.
+  std::vector<std::uint32_t> byName;
+  std::vector<std::uint32_t> nameRank;
+  QHash<QString, std::vector<std::uint32_t>> rowsById;
+
+  QStringView nameKey(std::uint32_t row) const {
+    return {text.data() + keyStart[row], qsizetype(skuStart[row] - keyStart[row])};
+  }
+  QStringView sku(std::uint32_t row) const {
+    return {text.data() + skuStart[row], qsizetype(keyStart[row + 1] - skuStart[row])};
+  }
+  bool matches(std::uint32_t row, QStringView key) const {
+    return nameKey(row).contains(key) || sku(row).contains(key);
+  }
+};
+
+std::shared_ptr<const SearchIndex> buildIndex(const std::vector<Product>& products) {
+  auto index = std::make_shared<SearchIndex>();
+  const std::size_t n = products.size();
+  index->keyStart.reserve(n + 1);
+  index->skuStart.reserve(n);
+  std::vector<QString> lowerNames;
+  lowerNames.reserve(n);
+  const auto append = [&](const QString& part) {
+    index->text.insert(index->text.end(), part.utf16(), part.utf16() + part.size());
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const Product& p = products[i];
+    const QString name = p.name.value_or(QString());
+    lowerNames.push_back(name.toLower());
+    index->keyStart.push_back(std::uint32_t(index->text.size()));
+    append(ProductStateExt::searchKey(name));
+    index->skuStart.push_back(std::uint32_t(index->text.size()));
+    if (p.skuCode) append(p.skuCode->toLower());
+    index->rowsById[p.id.value_or(QString())].push_back(std::uint32_t(i));
+  }
+  index->keyStart.push_back(std::uint32_t(index->text.size()));
+
+  index->byName.resize(n);
+  for (std::size_t i = 0; i < n; ++i) index->byName[i] = std::uint32_t(i);
+  std::stable_sort(index->byName.begin(), index->byName.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return lowerNames[a] < lowerNames[b]; });
+  index->nameRank.resize(n);
+  std::uint32_t rank = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t row = index->byName[i];
+    if (i > 0 && lowerNames[row] != lowerNames[index->byName[i - 1]]) ++rank;
+    index->nameRank[row] = rank;
+  }
+  return index;
+}
+
+// Keyed by the list's identity; an entry whose list is gone is dropped at the next lookup.
+std::shared_ptr<const SearchIndex> indexFor(const SharedList<Product>& products) {
+  struct Entry {
+    std::weak_ptr<const std::vector<Product>> list;
+    std::shared_ptr<const SearchIndex> index;
+  };
+  static std::unordered_map<const void*, Entry> cache;
+  for (auto it = cache.begin(); it != cache.end();)
+    it = it->second.list.expired() ? cache.erase(it) : std::next(it);
+  const auto found = cache.find(products.get());
+  if (found != cache.end() && found->second.list.lock() == products) return found->second.index;
+  auto index = buildIndex(*products);
+  cache[products.get()] = Entry{products, index};
+  return index;
+}
+
+std::optional<double> asRank(std::optional<std::int64_t> priority) {
+  if (!priority) return std::nullopt;
+  return static_cast<double>(*priority);
+}
+
+// By the point-of-sale priority for the shop (none last), then by lower-cased name.
+std::vector<Category> sortCategories(std::vector<Category> categories,
+                                     const PriceSession& session) {
+  struct Keyed {
+    double rank;
+    QString name;
+    Category category;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(categories.size());
+  for (Category& c : categories) {
+    const auto priority = ProductStateExt::categoryPriority(c, session);
+    keyed.push_back(
+        {priority ? static_cast<double>(*priority) : std::numeric_limits<double>::infinity(),
+         c.name.value_or(QString()).toLower(), std::move(c)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.name < b.name;
+  });
+  std::vector<Category> out;
+  out.reserve(keyed.size());
+  for (Keyed& k : keyed) out.push_back(std::move(k.category));
+  return out;
+}
+
+}  // namespace
+
+QString ProductStateExt::searchKey(const QString& text) {
+  if (isAscii(text)) {
+    QString key;
+    key.reserve(text.size());
+    for (QChar c : text)
+      if (c != u' ') key += c.toLower();
+    return key;
+  }
+  QString compact = text.normalized(QString::NormalizationForm_C);
+  compact.remove(u' ');
+  return StringUtils::removeDiacritics(compact.toLower());
+}
+
+std::optional<std::int64_t> ProductStateExt::categoryPriority(const Category& category,
+                                                              const PriceSession& session) {
+  for (const CategoryPriority& p : category.jsonPriority)
+    if (p.channel == ChannelEnum::pos && p.shopId == session.shopId) return p.priority;
+  return std::nullopt;
+}
+
+FilteredProducts ProductStateExt::filterProducts(const ProductState& state,
+                                                 const PriceSession& session) {
+  Derived& derived = state.derived();
+  if (const auto& f = derived.filtered;
+      f && f->products == state.products && f->category == state.category &&
+      f->filter == state.filter && f->sort == state.sort && f->shopId == session.shopId &&
+      f->timeZone == session.timeZone)
+    return f->result;
+
+  const std::vector<Product>& products = *state.products;
+  const auto index = indexFor(state.products);
+  const QString key = searchKey(state.filter);
+
+  std::vector<bool> inCategory;
+  if (state.category) {
+    inCategory.resize(products.size());
+    for (const QString& id : state.category->itemIds)
+      if (const auto rows = index->rowsById.constFind(id); rows != index->rowsById.cend())
+        for (std::uint32_t row : *rows) inCategory[row] = true;
+  }
+  const auto keep = [&](std::uint32_t row) {
+    if (state.category && !inCategory[row]) return false;
+    if (!key.isEmpty() && !index->matches(row, key)) return false;
+    return ProductExt::isValidProduct(products[row], session);
+  };
+
+  // Walked in name order (equal names in list order either way), so only a category's
+  // priorities are left to sort.
+  std::vector<std::uint32_t> kept;
+  const std::vector<std::uint32_t>& byName = index->byName;
+  if (state.sort == Sort::desc) {
+    for (std::size_t end = byName.size(); end > 0;) {
+      std::size_t begin = end - 1;
+      while (begin > 0 && index->nameRank[byName[begin - 1]] == index->nameRank[byName[end - 1]])
+        --begin;
+      for (std::size_t i = begin; i < end; ++i)
+        if (keep(byName[i])) kept.push_back(byName[i]);
+      end = begin;
+    }
+  } else {
+    for (std::uint32_t row : byName)
+      if (keep(row)) kept.push_back(row);
+  }
+
+  if (state.category) {
+    struct Ranked {
+      double priority;
+      std::uint32_t row;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(kept.size());
+    for (std::uint32_t row : kept)
+      ranked.push_back(
+          {asRank(ProductExt::productPriority(products[row], state.category->id, session))
+               .value_or(std::numeric_limits<double>::infinity()),
+           row});
+    const bool desc = state.sort == Sort::desc;
+    std::stable_sort(ranked.begin(), ranked.end(), [desc](const Ranked& a, const Ranked& b) {
+      return desc ? b.priority < a.priority : a.priority < b.priority;
+    });
+    for (std::size_t i = 0; i < ranked.size(); ++i) kept[i] = ranked[i].row;
+  }
+
+  auto result = std::make_shared<const ProductRows>(state.products, std::move(kept));
+  derived.filtered = Derived::Filtered{state.products, state.category,   state.filter, state.sort,
+                                       session.shopId, session.timeZone, result};
+  return result;
+}
+
+SharedList<Category> ProductStateExt::categoriesByMenu(const ProductState& state,
+                                                       const PriceSession& session) {
+  if (!state.menu) return state.categories;
+  Derived& derived = state.derived();
+  if (const auto& m = derived.byMenu; m && m->categories == state.categories &&
+                                      m->menu == state.menu && m->shopId == session.shopId)
+    return m->result;
+  const QSet<QString> ids(state.menu->categoryIds.begin(), state.menu->categoryIds.end());
+  std::vector<Category> chosen;
+  for (const Category& c : *state.categories)
+    if (ids.contains(c.id.value_or(QString()))) chosen.push_back(c);
+  auto result = makeSharedList(sortCategories(std::move(chosen), session));
+  derived.byMenu = Derived::ByMenu{state.categories, state.menu, session.shopId, result};
+  return result;
+}
+
+SharedList<Category> ProductStateExt::sortedCategories(const ProductState& state,
+                                                       const PriceSession& session) {
+  Derived& derived = state.derived();
+  if (const auto& s = derived.sorted;
+      s && s->categories == state.categories && s->shopId == session.shopId)
+    return s->result;
+  auto result = makeSharedList(sortCategories(*state.categories, session));
+  derived.sorted = Derived::ByMenu{state.categories, std::nullopt, session.shopId, result};
+  return result;
+}
+
+CategoryGroups ProductStateExt::mapCategories(const ProductState& state) {
+  Derived& derived = state.derived();
+  if (const auto& g = derived.groups;
+      g && g->categories == state.categories && g->categoryFilter == state.categoryFilter)
+    return g->result;
+  const QString key = PhoneNumberStringExt::clean(state.categoryFilter);
+  std::vector<CategoryGroup> groups;
+  for (const Category& c : *state.categories) {
+    const QString name = c.name.value_or(QString());
+    if (!PhoneNumberStringExt::clean(name).contains(key)) continue;
+    const QString initial = StringUtils::getFirstCharacter(name);
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const CategoryGroup& g) { return g.key == initial; });
+    if (group == groups.end()) {
+      groups.push_back({initial, {}});
+      group = std::prev(groups.end());
+    }
+    if (std::find(group->categories.begin(), group->categories.end(), c) == group->categories.end())
+      group->categories.push_back(c);
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const CategoryGroup& a, const CategoryGroup& b) {
+                     return PhoneNumberStringExt::compare(a.key, b.key) < 0;
+                   });
+  auto result = std::make_shared<const std::vector<CategoryGroup>>(std::move(groups));
+  derived.groups = Derived::Groups{state.categories, state.categoryFilter, result};
+  return result;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,109 @@
+#pragma once
+
+// The kitchen home of "/kds": the header, the item summary on its chosen side, and the board,
+// the hold panel or the history, one shown by the panel switches; its own realtime client on
+// the shop's order topic; the one-second clock from its start to its end; the drawer on the
+// left. Every load starts after the first layout.
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+#include "app/common/bloc/timer_scheduler.h"
+#include "app/common/mqtt/mqtt_client_manager.h"
+#include "app/presentation/features/home/widgets/logout_widget.h"
+#include "app/presentation/features/kds/widgets/kds_order_actions.h"
+#include "app/presentation/kit/screen_base.h"
+
+class QHBoxLayout;
+class QStackedLayout;
+
+namespace zelmora {
+
+class KDSHistoryCompletedListWidget;
+class KDSHoldOrderListWidget;
+class KDSHomeHeaderWidget;
+class KDSHomeSummaryWidget;
+class KDSOrderDrawerActionWidget;
+class KDSOrderListWidget;
+class KdsConfigCubit;
+class KdsHistoryCompletedBloc;
+class KdsLeftDrawerActionWidget;
+class KdsOrderBloc;
+class KdsOrderEventMixin;
+class KdsTicketPrinter;
+class PinVerifier;
+class RouteTable;
+class SettingCubit;
+class SideMenuScaffold;
+class TableCubit;
+class TimeService;
+class UserCubit;
+
+struct KdsHomeDeps {
+  std::shared_ptr<KdsOrderBloc> orders;
+  std::shared_ptr<KdsHistoryCompletedBloc> history;
+  std::shared_ptr<KdsConfigCubit> config;
+  std::shared_ptr<TableCubit> tables;
+  std::shared_ptr<UserCubit> user;
+  std::shared_ptr<SettingCubit> setting;
+  std::shared_ptr<KdsTicketPrinter> printer;
+  std::shared_ptr<PinVerifier> pinVerifier;
+  LogoutDeps logout;
+  std::function<std::unique_ptr<MQTTClientManager>()> clientFactory;
+  std::function<void(const QString& orderId)> notiNewOrder;
+  std::shared_ptr<TimerScheduler> timers;  // the realtime retries; none: Qt timers
+  TimeService* clock = nullptr;            // none: the process's service
+};
+
+class KDSHomeScreen final : public ScreenBase, public KdsActionDrawerHost {
+  Q_OBJECT
+
+ public:
+  static constexpr double kOuterGap = 32;  // .w
+  static constexpr double kInnerGap = 16;  // .w
+
+  // `canGoBack`: opened over another screen (a back arrow instead of the menu).
+  KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent = nullptr);
+  ~KDSHomeScreen() override;
+
+  KDSHomeHeaderWidget* header() const { return header_; }
+  KDSHomeSummaryWidget* summary() const { return summary_; }
+  KDSOrderListWidget* board() const { return board_; }
+  KDSHoldOrderListWidget* holdList() const { return hold_; }
+  KDSHistoryCompletedListWidget* historyList() const { return historyList_; }
+  KdsLeftDrawerActionWidget* drawer() const { return drawer_; }
+  KDSOrderDrawerActionWidget* actionDrawer() const { return actionDrawer_; }
+  // Opens the actions drawer, or closes it and clears the selection.
+  void toggleActionDrawer() override;
+  SideMenuScaffold* scaffold() const { return scaffold_; }
+  KdsOrderEventMixin* events() const { return events_; }
+  // The panel shown now.
+  QWidget* currentPanel() const;
+
+ private:
+  void afterFirstLayout();
+  void placeSummary();
+  void showPanel();
+
+  KdsHomeDeps deps_;
+  TimeService* clock_;
+  KDSHomeHeaderWidget* header_;
+  KDSHomeSummaryWidget* summary_;
+  KDSOrderListWidget* board_;
+  KDSHoldOrderListWidget* hold_;
+  KDSHistoryCompletedListWidget* historyList_;
+  KdsLeftDrawerActionWidget* drawer_;
+  KDSOrderDrawerActionWidget* actionDrawer_;
+  SideMenuScaffold* scaffold_;
+  QHBoxLayout* row_;
+  QWidget* main_;
+  QStackedLayout* panels_;
+  KdsOrderEventMixin* events_ = nullptr;
+};
+
+// "/kds": a ServingOrderArgs, else the error page.
+void registerKdsRoutes(RouteTable& table);
+
+}  // namespace zelmora

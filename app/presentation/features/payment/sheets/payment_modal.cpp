@@ -1,0 +1,140 @@
+#include "app/presentation/features/payment/sheets/payment_modal.h"
+
+#include <QtWidgets/QHBoxLayout>
+
+#include "app/presentation/common/extra_fee/extra_fee_bloc.h"
+#include "app/presentation/features/payment/widgets/gift_card_sheets.h"
+#include "app/presentation/features/payment/widgets/split_input_sheets.h"
+#include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/theme/kit_text.h"
+
+namespace zelmora {
+
+SheetOptions PaymentModal::sheetOptions(Frame frame) {
+  SheetOptions options;
+  options.title = std::move(frame.title);
+  options.titleWidget = frame.titleWidget;
+  options.routeSettings = RouteSettings{std::move(frame.routeName)};
+  options.isDismissible = frame.dismissible;
+  options.allowBottomInset = frame.movesWithKeyboard;
+  options.isFullScreen = frame.fullScreen;
+  return options;
+}
+
+QCoro::Task<> PaymentModal::showSignatureBottomSheet(
+    QWidget* context, std::optional<QString> authorizationId, std::optional<QString> lastFour,
+    std::function<void()> onClose, SignatureBottomSheet::Submit onSign, double amount,
+    std::shared_ptr<SettingCubit> setting, std::optional<double> initTip,
+    std::shared_ptr<TimerScheduler> timers) {
+  auto* content =
+      new SignatureBottomSheet(std::move(onSign), amount, std::move(lastFour),
+                               std::move(authorizationId), initTip, std::move(setting), timers);
+  auto* title = new QWidget;
+  auto* row = new QHBoxLayout(title);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  auto* close = new CloseModalButton(std::move(onClose));
+  close->setObjectName(QStringLiteral("signatureClose"));
+  // Escape runs the close button, like a tap on it.
+  if (auto* tap = close->findChild<InkwellWidget*>()) tap->setProperty("backControl", true);
+  row->addWidget(close);
+  auto shown = BaseBottomSheet::show<bool>(context, content,
+                                           sheetOptions({.dismissible = false,
+                                                         .movesWithKeyboard = false,
+                                                         .fullScreen = true,
+                                                         .titleWidget = title}));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> PaymentModal::showSplitPaymentModal(QWidget* context, SplitPaymentDeps deps) {
+  auto* title = new SplitPaymentHeader(deps.split);
+  auto* content = new SplitPaymentWidget(std::move(deps));
+  auto shown = BaseBottomSheet::show<bool>(
+      context, content,
+      sheetOptions({.routeName = SplitPaymentWidget::kRouteName, .titleWidget = title}));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> PaymentModal::showSplitInputAmountModal(QWidget* context, SplitPayment row,
+                                                      std::shared_ptr<SplitPaymentBloc> bloc,
+                                                      std::shared_ptr<SettingCubit> setting) {
+  auto* content =
+      new SplitAmountInputBottomSheet(std::move(row), std::move(bloc), std::move(setting));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("payment.adjustAmount"),
+                                                .routeName = QStringLiteral("splitInputAmount")}));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startCash, QString rowId,
+                                                 std::shared_ptr<SplitPaymentBloc> bloc,
+                                                 std::shared_ptr<SettingCubit> setting,
+                                                 std::function<void()> onConfirmed,
+                                                 std::shared_ptr<TimerScheduler> timers) {
+  auto* content = new SplitCashReceivedInputBottomSheet(
+      startCash, std::move(rowId), std::move(bloc), std::move(setting), std::move(timers));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("payment.cashReceived"),
+                                                .routeName = QStringLiteral("cashAdvance")}));
+  const std::optional<bool> confirmed = co_await std::move(shown);
+  if (confirmed.value_or(false) && onConfirmed) onConfirmed();
+}
+
+QCoro::Task<> PaymentModal::showDiscountModal(QWidget* context, std::optional<QString> approvedById,
+                                              PaymentDiscountSheetDeps deps) {
+  auto* content = new PaymentDiscountBottomSheet(std::move(approvedById), std::move(deps));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("common.discount"),
+                                                .routeName = QStringLiteral("paymentDiscount"),
+                                                .movesWithKeyboard = false}));
+  co_await std::move(shown);
+}
+
+QCoro::Task<> PaymentModal::showExtraFeeBottomSheet(
+    QWidget* context, PaymentExtraFeeBottomSheet::OnConfirm onConfirm,
+    std::optional<OrderContext> orderContext, std::vector<QString> selectedExtraFees, bool toGo,
+    std::shared_ptr<ExtraFeeInteractor> interactor) {
+  ExtraFeeBlocOptions options;
+  options.orderContext = std::move(orderContext);
+  options.selectedExtraFees = std::move(selectedExtraFees);
+  options.toGo = toGo;
+  auto bloc = std::make_shared<ExtraFeeBloc>(std::move(interactor), std::move(options));
+  auto* content = new PaymentExtraFeeBottomSheet(bloc, std::move(onConfirm));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("common.extraFee"),
+                                                .routeName = QStringLiteral("paymentExtraFee"),
+                                                .movesWithKeyboard = false}));
+  co_await std::move(shown);
+  // The sheet's own holder: unconfirmed choices go with it.
+  bloc->close();
+}
+
+QCoro::Task<> PaymentModal::showGiftCardModal(QWidget* context, std::shared_ptr<PaymentBloc> bloc,
+                                              std::shared_ptr<SettingCubit> setting) {
+  auto* content = new GCBottomSheet(std::move(bloc), std::move(setting));
+  auto shown = BaseBottomSheet::show<bool>(context, content,
+                                           sheetOptions({.title = kitText("common.giftCard"),
+                                                         .routeName = QStringLiteral("giftCard"),
+                                                         .movesWithKeyboard = false}));
+  co_await std::move(shown);
+}
+
+QCoro::Task<std::optional<bool>> PaymentModal::showEditGiftCardModal(
+    QWidget* context, GiftCardCode card, std::shared_ptr<PaymentBloc> bloc,
+    std::shared_ptr<SettingCubit> setting, std::optional<double> initAmount) {
+  auto* content =
+      new GCEditBottomSheet(std::move(card), initAmount, std::move(bloc), std::move(setting));
+  auto shown =
+      BaseBottomSheet::show<bool>(context, content,
+                                  sheetOptions({.title = kitText("common.giftCard"),
+                                                .routeName = QStringLiteral("editGiftCard")}));
+  co_return co_await std::move(shown);
+}
+
+}  // namespace zelmora

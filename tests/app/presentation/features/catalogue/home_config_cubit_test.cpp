@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "app/presentation/features/catalogue/bloc/home_config_cubit.h"
+#include "tests/app/presentation/common/session_test_support.h"
+
+namespace zelmora {
+namespace {
+
+TEST(HomeConfigCubitTest, RestoresTheStoredDensity) {
+  const struct {
+    std::optional<int> stored;
+    HomeGridCount restored;
+  } cases[] = {
+      {std::nullopt, HomeGridCount::large}, {4, HomeGridCount::large}, {5, HomeGridCount::small},
+      {3, HomeGridCount::larger},           {7, HomeGridCount::small},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.value_or(-1));
+    zelmora_test::TempDataManager store;
+    if (c.stored) store.data->saveHomeGridCount(*c.stored);
+    HomeConfigCubit cubit(store.data, [] { return true; });
+    cubit.getFromCached();
+    EXPECT_EQ(cubit.state(), (HomeConfigState{c.restored, HomeScreenMode::cart, true}));
+  }
+}
+
+TEST(HomeConfigCubitTest, TheDensityIsStoredAndTheModeIsNot) {
+  zelmora_test::TempDataManager store;
+  HomeConfigCubit cubit(store.data, [] { return false; });
+  cubit.getFromCached();
+  cubit.setMode(HomeScreenMode::gift_card);
+  cubit.setGridCount(HomeGridCount::small);
+  EXPECT_EQ(store.data->getHomeGridCount(), 5);
+  cubit.setMode(HomeScreenMode::cart);
+  EXPECT_EQ(cubit.state().gridCount, HomeGridCount::small) << "switching panels keeps it";
+
+  HomeConfigCubit next(store.data, [] { return false; });
+  next.setMode(HomeScreenMode::gift_card);
+  HomeConfigCubit restarted(store.data, [] { return false; });
+  restarted.getFromCached();
+  EXPECT_EQ(restarted.state(),
+            (HomeConfigState{HomeGridCount::small, HomeScreenMode::cart, false}));
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
+#include "tests/app/presentation/features/catalogue/catalogue_fakes.h"
+#include "tests/support/qt_text.h"
+
+namespace zelmora::catalogue_test {
+namespace {
+
+PriceSession shopSession() {
+  PriceSession session;
+  session.shopId = qs("shop-1");
+  return session;
+}
+
+ProductPriority posPriority(const char* categoryId, std::int64_t priority,
+                            const char* shopId = "shop-1") {
+  return ProductPriority{qs(shopId), ChannelEnum::pos, priority, qs(categoryId)};
+}
+
+template <typename Products>
+std::vector<QString> names(const Products& products) {
+  std::vector<QString> out;
+  for (const auto& p : products) out.push_back(p.name.value_or(QString()));
+  return out;
+}
+
+using zelmora_test::qsList;
+
+ProductState stateWith(std::vector<Product> products) {
+  return ProductState{}.copyWith({.products = makeSharedList(std::move(products))});
+}
+
+TEST(FilterProductsTest, SearchMatchesNormalisedNamesAndSkus) {
+  Product coffee = item("p1", "Cà phê sữa đá");
+  Product labelled = item("p2", "Bánh quy");
+  labelled.skuCode = qs("AB-12");
+  Product spaced = item("p3", "Trà");
+  spaced.skuCode = qs("T 01");
+  Product hidden = item("p4", "Cà phê ẩn");
+  hidden.visibility = ItemVisibilityEnum::hidden;
+  Product topping = item("p5", "Cà phê shot");
+  topping.isTopping = true;
+  const ProductState base = stateWith({coffee, labelled, spaced, hidden, topping});
+
+  const struct {
+    const char* search;
+    std::vector<QString> found;
+  } cases[] = {
+      {"caphesuada", qsList({"Cà phê sữa đá"})},
+      {"Cà Phê", qsList({"Cà phê sữa đá"})},
+      {"ab-12", qsList({"Bánh quy"})},
+      {"t01", {}},  // the SKU keeps its blank, the key loses it
+      {"t", qsList({"Trà"})},
+      {"   ", qsList({"Bánh quy", "Cà phê sữa đá", "Trà"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    const ProductState s = base.copyWith({.filter = qs(c.search)});
+    EXPECT_EQ(names(*ProductStateExt::filterProducts(s, shopSession())), c.found);
+  }
+}
+
+TEST(FilterProductsTest, ACategoryOrdersByItsPrioritiesThenByName) {
+  Product second = item("a", "Second");
+  second.priority = {posPriority("c1", 2)};
+  Product first = item("b", "First");
+  first.priority = {posPriority("c1", 1), posPriority("c2", 9)};
+  Product otherShop = item("c", "zed other shop");
+  otherShop.priority = {posPriority("c1", 0, "shop-2")};
+  Product plain = item("d", "apple");
+  Product outside = item("e", "Outside");
+  const Category c1 = category("c1", "Tea", {qs("a"), qs("b"), qs("c"), qs("d")});
+  const ProductState base = stateWith({second, first, otherShop, plain, outside});
+
+  const struct {
+    Sort sort;
+    bool withCategory;
+    std::vector<QString> order;
+  } cases[] = {
+      {Sort::asc, true, qsList({"First", "Second", "apple", "zed other shop"})},
+      {Sort::desc, true, qsList({"zed other shop", "apple", "Second", "First"})},
+      {Sort::asc, false, qsList({"apple", "First", "Outside", "Second", "zed other shop"})},
+      {Sort::desc, false, qsList({"zed other shop", "Second", "Outside", "First", "apple"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.sort == Sort::asc ? "asc" : "desc") << c.withCategory);
+    ProductState s = base.copyWith({.sort = c.sort});
+    if (c.withCategory) s = s.copyWith({.category = c1});
+    EXPECT_EQ(names(*ProductStateExt::filterProducts(s, shopSession())), c.order);
+  }
+}
+
+TEST(FilterProductsTest, EqualNamesKeepTheirListOrder) {
+  const ProductState base = stateWith({item("x1", "Latte"), item("m", "Mocha"), item("x2", "latte"),
+                                       item("a", "Americano"), item("x3", "LATTE")});
+  const Category all = category("c1", "All", {qs("x1"), qs("m"), qs("x2"), qs("a"), qs("x3")});
+  const struct {
+    Sort sort;
+    bool withCategory;
+    std::vector<QString> ids;
+  } cases[] = {
+      {Sort::asc, false, qsList({"a", "x1", "x2", "x3", "m"})},
+      {Sort::desc, false, qsList({"m", "x1", "x2", "x3", "a"})},
+      {Sort::asc, true, qsList({"a", "x1", "x2", "x3", "m"})},
+      {Sort::desc, true, qsList({"m", "x1", "x2", "x3", "a"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.sort == Sort::asc ? "asc" : "desc") << c.withCategory);
+    ProductState s = base.copyWith({.sort = c.sort});
+    if (c.withCategory) s = s.copyWith({.category = all});
+    EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(s, shopSession())), c.ids);
+  }
+}
+
+TEST(FilterProductsTest, AFieldChangedInPlaceIsNotServedAStaleList) {
+  ProductState s = stateWith({item("p1", "Tea"), item("p2", "Coffee")});
+  ASSERT_EQ(ProductStateExt::filterProducts(s, shopSession())->size(), 2u);
+  s.filter = qs("tea");
+  EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(s, shopSession())), qsList({"p1"}));
+}
+
+Category prioritised(const char* id, const char* name, std::optional<std::int64_t> priority,
+                     const char* shopId = "shop-1") {
+  Category c = category(id, name);
+  if (priority) c.jsonPriority = {CategoryPriority{qs(shopId), ChannelEnum::pos, priority}};
+  return c;
+}
+
+TEST(CategoryListsTest, MenuCategoriesAndTheSortedListFollowPriorityThenName) {
+  HomeMenu drinks;
+  drinks.id = qs("m1");
+  drinks.categoryIds = qsList({"c1", "c3", "c4", "c5"});
+  const ProductState base = ProductState{}.copyWith({.categories = makeSharedList<Category>({
+                                                         prioritised("c1", "tea", std::nullopt),
+                                                         prioritised("c2", "Cakes", 1),
+                                                         prioritised("c3", "Juice", 2),
+                                                         prioritised("c4", "Beer", 0, "shop-9"),
+                                                         prioritised("c5", "Soda", 2),
+                                                     })});
+  const auto idsOfCategories = [](const SharedList<Category>& list) {
+    std::vector<QString> ids;
+    for (const auto& c : *list) ids.push_back(*c.id);
+    return ids;
+  };
+  EXPECT_EQ(idsOfCategories(ProductStateExt::categoriesByMenu(base, shopSession())),
+            qsList({"c1", "c2", "c3", "c4", "c5"}))
+      << "no menu: the list as it is";
+  EXPECT_EQ(idsOfCategories(ProductStateExt::sortedCategories(base, shopSession())),
+            qsList({"c2", "c3", "c5", "c4", "c1"}));
+  const ProductState inMenu = base.copyWith({.menu = drinks});
+  EXPECT_EQ(idsOfCategories(ProductStateExt::categoriesByMenu(inMenu, shopSession())),
+            qsList({"c3", "c5", "c4", "c1"}));
+}
+
+TEST(CategoryListsTest, MapCategoriesGroupsByInitial) {
+  const ProductState base = ProductState{}.copyWith({.categories = makeSharedList<Category>({
+                                                         category("c1", "bánh"),
+                                                         category("c2", "7Up"),
+                                                         category("c3", "Bún"),
+                                                         category("c4", "(Combo)"),
+                                                         category("c1", "bánh"),
+                                                     })});
+  const struct {
+    const char* search;
+    std::vector<std::pair<const char*, std::vector<QString>>> groups;
+  } cases[] = {
+      {"", {{"#", qsList({"(Combo)"})}, {"7", qsList({"7Up"})}, {"B", qsList({"bánh", "Bún"})}}},
+      {"B un", {{"B", qsList({"Bún"})}}},
+      {"zz", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    const ProductState s = base.copyWith({.categoryFilter = qs(c.search)});
+    const auto groups = ProductStateExt::mapCategories(s);
+    ASSERT_EQ(groups->size(), c.groups.size());
+    for (std::size_t i = 0; i < c.groups.size(); ++i) {
+      EXPECT_EQ((*groups)[i].key, qs(c.groups[i].first));
+      std::vector<QString> inGroup;
+      for (const auto& cat : (*groups)[i].categories) inGroup.push_back(*cat.name);
+      EXPECT_EQ(inGroup, c.groups[i].second) << "each category once, in list order";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelmora::catalogue_test
