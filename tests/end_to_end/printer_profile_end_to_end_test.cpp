@@ -80,7 +80,7 @@ TEST_F(PrinterProfileEndToEndTest, PrinterProfileStep) {
   auto data = locator.get<DataManager>();
 
   if (step == QStringLiteral("sync")) {
-    EXPECT_EQ(data->getSelectedPrinterProfile(), std::nullopt) << "a fresh install";
+    EXPECT_EQ(data->preferences().getSelectedPrinterProfile(), std::nullopt) << "a fresh install";
     AppNavigate::openNamed(RouteName::setting, SettingScreenArgs{1, 1});
     ASSERT_TRUE(program.waitForRoute(RouteName::setting, 10000))
         << program.topRoute().toStdString();
@@ -119,9 +119,9 @@ TEST_F(PrinterProfileEndToEndTest, PrinterProfileStep) {
     EXPECT_EQ(names, (QStringList{QStringLiteral("Quầy"), QStringLiteral("Bếp"),
                                   QStringLiteral("Tem nhãn")}));
     EXPECT_EQ(stationIdsOf(zelmora_test::runTask(data->getPrinters())), kCounterStations);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return data->getSelectedPrinterProfile().has_value(); }, 10000));
-    EXPECT_EQ(data->getSelectedPrinterProfile()->id, QStringLiteral("pp-hcm-main"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return data->preferences().getSelectedPrinterProfile().has_value(); }, 10000));
+    EXPECT_EQ(data->preferences().getSelectedPrinterProfile()->id, QStringLiteral("pp-hcm-main"));
     return;
   }
 

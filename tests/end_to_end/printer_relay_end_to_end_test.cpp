@@ -287,8 +287,8 @@ TEST_F(PrinterRelayWalk, Step) {
   EXPECT_EQ(relayed->remotePrinterId, bar->id);
   EXPECT_EQ(relayed->remotePrinterName, QStringLiteral("Bar"));
   // The sharing: on, bound to loopback on the test port, Bar marked, Relay without a mark.
-  EXPECT_TRUE(data->getProxyPrintServerEnabled());
-  EXPECT_EQ(data->getProxyPrintSharedPrinterIds(), QStringList{bar->id});
+  EXPECT_TRUE(data->preferences().getProxyPrintServerEnabled());
+  EXPECT_EQ(data->preferences().getProxyPrintSharedPrinterIds(), QStringList{bar->id});
   EXPECT_TRUE(toggle->control()->value());
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return toggle->statusText() == runningText(relayPort); }, 10000))

@@ -183,8 +183,9 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
       QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000))
       << shop->output().toStdString();
   EXPECT_EQ(terminals->state().selectedTerminalId, QStringLiteral("SIM-0001"));
-  EXPECT_EQ(zelmora::ServiceLocator::instance().get<zelmora::DataManager>()->getTerminal(),
-            QStringLiteral("SIM-0001"));
+  EXPECT_EQ(
+      zelmora::ServiceLocator::instance().get<zelmora::DataManager>()->preferences().getTerminal(),
+      QStringLiteral("SIM-0001"));
 
   // The back office changes a price: the change arrives on the shop's topic and reaches the
   // catalogue holder and the cache, with no catalogue request.
@@ -432,7 +433,7 @@ TEST_F(ProgramEndToEndTest, DeviceNameStepOfARestart) {
     tap(throttle, save);
     ASSERT_TRUE(QTest::qWaitFor([&] { return printers->deviceName() == name; }, 10000));
     auto data = ServiceLocator::instance().get<DataManager>();
-    EXPECT_EQ(data->getPrinterName(), name);
+    EXPECT_EQ(data->preferences().getPrinterName(), name);
   } else {
     EXPECT_EQ(field->text(), name);
     EXPECT_EQ(printers->deviceName(), name);

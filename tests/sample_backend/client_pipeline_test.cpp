@@ -275,8 +275,8 @@ TEST_F(ClientPipelineTest, ASignInCachesTheShopsTemplatesAndPrintLogsReachTheSho
   chosen.shopId = u"shop-sf"_s;
   runTask(user->selectShop(chosen));
   ASSERT_EQ(user->state().status, UserStatus::success);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return store.data->getCachedReceiptPackage().has_value(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return store.data->preferences().getCachedReceiptPackage().has_value(); }, 5000));
   const Json customer = runTask(sync->getCachedTemplate(u"customer_receipt"_s));
   EXPECT_EQ(customer["templateType"], "customer_receipt");
   EXPECT_EQ(customer["metaData"]["settings"]["footerText"],
@@ -285,12 +285,12 @@ TEST_F(ClientPipelineTest, ASignInCachesTheShopsTemplatesAndPrintLogsReachTheSho
             (baseUrl + u"/content/zel-cafe-logo.png"_s).toStdString());
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "GET /api/v1/receipt-templates/sync-all"), 1);
 
-  const auto package = store.data->getCachedReceiptPackage();
+  const auto package = store.data->preferences().getCachedReceiptPackage();
   for (auto answer : {sample_backend::SampleShop::TemplateAnswer::failure,
                       sample_backend::SampleShop::TemplateAnswer::empty}) {
     shop->setTemplateAnswer(answer);
     runTask(sync->syncAllTemplatesAsync());
-    EXPECT_EQ(store.data->getCachedReceiptPackage(), package);
+    EXPECT_EQ(store.data->preferences().getCachedReceiptPackage(), package);
   }
 
   PrintLogRequest record;

@@ -173,7 +173,7 @@ TEST_F(ShiftHoldersPipelineTest, ACountThenItsDepositIntoTheSafeAndAWithdrawalWi
 }
 
 TEST_F(ShiftHoldersPipelineTest, TheTerminalsTipsAreSharedAtTheCloseAndASecondCloseFindsNothing) {
-  store.data->saveTerminal(u"SIM-0001"_s);
+  store.data->preferences().saveTerminal(u"SIM-0001"_s);
   const auto loadSheet = [&] {
     auto sheet = std::make_shared<CloseBatchBloc>(store.data, interactor);
     sheet->add(GetCloseBatchDataEvent{});
@@ -221,7 +221,7 @@ TEST_F(ShiftHoldersPipelineTest, TheTerminalsTipsAreSharedAtTheCloseAndASecondCl
 
   // Those payments are closed: the next sheet finds nothing, also for any terminal.
   EXPECT_EQ(loadSheet()->state().tipTotal, 0);
-  store.data->removeTerminal();
+  store.data->preferences().removeTerminal();
   auto anyTerminal = loadSheet();
   EXPECT_EQ(lastQueryValue("/api/v1/kiosk/transactions/employees", u"deviceSerialNumber"_s),
             std::nullopt);

@@ -12,13 +12,15 @@ AppUtilsContext::AppUtilsContext(ServiceLocator& locator, const EnvModel& env)
     : locator_(locator), env_(env) {}
 
 Currency AppUtilsContext::currency() const {
-  if (locator_.isRegistered<DataManager>()) return locator_.get<DataManager>()->getCurrency();
+  if (locator_.isRegistered<DataManager>())
+    return locator_.get<DataManager>()->preferences().getCurrency();
   if (locator_.isRegistered<AppPreferences>()) return locator_.get<AppPreferences>()->getCurrency();
   return UtilsContext::currency();
 }
 
 QString AppUtilsContext::languageCode() const {
-  if (locator_.isRegistered<DataManager>()) return locator_.get<DataManager>()->getLanguage();
+  if (locator_.isRegistered<DataManager>())
+    return locator_.get<DataManager>()->preferences().getLanguage();
   if (locator_.isRegistered<AppPreferences>()) return locator_.get<AppPreferences>()->getLanguage();
   return env_.defaultLang.isEmpty() ? UtilsContext::languageCode() : env_.defaultLang;
 }

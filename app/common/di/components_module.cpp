@@ -45,7 +45,7 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
   // Phone fields read the country chosen in the settings, as it is at each reading.
   setDefaultPhoneCountryReader([weak = std::weak_ptr<DataManager>(data)] {
     const auto store = weak.lock();
-    return store ? store->getDefaultPhoneCountryIsoCode() : std::optional<QString>();
+    return store ? store->preferences().getDefaultPhoneCountryIsoCode() : std::optional<QString>();
   });
   auto tokens = std::make_shared<DataManagerTokenStorage>(data);
   locator.registerSingleton<DataManagerTokenStorage>(tokens);
@@ -59,16 +59,18 @@ QCoro::Task<> ComponentsModule::provides(ServiceLocator& locator) {
         ProxyPrintServerDeps deps;
         deps.port = port;
         deps.loadPrinters = [data] { return data->getPrinters(); };
-        deps.readEnabled = [data] { return data->getProxyPrintServerEnabled(); };
-        deps.writeEnabled = [data](bool enabled) { data->saveProxyPrintServerEnabled(enabled); };
+        deps.readEnabled = [data] { return data->preferences().getProxyPrintServerEnabled(); };
+        deps.writeEnabled = [data](bool enabled) {
+          data->preferences().saveProxyPrintServerEnabled(enabled);
+        };
         // Staff's choice first; the program's own address only while there is none.
         deps.readAddress = [data, given]() -> std::optional<QString> {
-          std::optional<QString> chosen = data->getProxyPrintServerAddress();
+          std::optional<QString> chosen = data->preferences().getProxyPrintServerAddress();
           if (chosen && !chosen->isEmpty()) return chosen;
           if (!given.isEmpty()) return given;
           return chosen;
         };
-        deps.readSharedIds = [data] { return data->getProxyPrintSharedPrinterIds(); };
+        deps.readSharedIds = [data] { return data->preferences().getProxyPrintSharedPrinterIds(); };
         return std::make_shared<ProxyPrintServer>(std::move(deps));
       });
   std::shared_ptr<SecretSlots> keyring;

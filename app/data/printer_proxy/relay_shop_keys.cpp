@@ -107,8 +107,8 @@ QCoro::Task<bool> RelayShopKeys::enterKey(QString shopId, QString text) {
 
 QCoro::Task<bool> RelayShopKeys::saveSharedIds(DataManager& prefs, QString shopId,
                                                QStringList ids) {
-  const QStringList before = prefs.getProxyPrintSharedPrinterIds();
-  prefs.saveProxyPrintSharedPrinterIds(ids);
+  const QStringList before = prefs.preferences().getProxyPrintSharedPrinterIds();
+  prefs.preferences().saveProxyPrintSharedPrinterIds(ids);
   for (const QString& id : ids)
     if (!before.contains(id)) co_return (co_await ensureKey(shopId)).key.has_value();
   co_return true;

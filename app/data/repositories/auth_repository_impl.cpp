@@ -72,16 +72,16 @@ QCoro::Task<> AuthRepositoryImpl::saveShop(Shop shop) {
 }
 
 std::optional<UserCache> AuthRepositoryImpl::getUserCache() {
-  return data_->getUserCache();
+  return data_->preferences().getUserCache();
 }
 
 QCoro::Task<> AuthRepositoryImpl::saveUserCache(UserCache cache) {
   auto data = data_;
-  co_await data->saveUserCache(std::move(cache));
+  co_await data->preferences().saveUserCache(std::move(cache));
 }
 
 DeviceInformation AuthRepositoryImpl::getDeviceInfo() {
-  return data_->getDeviceInfo();
+  return data_->preferences().getDeviceInfo();
 }
 
 void AuthRepositoryImpl::logout() {
@@ -90,7 +90,7 @@ void AuthRepositoryImpl::logout() {
   if (tokens_) tokens_->forget();
   // Started, not awaited: the logout returns at once; the box store absorbs its own errors.
   data_->removeShop();
-  data_->removeKitchenPrintFailures();
+  data_->preferences().removeKitchenPrintFailures();
 }
 
 }  // namespace zelmora

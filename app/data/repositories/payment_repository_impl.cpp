@@ -55,15 +55,15 @@ QCoro::Task<BaseResponse<bool>> PaymentRepositoryImpl::batchClose(BatchCloseRequ
 }
 
 std::optional<QString> PaymentRepositoryImpl::getSelectedPaymentTerminal() {
-  return data_->getTerminal();
+  return data_->preferences().getTerminal();
 }
 
 void PaymentRepositoryImpl::savePaymentTerminalDevice(QString terminalId) {
-  data_->saveTerminal(terminalId);
+  data_->preferences().saveTerminal(terminalId);
 }
 
 void PaymentRepositoryImpl::removePaymentTerminalDevice() {
-  data_->removeTerminal();
+  data_->preferences().removeTerminal();
 }
 
 }  // namespace zelmora

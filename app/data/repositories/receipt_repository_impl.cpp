@@ -385,8 +385,9 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getKit
         header.employee = options.signedInUserName().value_or(QString());
     }
     header.station = request.stationName.trimmed();
-    if (header.station.isEmpty()) header.station = data->getPrinterName();
-    if (header.station.trimmed().isEmpty()) header.station = data->getDeviceInfo().name;
+    if (header.station.isEmpty()) header.station = data->preferences().getPrinterName();
+    if (header.station.trimmed().isEmpty())
+      header.station = data->preferences().getDeviceInfo().name;
     if (prepared && prepared->currency) {
       const bool dong = *prepared->currency == Currency::vnd;
       header.hasDecimal = !dong;
@@ -394,8 +395,9 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getKit
     } else if (auto symbol = settingText(settings, "currencySymbol")) {
       header.currencySymbol = *symbol;
     } else {
-      header.currencySymbol =
-          data->getCurrency() == Currency::vnd ? QStringLiteral("đ") : QStringLiteral("$");
+      header.currencySymbol = data->preferences().getCurrency() == Currency::vnd
+                                  ? QStringLiteral("đ")
+                                  : QStringLiteral("$");
     }
 
     const Json payload = ReceiptPayloadMapper::buildKitchenReceiptPayload(
@@ -479,8 +481,8 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
       cashier = options.signedInUserName().value_or(QString());
     in.cashierName = cashier;
     QString device = deviceName.trimmed();
-    if (device.isEmpty()) device = data->getPrinterName();
-    if (device.trimmed().isEmpty()) device = data->getDeviceInfo().name;
+    if (device.isEmpty()) device = data->preferences().getPrinterName();
+    if (device.trimmed().isEmpty()) device = data->preferences().getDeviceInfo().name;
     in.deviceName = device;
     in.customerName = order->customerName;
     in.customerPhone = order->customerPhone;
@@ -531,7 +533,7 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
           order->orderItems.begin(), order->orderItems.end(),
           [](const OrderItemPrint& line) { return !line.deletedAt && line.taxAmount > 0; });
       if (incl && sub > 0 && gross > 0 && linesCarryTax) {
-        const Currency currency = data->getCurrency();
+        const Currency currency = data->preferences().getCurrency();
         const OrderSummaryRows rows =
             OrderSummaryRows::of({.lines = gross,
                                   .subTotal = sub,
@@ -555,12 +557,13 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
         if (in.feeTotal) in.feeTotal = rows.extraFee;
       } else if (!incl && order->grandTotal) {
         // The net rows as the screens show them, the tax taking what rounding left.
-        const OrderSummaryRows rows = OrderSummaryRows::of({.subTotal = sub,
-                                                            .tax = order->taxAmount.value_or(0),
-                                                            .extraFee = in.feeTotal.value_or(0),
-                                                            .discount = discount,
-                                                            .total = *order->grandTotal,
-                                                            .currency = data->getCurrency()});
+        const OrderSummaryRows rows =
+            OrderSummaryRows::of({.subTotal = sub,
+                                  .tax = order->taxAmount.value_or(0),
+                                  .extraFee = in.feeTotal.value_or(0),
+                                  .discount = discount,
+                                  .total = *order->grandTotal,
+                                  .currency = data->preferences().getCurrency()});
         in.subtotal = rows.subTotal;
         if (in.discount) in.discount = rows.discount;
         if (order->taxAmount) shownTax = rows.tax;
@@ -583,8 +586,8 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
     else if (auto infoSymbol = settingText(shopInfo, "currencySymbol"))
       in.currencySymbol = *infoSymbol;
     else
-      in.currencySymbol =
-          data->getCurrency() == Currency::vnd ? QStringLiteral("đ") : QStringLiteral("$");
+      in.currencySymbol = data->preferences().getCurrency() == Currency::vnd ? QStringLiteral("đ")
+                                                                             : QStringLiteral("$");
     in.staticQrLink = order->staticQrLink ? order->staticQrLink
                       : shop              ? shop->staticQrLink
                                           : std::nullopt;

@@ -140,7 +140,7 @@ struct ReceiptSyncManager::Core {
   // Whether a lookup of `type` may start a download now; notes the time when it may.
   bool mayAsk(const QString& type, bool always);
   std::optional<QString> cached() const {
-    const auto package = data->getCachedReceiptPackage();
+    const auto package = data->preferences().getCachedReceiptPackage();
     if (!package || package->isEmpty()) return std::nullopt;
     return package;
   }
@@ -172,7 +172,7 @@ QCoro::Task<> ReceiptSyncManager::Core::refresh(std::shared_ptr<Core> core) {
       co_return;
     }
     auto data = core->data;
-    co_await data->saveCachedReceiptPackage(QString::fromStdString(package));
+    co_await data->preferences().saveCachedReceiptPackage(QString::fromStdString(package));
     logger().i(kTag +
                QStringLiteral("Successfully cached all receipt templates & metadata locally!"));
   } catch (const std::exception& error) {

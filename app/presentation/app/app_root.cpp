@@ -111,9 +111,9 @@ AppRoot::AppRoot(AppRootDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
   if (deps_.kdsEnabled) AppNavigate::setKdsSwitch(deps_.kdsEnabled);
 
   // The first run after installation starts from empty preferences (tokens included).
-  if (deps_.data && deps_.data->isFirstOpenApp()) {
+  if (deps_.data && deps_.data->preferences().isFirstOpenApp()) {
     deps_.data->clearAll();
-    deps_.data->saveFirstOpenApp();
+    deps_.data->preferences().saveFirstOpenApp();
   }
 
   if (deps_.connectivity) {

@@ -86,7 +86,7 @@ SessionReactions sessionReactionsFrom(ServiceLocator& l) {
   }
   if (printers) s.clearPrintFailures = [printers] { printers->clearAllPrintFailures(); };
   if (terminals) s.clearPaymentTerminals = [terminals] { terminals->clear(); };
-  if (data) s.removePriceIncludedTax = [data] { data->removePriceIncludedTax(); };
+  if (data) s.removePriceIncludedTax = [data] { data->preferences().removePriceIncludedTax(); };
   if (cart || order || giftCards || products) {
     s.clearSessionHolders = [cart, order, giftCards, products] {
       if (cart) cart->add(ClearCartEvent{});

@@ -67,7 +67,7 @@ void provideSessionHolders(ServiceLocator& locator) {
   });
   l->registerLazySingleton<LanguageCubit>([l] {
     return std::make_shared<LanguageCubit>(l->get<LanguageInteractor>(),
-                                           l->get<DataManager>()->getLanguage());
+                                           l->get<DataManager>()->preferences().getLanguage());
   });
   l->registerLazySingleton<AppConnectivityCubit>([] {
     auto connectivity = std::make_shared<AppConnectivityCubit>(

@@ -80,137 +80,9 @@ QCoro::Task<std::unique_ptr<DataManagerImpl>> DataManagerImpl::create(Preference
 
 // ---- preferences ----------------------------------------------------------------------------
 
-Currency DataManagerImpl::getCurrency() const {
-  return preferences_->getCurrency();
-}
-void DataManagerImpl::saveCurrency(Currency currency) {
-  preferences_->saveCurrency(currency);
-}
-QString DataManagerImpl::getLanguage() const {
-  return preferences_->getLanguage();
-}
-void DataManagerImpl::saveLanguage(const QString& language) {
-  preferences_->saveLanguage(language);
-}
-DeviceInformation DataManagerImpl::getDeviceInfo() const {
-  return preferences_->getDeviceInfo();
-}
-QCoro::Task<> DataManagerImpl::saveDeviceInfo(DeviceInformation info) {
-  return preferences_->saveDeviceInfo(std::move(info));
-}
-QString DataManagerImpl::getPrinterName() const {
-  return preferences_->getPrinterName();
-}
-void DataManagerImpl::setPrinterName(const QString& name) {
-  preferences_->setPrinterName(name);
-}
-
 bool DataManagerImpl::getPriceIncludedTax() {
   if (const std::optional<Shop> shop = getShop()) return shop->isPriceIncludedTax;
   return preferences_->getPriceIncludedTax();
-}
-
-void DataManagerImpl::savePriceIncludedTax(bool included) {
-  preferences_->savePriceIncludedTax(included);
-}
-void DataManagerImpl::removePriceIncludedTax() {
-  preferences_->removePriceIncludedTax();
-}
-NotificationConfig DataManagerImpl::getNotificationConfig() const {
-  return preferences_->getNotificationConfig();
-}
-QCoro::Task<> DataManagerImpl::saveNotificationConfig(NotificationConfig config) {
-  return preferences_->saveNotificationConfig(std::move(config));
-}
-std::optional<QString> DataManagerImpl::getTerminal() const {
-  return preferences_->getTerminal();
-}
-void DataManagerImpl::saveTerminal(const QString& terminalId) {
-  preferences_->saveTerminal(terminalId);
-}
-void DataManagerImpl::removeTerminal() {
-  preferences_->removeTerminal();
-}
-std::optional<QString> DataManagerImpl::getKitchenPrintFailures() const {
-  return preferences_->getKitchenPrintFailures();
-}
-QCoro::Task<> DataManagerImpl::saveKitchenPrintFailures(QString failures) {
-  return preferences_->saveKitchenPrintFailures(std::move(failures));
-}
-void DataManagerImpl::removeKitchenPrintFailures() {
-  preferences_->removeKitchenPrintFailures();
-}
-QStringList DataManagerImpl::getDeductedNotRecorded() const {
-  return preferences_->getDeductedNotRecorded();
-}
-void DataManagerImpl::saveDeductedNotRecorded(const QStringList& orderIds) {
-  preferences_->saveDeductedNotRecorded(orderIds);
-}
-std::optional<PrinterProfile> DataManagerImpl::getSelectedPrinterProfile() const {
-  return preferences_->getSelectedPrinterProfile();
-}
-QCoro::Task<> DataManagerImpl::saveSelectedPrinterProfile(PrinterProfile profile) {
-  return preferences_->saveSelectedPrinterProfile(std::move(profile));
-}
-bool DataManagerImpl::getPrintProgressPerDevice() const {
-  return preferences_->getPrintProgressPerDevice();
-}
-void DataManagerImpl::savePrintProgressPerDevice(bool perDevice) {
-  preferences_->savePrintProgressPerDevice(perDevice);
-}
-bool DataManagerImpl::getProxyPrintServerEnabled() const {
-  return preferences_->getProxyPrintServerEnabled();
-}
-void DataManagerImpl::saveProxyPrintServerEnabled(bool enabled) {
-  preferences_->saveProxyPrintServerEnabled(enabled);
-}
-std::optional<QString> DataManagerImpl::getProxyPrintServerAddress() const {
-  return preferences_->getProxyPrintServerAddress();
-}
-void DataManagerImpl::saveProxyPrintServerAddress(const std::optional<QString>& address) {
-  preferences_->saveProxyPrintServerAddress(address);
-}
-QStringList DataManagerImpl::getProxyPrintSharedPrinterIds() const {
-  return preferences_->getProxyPrintSharedPrinterIds();
-}
-void DataManagerImpl::saveProxyPrintSharedPrinterIds(const QStringList& ids) {
-  preferences_->saveProxyPrintSharedPrinterIds(ids);
-}
-int DataManagerImpl::getHomeGridCount() const {
-  return preferences_->getHomeGridCount();
-}
-void DataManagerImpl::saveHomeGridCount(int count) {
-  preferences_->saveHomeGridCount(count);
-}
-bool DataManagerImpl::isFirstOpenApp() const {
-  return preferences_->isFirstOpenApp();
-}
-void DataManagerImpl::saveFirstOpenApp() {
-  preferences_->saveFirstOpenApp();
-}
-std::optional<UserCache> DataManagerImpl::getUserCache() const {
-  return preferences_->getUserCache();
-}
-QCoro::Task<> DataManagerImpl::saveUserCache(UserCache cache) {
-  return preferences_->saveUserCache(std::move(cache));
-}
-AppOrientation DataManagerImpl::getAppOrientation() const {
-  return preferences_->getAppOrientation();
-}
-void DataManagerImpl::saveAppOrientation(AppOrientation orientation) {
-  preferences_->saveAppOrientation(orientation);
-}
-std::optional<QString> DataManagerImpl::getDefaultPhoneCountryIsoCode() const {
-  return preferences_->getDefaultPhoneCountryIsoCode();
-}
-QCoro::Task<> DataManagerImpl::saveDefaultPhoneCountryIsoCode(QString code) {
-  return preferences_->saveDefaultPhoneCountryIsoCode(std::move(code));
-}
-std::optional<QString> DataManagerImpl::getCachedReceiptPackage() const {
-  return preferences_->getCachedReceiptPackage();
-}
-QCoro::Task<> DataManagerImpl::saveCachedReceiptPackage(QString package) {
-  return preferences_->saveCachedReceiptPackage(std::move(package));
 }
 
 // ---- tokens ---------------------------------------------------------------------------------
@@ -366,7 +238,7 @@ void DataManagerTokenStorage::forget() {
 }
 
 QString DataManagerTokenStorage::deviceId() {
-  return data_->getDeviceInfo().uuid;
+  return data_->preferences().getDeviceInfo().uuid;
 }
 
 }  // namespace zelmora

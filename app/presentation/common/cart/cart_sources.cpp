@@ -10,12 +10,12 @@ DataManagerCartSettings::DataManagerCartSettings(std::shared_ptr<DataManager> da
 PriceSession DataManagerCartSettings::priceSession() {
   PriceSession session = PriceSession::of(data_->getShop());
   session.isPriceIncludedTax = data_->getPriceIncludedTax();
-  session.currency = data_->getCurrency();
+  session.currency = data_->preferences().getCurrency();
   return session;
 }
 
 Currency DataManagerCartSettings::currency() {
-  return data_->getCurrency();
+  return data_->preferences().getCurrency();
 }
 
 }  // namespace zelmora

@@ -17,12 +17,12 @@ LanguageInteractorImpl::LanguageInteractorImpl(std::shared_ptr<DataManager> data
 QCoro::Task<> LanguageInteractorImpl::changeLanguage(QString language) {
   // The voice follows without holding up the switch; it never throws.
   if (voice_) voice_->setLanguage(language);
-  data_->saveLanguage(language);
+  data_->preferences().saveLanguage(language);
   co_return;
 }
 
 QString LanguageInteractorImpl::getCurrentLanguage() const {
-  return data_->getLanguage();
+  return data_->preferences().getLanguage();
 }
 
 LanguageCubit::LanguageCubit(std::shared_ptr<LanguageInteractor> interactor, QString language)

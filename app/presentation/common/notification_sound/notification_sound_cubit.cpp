@@ -31,15 +31,15 @@ QCoro::Task<BaseResponse<Order>> NotificationSoundInteractorImpl::getOrderById(Q
 }
 
 NotificationConfig NotificationSoundInteractorImpl::getNotificationConfig() const {
-  return data_->getNotificationConfig();
+  return data_->preferences().getNotificationConfig();
 }
 
 QCoro::Task<> NotificationSoundInteractorImpl::saveNotificationConfig(NotificationConfig config) {
-  co_await data_->saveNotificationConfig(config);
+  co_await data_->preferences().saveNotificationConfig(config);
 }
 
 Currency NotificationSoundInteractorImpl::getCurrency() const {
-  return data_->getCurrency();
+  return data_->preferences().getCurrency();
 }
 
 QCoro::Task<> NotificationSoundInteractorImpl::playNotiSound() {

@@ -96,7 +96,7 @@ DataManagerOrderEditSettings::DataManagerOrderEditSettings(
 PriceSession DataManagerOrderEditSettings::priceSession() {
   PriceSession session = PriceSession::of(data_->getShop());
   session.isPriceIncludedTax = data_->getPriceIncludedTax();
-  session.currency = data_->getCurrency();
+  session.currency = data_->preferences().getCurrency();
   return session;
 }
 
@@ -110,7 +110,7 @@ OrderSession DataManagerOrderEditSettings::orderSession() {
 }
 
 Currency DataManagerOrderEditSettings::currency() {
-  return data_->getCurrency();
+  return data_->preferences().getCurrency();
 }
 
 std::optional<Shop> DataManagerOrderEditSettings::storedShop() {

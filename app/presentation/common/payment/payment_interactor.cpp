@@ -17,7 +17,7 @@ QCoro::Task<BaseResponse<Order>> PaymentInteractorImpl::getOrder(QString orderId
 }
 
 Currency PaymentInteractorImpl::getCurrency() {
-  return deps_.data->getCurrency();
+  return deps_.data->preferences().getCurrency();
 }
 
 std::optional<Shop> PaymentInteractorImpl::getShop() {

@@ -402,7 +402,7 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
     job->type = type;
     job->context = context;
     job->options = std::move(options);
-    job->perStation = deps.data ? deps.data->getPrintProgressPerDevice() : false;
+    job->perStation = deps.data ? deps.data->preferences().getPrintProgressPerDevice() : false;
     for (const auto& [key, stations] : groups) job->total += static_cast<int>(stations.size());
     job->id = QStringLiteral("job_") + nextId();
     return job;

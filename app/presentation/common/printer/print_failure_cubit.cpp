@@ -28,7 +28,7 @@ PrintFailureOrders::iterator findOrder(PrintFailureOrders& orders, const QString
 
 QCoro::Task<> saveText(std::shared_ptr<DataManager> data, QString text) {
   try {
-    co_await data->saveKitchenPrintFailures(std::move(text));
+    co_await data->preferences().saveKitchenPrintFailures(std::move(text));
   } catch (const std::exception& error) {
     logger().e(QStringLiteral("Failed to persist kitchen print failures"),
                QString::fromUtf8(error.what()));
@@ -117,7 +117,7 @@ void PrintFailureCubit::replace(PrintFailureOrders next) {
 void PrintFailureCubit::loadPrintFailures() {
   if (!data_) return;
   try {
-    const std::optional<QString> stored = data_->getKitchenPrintFailures();
+    const std::optional<QString> stored = data_->preferences().getKitchenPrintFailures();
     if (!stored || stored->isEmpty()) return;
     const Json root = parseJson(stored->toStdString());
     if (!root.is_object()) return;
@@ -168,7 +168,7 @@ void PrintFailureCubit::persistPrintFailures() {
       if (!list.empty()) root[orderId.toStdString()] = std::move(list);
     }
     if (root.empty()) {
-      data_->removeKitchenPrintFailures();
+      data_->preferences().removeKitchenPrintFailures();
       return;
     }
     unawaited(saveText(data_, QString::fromStdString(dumpJson(root))));

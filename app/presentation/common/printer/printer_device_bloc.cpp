@@ -137,9 +137,9 @@ QString PrinterDeviceBloc::deviceName() const {
   const QString fromState = state().printerName;
   if (!fromState.trimmed().isEmpty()) return fromState;
   if (deps_.data) {
-    const QString stored = deps_.data->getPrinterName();
+    const QString stored = deps_.data->preferences().getPrinterName();
     if (!stored.trimmed().isEmpty()) return stored;
-    const QString device = deps_.data->getDeviceInfo().name;
+    const QString device = deps_.data->preferences().getDeviceInfo().name;
     if (!device.trimmed().isEmpty()) return device;
   }
   return QStringLiteral("POS Device");
@@ -147,7 +147,7 @@ QString PrinterDeviceBloc::deviceName() const {
 
 QCoro::Task<> PrinterDeviceBloc::updateDeviceName(const UpdateDeviceNameEvent& event,
                                                   Emitter<PrinterDeviceState> out) {
-  if (deps_.data) deps_.data->setPrinterName(event.name);
+  if (deps_.data) deps_.data->preferences().setPrinterName(event.name);
   out(state().copyWith(event.name));
   co_return;
 }
@@ -159,7 +159,7 @@ QCoro::Task<> PrinterDeviceBloc::getAllDevices(const GetAllPrinterDeviceEvent& e
     if (!deps_.data) throw std::runtime_error("no storage");
     auto data = deps_.data;
     std::vector<POSPrinterDevice> devices = co_await data->getPrinters();
-    const QString name = data->getPrinterName();
+    const QString name = data->preferences().getPrinterName();
     if (out.isDone()) co_return;
     out(state().copyWith(name, makeSharedList(std::move(devices))));
     if (callback) callback(std::nullopt);
@@ -222,7 +222,7 @@ std::function<QString()> PrinterDeviceBloc::deviceNameNow() {
   return [this, alive, data]() -> QString {
     if (!alive.expired()) return deviceName();
     // The holder went with its session; the stored name still says which device this is.
-    const QString stored = data ? data->getPrinterName() : QString();
+    const QString stored = data ? data->preferences().getPrinterName() : QString();
     return stored.trimmed().isEmpty() ? QStringLiteral("POS Device") : stored;
   };
 }

@@ -125,7 +125,7 @@ QCoro::Task<> SettingCubit::getDevice() {
   } catch (...) {
     info = DeviceInformation{};
   }
-  co_await deps_.data->saveDeviceInfo(info);
+  co_await deps_.data->preferences().saveDeviceInfo(info);
   logger().i(u"GetDevice: "_s + jsonText(info.toJson()));
 }
 
@@ -150,7 +150,7 @@ void SettingCubit::updateIncludedTax(bool value) {
   auto next = state();
   next.isPriceIncludedTax = value;
   emitState(next);
-  deps_.data->savePriceIncludedTax(value);
+  deps_.data->preferences().savePriceIncludedTax(value);
 }
 
 QCoro::Task<> SettingCubit::getGeneralSetting() {
@@ -163,7 +163,7 @@ QCoro::Task<> SettingCubit::getGeneralSetting() {
     if (data) next.general = *data;
     if (data && data->currency) next.currency = *data->currency;
     emitState(next);
-    if (data && data->currency) deps_.data->saveCurrency(*data->currency);
+    if (data && data->currency) deps_.data->preferences().saveCurrency(*data->currency);
     const QString logo = logoPrint();
     if (!logo.isEmpty() && deps_.preloadLogo) deps_.preloadLogo(logo);
     logger().i(u"GetGeneralSetting: "_s + (data ? jsonText(data->toJson()) : u"null"_s));

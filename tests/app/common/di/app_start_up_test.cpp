@@ -131,7 +131,8 @@ TEST_F(AppStartUpTest, TheRelayServesOnThePortOfTheStartUpSettings) {
   given.settings.relayPort = free;
   ServiceLocator locator;
   runTask(AppStartUp::beforeWindow(locator, std::move(given)));
-  locator.get<DataManager>()->saveProxyPrintServerAddress(QStringLiteral("127.0.0.1"));
+  locator.get<DataManager>()->preferences().saveProxyPrintServerAddress(
+      QStringLiteral("127.0.0.1"));
   auto relay = locator.get<ProxyPrintServer>();
   relay->start();
   ASSERT_EQ(relay->status(), ProxyPrintServerStatus::running);

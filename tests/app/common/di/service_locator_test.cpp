@@ -135,18 +135,19 @@ TEST_F(InjectionTest, TheRelayServerFollowsItsPreferences) {
   const auto data = locator.get<zelmora::DataManager>();
   const auto relay = locator.get<zelmora::ProxyPrintServer>();
   EXPECT_EQ(locator.get<zelmora::ProxyPrintServer>(), relay);
-  EXPECT_TRUE(data->getProxyPrintServerEnabled()) << "on until switched off";
-  EXPECT_TRUE(data->getProxyPrintSharedPrinterIds().isEmpty()) << "nothing shared by default";
+  EXPECT_TRUE(data->preferences().getProxyPrintServerEnabled()) << "on until switched off";
+  EXPECT_TRUE(data->preferences().getProxyPrintSharedPrinterIds().isEmpty())
+      << "nothing shared by default";
 
   relay->setEnabled(false);
-  EXPECT_FALSE(data->getProxyPrintServerEnabled());
+  EXPECT_FALSE(data->preferences().getProxyPrintServerEnabled());
   relay->start();
   EXPECT_EQ(relay->status(), zelmora::ProxyPrintServerStatus::stopped);
 
   // An address this machine does not have: the bind fails, nothing listens.
-  data->saveProxyPrintServerAddress(QStringLiteral("192.0.2.7"));
+  data->preferences().saveProxyPrintServerAddress(QStringLiteral("192.0.2.7"));
   relay->setEnabled(true);
-  EXPECT_TRUE(data->getProxyPrintServerEnabled());
+  EXPECT_TRUE(data->preferences().getProxyPrintServerEnabled());
   EXPECT_EQ(relay->status(), zelmora::ProxyPrintServerStatus::error);
   EXPECT_FALSE(relay->boundAddress());
 }
@@ -161,7 +162,7 @@ TEST_F(InjectionTest, TheClientsReadTheirTokensThroughTheStorageFacade) {
   EXPECT_EQ(locator.get<zelmora::DataManager>(), data);
 
   // The facade keeps its preferences in the given folder.
-  zelmora_test::runTask(data->saveDefaultPhoneCountryIsoCode(QStringLiteral("VN")));
+  zelmora_test::runTask(data->preferences().saveDefaultPhoneCountryIsoCode(QStringLiteral("VN")));
   QFile prefs(zelmora::PreferencesFiles{root.path()}.mainPath());
   ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
   EXPECT_TRUE(prefs.readAll().contains("\"VN\""));
@@ -183,8 +184,8 @@ TEST_F(InjectionTest, TheSharedHelpersReadCurrencyAndLanguageThroughTheFacade) {
   EXPECT_EQ(context.currency(), zelmora::Currency::usd);
   zelmora_test::runTask(zelmora::Injection::inject(locator, storage()));
   const auto data = locator.get<zelmora::DataManager>();
-  data->saveCurrency(zelmora::Currency::vnd);
-  data->saveLanguage(QStringLiteral("en"));
+  data->preferences().saveCurrency(zelmora::Currency::vnd);
+  data->preferences().saveLanguage(QStringLiteral("en"));
   EXPECT_EQ(context.currency(), zelmora::Currency::vnd);
   EXPECT_EQ(context.languageCode(), "en");
 }

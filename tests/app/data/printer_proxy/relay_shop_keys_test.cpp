@@ -67,7 +67,8 @@ TEST_F(RelayShopKeysTest, TheFirstSharedStationMakesTheKeyOnceAndItOutlivesSignO
   EXPECT_FALSE(keys->key(kShop)) << "nothing shared, no key";
 
   ASSERT_TRUE(save(*keys, *data, {QStringLiteral("bar")}));
-  EXPECT_EQ(data->getProxyPrintSharedPrinterIds(), QStringList{QStringLiteral("bar")});
+  EXPECT_EQ(data->preferences().getProxyPrintSharedPrinterIds(),
+            QStringList{QStringLiteral("bar")});
   const std::optional<QByteArray> made = keys->key(kShop);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->size(), 32);
@@ -94,7 +95,7 @@ TEST_F(RelayShopKeysTest, TheFirstSharedStationMakesTheKeyOnceAndItOutlivesSignO
   keys = startKeys();
   EXPECT_FALSE(keys->key(kShop)) << "loaded only when asked for";
   EXPECT_EQ(runTask(keys->load(kShop)).key, made);
-  EXPECT_TRUE(data->getProxyPrintSharedPrinterIds().isEmpty());
+  EXPECT_TRUE(data->preferences().getProxyPrintSharedPrinterIds().isEmpty());
   save(*keys, *data, {QStringLiteral("bar")});
   EXPECT_EQ(keys->key(kShop), made) << "a restart does not make a second key";
 }

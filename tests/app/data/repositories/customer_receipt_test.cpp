@@ -114,7 +114,7 @@ TEST_F(CustomerReceiptTest, AmountsWithAndWithoutTaxIncludedPrices) {
       "{Total_With_Tip}</p>");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    data->savePriceIncludedTax(c.included);
+    data->preferences().savePriceIncludedTax(c.included);
     orders->print = cafeOrder(c.order);
     EXPECT_EQ(bound(), std::string("<p>") + c.expected + "</p>");
   }
@@ -185,7 +185,7 @@ TEST_F(CustomerReceiptTest, WifiCashierAndDeviceFallbacks) {
       << "blank cashier, no user; no printer ever stored";
 
   signedIn = u"Lan"_s;
-  data->setPrinterName(u"Bar"_s);
+  data->preferences().setPrinterName(u"Bar"_s);
   EXPECT_EQ(bound(u""_s, u""_s), "<p>shop-pw|Lan|Lan|Bar|Bar</p>");
 }
 
@@ -237,7 +237,7 @@ TEST_F(CustomerReceiptTest, TheSampleBillShowsTicketCouponAndFeeAndItsLinesAddUp
   const test::ScopedLanguage language("en");
   templateRecord = ReceiptSyncManager::extractTemplate(packages["shop-sf"], u"customer_receipt"_s);
   ASSERT_TRUE(templateRecord.is_object());
-  data->saveCurrency(Currency::usd);
+  data->preferences().saveCurrency(Currency::usd);
   orders->print = cafeOrder(R"({
     "id": "o-9", "incrementId": 1050, "toGo": true, "ticketNumber": 42,
     "subTotal": 1550, "discountAmount": 155, "extraFee": 25, "taxAmount": 0, "grandTotal": 1420,
@@ -283,7 +283,7 @@ TEST_F(CustomerReceiptTest, TheSampleCafeTemplatesBindToTheirGoldenBills) {
     const test::ScopedLanguage language(shop.language);
     templateRecord = ReceiptSyncManager::extractTemplate(packages[shop.id], u"customer_receipt"_s);
     ASSERT_TRUE(templateRecord.is_object());
-    data->saveCurrency(shop.currency);
+    data->preferences().saveCurrency(shop.currency);
     Json shopJson;
     for (const Json& entry : brand.at("shops"))
       if (entry.at("shop").value("shopId", "") == shop.id) shopJson = entry.at("shop");

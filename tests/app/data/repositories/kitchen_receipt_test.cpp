@@ -558,8 +558,8 @@ TEST_F(KitchenReceiptTest, HeaderValuesComeFromTheRequestThePrintAndTheDevice) {
   templateRecord = probe(
       "<p>{Employee_Name}|{Equipment_Name}|{Order_Type}|{Table_Name}|{Pax_Count}|{Date_Time}|"
       "{Ticket}|{trademark}</p>");
-  data->setPrinterName(u"  "_s);
-  runTask(data->saveDeviceInfo(DeviceInformation{u"Counter PC"_s, u"uuid-1"_s}));
+  data->preferences().setPrinterName(u"  "_s);
+  runTask(data->preferences().saveDeviceInfo(DeviceInformation{u"Counter PC"_s, u"uuid-1"_s}));
   signedIn = u"Signed In"_s;
   struct Case {
     const char* name;
@@ -604,7 +604,7 @@ TEST_F(KitchenReceiptTest, HeaderValuesComeFromTheRequestThePrintAndTheDevice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    data->setPrinterName(c.printerName);
+    data->preferences().setPrinterName(c.printerName);
     KitchenReceiptRequest request;
     request.orderId = u"o-1"_s;
     request.employeeName = c.employee;
@@ -645,7 +645,7 @@ TEST_F(KitchenReceiptTest, TheCurrencyFollowsThePreparedPrintThenTheSettingsThen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    data->saveCurrency(c.stored);
+    data->preferences().saveCurrency(c.stored);
     templateRecord =
         probe("<p>[{currencySymbol}]|<!--#each Items-->{Price}<!--/each--></p>", c.settings);
     KitchenReceiptRequest request;
@@ -673,7 +673,7 @@ TEST_F(KitchenReceiptTest, TheSampleCafeTemplateBindsToItsGoldenTickets) {
                                .toStdString()))["shop-hcm"];
   templateRecord = ReceiptSyncManager::extractTemplate(package, u"kitchen_receipt"_s);
   ASSERT_TRUE(templateRecord.is_object());
-  data->saveCurrency(Currency::vnd);
+  data->preferences().saveCurrency(Currency::vnd);
 
   KitchenReceiptRequest dineIn;
   dineIn.orderId = u"o-1"_s;

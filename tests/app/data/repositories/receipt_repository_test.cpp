@@ -39,10 +39,10 @@ class ReceiptRepositoryTest : public RepositoryFixture {
                                                 ReceiptSyncOptions{.timers = timers});
   }
   void cache(const std::string& package) {
-    runTask(data->saveCachedReceiptPackage(QString::fromStdString(package)));
+    runTask(data->preferences().saveCachedReceiptPackage(QString::fromStdString(package)));
   }
   std::string cached() const {
-    return data->getCachedReceiptPackage().value_or(QString()).toStdString();
+    return data->preferences().getCachedReceiptPackage().value_or(QString()).toStdString();
   }
   int downloads() const { return server.countOf("GET", kSync); }
   static std::string contentOf(const Json& record) {

@@ -75,8 +75,8 @@ class LogTail {
 class ReceiptFakesFixture : public RepositoryFixture {
  protected:
   ReceiptFakesFixture() {
-    data->saveCurrency(Currency::usd);
-    data->savePriceIncludedTax(false);
+    data->preferences().saveCurrency(Currency::usd);
+    data->preferences().savePriceIncludedTax(false);
   }
   ReceiptRepositoryOptions fakeOptions() {
     ReceiptRepositoryOptions options;

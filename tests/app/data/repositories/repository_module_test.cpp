@@ -119,7 +119,7 @@ TEST_F(RepositoryModuleTest, KitchenTicketsUseTheCachedTemplateTheOrderPrintAndT
   registerApis();
   locator.registerSingleton<SignedInUser>(std::make_shared<NamedUser>());
   runTask(RepositoryModule([this] { return crm; }).provides(locator));
-  runTask(data->saveCachedReceiptPackage(QStringLiteral(
+  runTask(data->preferences().saveCachedReceiptPackage(QStringLiteral(
       R"([{"templateType":"kitchen_receipt",)"
       R"("content":"<p>{Employee_Name}|<!--#each Items-->{Qty} {Item_Name};<!--/each--></p>"}])")));
   server.route("GET", "/api/v1/kiosk/order/print/o-1",

@@ -390,7 +390,7 @@ TEST_F(ServiceRepositoriesTest, SignInCallsAndTheLocalSessionSide) {
   runTask(auth.saveShop(shop));
   EXPECT_EQ(auth.getShop(), shop);
   runTask(data->saveProducts({}, u"s1"_s));
-  runTask(data->saveKitchenPrintFailures(u"[]"_s));
+  runTask(data->preferences().saveKitchenPrintFailures(u"[]"_s));
   UserCache cache;
   cache.brandCode = u"B1"_s;
   runTask(auth.saveUserCache(cache));
@@ -399,13 +399,13 @@ TEST_F(ServiceRepositoriesTest, SignInCallsAndTheLocalSessionSide) {
   auth.logout();
   EXPECT_FALSE(runTask(auth.isLoggedIn()));
   EXPECT_EQ(runTask(data->readRefreshToken()), std::nullopt);
-  EXPECT_EQ(data->getKitchenPrintFailures(), std::nullopt);
+  EXPECT_EQ(data->preferences().getKitchenPrintFailures(), std::nullopt);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !auth.getShop(); }, 5000));
   // The shop record stays: saving it again makes it current again.
   runTask(auth.saveShop(shop));
   EXPECT_EQ(auth.getShop(), shop);
   EXPECT_EQ(auth.getUserCache(), cache);
-  EXPECT_EQ(auth.getDeviceInfo(), data->getDeviceInfo());
+  EXPECT_EQ(auth.getDeviceInfo(), data->preferences().getDeviceInfo());
 }
 
 }  // namespace

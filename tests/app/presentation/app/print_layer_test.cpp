@@ -85,7 +85,7 @@ TEST(PrintLayerTest, SignOutAndAccountSwitchForgetThePrintFailures) {
   fail();
   root.onLogout();
   EXPECT_TRUE(printers->printFailures()->state().empty());
-  EXPECT_FALSE(store.data->getKitchenPrintFailures().has_value());
+  EXPECT_FALSE(store.data->preferences().getKitchenPrintFailures().has_value());
 
   fail();
   Shop shop;

@@ -150,7 +150,8 @@ TEST(SessionHooksTest, AnAllowListEventSignsOutOnlyOnADefiniteAnswer) {
   std::optional<QString> address = u"198.51.100.7"_s;
   int asked = 0;
   SessionRig rig;
-  rig.store.data->saveFirstOpenApp();  // not the first run: the root keeps the session
+  rig.store.data->preferences()
+      .saveFirstOpenApp();  // not the first run: the root keeps the session
   signIn(rig, sampleShop("s1", "Cafe"));
   zelmora::RouteTable table = namedPages();
   AppRootDeps deps;

@@ -52,8 +52,9 @@ class FailingLanguageInteractor final : public LanguageInteractor {
 TEST(LanguageCubitTest, SwitchStoresTheCodeAndPublishesLoadingThenSuccess) {
   zelmora_test::TempDataManager store;
   auto voice = std::make_shared<RecordingVoice>();
-  auto cubit = std::make_shared<LanguageCubit>(
-      std::make_shared<LanguageInteractorImpl>(store.data, voice), store.data->getLanguage());
+  auto cubit =
+      std::make_shared<LanguageCubit>(std::make_shared<LanguageInteractorImpl>(store.data, voice),
+                                      store.data->preferences().getLanguage());
   EXPECT_EQ(cubit->state(), (LanguageState{LanguageKind::initial, u"vi"_s}));
 
   std::vector<LanguageState> seen;
@@ -66,7 +67,7 @@ TEST(LanguageCubitTest, SwitchStoresTheCodeAndPublishesLoadingThenSuccess) {
   EXPECT_EQ(seen, expected);
   ASSERT_TRUE(outcome.has_value());
   EXPECT_FALSE(outcome->has_value());
-  EXPECT_EQ(store.data->getLanguage(), u"en"_s);
+  EXPECT_EQ(store.data->preferences().getLanguage(), u"en"_s);
   EXPECT_EQ(cubit->getCurrentLanguage(), u"en"_s);
   EXPECT_EQ(voice->languages, QStringList{u"en"_s});
 
@@ -256,9 +257,10 @@ TEST(NotificationSoundCubitTest, WaitingOrderPaidAndFailingSound) {
 
 TEST(NotificationSoundCubitTest, SwitchesAreStoredWithTheOtherSwitchKept) {
   zelmora_test::TempDataManager store;
-  runTask(store.data->saveNotificationConfig({.enableSound = true, .enableVoice = false}));
+  runTask(store.data->preferences().saveNotificationConfig(
+      {.enableSound = true, .enableVoice = false}));
   auto interactor = std::make_shared<FakeSoundInteractor>();
-  interactor->config = store.data->getNotificationConfig();
+  interactor->config = store.data->preferences().getNotificationConfig();
   auto cubit = std::make_shared<NotificationSoundCubit>(interactor);
   cubit->updateVoice(true);
   cubit->updateSound(false);

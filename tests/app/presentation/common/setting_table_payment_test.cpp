@@ -99,7 +99,8 @@ TEST_F(SettingFixture, InitStoresTheDeviceAndShowsTheVersion) {
   EXPECT_EQ(cubit->state().version, u"1.0.0"_s);
   runTask(cubit->init());
   EXPECT_EQ(cubit->state().version, u"2.3.1.77"_s);
-  EXPECT_EQ(store.data->getDeviceInfo(), (DeviceInformation{u"Till 1"_s, u"app-id-1"_s}));
+  EXPECT_EQ(store.data->preferences().getDeviceInfo(),
+            (DeviceInformation{u"Till 1"_s, u"app-id-1"_s}));
 }
 
 TEST_F(SettingFixture, LoadHoldsDeductMethodsInactiveAndConfiguresTheNetCafeClient) {
@@ -137,7 +138,7 @@ TEST_F(SettingFixture, LoadHoldsDeductMethodsInactiveAndConfiguresTheNetCafeClie
   EXPECT_FALSE(cubit->state().isCashOnly());
 
   EXPECT_EQ(cubit->state().currency, Currency::vnd);
-  EXPECT_EQ(store.data->getCurrency(), Currency::vnd);
+  EXPECT_EQ(store.data->preferences().getCurrency(), Currency::vnd);
   EXPECT_EQ(cubit->logoPrint(), u"https://cdn.test/logo.png"_s);
   EXPECT_EQ(preloaded, QStringList{u"https://cdn.test/logo.png"_s});
   EXPECT_EQ(cubit->state().refundSetting->size(), 1u);
@@ -454,7 +455,7 @@ TEST(PaymentInteractorTest, ForwardsToTheRepositoriesAndPassesFailuresOn) {
 
   // Local answers need no server.
   EXPECT_EQ(facade.getCurrency(), Currency::usd);
-  store.data->saveCurrency(Currency::vnd);
+  store.data->preferences().saveCurrency(Currency::vnd);
   EXPECT_EQ(facade.getCurrency(), Currency::vnd);
   EXPECT_FALSE(facade.getShop().has_value());
   Shop shop;

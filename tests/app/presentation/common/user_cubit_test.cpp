@@ -102,15 +102,17 @@ class FakeAuthRepository final : public AuthRepository {
   }
   std::optional<Shop> getShop() override { return data_->getShop(); }
   QCoro::Task<> saveShop(Shop shop) override { co_await data_->saveShop(shop); }
-  std::optional<UserCache> getUserCache() override { return data_->getUserCache(); }
-  QCoro::Task<> saveUserCache(UserCache cache) override { co_await data_->saveUserCache(cache); }
-  DeviceInformation getDeviceInfo() override { return data_->getDeviceInfo(); }
+  std::optional<UserCache> getUserCache() override { return data_->preferences().getUserCache(); }
+  QCoro::Task<> saveUserCache(UserCache cache) override {
+    co_await data_->preferences().saveUserCache(cache);
+  }
+  DeviceInformation getDeviceInfo() override { return data_->preferences().getDeviceInfo(); }
   void logout() override {
     ++localLogouts;
     data_->deleteAccessToken();
     data_->deleteRefreshToken();
     data_->removeShop();
-    data_->removeKitchenPrintFailures();
+    data_->preferences().removeKitchenPrintFailures();
   }
 
  private:
@@ -245,7 +247,7 @@ struct UserFixture : ::testing::Test {
 };
 
 TEST_F(UserFixture, LoginSendsTheCredentialsAndOffersTheShops) {
-  runTask(store.data->saveDeviceInfo({u"Till 2"_s, u"uuid-22"_s}));
+  runTask(store.data->preferences().saveDeviceInfo({u"Till 2"_s, u"uuid-22"_s}));
   auth->loginAnswer.data = std::vector<Shop>{shop("s1"), shop("s2")};
   std::vector<UserState> seen;
   auto sub = cubit->listen([&](const UserState& s) { seen.push_back(s); });
@@ -325,7 +327,7 @@ TEST_F(UserFixture, FailedLoginSaysWhyAndStoresNothing) {
   EXPECT_EQ(login(), u"error"_s);
 
   EXPECT_FALSE(runTask(cubit->isLoggedIn()));
-  EXPECT_FALSE(store.data->getUserCache().has_value());
+  EXPECT_FALSE(store.data->preferences().getUserCache().has_value());
   EXPECT_FALSE(store.preferenceBytes().contains(kPin));
 }
 

@@ -23,7 +23,7 @@ HomeConfigCubit::HomeConfigCubit(std::shared_ptr<DataManager> data, std::functio
       isHomeV2_(isHomeV2 ? std::move(isHomeV2) : std::function<bool()>(&Config::isHomeV2)) {}
 
 void HomeConfigCubit::getFromCached() {
-  const int stored = data_->getHomeGridCount();
+  const int stored = data_->preferences().getHomeGridCount();
   HomeGridCount density = HomeGridCount::small;
   for (const auto candidate : {HomeGridCount::small, HomeGridCount::large, HomeGridCount::larger})
     if (columnCount(candidate) == stored) {
@@ -37,7 +37,7 @@ void HomeConfigCubit::getFromCached() {
 }
 
 void HomeConfigCubit::setGridCount(HomeGridCount density) {
-  data_->saveHomeGridCount(columnCount(density));
+  data_->preferences().saveHomeGridCount(columnCount(density));
   HomeConfigState next = state();
   next.gridCount = density;
   emitState(next);

@@ -175,16 +175,18 @@ QCoro::Task<> PosOrderDetailBloc::wait(std::chrono::milliseconds delay) {
 }
 
 bool PosOrderDetailBloc::deductedNotRecorded(const QString& orderId) const {
-  const QStringList pending = deps_.data ? deps_.data->getDeductedNotRecorded() : pendingRecords_;
+  const QStringList pending =
+      deps_.data ? deps_.data->preferences().getDeductedNotRecorded() : pendingRecords_;
   return pending.contains(orderId);
 }
 
 void PosOrderDetailBloc::setDeductedNotRecorded(const QString& orderId, bool pending) {
-  QStringList ids = deps_.data ? deps_.data->getDeductedNotRecorded() : pendingRecords_;
+  QStringList ids =
+      deps_.data ? deps_.data->preferences().getDeductedNotRecorded() : pendingRecords_;
   ids.removeAll(orderId);
   if (pending) ids << orderId;
   if (deps_.data)
-    deps_.data->saveDeductedNotRecorded(ids);
+    deps_.data->preferences().saveDeductedNotRecorded(ids);
   else
     pendingRecords_ = ids;
 }

@@ -14,17 +14,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 
 AppOrientation DataManagerSettingsStore::getAppOrientation() const {
-  return data_->getAppOrientation();
+  return data_->preferences().getAppOrientation();
 }
 
 void DataManagerSettingsStore::saveAppOrientation(AppOrientation orientation) {
-  data_->saveAppOrientation(orientation);
+  data_->preferences().saveAppOrientation(orientation);
 }
 
 QCoro::Task<bool> DataManagerSettingsStore::saveDefaultPhoneCountryIsoCode(QString code) {
   auto data = data_;
   try {
-    co_await data->saveDefaultPhoneCountryIsoCode(code);
+    co_await data->preferences().saveDefaultPhoneCountryIsoCode(code);
     co_return true;
   } catch (const std::exception& e) {
     logger().e(u"saveDefaultPhoneCountryIsoCode: "_s + QString::fromUtf8(e.what()));

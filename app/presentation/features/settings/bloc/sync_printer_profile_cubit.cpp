@@ -49,7 +49,7 @@ std::vector<PrinterProfile> SyncPrinterProfileCubit::getSupportPrinter(
 void SyncPrinterProfileCubit::loadSavedProfile() {
   std::optional<PrinterProfile> saved;
   try {
-    saved = deps_.data->getSelectedPrinterProfile();
+    saved = deps_.data->preferences().getSelectedPrinterProfile();
   } catch (...) {
     log().e(u"SyncPrinterProfileCubit: reading the stored printer profile failed"_s,
             errorText(std::current_exception()));
@@ -97,7 +97,7 @@ QCoro::Task<> SyncPrinterProfileCubit::getPrinterProfiles() {
 
 QCoro::Task<bool> SyncPrinterProfileCubit::store(const PrinterProfile& profile) {
   try {
-    auto save = deps_.data->saveSelectedPrinterProfile(profile);
+    auto save = deps_.data->preferences().saveSelectedPrinterProfile(profile);
     co_await std::move(save);
   } catch (...) {
     log().e(u"SyncPrinterProfileCubit: storing the printer profile failed"_s,

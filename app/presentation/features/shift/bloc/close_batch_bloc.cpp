@@ -85,7 +85,8 @@ QCoro::Task<> CloseBatchBloc::onLoad(const GetCloseBatchDataEvent&, Emitter<Clos
   auto interactor = interactor_;
   std::exception_ptr failure;
   try {
-    const std::optional<QString> terminal = data_ ? data_->getTerminal() : std::nullopt;
+    const std::optional<QString> terminal =
+        data_ ? data_->preferences().getTerminal() : std::nullopt;
     const auto answer = co_await interactor->getCloseBatchData(terminal);
     if (out.isDone()) co_return;
     if (!answer.data) {

@@ -103,7 +103,7 @@ QCoro::Task<> ShiftCubit::batchClose(std::optional<QString> approvedById, Comple
                                      std::optional<DistributionData> distribution,
                                      PaymentProviderMethod provider) {
   auto self = keepAlive();
-  co_await closeBatches(interactor_, data_ ? data_->getTerminal() : std::nullopt,
+  co_await closeBatches(interactor_, data_ ? data_->preferences().getTerminal() : std::nullopt,
                         std::move(callback), std::move(distribution), provider,
                         std::move(approvedById));
 }

@@ -172,7 +172,7 @@ QCoro::Task<> ShiftManagementCubit::batchClose(Completion callback,
                                                PaymentProviderMethod provider,
                                                std::optional<QString> approvedById) {
   auto self = keepAlive();
-  co_await closeBatches(interactor_, data_ ? data_->getTerminal() : std::nullopt,
+  co_await closeBatches(interactor_, data_ ? data_->preferences().getTerminal() : std::nullopt,
                         std::move(callback), std::move(distribution), provider,
                         std::move(approvedById));
 }

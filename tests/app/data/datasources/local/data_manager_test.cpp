@@ -128,13 +128,13 @@ TEST_F(DataManagerTest, CatalogueTablesShopAndStationsSurviveARestart) {
 
 TEST_F(DataManagerTest, PriceIncludedTaxAsksTheStoredShopFirst) {
   auto data = start();
-  data->savePriceIncludedTax(false);
+  data->preferences().savePriceIncludedTax(false);
   EXPECT_FALSE(data->getPriceIncludedTax());
   runTask(data->saveShop(shop(true)));
   EXPECT_TRUE(data->getPriceIncludedTax());
   runTask(data->removeShop());
   EXPECT_FALSE(data->getPriceIncludedTax());
-  data->savePriceIncludedTax(true);
+  data->preferences().savePriceIncludedTax(true);
   EXPECT_TRUE(data->getPriceIncludedTax());
 }
 
@@ -154,27 +154,27 @@ TEST_F(DataManagerTest, BoxOperationsBeforeInitFindNothingAndFailNothing) {
 // the next one opens afresh) keeps reading and writing its own store, into its own file.
 TEST_F(DataManagerTest, AManagerKeepsItsStoreAcrossAReleaseOfTheStores) {
   auto earlier = start();
-  earlier->saveLanguage(QStringLiteral("en"));
+  earlier->preferences().saveLanguage(QStringLiteral("en"));
   SharedPreferences::releaseAll();
   auto later = runTask(DataManagerImpl::create(PreferencesFiles{tmp.path()}, tmp.path() + "/later",
                                                QStringLiteral("vi"), false));
-  earlier->saveHomeGridCount(6);
-  EXPECT_EQ(earlier->getLanguage(), QStringLiteral("en"));
-  EXPECT_EQ(earlier->getHomeGridCount(), 6);
-  EXPECT_EQ(later->getLanguage(), QStringLiteral("en"));
-  EXPECT_EQ(later->getHomeGridCount(), 4);  // read from the file before that write
+  earlier->preferences().saveHomeGridCount(6);
+  EXPECT_EQ(earlier->preferences().getLanguage(), QStringLiteral("en"));
+  EXPECT_EQ(earlier->preferences().getHomeGridCount(), 6);
+  EXPECT_EQ(later->preferences().getLanguage(), QStringLiteral("en"));
+  EXPECT_EQ(later->preferences().getHomeGridCount(), 4);  // read from the file before that write
   EXPECT_EQ(
       SharedPreferences::load(PreferencesFiles{tmp.path()}.mainPath())->getInt("homeGridCount"), 6);
 }
 
 TEST_F(DataManagerTest, ClearAllRemovesEveryPreferenceAndTheTokens) {
   auto data = start();
-  data->saveHomeGridCount(6);
-  data->saveLanguage(QStringLiteral("en"));
+  data->preferences().saveHomeGridCount(6);
+  data->preferences().saveLanguage(QStringLiteral("en"));
   runTask(data->writeAccessToken(QStringLiteral("access-1")));
   data->clearAll();
-  EXPECT_EQ(data->getHomeGridCount(), 4);
-  EXPECT_EQ(data->getLanguage(), QStringLiteral("vi"));
+  EXPECT_EQ(data->preferences().getHomeGridCount(), 4);
+  EXPECT_EQ(data->preferences().getLanguage(), QStringLiteral("vi"));
   EXPECT_FALSE(runTask(data->readAccessToken()).has_value());
 }
 

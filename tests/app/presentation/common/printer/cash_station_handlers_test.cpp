@@ -510,9 +510,10 @@ TEST_F(CashStationHandlersTest, AccessIsAskedOnlyForUsbStationsInUseWithBothIds)
 
 TEST_F(CashStationHandlersTest, AnEmptyDeviceNameIsStoredAsEmpty) {
   auto bloc = makeBloc({});
-  store.data->setPrinterName(csq("Quầy 1"));
+  store.data->preferences().setPrinterName(csq("Quầy 1"));
   bloc->add(UpdateDeviceNameEvent{QString()});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return store.data->getPrinterName().isEmpty(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return store.data->preferences().getPrinterName().isEmpty(); }, 5000));
   EXPECT_TRUE(bloc->state().printerName.isEmpty());
 }
 

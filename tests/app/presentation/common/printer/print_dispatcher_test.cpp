@@ -94,7 +94,7 @@ class PrintDispatcherTest : public ::testing::Test {
   }
 
   void makeDispatcher(bool perStation) {
-    store.data->savePrintProgressPerDevice(perStation);
+    store.data->preferences().savePrintProgressPerDevice(perStation);
     PrintDispatcherDeps deps;
     deps.analytics = analytics;
     deps.data = store.data;

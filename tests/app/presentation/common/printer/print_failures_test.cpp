@@ -62,10 +62,12 @@ class PrintFailuresTest : public ::testing::Test {
   }
 
   void store(const Json& root) {
-    zelmora_test::runTask(
-        store_.data->saveKitchenPrintFailures(QString::fromStdString(dumpJson(root))));
+    zelmora_test::runTask(store_.data->preferences().saveKitchenPrintFailures(
+        QString::fromStdString(dumpJson(root))));
   }
-  std::optional<QString> stored() const { return store_.data->getKitchenPrintFailures(); }
+  std::optional<QString> stored() const {
+    return store_.data->preferences().getKitchenPrintFailures();
+  }
   Json storedJson() const { return stored() ? parseJson(stored()->toStdString()) : Json(); }
 
   ScopedFixedClock clock{kNow};
@@ -112,7 +114,7 @@ TEST_F(PrintFailuresTest, RecordAndClearKeepOneRecordPerStationInRecordedOrder) 
       {"an empty order id records nothing", {record("", "bar", "a")}, ""},
   };
   for (const Case& c : cases) {
-    store_.data->removeKitchenPrintFailures();
+    store_.data->preferences().removeKitchenPrintFailures();
     PrintFailureCubit failures(store_.data);
     for (const Step& step : c.steps) step(failures);
     EXPECT_EQ(describe(failures.state()), qs(c.expected)) << c.name;
@@ -193,7 +195,7 @@ TEST_F(PrintFailuresTest, DamagedStoredRecordsAreDroppedOneByOne) {
   EXPECT_FALSE(storedJson().contains("notAList")) << "lost at the next save";
 
   for (const char* text : {"", "not json", "[1,2]"}) {
-    zelmora_test::runTask(store_.data->saveKitchenPrintFailures(qs(text)));
+    zelmora_test::runTask(store_.data->preferences().saveKitchenPrintFailures(qs(text)));
     PrintFailureCubit broken(store_.data);
     EXPECT_TRUE(broken.state().empty()) << text;
   }
@@ -450,7 +452,7 @@ TEST_F(ReprintTest, AStoredVoidTicketSurvivesARestartAndPrintsAgainOnItsStation)
   // Printed: the station's record goes, in memory and in the preference.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return bloc->getFailuresForOrder(QStringLiteral("o1")).empty(); }, 5000));
-  EXPECT_FALSE(data->getKitchenPrintFailures().has_value());
+  EXPECT_FALSE(data->preferences().getKitchenPrintFailures().has_value());
 }
 
 TEST_F(ReprintTest, LogoutClearsTheMapAndThePreference) {

@@ -62,7 +62,7 @@ TEST_F(PrinterDeviceBlocTest, LoadTakesTheStoredStationsAndNameIntoTheListsOfEac
        station("kit", {B::food_service_counter_receipt}),
        station("label", {B::food_service_counter_receipt}, DevicePrinterMode::label),
        station("served", {B::after_serving_the_dish_receipt, B::customer_receipt})}));
-  store.data->setPrinterName(qs("Till 2"));
+  store.data->preferences().setPrinterName(qs("Till 2"));
   auto bloc = makeBloc();
   EXPECT_TRUE(bloc->state().devices->empty());
   EXPECT_FALSE(bloc->hasAnyDeviceShiftAuto());
@@ -85,7 +85,7 @@ TEST_F(PrinterDeviceBlocTest, ANewDeviceNameIsStoredAndKeepsTheStations) {
   load(*bloc);
   bloc->add(UpdateDeviceNameEvent{qs("Front till")});
   ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().printerName == qs("Front till"); }, 5000));
-  EXPECT_EQ(store.data->getPrinterName(), qs("Front till"));
+  EXPECT_EQ(store.data->preferences().getPrinterName(), qs("Front till"));
   EXPECT_EQ(bloc->state().devices->size(), 1u);
 }
 
@@ -94,11 +94,12 @@ TEST_F(PrinterDeviceBlocTest, DeviceNameFallsBackThroughTheStoredNames) {
   // Nothing stored: the stored name's own default.
   EXPECT_EQ(bloc->deviceName(), qs("Printer"));
 
-  store.data->setPrinterName(qs("  "));
+  store.data->preferences().setPrinterName(qs("  "));
   EXPECT_EQ(bloc->deviceName(), qs("POS Device"));
-  zelmora_test::runTask(store.data->saveDeviceInfo(DeviceInformation{qs("Till 9 "), qs("u1")}));
+  zelmora_test::runTask(
+      store.data->preferences().saveDeviceInfo(DeviceInformation{qs("Till 9 "), qs("u1")}));
   EXPECT_EQ(bloc->deviceName(), qs("Till 9 "));
-  store.data->setPrinterName(qs("Bar "));
+  store.data->preferences().setPrinterName(qs("Bar "));
   EXPECT_EQ(bloc->deviceName(), qs("Bar "));
   // The state's name wins once loaded.
   bloc->add(UpdateDeviceNameEvent{qs("Patio")});

@@ -17,7 +17,7 @@ TEST(HomeConfigCubitTest, RestoresTheStoredDensity) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.value_or(-1));
     zelmora_test::TempDataManager store;
-    if (c.stored) store.data->saveHomeGridCount(*c.stored);
+    if (c.stored) store.data->preferences().saveHomeGridCount(*c.stored);
     HomeConfigCubit cubit(store.data, [] { return true; });
     cubit.getFromCached();
     EXPECT_EQ(cubit.state(), (HomeConfigState{c.restored, HomeScreenMode::cart, true}));
@@ -30,7 +30,7 @@ TEST(HomeConfigCubitTest, TheDensityIsStoredAndTheModeIsNot) {
   cubit.getFromCached();
   cubit.setMode(HomeScreenMode::gift_card);
   cubit.setGridCount(HomeGridCount::small);
-  EXPECT_EQ(store.data->getHomeGridCount(), 5);
+  EXPECT_EQ(store.data->preferences().getHomeGridCount(), 5);
   cubit.setMode(HomeScreenMode::cart);
   EXPECT_EQ(cubit.state().gridCount, HomeGridCount::small) << "switching panels keeps it";
 

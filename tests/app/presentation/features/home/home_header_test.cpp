@@ -171,7 +171,7 @@ TEST_F(HomeHeaderTest, SortTappedTwiceReturnsToTheFirstOrder) {
 
 TEST_F(HomeHeaderTest, SwitcherSelectsAndStoresTheDensity) {
   signInAs({UserPermissionEnum::kiosk_create_order});
-  shelf.store.data->saveHomeGridCount(columnCount(HomeGridCount::larger));
+  shelf.store.data->preferences().saveHomeGridCount(columnCount(HomeGridCount::larger));
   homeConfig->getFromCached();
   mountHeader();
   HomeGridSwitcherWidget* switcher = header->switcher();
@@ -184,7 +184,7 @@ TEST_F(HomeHeaderTest, SwitcherSelectsAndStoresTheDensity) {
   EXPECT_FALSE(switcher->largeButton()->selected());
   click(switcher->largeButton()->tapArea());
   EXPECT_TRUE(switcher->largeButton()->selected());
-  EXPECT_EQ(shelf.store.data->getHomeGridCount(), columnCount(HomeGridCount::large));
+  EXPECT_EQ(shelf.store.data->preferences().getHomeGridCount(), columnCount(HomeGridCount::large));
 }
 
 TEST_F(HomeHeaderTest, EveryControlIsReachedByTabAndPressedByTheKeyboard) {

@@ -649,7 +649,7 @@ TEST_F(DeductRecordTest, APaymentNotRecordedAfterADeductIsRecordedLaterWithoutAS
   rig.timers->advance(std::chrono::milliseconds(2000));
   EXPECT_EQ(rig.interactor->paid.calls.size(), 3u);
   EXPECT_EQ(rig.answers, Answers{qs("deduct_not_recorded")});
-  EXPECT_EQ(rig.data->getDeductedNotRecorded(), QStringList{qs("o1")});
+  EXPECT_EQ(rig.data->preferences().getDeductedNotRecorded(), QStringList{qs("o1")});
   EXPECT_EQ(posOrderErrorMessage(qs("deduct_not_recorded")),
             qs("The amount was deducted but the payment was not recorded. Press Pay to record it; "
                "nothing will be deducted again."));
@@ -663,7 +663,7 @@ TEST_F(DeductRecordTest, APaymentNotRecordedAfterADeductIsRecordedLaterWithoutAS
   EXPECT_EQ(rig.answers, Answers{kOk});
   EXPECT_EQ(rig.interactor->deducted.calls.size(), 1u) << "the money was taken once";
   EXPECT_EQ(rig.interactor->paid.calls.size(), 4u);
-  EXPECT_TRUE(rig.data->getDeductedNotRecorded().isEmpty());
+  EXPECT_TRUE(rig.data->preferences().getDeductedNotRecorded().isEmpty());
   EXPECT_EQ(rig.held().status, OrderStatusEnum::completed);
 }
 
@@ -680,19 +680,19 @@ TEST_F(DeductRecordTest, AConfirmationWhosePaymentIsNotRecordedStillTellsTheCust
   EXPECT_EQ(rig.interactor->paid.calls.size(), 3u);
   EXPECT_EQ(rig.interactor->messages.calls.size(), 1u) << "the order is confirmed and paid for";
   EXPECT_EQ(rig.held().status, OrderStatusEnum::confirm);
-  EXPECT_EQ(rig.data->getDeductedNotRecorded(), QStringList{qs("o1")});
+  EXPECT_EQ(rig.data->preferences().getDeductedNotRecorded(), QStringList{qs("o1")});
 }
 
 TEST_F(DeductRecordTest, AConfirmationOfADeductedOrderRecordsWithoutDeducting) {
   auto data = open();
-  data->saveDeductedNotRecorded({qs("o1")});
+  data->preferences().saveDeductedNotRecorded({qs("o1")});
   DetailRig rig(data);
   rig.hold(netCafeOrder("o1"));
   rig.bloc->add(ConfirmOrderEvent{rig.callback(), std::nullopt, true});
   EXPECT_EQ(rig.answers, Answers{kOk});
   EXPECT_TRUE(rig.interactor->deducted.calls.empty());
   EXPECT_EQ(rig.interactor->paid.calls.size(), 1u);
-  EXPECT_TRUE(data->getDeductedNotRecorded().isEmpty());
+  EXPECT_TRUE(data->preferences().getDeductedNotRecorded().isEmpty());
 }
 
 }  // namespace

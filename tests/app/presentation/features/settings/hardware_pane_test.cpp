@@ -334,15 +334,15 @@ TEST_F(HardwarePaneTest, SaveChangeShowsOnlyForAChangedAcceptableName) {
     pressReturn();
     QApplication::processEvents();
     if (!c.button) {
-      EXPECT_EQ(store.data->getPrinterName(), u"Printer"_s);
+      EXPECT_EQ(store.data->preferences().getPrinterName(), u"Printer"_s);
     } else {
-      ASSERT_TRUE(
-          QTest::qWaitFor([&] { return store.data->getPrinterName() == c.text.trimmed(); }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return store.data->preferences().getPrinterName() == c.text.trimmed(); }, 2000));
       // Back to the name in force for the next case.
       paste(u"Printer"_s);
       pressReturn();
-      ASSERT_TRUE(
-          QTest::qWaitFor([&] { return store.data->getPrinterName() == u"Printer"_s; }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return store.data->preferences().getPrinterName() == u"Printer"_s; }, 2000));
     }
   }
 }
@@ -355,7 +355,7 @@ TEST_F(HardwarePaneTest, SavingStoresTheTrimmedNameAndKeepsTheTypedText) {
   EXPECT_TRUE(saveShown());
   tap(u"deviceNameSave"_s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return printers->state().printerName == u"Bar 2"_s; }, 2000));
-  EXPECT_EQ(store.data->getPrinterName(), u"Bar 2"_s);
+  EXPECT_EQ(store.data->preferences().getPrinterName(), u"Bar 2"_s);
   EXPECT_EQ(printers->deviceName(), u"Bar 2"_s);
   EXPECT_EQ(field()->text(), u"  Bar 2  "_s);
   EXPECT_EQ(nameView()->initialName(), u"Bar 2"_s);
@@ -399,7 +399,8 @@ TEST_F(HardwarePaneTest, ALongNameWrapsAndReturnSavesItWithoutALineBreak) {
     EXPECT_EQ(field()->text(), longName);
     EXPECT_EQ(field()->document()->blockCount(), 1);
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return store.data->getPrinterName() == longName; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return store.data->preferences().getPrinterName() == longName; }, 2000));
   EXPECT_FALSE(saveShown());
   QTest::keyClick(field(), Qt::Key_Enter);  // the keypad's Enter
   EXPECT_EQ(field()->text(), longName);
@@ -421,7 +422,7 @@ TEST_F(HardwarePaneTest, ALongNameWrapsAndReturnSavesItWithoutALineBreak) {
 }
 
 TEST_F(HardwarePaneTest, AStoredNameThatBreaksTheRulesOpensAsItIsAndCanBeCorrected) {
-  store.data->setPrinterName(u"Bar\n2"_s);
+  store.data->preferences().setPrinterName(u"Bar\n2"_s);
   open(0);
   EXPECT_EQ(field()->text(), u"Bar\n2"_s);
   EXPECT_FALSE(saveShown());
@@ -438,15 +439,16 @@ TEST_F(HardwarePaneTest, AStoredNameThatBreaksTheRulesOpensAsItIsAndCanBeCorrect
   EXPECT_EQ(nextTabStop(field()), nameView()->field()->clearButton());
   EXPECT_EQ(nextTabStop(nameView()->field()->clearButton()), saveButton());
   tap(u"deviceNameSave"_s);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return store.data->getPrinterName() == u"Bar 2"_s; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return store.data->preferences().getPrinterName() == u"Bar 2"_s; }, 2000));
 }
 
 TEST_F(HardwarePaneTest, TheSavedNameSurvivesARestart) {
   open(0);
   paste(u"Kitchen pass"_s);
   tap(u"deviceNameSave"_s);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return store.data->getPrinterName() == u"Kitchen pass"_s; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return store.data->preferences().getPrinterName() == u"Kitchen pass"_s; }, 2000));
 
   pane.reset();
   settings.reset();

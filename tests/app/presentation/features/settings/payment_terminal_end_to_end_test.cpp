@@ -59,8 +59,9 @@ struct Station {
     PrinterDeviceBlocDeps printerDeps;
     printerDeps.data = data;
     screenDeps.general = {
-        .language = std::make_shared<LanguageCubit>(
-            std::make_shared<LanguageInteractorImpl>(data, nullptr), data->getLanguage()),
+        .language =
+            std::make_shared<LanguageCubit>(std::make_shared<LanguageInteractorImpl>(data, nullptr),
+                                            data->preferences().getLanguage()),
         .sound = std::make_shared<NotificationSoundCubit>(
             std::make_shared<NotificationSoundInteractorImpl>(nullptr, data, nullptr, nullptr)),
         .store = std::make_shared<DataManagerSettingsStore>(data)};
@@ -152,8 +153,9 @@ TEST_F(PaymentTerminalEndToEndTest, TheShopsSingleTerminalIsStoredAtSignInAndSho
   station.signIn("shop-hcm");
 
   // Nobody opened the settings: the sign-in hook stored the terminal.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return store.data->getTerminal().has_value(); }, 10000));
-  EXPECT_EQ(store.data->getTerminal(), u"SIM-0001"_s);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return store.data->preferences().getTerminal().has_value(); }, 10000));
+  EXPECT_EQ(store.data->preferences().getTerminal(), u"SIM-0001"_s);
   EXPECT_EQ(station.terminals->state().selectedTerminalId, u"SIM-0001"_s);
 
   auto* view = station.openTerminalSettings(1);
@@ -173,7 +175,8 @@ TEST_F(PaymentTerminalEndToEndTest, AmongSeveralTerminalsStaffChooseAndTheChoice
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return station.terminals->state().list->size() == 3; }, 10000));
     EXPECT_EQ(station.terminals->state().selectedTerminalId, std::nullopt);
-    EXPECT_EQ(store.data->getTerminal(), std::nullopt) << "no reader is taken for the staff";
+    EXPECT_EQ(store.data->preferences().getTerminal(), std::nullopt)
+        << "no reader is taken for the staff";
 
     auto* view = station.openTerminalSettings(3);
     ASSERT_NE(view, nullptr);
@@ -185,13 +188,13 @@ TEST_F(PaymentTerminalEndToEndTest, AmongSeveralTerminalsStaffChooseAndTheChoice
     ASSERT_TRUE(shown(view, "terminalSave"));
     QTest::mouseClick(view->findChild<QWidget*>(u"terminalSave"_s), Qt::LeftButton);
     throttle.clock->advance(400ms);
-    EXPECT_EQ(store.data->getTerminal(), u"SIM-0002"_s);
+    EXPECT_EQ(store.data->preferences().getTerminal(), u"SIM-0002"_s);
     EXPECT_FALSE(shown(view, "terminalChoose"));
     EXPECT_FALSE(shown(view, "terminalSave"));
   }
 
   ASSERT_TRUE(store.reopen());
-  EXPECT_EQ(store.data->getTerminal(), u"SIM-0002"_s);
+  EXPECT_EQ(store.data->preferences().getTerminal(), u"SIM-0002"_s);
   Station station(baseUrl, store.data);
   // The first screen with a stored session: the user and shop are read back, then the shop
   // loads start.
@@ -207,7 +210,7 @@ TEST_F(PaymentTerminalEndToEndTest, AmongSeveralTerminalsStaffChooseAndTheChoice
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->rows()[1]->isChecked());
   EXPECT_FALSE(shown(view, "terminalChoose"));
-  EXPECT_EQ(store.data->getTerminal(), u"SIM-0002"_s);
+  EXPECT_EQ(store.data->preferences().getTerminal(), u"SIM-0002"_s);
 }
 
 }  // namespace

@@ -74,10 +74,10 @@ class SharingRig {
     auto data = rig.store.data;
     ProxyPrintServerDeps deps;
     deps.loadPrinters = [data] { return data->getPrinters(); };
-    deps.readEnabled = [data] { return data->getProxyPrintServerEnabled(); };
-    deps.writeEnabled = [data](bool on) { data->saveProxyPrintServerEnabled(on); };
-    deps.readAddress = [data] { return data->getProxyPrintServerAddress(); };
-    deps.readSharedIds = [data] { return data->getProxyPrintSharedPrinterIds(); };
+    deps.readEnabled = [data] { return data->preferences().getProxyPrintServerEnabled(); };
+    deps.writeEnabled = [data](bool on) { data->preferences().saveProxyPrintServerEnabled(on); };
+    deps.readAddress = [data] { return data->preferences().getProxyPrintServerAddress(); };
+    deps.readSharedIds = [data] { return data->preferences().getProxyPrintSharedPrinterIds(); };
     deps.shopKey = [k = keys] { return k->key(kShop); };
     deps.port = port;
     deps.lanAddresses = [this] { return lan; };
@@ -155,7 +155,7 @@ TEST(PrinterSharingSwitchTest, FollowsTheRelayOffRefusesAndOffSurvivesARestart) 
   EXPECT_EQ(lowContrastLabels(s.rig.root), QStringList());
   // Off stays off: the relay made anew over the stored wish does not start.
   ASSERT_TRUE(s.restart());
-  EXPECT_FALSE(s.rig.store.data->getProxyPrintServerEnabled());
+  EXPECT_FALSE(s.rig.store.data->preferences().getProxyPrintServerEnabled());
   s.relay->start();
   EXPECT_EQ(s.relay->status(), ProxyPrintServerStatus::stopped);
   s.mount();
@@ -199,7 +199,7 @@ TEST(PrinterSharingSwitchTest, NoAddressOfThisStationToBindIsNamedNotThePort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SharingRig s(c.networks);
-    s.rig.store.data->saveProxyPrintServerAddress(c.chosen);
+    s.rig.store.data->preferences().saveProxyPrintServerAddress(c.chosen);
     s.relay->start();
     s.mount();
     EXPECT_EQ(s.relay->status(), ProxyPrintServerStatus::error);
@@ -233,7 +233,7 @@ TEST(PrinterSharingNetworkTest, OneNetworkIsShownSeveralAreAskedAndNoneIsBoundUn
 
   network->state().didChange(u"127.0.0.2"_s);
   s.rig.settle();
-  EXPECT_EQ(s.rig.store.data->getProxyPrintServerAddress(), u"127.0.0.2"_s);
+  EXPECT_EQ(s.rig.store.data->preferences().getProxyPrintServerAddress(), u"127.0.0.2"_s);
   ASSERT_EQ(s.relay->status(), ProxyPrintServerStatus::running);
   EXPECT_EQ(s.relay->boundAddress(), QHostAddress(u"127.0.0.2"_s));
   EXPECT_EQ(s.status(), t().setting().proxyShareRunning(
@@ -258,7 +258,7 @@ TEST(PrinterSharingMarksTest, OnlyMarkedStationsAreServedAndTheKeyShowsWhileHeld
   // Nothing is shared by default; marking the first station gives the shop its key.
   s.rig.click(s.rig.named(u"share_a"_s));
   ASSERT_TRUE(QTest::qWaitFor([&] { return s.keys->key(kShop).has_value(); }, 3000));
-  EXPECT_EQ(s.rig.store.data->getProxyPrintSharedPrinterIds(), QStringList{u"a"_s});
+  EXPECT_EQ(s.rig.store.data->preferences().getProxyPrintSharedPrinterIds(), QStringList{u"a"_s});
   EXPECT_TRUE(s.rig.named<SwitchWidget>(u"share_a"_s)->value());
   const test::RawReply listed = test::call(
       s.relay->port(), {.method = "GET", .path = "/printers", .key = s.keys->key(kShop)});
@@ -286,7 +286,7 @@ TEST(PrinterSharingMarksTest, OnlyMarkedStationsAreServedAndTheKeyShowsWhileHeld
 
   // Unmarking stops serving it.
   s.rig.click(s.rig.named(u"share_a"_s));
-  EXPECT_EQ(s.rig.store.data->getProxyPrintSharedPrinterIds(), QStringList());
+  EXPECT_EQ(s.rig.store.data->preferences().getProxyPrintSharedPrinterIds(), QStringList());
   EXPECT_FALSE(
       test::call(s.relay->port(), {.method = "GET", .path = "/printers", .key = s.keys->key(kShop)})
           .body.contains("\"id\":\"a\""));
@@ -340,11 +340,11 @@ TEST(PrinterProgressSwitchTest, OffByDefaultAndTheValueSurvivesARestart) {
   s.rig.click(control);
   EXPECT_TRUE(control->value());
   ASSERT_TRUE(s.restart());
-  EXPECT_TRUE(s.rig.store.data->getPrintProgressPerDevice());
+  EXPECT_TRUE(s.rig.store.data->preferences().getPrintProgressPerDevice());
   s.mount();
   EXPECT_TRUE(s.view->progressToggle()->control()->value());
   QTest::keyClick(s.view->progressToggle()->control(), Qt::Key_Space);
-  EXPECT_FALSE(s.rig.store.data->getPrintProgressPerDevice());
+  EXPECT_FALSE(s.rig.store.data->preferences().getPrintProgressPerDevice());
 }
 
 // The address page searching a real relay of another station on 127.0.0.1.

@@ -50,12 +50,12 @@ class StoredSoundInteractor final : public NotificationSoundInteractor {
       : data_(std::move(data)), voiceSupported_(voiceSupported) {}
   QCoro::Task<BaseResponse<Order>> getOrderById(QString) override { co_return {}; }
   NotificationConfig getNotificationConfig() const override {
-    return data_->getNotificationConfig();
+    return data_->preferences().getNotificationConfig();
   }
   QCoro::Task<> saveNotificationConfig(NotificationConfig config) override {
-    co_await data_->saveNotificationConfig(config);
+    co_await data_->preferences().saveNotificationConfig(config);
   }
-  Currency getCurrency() const override { return data_->getCurrency(); }
+  Currency getCurrency() const override { return data_->preferences().getCurrency(); }
   QCoro::Task<> playNotiSound() override { co_return; }
   QCoro::Task<> playVoice(QString) override { co_return; }
   bool isVoiceSupportedLocale() const override { return voiceSupported_; }
@@ -91,7 +91,8 @@ W* named(QWidget* in, const QString& name) {
 class SettingScreenTest : public testing::Test {
  protected:
   SettingScreenTest() {
-    setDefaultPhoneCountryReader([this] { return store.data->getDefaultPhoneCountryIsoCode(); });
+    setDefaultPhoneCountryReader(
+        [this] { return store.data->preferences().getDefaultPhoneCountryIsoCode(); });
     makeHolders();
     root = new Navigator;
     root->resize(Scale::kDesignSize);
@@ -106,7 +107,8 @@ class SettingScreenTest : public testing::Test {
 
   void makeHolders() {
     language = std::make_shared<LanguageCubit>(
-        std::make_shared<LanguageInteractorImpl>(store.data, nullptr), store.data->getLanguage());
+        std::make_shared<LanguageInteractorImpl>(store.data, nullptr),
+        store.data->preferences().getLanguage());
     sound = std::make_shared<NotificationSoundCubit>(
         std::make_shared<StoredSoundInteractor>(store.data, voiceSupported));
     settingsStore = std::make_shared<ObservedStore>(store.data);
@@ -433,7 +435,7 @@ TEST_F(SettingScreenTest, OrientationIsStoredOnlyAfterConfirmingTheRestart) {
     tap(named(popup, QString::fromLatin1(a.button)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->depth() == 2; }, 2000));
     EXPECT_EQ(restarts, a.restarts);
-    EXPECT_EQ(store.data->getAppOrientation(), a.stored);
+    EXPECT_EQ(store.data->preferences().getAppOrientation(), a.stored);
     EXPECT_EQ(qobject_cast<OrientationOptionsView*>(page)->selected(), AppOrientation::landscape)
         << "the choice stays on the page";
   }
@@ -478,8 +480,8 @@ TEST_F(SettingScreenTest, ManagerRenamesTheDeviceAndFindsTheNameAfterARestart) {
     field->selectAll();
     QTest::keyClicks(field, u"Counter 2"_s);
     tap(named(pane, u"deviceNameSave"_s));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return store.data->getPrinterName() == u"Counter 2"_s; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return store.data->preferences().getPrinterName() == u"Counter 2"_s; }, 2000));
     while (root->pop()) {
     }
   }
@@ -494,7 +496,7 @@ TEST_F(SettingScreenTest, ManagerRenamesTheDeviceAndFindsTheNameAfterARestart) {
 class DefaultCountryTest : public SettingScreenTest {
  protected:
   DefaultCountryTest() {
-    zelmora_test::runTask(store.data->saveDefaultPhoneCountryIsoCode(u"VN"_s));
+    zelmora_test::runTask(store.data->preferences().saveDefaultPhoneCountryIsoCode(u"VN"_s));
     open({0, 4});
     view = qobject_cast<DefaultPhoneCountryOptionsView*>(
         general()->pageOf(GeneralMenu::defaultPhoneCountry));
@@ -537,7 +539,7 @@ TEST_F(DefaultCountryTest, SearchIgnoresDiacriticsAndAChoiceIsSavedAtOnce) {
   EXPECT_EQ(settingsStore->countryWrites, 1);
 
   restartHolders();
-  EXPECT_EQ(store.data->getDefaultPhoneCountryIsoCode(), u"ES"_s);
+  EXPECT_EQ(store.data->preferences().getDefaultPhoneCountryIsoCode(), u"ES"_s);
 }
 
 TEST_F(DefaultCountryTest, FailedSaveBringsThePreviousCountryBack) {
@@ -553,7 +555,7 @@ TEST_F(DefaultCountryTest, FailedSaveBringsThePreviousCountryBack) {
   EXPECT_EQ(host->toasts().front()->titleLabel()->fullText(), u"Failed"_s);
   EXPECT_EQ(host->toasts().front()->messageLabel()->fullText(),
             u"Something went wrong, please try again!"_s);
-  EXPECT_EQ(store.data->getDefaultPhoneCountryIsoCode(), u"VN"_s);
+  EXPECT_EQ(store.data->preferences().getDefaultPhoneCountryIsoCode(), u"VN"_s);
   ToastHost::setScheduler(nullptr);
 }
 

@@ -347,7 +347,7 @@ TEST_F(SyncPrinterProfileHolderTest, AChoiceNeedsStationsAndOutlivesTheHolder) {
   make();
   runTask(holder->selectProfiles(profileOf("e", "Empty", {})));
   EXPECT_EQ(holder->state().selectedProfile, std::nullopt);
-  EXPECT_EQ(store.data->getSelectedPrinterProfile(), std::nullopt);
+  EXPECT_EQ(store.data->preferences().getSelectedPrinterProfile(), std::nullopt);
 
   const PrinterProfile chosen = profileOf("p", "Quầy", {profileStation("a")});
   runTask(holder->selectProfiles(chosen));
@@ -636,7 +636,7 @@ TEST_F(ProfileSheetTest, AProfileThisDeviceCannotStoreIsRefused) {
     EXPECT_FALSE(sheet()->loaderVisible());
   }
   EXPECT_EQ(idsOf(stored()), (std::vector<QString>{u"old-1"_s, u"old-2"_s}));
-  EXPECT_EQ(store->getSelectedPrinterProfile(), std::nullopt);
+  EXPECT_EQ(store->preferences().getSelectedPrinterProfile(), std::nullopt);
   EXPECT_EQ(profiles->state().selectedProfile, std::nullopt);
 }
 
@@ -654,7 +654,7 @@ TEST_F(ProfileSheetTest, ConfirmingReplacesTheStationsAndReopeningChoosesNothing
   EXPECT_EQ(idsOf(*printers->state().devices),
             (std::vector<QString>{u"st-k-counter"_s, u"st-k-usb"_s}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return profiles->state().selectedProfile == marked; }, 3000));
-  const auto kept = store->getSelectedPrinterProfile();
+  const auto kept = store->preferences().getSelectedPrinterProfile();
   ASSERT_TRUE(kept);
   EXPECT_EQ(profiles->getSupportPrinter({*kept}).front(), marked);
   EXPECT_TRUE(toasts().isEmpty()) << toasts().join(u'|').toStdString();
@@ -683,7 +683,7 @@ TEST_F(ProfileSheetTest, ARefusedWriteKeepsTheOldStationsAndTheSheet) {
   EXPECT_FALSE(sheet()->loaderVisible());
   EXPECT_TRUE(card("pp-main")->isChosen()) << "the choice stays";
   EXPECT_EQ(idsOf(stored()), (std::vector<QString>{u"old"_s}));
-  EXPECT_EQ(store->getSelectedPrinterProfile(), std::nullopt);
+  EXPECT_EQ(store->preferences().getSelectedPrinterProfile(), std::nullopt);
 }
 
 // Every shown label whose colour reads below 4.5:1 (3:1 from 18 px) on its face: the station

@@ -201,7 +201,7 @@ class CloseBatchBlocTest : public testing::Test {
 
 TEST_F(CloseBatchBlocTest, ALoadTakesTheStoredTerminalAndSplitsTheTipsAndAFailureStartsAfresh) {
   clock->set(DateTime::utc(2026, 3, 2, 8, 30).microsecondsSinceEpoch());
-  store.data->saveTerminal(u"SIM-0001"_s);
+  store.data->preferences().saveTerminal(u"SIM-0001"_s);
   std::vector<CloseBatchState> seen;
   auto bloc = std::make_shared<CloseBatchBloc>(store.data, fake);
   auto listening = bloc->listen([&](const CloseBatchState& s) { seen.push_back(s); });
@@ -228,7 +228,7 @@ TEST_F(CloseBatchBlocTest, ALoadTakesTheStoredTerminalAndSplitsTheTipsAndAFailur
 
   // Missing totals count 0 and a missing tip total splits nothing.
   bloc->add(UpdateTipDistributeEvent{});
-  store.data->removeTerminal();
+  store.data->preferences().removeTerminal();
   fake->closeBatchData = [] {
     return BaseResponse<CloseBatchData>{.data = CloseBatchData{.employees = staff(2)},
                                         .isSuccess = true};
@@ -323,7 +323,7 @@ TEST_F(CloseBatchBlocTest, TheRemainderOfAnEmployeeAndTypedAmountsInBothCurrenci
 
 TEST(BatchCloseRequestTest, EveryKeyIsSentAndTheStoredTerminalStandsInForAMissingOne) {
   zelmora_test::TempDataManager store;
-  store.data->saveTerminal(u"SIM-0002"_s);
+  store.data->preferences().saveTerminal(u"SIM-0002"_s);
   auto fake = std::make_shared<RecordingShiftInteractor>();
   auto management = std::make_shared<ShiftManagementCubit>(fake, store.data);
   auto shiftScreen = std::make_shared<ShiftCubit>(fake, store.data);

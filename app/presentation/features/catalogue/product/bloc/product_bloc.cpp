@@ -82,7 +82,7 @@ ProductBloc::ProductBloc(std::shared_ptr<DataManager> data,
 PriceSession ProductBloc::priceSession() const {
   PriceSession session = PriceSession::of(data_->getShop());
   session.isPriceIncludedTax = data_->getPriceIncludedTax();
-  session.currency = data_->getCurrency();
+  session.currency = data_->preferences().getCurrency();
   return session;
 }
 

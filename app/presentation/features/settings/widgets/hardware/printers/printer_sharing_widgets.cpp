@@ -40,7 +40,9 @@ QString shopOf(const PrinterSharingDeps& deps) {
 
 PrintProgressPerDeviceToggle::PrintProgressPerDeviceToggle(std::shared_ptr<DataManager> prefs,
                                                            QWidget* parent)
-    : QWidget(parent), prefs_(std::move(prefs)), enabled_(prefs_->getPrintProgressPerDevice()) {
+    : QWidget(parent),
+      prefs_(std::move(prefs)),
+      enabled_(prefs_->preferences().getPrintProgressPerDevice()) {
   setObjectName(u"printProgressPerDevice"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +50,7 @@ PrintProgressPerDeviceToggle::PrintProgressPerDeviceToggle(std::shared_ptr<DataM
       [this](bool on) {
         enabled_ = on;
         option_->setValue(on);
-        prefs_->savePrintProgressPerDevice(on);
+        prefs_->preferences().savePrintProgressPerDevice(on);
       },
       this);
   option_->control()->setObjectName(u"printProgressPerDeviceSwitch"_s);
@@ -67,7 +69,9 @@ void PrintProgressPerDeviceToggle::retranslate() {
 }
 
 ProxyPrintServerToggle::ProxyPrintServerToggle(PrinterSharingDeps deps, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), enabled_(deps_.prefs->getProxyPrintServerEnabled()) {
+    : QWidget(parent),
+      deps_(std::move(deps)),
+      enabled_(deps_.prefs->preferences().getProxyPrintServerEnabled()) {
   setObjectName(u"proxyPrintServerToggle"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -95,7 +99,7 @@ ProxyPrintServerToggle::ProxyPrintServerToggle(PrinterSharingDeps deps, QWidget*
       line->addWidget(networkValue_, 1);
     } else {
       // Several networks: the relay binds none until staff choose the one the others reach.
-      const std::optional<QString> stored = deps_.prefs->getProxyPrintServerAddress();
+      const std::optional<QString> stored = deps_.prefs->preferences().getProxyPrintServerAddress();
       std::optional<QString> initial;
       std::vector<ChoiceItem<QString>> items;
       for (const LanAddress& entry : lan_) {
@@ -167,8 +171,8 @@ void ProxyPrintServerToggle::toggle(bool on) {
 }
 
 void ProxyPrintServerToggle::chooseNetwork(const std::optional<QString>& address) {
-  if (!address || address == deps_.prefs->getProxyPrintServerAddress()) return;
-  deps_.prefs->saveProxyPrintServerAddress(address);
+  if (!address || address == deps_.prefs->preferences().getProxyPrintServerAddress()) return;
+  deps_.prefs->preferences().saveProxyPrintServerAddress(address);
   if (!enabled_) return;
   // Bound elsewhere before: bind the chosen one.
   deps_.relay->stop();
@@ -191,7 +195,7 @@ void ProxyPrintServerToggle::showStatus() {
       break;
     }
     case ProxyPrintServerStatus::error: {
-      const std::optional<QString> stored = deps_.prefs->getProxyPrintServerAddress();
+      const std::optional<QString> stored = deps_.prefs->preferences().getProxyPrintServerAddress();
       const bool chosen =
           stored && std::any_of(lan_.begin(), lan_.end(), [&](const LanAddress& entry) {
             return entry.address.toString() == *stored;
@@ -248,7 +252,7 @@ SwitchOption* shareSwitchFor(const POSPrinterDevice& station, const PrinterShari
   auto shown = std::make_shared<QPointer<SwitchOption>>();
   auto* option = new SwitchOption(
       [deps, id, shown](bool on) {
-        QStringList ids = deps.prefs->getProxyPrintSharedPrinterIds();
+        QStringList ids = deps.prefs->preferences().getProxyPrintSharedPrinterIds();
         ids.removeAll(id);
         if (on) ids << id;
         if (*shown) (*shown)->setValue(on);
@@ -257,12 +261,12 @@ SwitchOption* shareSwitchFor(const POSPrinterDevice& station, const PrinterShari
         if (deps.keys && !shop.isEmpty())
           unawaited(saveShares(deps.keys, deps.prefs, shop, ids));
         else
-          deps.prefs->saveProxyPrintSharedPrinterIds(ids);
+          deps.prefs->preferences().saveProxyPrintSharedPrinterIds(ids);
       },
       parent);
   *shown = option;
   option->control()->setObjectName(u"share_"_s + id);
-  option->setValue(deps.prefs->getProxyPrintSharedPrinterIds().contains(id));
+  option->setValue(deps.prefs->preferences().getProxyPrintSharedPrinterIds().contains(id));
   option->label()->setRole(TextRole::bodyMedium);
   option->setLabel(kitText("setting.shareWithOtherStations"));
   option->control()->setAccessibleName(option->label()->text());
