@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/common/json/json_codec.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
@@ -55,13 +54,21 @@ class BenchRequestRepository final : public RequestInboundRepository {
   QCoro::Task<std::vector<VendorModel>> getAllVendors() override {
     co_return std::vector<VendorModel>{{.id = QStringLiteral("v1")}};
   }
-  QCoro::Task<bool> createRequestTransaction(Json) override { co_return true; }
-  QCoro::Task<bool> updateRequestTransaction(Json) override { co_return true; }
+  QCoro::Task<bool> createRequestTransaction(inventory_gql::CreateTransactionRequest) override {
+    co_return true;
+  }
+  QCoro::Task<bool> updateRequestTransaction(
+      inventory_gql::UpdateRequestTransactionRequest) override {
+    co_return true;
+  }
   QCoro::Task<bool> updateRequestTransactionStatus(
       QString, inventory::RequestTransactionStatusEnum) override {
     co_return true;
   }
-  QCoro::Task<bool> confirmQuantityRequestTransaction(Json) override { co_return true; }
+  QCoro::Task<bool> confirmQuantityRequestTransaction(
+      inventory_gql::ConfirmQuantityRequestTransactionRequest) override {
+    co_return true;
+  }
   QCoro::Task<std::vector<IngredientQuantityItemModel>> getIngredientQuantityByWarehouseId(
       QString, int, int) override {
     co_return std::vector<IngredientQuantityItemModel>{};

@@ -24,6 +24,15 @@ constexpr const char* kRequestCentral = "hcm-warehouse-1";
 constexpr const char* kRequestBar = "hcm-warehouse-3";
 constexpr const char* kRequestCoffee = "hcm-material-1";
 
+// A transfer of one line from the central warehouse to the bar.
+gql::CreateTransactionRequest transfer(gql::CreateTransactionItemRequest line) {
+  return {.sourceId = QString::fromLatin1(kRequestCentral),
+          .destinationId = QString::fromLatin1(kRequestBar),
+          .transactionType = u"transfer_from_warehouses_to_warehouses"_s,
+          .ingredients = {std::move(line)},
+          .execDate = zelmora::DateTime::utc(2026, 1, 1)};
+}
+
 class SampleRequestRepositoryTest : public SampleInventoryClientTest {
  protected:
   RequestTransactionListResult page(int start, int limit, std::optional<QString> filter = {},
@@ -116,18 +125,14 @@ TEST_F(SampleRequestRepositoryTest, ASeededDetailComesWithItsLinesAndAnUnknownId
 TEST_F(SampleRequestRepositoryTest, ARequestIsCreatedApprovedAndConfirmedMovingTheStock) {
   const double centralBefore = stockRow(kRequestCentral, kRequestCoffee)->inStockQty.value_or(0);
   const double barBefore = stockRow(kRequestBar, kRequestCoffee)->inStockQty.value_or(0);
-  const zelmora::Json line = {{"ingredientId", kRequestCoffee},
-                              {"measureUnitCode", "g"},
-                              {"ratio", 1000},
-                              {"requestQuantity", 1500},
-                              {"unitCost", 25000},
-                              {"isPercentageDiscount", false},
-                              {"discountAmount", 0}};
-  const zelmora::Json create = {{"sourceId", kRequestCentral},
-                                {"destinationId", kRequestBar},
-                                {"transactionType", "transfer_from_warehouses_to_warehouses"},
-                                {"execDate", "2026-01-01T00:00:00.000Z"},
-                                {"ingredients", zelmora::Json::array({line})}};
+  const gql::CreateTransactionRequest create =
+      transfer({.ingredientId = QString::fromLatin1(kRequestCoffee),
+                .measureUnitCode = u"g"_s,
+                .ratio = 1000,
+                .requestQuantity = 1500,
+                .unitCost = 25000,
+                .isPercentageDiscount = false,
+                .discountAmount = 0.0});
   ASSERT_TRUE(runTask(repository().createRequestTransaction(create)));
 
   const auto created = page(0, 1).transactions.at(0);
@@ -139,11 +144,10 @@ TEST_F(SampleRequestRepositoryTest, ARequestIsCreatedApprovedAndConfirmedMovingT
 
   const auto detail = runTask(repository().getRequestTransactionDetail(id));
   ASSERT_TRUE(detail.ingredients && detail.ingredients->size() == 1);
-  const zelmora::Json confirm = {
-      {"id", id.toStdString()},
-      {"ingredients", zelmora::Json::array({{{"id", (*detail.ingredients)[0].id->toStdString()},
-                                             {"unitCost", 25000},
-                                             {"actualQuantity", 1200}}})}};
+  const gql::ConfirmQuantityRequestTransactionRequest confirm{
+      {.id = id,
+       .ingredients = {
+           {.id = (*detail.ingredients)[0].id, .unitCost = 25000.0, .actualQuantity = 1200.0}}}};
   ASSERT_TRUE(runTask(repository().confirmQuantityRequestTransaction(confirm)));
   EXPECT_NEAR(*stockRow(kRequestCentral, kRequestCoffee)->inStockQty, centralBefore - 1.2, 1e-9);
   EXPECT_NEAR(*stockRow(kRequestBar, kRequestCoffee)->inStockQty, barBefore + 1.2, 1e-9);
@@ -184,16 +188,14 @@ TEST_F(SampleRequestRepositoryTest, TheDetailHolderApprovesAndConfirmsATransferL
   using namespace zelmora::inbound_detail;
   using zelmora::RequestInboundDetailBloc;
   const double centralBefore = stockRow(kRequestCentral, kRequestCoffee)->inStockQty.value_or(0);
-  const zelmora::Json line = {
-      {"ingredientId", kRequestCoffee}, {"measureUnitCode", "g"}, {"ratio", 1000},
-      {"requestQuantity", 800},         {"unitCost", 25050},      {"isPercentageDiscount", false},
-      {"discountAmount", 1250}};
   ASSERT_TRUE(runTask(repository().createRequestTransaction(
-      {{"sourceId", kRequestCentral},
-       {"destinationId", kRequestBar},
-       {"transactionType", "transfer_from_warehouses_to_warehouses"},
-       {"execDate", "2026-01-01T00:00:00.000Z"},
-       {"ingredients", zelmora::Json::array({line})}})));
+      transfer({.ingredientId = QString::fromLatin1(kRequestCoffee),
+                .measureUnitCode = u"g"_s,
+                .ratio = 1000,
+                .requestQuantity = 800,
+                .unitCost = 25050,
+                .isPercentageDiscount = false,
+                .discountAmount = 1250.0}))));
   const QString id = *page(0, 1).transactions.at(0).id;
   const auto before = runTask(repository().getRequestTransactionDetail(id));
 

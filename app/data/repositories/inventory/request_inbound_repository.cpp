@@ -27,12 +27,12 @@ QString failureText(const gql::GqlOperationResult& result) {
 }
 
 // The mutation's flag; an operation exception logged as `logText` + its text, anything thrown
-// (an input that does not decode, an answer that does not parse) logged: false either way.
-template <class Operation, class MakeInput>
+// (an answer that does not parse) logged: false either way.
+template <class Operation, class Input>
 QCoro::Task<bool> requestWrite(GqlClient& client, const char* rootField, QString logText,
-                               MakeInput makeInput) {
+                               Input input) {
   try {
-    const auto result = co_await gql::run<Operation>(client, {makeInput()});
+    const auto result = co_await gql::run<Operation>(client, {std::move(input)});
     if (result.hasException()) {
       logger().e(logText + result.exception()->toString());
       co_return false;
@@ -161,14 +161,14 @@ QCoro::Task<std::vector<VendorModel>> RequestInboundRepositoryImpl::getAllVendor
   return wholeList<VendorModel, gql::GetVendors>(*client_, "getAllVendors");
 }
 
-QCoro::Task<bool> RequestInboundRepositoryImpl::createRequestTransaction(Json request) {
+QCoro::Task<bool> RequestInboundRepositoryImpl::createRequestTransaction(
+    gql::CreateTransactionRequest request) {
+  const std::optional<QString>& destination = request.destinationId.value();
   QStringList missing;
-  for (const char* key : {"sourceId", "destinationId", "transactionType", "execDate"}) {
-    const auto found = request.is_object() ? request.find(key) : request.end();
-    if (found == request.end() || found->is_null() ||
-        (found->is_string() && found->get<std::string>().empty()))
-      missing << QLatin1String(key);
-  }
+  if (request.sourceId.isEmpty()) missing << QStringLiteral("sourceId");
+  if (!destination || destination->isEmpty()) missing << QStringLiteral("destinationId");
+  if (request.transactionType.isEmpty()) missing << QStringLiteral("transactionType");
+  if (!request.execDate) missing << QStringLiteral("execDate");
   if (!missing.isEmpty()) {
     logger().e(QStringLiteral("Create request transaction missing fields: ") +
                missing.join(QLatin1String(", ")));
@@ -176,27 +176,28 @@ QCoro::Task<bool> RequestInboundRepositoryImpl::createRequestTransaction(Json re
   }
   co_return co_await requestWrite<gql::CreateTransaction>(
       *client_, "createTransaction", QStringLiteral("Create request transaction failed: "),
-      [&] { return gql::CreateTransactionRequest::fromMap(request); });
+      std::move(request));
 }
 
-QCoro::Task<bool> RequestInboundRepositoryImpl::updateRequestTransaction(Json request) {
+QCoro::Task<bool> RequestInboundRepositoryImpl::updateRequestTransaction(
+    gql::UpdateRequestTransactionRequest request) {
   co_return co_await requestWrite<gql::UpdateRequestTransaction>(
       *client_, "updateRequestTransaction", QStringLiteral("Update request transaction failed: "),
-      [&] { return gql::UpdateRequestTransactionRequest::fromMap(request); });
+      std::move(request));
 }
 
 QCoro::Task<bool> RequestInboundRepositoryImpl::updateRequestTransactionStatus(
     QString id, RequestTransactionStatusEnum status) {
   co_return co_await requestWrite<gql::UpdateRequestTransactionStatus>(
-      *client_, "updateRequestTransactionStatus", QStringLiteral("Update status failed: "), [&] {
-        return gql::UpdateRequestTransactionStatusRequest{.id = id, .status = value(status)};
-      });
+      *client_, "updateRequestTransactionStatus", QStringLiteral("Update status failed: "),
+      gql::UpdateRequestTransactionStatusRequest{.id = std::move(id), .status = value(status)});
 }
 
-QCoro::Task<bool> RequestInboundRepositoryImpl::confirmQuantityRequestTransaction(Json request) {
+QCoro::Task<bool> RequestInboundRepositoryImpl::confirmQuantityRequestTransaction(
+    gql::ConfirmQuantityRequestTransactionRequest request) {
   co_return co_await requestWrite<gql::ConfirmQuantityRequestTransaction>(
       *client_, "confirmQuantityRequestTransaction", QStringLiteral("Confirm quantity failed: "),
-      [&] { return gql::ConfirmQuantityRequestTransactionRequest::fromMap(request); });
+      std::move(request));
 }
 
 QCoro::Task<std::vector<IngredientQuantityItemModel>>
@@ -224,7 +225,7 @@ RequestInboundRepositoryImpl::getIngredientQuantityByWarehouseId(QString warehou
 QCoro::Task<bool> RequestInboundRepositoryImpl::deleteRequestTransaction(QString id) {
   co_return co_await requestWrite<gql::DeleteRequestTransaction>(
       *client_, "deleteRequestTransaction", QStringLiteral("Delete request transaction failed: "),
-      [&] { return id; });
+      std::move(id));
 }
 
 QCoro::Task<ReportResult> RequestInboundRepositoryImpl::getReportPath(QString id, QString type) {

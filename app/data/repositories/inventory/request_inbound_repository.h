@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/common/json/json_fwd.h"
+#include "app/data/datasources/remote/inventory/request_inputs.h"
 #include "app/data/models/inventory/ingredient_model.h"
 #include "app/data/models/inventory/ingredient_quantity_item_model.h"
 #include "app/data/models/inventory/request_transaction_model.h"
@@ -40,12 +40,15 @@ class RequestInboundRepository {
   virtual QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() = 0;
   virtual QCoro::Task<std::vector<VendorModel>> getAllVendors() = 0;
 
-  // The maps are JSON-shaped, as the request forms hold them.
-  virtual QCoro::Task<bool> createRequestTransaction(Json request) = 0;
-  virtual QCoro::Task<bool> updateRequestTransaction(Json request) = 0;
+  // A creation without its source, destination, type or date is refused before it is sent.
+  virtual QCoro::Task<bool> createRequestTransaction(
+      inventory_gql::CreateTransactionRequest request) = 0;
+  virtual QCoro::Task<bool> updateRequestTransaction(
+      inventory_gql::UpdateRequestTransactionRequest request) = 0;
   virtual QCoro::Task<bool> updateRequestTransactionStatus(
       QString id, inventory::RequestTransactionStatusEnum status) = 0;
-  virtual QCoro::Task<bool> confirmQuantityRequestTransaction(Json request) = 0;
+  virtual QCoro::Task<bool> confirmQuantityRequestTransaction(
+      inventory_gql::ConfirmQuantityRequestTransactionRequest request) = 0;
   // Every stock row of the warehouse from `start` on, read in pages of `limit`.
   virtual QCoro::Task<std::vector<IngredientQuantityItemModel>> getIngredientQuantityByWarehouseId(
       QString warehouseId, int limit = 100, int start = 0) = 0;
@@ -68,11 +71,14 @@ class RequestInboundRepositoryImpl final : public RequestInboundRepository {
   QCoro::Task<std::vector<IngredientModel>> getAllIngredients() override;
   QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() override;
   QCoro::Task<std::vector<VendorModel>> getAllVendors() override;
-  QCoro::Task<bool> createRequestTransaction(Json request) override;
-  QCoro::Task<bool> updateRequestTransaction(Json request) override;
+  QCoro::Task<bool> createRequestTransaction(
+      inventory_gql::CreateTransactionRequest request) override;
+  QCoro::Task<bool> updateRequestTransaction(
+      inventory_gql::UpdateRequestTransactionRequest request) override;
   QCoro::Task<bool> updateRequestTransactionStatus(
       QString id, inventory::RequestTransactionStatusEnum status) override;
-  QCoro::Task<bool> confirmQuantityRequestTransaction(Json request) override;
+  QCoro::Task<bool> confirmQuantityRequestTransaction(
+      inventory_gql::ConfirmQuantityRequestTransactionRequest request) override;
   QCoro::Task<std::vector<IngredientQuantityItemModel>> getIngredientQuantityByWarehouseId(
       QString warehouseId, int limit = 100, int start = 0) override;
   QCoro::Task<bool> deleteRequestTransaction(QString id) override;

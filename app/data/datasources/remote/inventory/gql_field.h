@@ -1,8 +1,8 @@
 #pragma once
 
 // A variable or input field as the key map holds it: absent, present with null, or a value.
-// Built from a value or an optional, a missing one is absent (never sent); only a decoder of a
-// map makes a present null, which is sent as null. Equality counts presence.
+// Built from a value or an optional, a missing one is absent (never sent); a present null is only
+// made on purpose (presentNull) and is sent as null. Equality counts presence.
 
 #include <QtCore/QString>
 #include <optional>

@@ -1,40 +1,18 @@
 #pragma once
 
-// The inputs of the request-transaction writes (create, rewrite, confirm, change of status),
-// built from the JSON-shaped maps the request forms hold. A decoder copies a required key
-// (present, of its type), an optional key only when present (a present null kept), any JSON
-// number as a double and a date-time text as a DateTime; anything else is a GqlInputError
-// naming the key, thrown before a request is built, so nothing is sent. Encoding writes the
-// fields in declaration order, date-times as "yyyy-MM-ddTHH:mm:ss.mmm[uuu]" with "Z" for UTC.
+// The inputs of the request-transaction writes (create, rewrite, confirm, change of status) and
+// the variables of the reads beside them. Encoding writes the fields in declaration order, an
+// optional one only when present, date-times as "yyyy-MM-ddTHH:mm:ss.mmm[uuu]" with "Z" for UTC.
 // Unit costs and discount amounts are integer cents sent as Floats; nothing here converts them.
-//
-// The creation carries no execDate: the server's input type has none, and an undeclared
-// field would make it refuse every creation.
 
 #include <QtCore/QString>
-#include <stdexcept>
-#include <string>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include "app/common/json/date_time.h"
 #include "app/data/datasources/remote/inventory/gql_field.h"
 
 namespace zelmora::inventory_gql {
-
-class GqlInputError : public std::invalid_argument {
- public:
-  GqlInputError(std::string key, std::string reason)
-      : std::invalid_argument(key + ": " + reason),
-        key_(std::move(key)),
-        reason_(std::move(reason)) {}
-  const std::string& key() const { return key_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string key_;
-  std::string reason_;
-};
 
 struct CreateTransactionItemRequest {
   QString ingredientId;
@@ -47,7 +25,6 @@ struct CreateTransactionItemRequest {
   GqlField<QString> sku;
   GqlField<bool> ingredientActive;
   GqlField<bool> recipeActive;
-  static CreateTransactionItemRequest fromMap(const Json& map);
   Json toJson() const;
   bool operator==(const CreateTransactionItemRequest&) const = default;
 };
@@ -60,7 +37,10 @@ struct CreateTransactionRequest {
   GqlField<QString> transferDate;  // plain text, neither parsed nor formatted
   GqlField<QString> referencesId;
   std::vector<CreateTransactionItemRequest> ingredients;
-  static CreateTransactionRequest fromMap(const Json& map);
+  // The form's date: a creation without one is refused before anything is sent, yet it is never
+  // sent itself (the server's input type has none, and an undeclared field would make it refuse
+  // every creation).
+  std::optional<DateTime> execDate;
   Json toJson() const;
   bool operator==(const CreateTransactionRequest&) const = default;
 };
@@ -77,7 +57,6 @@ struct UpdateTransactionItemRequest {
   GqlField<QString> measureUnitCode;
   GqlField<double> ratio;
   GqlField<double> actualQuantity;
-  static UpdateTransactionItemRequest fromMap(const Json& map);
   Json toJson() const;
   bool operator==(const UpdateTransactionItemRequest&) const = default;
 };
@@ -90,16 +69,12 @@ struct UpdateRequestTransactionRequest {
   GqlField<QString> transactionType;
   GqlField<DateTime> execDate;
   GqlField<QString> code;
-  static UpdateRequestTransactionRequest fromMap(const Json& map);
   Json toJson() const;
   bool operator==(const UpdateRequestTransactionRequest&) const = default;
 };
 
 // The same fields and lines as the rewrite.
 struct ConfirmQuantityRequestTransactionRequest : UpdateRequestTransactionRequest {
-  static ConfirmQuantityRequestTransactionRequest fromMap(const Json& map) {
-    return {UpdateRequestTransactionRequest::fromMap(map)};
-  }
   bool operator==(const ConfirmQuantityRequestTransactionRequest&) const = default;
 };
 

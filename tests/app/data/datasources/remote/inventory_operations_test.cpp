@@ -103,42 +103,54 @@ TEST(InventoryOperationsTest, PresenceKeepsADecodedNullApartFromAnAbsentField) {
   EXPECT_EQ(plain, (RecipeMeasure{.measureUnitCode = q("g"), .ratio = 1000}));
 }
 
-// The request inputs decoded from the forms' maps and sent back in their tables' order.
-TEST(InventoryOperationsTest, RequestInputsDecodeFromMapsAndEncodeWhatWasGiven) {
-  const auto create = [](const char* map) {
-    return dumpJson(CreateTransactionRequest::fromMap(parseJson(map)).toJson());
-  };
-  const auto update = [](const char* map) {
-    return dumpJson(UpdateRequestTransactionRequest::fromMap(parseJson(map)).toJson());
-  };
+// The request inputs and the variables beside them, sent in their tables' order.
+TEST(InventoryOperationsTest, RequestInputsEncodeWhatWasGivenInTheirTablesOrder) {
+  const auto encoded = [](const auto& input) { return dumpJson(input.toJson()); };
+  const CreateTransactionItemRequest line{.ingredientId = q("i1"),
+                                          .measureUnitCode = q("g"),
+                                          .ratio = 2,
+                                          .requestQuantity = 5,
+                                          .unitCost = 1250,
+                                          .isPercentageDiscount = GqlField<bool>::presentNull()};
   struct Case {
     const char* name;
     std::string encoded;
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {"creation of three keys",
-       create(R"({"ingredients":[],"transactionType":"import_from_vendors_to_warehouses","sourceId":"v1"})"),
+      {"creation of three keys, its date not sent",
+       encoded(CreateTransactionRequest{.sourceId = q("v1"),
+                                        .transactionType = q("import_from_vendors_to_warehouses"),
+                                        .execDate = DateTime::utc(2024, 5, 1)}),
        R"({"sourceId":"v1","transactionType":"import_from_vendors_to_warehouses","ingredients":[]})"},
       {"present null destination",
-       create(R"({"sourceId":"w1","destinationId":null,"transactionType":"transfer_from_warehouses_to_warehouses","ingredients":[]})"),
+       encoded(CreateTransactionRequest{
+           .sourceId = q("w1"),
+           .destinationId = GqlField<QString>::presentNull(),
+           .transactionType = q("transfer_from_warehouses_to_warehouses")}),
        R"({"sourceId":"w1","destinationId":null,"transactionType":"transfer_from_warehouses_to_warehouses","ingredients":[]})"},
       {"a line's integers as Floats, cents untouched",
-       create(R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1","measureUnitCode":"g","ratio":2,"requestQuantity":5,"unitCost":1250,"isPercentageDiscount":null}]})"),
+       encoded(CreateTransactionRequest{
+           .sourceId = q("v1"), .transactionType = q("t"), .ingredients = {line}}),
        R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1","measureUnitCode":"g","ratio":2.0,"requestQuantity":5.0,"unitCost":1250.0,"isPercentageDiscount":null}]})"},
-      {"update: UTC date unchanged, key order",
-       update(R"({"code":"NHAP-1","execDate":"2024-05-01T03:04:05.000Z","sourceId":"v1","ingredients":[{"requestQuantity":1}],"id":"r1"})"),
+      {"update: UTC date, key order",
+       encoded(UpdateRequestTransactionRequest{.id = q("r1"),
+                                               .ingredients = {{.requestQuantity = 1.0}},
+                                               .sourceId = q("v1"),
+                                               .execDate = DateTime::utc(2024, 5, 1, 3, 4, 5),
+                                               .code = q("NHAP-1")}),
        R"({"id":"r1","ingredients":[{"requestQuantity":1.0}],"sourceId":"v1","execDate":"2024-05-01T03:04:05.000Z","code":"NHAP-1"})"},
-      {"update: offset date to UTC with microseconds",
-       update(R"({"id":"r1","ingredients":[],"execDate":"2024-05-01T10:04:05.000123+07:00"})"),
+      {"update: a date with microseconds",
+       encoded(UpdateRequestTransactionRequest{
+           .id = q("r1"), .execDate = DateTime::utc(2024, 5, 1, 3, 4, 5, 0, 123)}),
        R"({"id":"r1","ingredients":[],"execDate":"2024-05-01T03:04:05.000123Z"})"},
       {"update line without isPercentageDiscount",
-       update(R"({"id":"r1","ingredients":[{"id":"l1","actualQuantity":0}]})"),
+       encoded(UpdateRequestTransactionRequest{
+           .id = q("r1"), .ingredients = {{.id = q("l1"), .actualQuantity = 0.0}}}),
        R"({"id":"r1","ingredients":[{"id":"l1","actualQuantity":0.0}]})"},
       {"confirmation: same fields",
-       dumpJson(ConfirmQuantityRequestTransactionRequest::fromMap(
-                    parseJson(R"({"transactionType":"t","destinationId":"w2","id":"r1","ingredients":[]})"))
-                    .toJson()),
+       encoded(ConfirmQuantityRequestTransactionRequest{
+           {.id = q("r1"), .destinationId = q("w2"), .transactionType = q("t")}}),
        R"({"id":"r1","ingredients":[],"destinationId":"w2","transactionType":"t"})"},
       {"request list without filters",
        dumpJson(GetRequestTransactionsVariables{
@@ -222,51 +234,6 @@ TEST(InventoryOperationsTest, RequestInputsDecodeFromMapsAndEncodeWhatWasGiven) 
        R"({"request":{"id":"r1","status":"rejected"}})"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.encoded, c.expected) << c.name;
-}
-
-// A map the server's input types cannot take is refused by its key before anything is built.
-TEST(InventoryOperationsTest, RequestInputDecodersRefuseByKey) {
-  const auto createKey = [](const char* map) -> std::string {
-    try {
-      CreateTransactionRequest::fromMap(parseJson(map));
-    } catch (const GqlInputError& error) {
-      return error.key();
-    }
-    return "accepted";
-  };
-  const auto updateKey = [](const char* map) -> std::string {
-    try {
-      UpdateRequestTransactionRequest::fromMap(parseJson(map));
-    } catch (const GqlInputError& error) {
-      return error.key();
-    }
-    return "accepted";
-  };
-  const auto withLine = [](const std::string& ratio, const std::string& extra = {}) {
-    return R"({"sourceId":"v1","transactionType":"t","ingredients":[{"ingredientId":"i1",)"
-           R"("measureUnitCode":"g","requestQuantity":1,"unitCost":0,"ratio":)" +
-           ratio + extra + "}]}";
-  };
-  EXPECT_EQ(createKey(R"({"transactionType":"t","ingredients":[]})"), "sourceId");
-  EXPECT_EQ(createKey(R"({"sourceId":null,"transactionType":"t","ingredients":[]})"), "sourceId");
-  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t"})"), "ingredients");
-  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","ingredients":{}})"), "ingredients");
-  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","ingredients":[7]})"), "ingredients");
-  EXPECT_EQ(createKey(R"({"sourceId":"v1","transactionType":"t","code":7,"ingredients":[]})"), "code");
-  EXPECT_EQ(createKey(withLine("1").c_str()), "accepted");
-  EXPECT_EQ(createKey(withLine(R"("2")").c_str()), "ingredients.ratio");
-  EXPECT_EQ(createKey(withLine("1", R"(,"discountAmount":true)").c_str()),
-            "ingredients.discountAmount");
-  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[{"isPercentageDiscount":null}]})"),
-            "ingredients.isPercentageDiscount");
-  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[],"execDate":"1 May"})"), "execDate");
-  EXPECT_EQ(updateKey(R"({"id":"r1","ingredients":[],"execDate":null})"), "accepted");
-  try {
-    CreateTransactionRequest::fromMap(parseJson(withLine("null")));
-    ADD_FAILURE() << "a null ratio was accepted";
-  } catch (const GqlInputError& error) {
-    EXPECT_STREQ(error.what(), "ingredients.ratio: required");
-  }
 }
 
 // The answers of the Parts' edge cases: normalised, or the path of the first fault.

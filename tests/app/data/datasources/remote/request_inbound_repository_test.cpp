@@ -2,6 +2,8 @@
 // page sends and when it stops, the failure style of each operation, and what the writes send.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
@@ -12,6 +14,7 @@ using namespace zelmora_test;
 
 namespace request_inbound_repository_test {
 
+namespace gql = inventory_gql;
 using inventory::RequestTransactionStatusEnum;
 using inventory::TransactionTypeEnum;
 
@@ -156,34 +159,51 @@ TEST_F(RequestInboundRepositoryTest, ADetailKeepsItsFractionalTotalAndStrictLine
 
 TEST_F(RequestInboundRepositoryTest, ACreationChecksItsFourKeysAndSendsNoExecDate) {
   answer(flag("createTransaction", true));
-  const Json complete = {{"sourceId", "w1"},
-                         {"destinationId", "w3"},
-                         {"transactionType", "transfer_from_warehouses_to_warehouses"},
-                         {"execDate", "2026-01-01T00:00:00.000Z"},
-                         {"ingredients", Json::array()}};
-  {
-    Json map = complete;
-    map.erase("destinationId");
-    map["execDate"] = "";
+  const gql::CreateTransactionRequest complete{
+      .sourceId = QStringLiteral("w1"),
+      .destinationId = QStringLiteral("w3"),
+      .transactionType = QStringLiteral("transfer_from_warehouses_to_warehouses"),
+      .execDate = DateTime::utc(2026, 1, 1)};
+  struct Case {
+    const char* name;
+    std::function<void(gql::CreateTransactionRequest&)> strip;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"no destination, no date",
+       [](auto& r) {
+         r.destinationId = std::nullopt;
+         r.execDate.reset();
+       },
+       "Create request transaction missing fields: destinationId, execDate"},
+      {"every key empty",
+       [](auto& r) {
+         r.sourceId.clear();
+         r.destinationId = QString();
+         r.transactionType.clear();
+         r.execDate.reset();
+       },
+       "Create request transaction missing fields: sourceId, destinationId, transactionType, "
+       "execDate"},
+      {"a null destination",
+       [](auto& r) { r.destinationId = gql::GqlField<QString>::presentNull(); },
+       "Create request transaction missing fields: destinationId"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gql::CreateTransactionRequest request = complete;
+    c.strip(request);
     StdoutCapture capture;
-    EXPECT_FALSE(runTask(requests.createRequestTransaction(map)));
-    EXPECT_TRUE(capture.stop().contains(
-        "Create request transaction missing fields: destinationId, execDate"));
-    EXPECT_EQ(sent(), 0);
-  }
-  {
-    Json map = complete;
-    map.erase("ingredients");
-    StdoutCapture capture;
-    EXPECT_FALSE(runTask(requests.createRequestTransaction(map)));
+    EXPECT_FALSE(runTask(requests.createRequestTransaction(request)));
     const QByteArray log = capture.stop();
-    EXPECT_TRUE(log.contains("RequestInboundRepository.createTransaction")) << log.toStdString();
-    EXPECT_TRUE(log.contains("ingredients"));
+    EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+    EXPECT_FALSE(log.contains(QByteArray(c.logged) + ", ")) << "no other key";
     EXPECT_EQ(sent(), 0);
   }
   EXPECT_TRUE(runTask(requests.createRequestTransaction(complete)));
-  EXPECT_FALSE(lastVariables()["request"].contains("execDate"));
-  EXPECT_EQ(lastVariables()["request"]["sourceId"], "w1");
+  EXPECT_EQ(dumpJson(lastVariables()),
+            R"({"request":{"sourceId":"w1","destinationId":"w3",)"
+            R"("transactionType":"transfer_from_warehouses_to_warehouses","ingredients":[]}})");
 
   answer(flag("createTransaction", false));
   StdoutCapture quiet;
@@ -203,7 +223,7 @@ TEST_F(RequestInboundRepositoryTest, TheOtherWritesAnswerTheFlagAndLogTheirOwnTe
     std::function<QCoro::Task<bool>()> write;
     const char* logged;
   };
-  const Json update = {{"id", "r1"}, {"ingredients", Json::array()}};
+  const gql::UpdateRequestTransactionRequest update{.id = QStringLiteral("r1")};
   const std::vector<Case> cases = {
       {"update", [&] { return requests.updateRequestTransaction(update); },
        "Update request transaction failed: invalid_status"},
@@ -213,7 +233,7 @@ TEST_F(RequestInboundRepositoryTest, TheOtherWritesAnswerTheFlagAndLogTheirOwnTe
                                                         RequestTransactionStatusEnum::rejected);
        },
        "Update status failed: invalid_status"},
-      {"confirm", [&] { return requests.confirmQuantityRequestTransaction(update); },
+      {"confirm", [&] { return requests.confirmQuantityRequestTransaction({update}); },
        "Confirm quantity failed: invalid_status"},
       {"delete", [&] { return requests.deleteRequestTransaction(QStringLiteral("r1")); },
        "Delete request transaction failed: invalid_status"},
@@ -224,15 +244,6 @@ TEST_F(RequestInboundRepositoryTest, TheOtherWritesAnswerTheFlagAndLogTheirOwnTe
     EXPECT_FALSE(runTask(c.write()));
     EXPECT_TRUE(capture.stop().contains(c.logged));
   }
-
-  // A type that is not text fails in the decoder: nothing sent.
-  const int before = sent();
-  Json typed = update;
-  typed["transactionType"] = 5;
-  StdoutCapture capture;
-  EXPECT_FALSE(runTask(requests.confirmQuantityRequestTransaction(typed)));
-  EXPECT_TRUE(capture.stop().contains("transactionType"));
-  EXPECT_EQ(sent(), before);
 }
 
 TEST_F(RequestInboundRepositoryTest, AReportPathOrItsError) {

@@ -50,7 +50,9 @@ class FakeRequestRepository final : public zelmora::RequestInboundRepository {
 
   bool writeAnswer = true;
   const char* writeThrows = nullptr;
-  std::vector<zelmora::Json> created, updated, confirmed;
+  std::vector<zelmora::inventory_gql::CreateTransactionRequest> created;
+  std::vector<zelmora::inventory_gql::UpdateRequestTransactionRequest> updated;
+  std::vector<zelmora::inventory_gql::ConfirmQuantityRequestTransactionRequest> confirmed;
   std::vector<std::pair<QString, zelmora::inventory::RequestTransactionStatusEnum>> statusChanges;
   std::vector<QString> deleted;
 
@@ -90,12 +92,14 @@ class FakeRequestRepository final : public zelmora::RequestInboundRepository {
   QCoro::Task<std::vector<zelmora::VendorModel>> getAllVendors() override {
     co_return std::vector<zelmora::VendorModel>(vendors);
   }
-  QCoro::Task<bool> createRequestTransaction(zelmora::Json request) override {
-    created.push_back(request);
+  QCoro::Task<bool> createRequestTransaction(
+      zelmora::inventory_gql::CreateTransactionRequest request) override {
+    created.push_back(std::move(request));
     co_return write();
   }
-  QCoro::Task<bool> updateRequestTransaction(zelmora::Json request) override {
-    updated.push_back(request);
+  QCoro::Task<bool> updateRequestTransaction(
+      zelmora::inventory_gql::UpdateRequestTransactionRequest request) override {
+    updated.push_back(std::move(request));
     co_return write();
   }
   QCoro::Task<bool> updateRequestTransactionStatus(
@@ -104,8 +108,9 @@ class FakeRequestRepository final : public zelmora::RequestInboundRepository {
     if (writeAnswer && !writeThrows && detail) detail->status = status;
     co_return write();
   }
-  QCoro::Task<bool> confirmQuantityRequestTransaction(zelmora::Json request) override {
-    confirmed.push_back(request);
+  QCoro::Task<bool> confirmQuantityRequestTransaction(
+      zelmora::inventory_gql::ConfirmQuantityRequestTransactionRequest request) override {
+    confirmed.push_back(std::move(request));
     co_return write();
   }
   QCoro::Task<std::vector<zelmora::IngredientQuantityItemModel>> getIngredientQuantityByWarehouseId(

@@ -2,6 +2,7 @@
 
 #include <QtCore/QHash>
 
+#include "app/common/utils/logger.h"
 #include "app/data/repositories/inventory/request_inbound_repository.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -194,9 +195,16 @@ QCoro::Task<> RequestInboundDetailBloc::onConfirm(const ConfirmQuantityEvent& ev
     co_return;
   }
   const RequestTransactionDetailModel& request = *current.transactionDetail;
+  std::optional<inventory_gql::ConfirmQuantityRequestTransactionRequest> input =
+      RequestLineInput::confirmation(request, current.ingredientActualQuantities);
+  if (!input) {
+    logger().e(u"RequestInboundDetailBloc: confirming quantities failed"_s,
+               u"the request as read has no id or no valid date"_s);
+    answer(u"error"_s);
+    co_return;
+  }
   try {
-    const bool saved = co_await repository->confirmQuantityRequestTransaction(
-        RequestLineInput::confirmation(request, current.ingredientActualQuantities));
+    const bool saved = co_await repository->confirmQuantityRequestTransaction(std::move(*input));
     if (!saved) {
       answer(u"error"_s);
       co_return;

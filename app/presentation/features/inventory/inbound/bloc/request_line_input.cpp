@@ -1,16 +1,21 @@
 #include "app/presentation/features/inventory/inbound/bloc/request_line_input.h"
 
-#include "app/common/json/json_codec.h"
 #include "app/common/utils/logger.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
 namespace zelmora {
-namespace {
+namespace gql = inventory_gql;
 
+namespace {
 
 std::optional<QString> wireType(std::optional<inventory::TransactionTypeEnum> type) {
   if (!type) return std::nullopt;
   return inventory::value(*type);
+}
+
+std::optional<DateTime> utc(const std::optional<DateTime>& date) {
+  if (!date) return std::nullopt;
+  return date->toUtc();
 }
 
 std::optional<double> actualOf(const TransactionItemModel& line, const ActualQuantities& actual) {
@@ -19,104 +24,83 @@ std::optional<double> actualOf(const TransactionItemModel& line, const ActualQua
   return found->second;
 }
 
-// The header keys after the lines, in the order the editor's writes take them.
-void appendHeader(Json& map, const RequestLineInput::Header& header) {
-  std::optional<QString> execDate;
-  if (header.execDate) execDate = RequestLineInput::utcText(*header.execDate);
-  const Json keys = JsonWriter()
-                        .putIfPresent("sourceId", header.sourceId)
-                        .putIfPresent("destinationId", header.destinationId)
-                        .putIfPresent("transactionType", wireType(header.transactionType))
-                        .putIfPresent("execDate", execDate)
-                        .putIfPresent("code", header.code)
-                        .take();
-  for (auto it = keys.begin(); it != keys.end(); ++it) map[it.key()] = *it;
+// A line of a rewrite or a confirmation: every field the line holds.
+gql::UpdateTransactionItemRequest rewrittenLine(const TransactionItemModel& line,
+                                                std::optional<double> actualQuantity) {
+  return {.id = line.id,
+          .ingredientId = line.ingredientId,
+          .sku = line.sku,
+          .unitCost = line.unitCost,
+          .requestQuantity = line.requestQuantity,
+          .isPercentageDiscount = line.isPercentageDiscount,
+          .discountAmount = line.discountAmount,
+          .measureUnitCode = line.measureUnitCode,
+          .ratio = line.ratio,
+          .actualQuantity = actualQuantity};
 }
 
 }  // namespace
 
-Json RequestLineInput::confirmation(const RequestTransactionDetailModel& request,
-                                    const ActualQuantities& actual) {
-  Json lines = Json::array();
+std::optional<gql::ConfirmQuantityRequestTransactionRequest> RequestLineInput::confirmation(
+    const RequestTransactionDetailModel& request, const ActualQuantities& actual) {
+  if (!request.id) return std::nullopt;
+  std::optional<DateTime> execDate;
+  if (request.execDate) {
+    execDate = DateTime::tryParse(request.execDate->toStdString());
+    if (!execDate) return std::nullopt;
+  }
+  std::vector<gql::UpdateTransactionItemRequest> lines;
   for (const TransactionItemModel& line :
-       request.ingredients.value_or(std::vector<TransactionItemModel>{})) {
-    lines.push_back(JsonWriter()
-                        .putIfPresent("id", line.id)
-                        .putIfPresent("ingredientId", line.ingredientId)
-                        .putIfPresent("sku", line.sku)
-                        .putIfPresent("unitCost", line.unitCost)
-                        .putIfPresent("requestQuantity", line.requestQuantity)
-                        .putIfPresent("isPercentageDiscount", line.isPercentageDiscount)
-                        .putIfPresent("discountAmount", line.discountAmount)
-                        .putIfPresent("measureUnitCode", line.measureUnitCode)
-                        .putIfPresent("ratio", line.ratio)
-                        .putIfPresent("actualQuantity", actualOf(line, actual))
-                        .take());
-  }
-  Json map = JsonWriter()
-                 .putIfPresent("id", request.id)
-                 .putIfPresent("sourceId", request.sourceId)
-                 .putIfPresent("destinationId", request.destinationId)
-                 .putIfPresent("transactionType", wireType(request.transactionType))
-                 .putIfPresent("execDate", request.execDate)
-                 .putIfPresent("code", request.code)
-                 .take();
-  map["ingredients"] = std::move(lines);
-  return map;
+       request.ingredients.value_or(std::vector<TransactionItemModel>{}))
+    lines.push_back(rewrittenLine(line, actualOf(line, actual)));
+  return gql::ConfirmQuantityRequestTransactionRequest{
+      {.id = *request.id,
+       .ingredients = std::move(lines),
+       .sourceId = request.sourceId,
+       .destinationId = request.destinationId,
+       .transactionType = wireType(request.transactionType),
+       .execDate = execDate,
+       .code = request.code}};
 }
 
-Json RequestLineInput::update(const QString& id, const std::vector<TransactionItemModel>& lines,
-                              const Header& header) {
-  Json items = Json::array();
-  for (const TransactionItemModel& line : lines) {
-    items.push_back(JsonWriter()
-                        .putIfPresent("id", line.id)
-                        .putIfPresent("ingredientId", line.ingredientId)
-                        .putIfPresent("measureUnitCode", line.measureUnitCode)
-                        .putIfPresent("ratio", line.ratio)
-                        .putIfPresent("requestQuantity", line.requestQuantity)
-                        .putIfPresent("unitCost", line.unitCost)
-                        .putIfPresent("isPercentageDiscount", line.isPercentageDiscount)
-                        .putIfPresent("discountAmount", line.discountAmount)
-                        .putIfPresent("sku", line.sku)
-                        .putIfPresent("actualQuantity", line.actualQuantity)
-                        .take());
-  }
-  Json map = JsonWriter().put("id", id).take();
-  map["ingredients"] = std::move(items);
-  appendHeader(map, header);
-  return map;
+gql::UpdateRequestTransactionRequest RequestLineInput::update(
+    const QString& id, const std::vector<TransactionItemModel>& lines, const Header& header) {
+  gql::UpdateRequestTransactionRequest input{.id = id,
+                                             .sourceId = header.sourceId,
+                                             .destinationId = header.destinationId,
+                                             .transactionType = wireType(header.transactionType),
+                                             .execDate = utc(header.execDate),
+                                             .code = header.code};
+  for (const TransactionItemModel& line : lines)
+    input.ingredients.push_back(rewrittenLine(line, line.actualQuantity));
+  return input;
 }
 
-Json RequestLineInput::create(const std::vector<TransactionItemModel>& lines,
-                              const Header& header) {
-  Json items = Json::array();
+gql::CreateTransactionRequest RequestLineInput::create(
+    const std::vector<TransactionItemModel>& lines, const Header& header) {
+  gql::CreateTransactionRequest input{
+      .sourceId = header.sourceId.value_or(QString()),
+      .destinationId = header.destinationId,
+      .code = header.code,
+      .transactionType = wireType(header.transactionType).value_or(QString()),
+      .execDate = utc(header.execDate)};
   for (const TransactionItemModel& line : lines) {
     if (!isComplete(line)) continue;
-    items.push_back(JsonWriter()
-                        .putIfPresent("ingredientId", line.ingredientId)
-                        .putIfPresent("measureUnitCode", line.measureUnitCode)
-                        .putIfPresent("ratio", line.ratio)
-                        .putIfPresent("requestQuantity", line.requestQuantity)
-                        .putIfPresent("unitCost", line.unitCost)
-                        .putIfPresent("isPercentageDiscount", line.isPercentageDiscount)
-                        .putIfPresent("discountAmount", line.discountAmount)
-                        .putIfPresent("sku", line.sku)
-                        .take());
+    input.ingredients.push_back({.ingredientId = *line.ingredientId,
+                                 .measureUnitCode = *line.measureUnitCode,
+                                 .ratio = *line.ratio,
+                                 .requestQuantity = *line.requestQuantity,
+                                 .unitCost = *line.unitCost,
+                                 .isPercentageDiscount = line.isPercentageDiscount,
+                                 .discountAmount = line.discountAmount,
+                                 .sku = line.sku});
   }
-  Json map = Json::object();
-  map["ingredients"] = std::move(items);
-  appendHeader(map, header);
-  return map;
+  return input;
 }
 
 bool RequestLineInput::isComplete(const TransactionItemModel& line) {
   return line.ingredientId && line.measureUnitCode && line.ratio && line.requestQuantity &&
          line.unitCost;
-}
-
-QString RequestLineInput::utcText(const DateTime& date) {
-  return QString::fromStdString(date.toUtc().toIso8601String());
 }
 
 bool leavesWarehouse(std::optional<inventory::TransactionTypeEnum> type) {

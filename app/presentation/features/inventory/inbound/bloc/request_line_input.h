@@ -1,10 +1,9 @@
 #pragma once
 
-// The one place where the request maps the writes take are built: the confirmation of actual
-// quantities, and the editor's create and update. Keys go in the order the server's inputs
-// list them; values travel as held: amounts in integer cents, quantities as they are, the type
-// as its wire text. An absent value is left out, as the inputs want (a present null would be
-// refused for isPercentageDiscount).
+// The one place where the inputs of the request writes are built: the confirmation of actual
+// quantities, and the editor's create and update. Values travel as held: amounts in integer
+// cents, quantities as they are, the type as its wire text, the date in UTC. An absent value
+// stays absent, as the inputs want (a present null would be refused for isPercentageDiscount).
 //
 // Also the rules both request holders share: which requests take goods out of a warehouse,
 // whose stock bounds a request, and the failure log line.
@@ -16,7 +15,7 @@
 #include <vector>
 
 #include "app/common/json/date_time.h"
-#include "app/common/json/json_fwd.h"
+#include "app/data/datasources/remote/inventory/request_inputs.h"
 #include "app/data/models/inventory/request_transaction_model.h"
 
 namespace zelmora {
@@ -34,18 +33,19 @@ struct RequestLineInput {
     std::optional<QString> code;
   };
 
-  // The request as loaded, every line with its entry of `actual` (none without one).
-  static Json confirmation(const RequestTransactionDetailModel& request,
-                           const ActualQuantities& actual);
+  // The request as loaded, every line with its entry of `actual` (none without one). None when
+  // the request has no id or a date that is not one: such a request cannot be confirmed.
+  static std::optional<inventory_gql::ConfirmQuantityRequestTransactionRequest> confirmation(
+      const RequestTransactionDetailModel& request, const ActualQuantities& actual);
   // Every line with its line id and actual quantity.
-  static Json update(const QString& id, const std::vector<TransactionItemModel>& lines,
-                     const Header& header);
-  // Only the complete lines, without line id or actual quantity.
-  static Json create(const std::vector<TransactionItemModel>& lines, const Header& header);
+  static inventory_gql::UpdateRequestTransactionRequest update(
+      const QString& id, const std::vector<TransactionItemModel>& lines, const Header& header);
+  // Only the complete lines, without line id or actual quantity. A missing source or type is
+  // left empty, for the repository to refuse.
+  static inventory_gql::CreateTransactionRequest create(
+      const std::vector<TransactionItemModel>& lines, const Header& header);
   // Material, measure code, ratio, quantity and unit cost all present.
   static bool isComplete(const TransactionItemModel& line);
-  // UTC, "yyyy-MM-ddTHH:mm:ss.mmm" with the microseconds when not zero, then "Z".
-  static QString utcText(const DateTime& date);
 };
 
 // The goods leave one of the shop's warehouses.

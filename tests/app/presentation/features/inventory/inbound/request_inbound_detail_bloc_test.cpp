@@ -3,6 +3,8 @@
 // and the confirmation as it is sent.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
 #include "features/inventory/request_inbound_fake.h"
 
@@ -231,17 +233,18 @@ TEST_F(RequestInboundDetailBlocTest,
   EXPECT_EQ(confirm(), std::nullopt);
   ASSERT_EQ(repository->confirmed.size(), 1u);
   const Json expected = Json::parse(R"({
-    "id": "req-1", "sourceId": "w1", "destinationId": "w2",
-    "transactionType": "transfer_from_warehouses_to_warehouses",
-    "execDate": "2026-03-03T14:15:00.000Z", "code": "LC-202603031415",
+    "id": "req-1",
     "ingredients": [
       {"id": "line-m1", "ingredientId": "m1", "sku": "CF-01", "unitCost": 12345.0,
        "requestQuantity": 2.0, "isPercentageDiscount": false, "discountAmount": 150.0,
        "measureUnitCode": "g", "ratio": 1000.0, "actualQuantity": 1500.0},
       {"id": "line-m2", "ingredientId": "m2", "unitCost": 12345.0, "requestQuantity": 1.0,
        "measureUnitCode": "g", "ratio": 1000.0}
-    ]})");
-  EXPECT_EQ(dumpJson(repository->confirmed[0]), dumpJson(expected));
+    ],
+    "sourceId": "w1", "destinationId": "w2",
+    "transactionType": "transfer_from_warehouses_to_warehouses",
+    "execDate": "2026-03-03T14:15:00.000Z", "code": "LC-202603031415"})");
+  EXPECT_EQ(dumpJson(repository->confirmed[0].toJson()), dumpJson(expected));
   // Answered first, then marked and read again.
   EXPECT_TRUE(bloc->state().isModified);
   EXPECT_EQ(repository->detailReads, 2);
@@ -256,6 +259,7 @@ TEST_F(RequestInboundDetailBlocTest, AConfirmationThatIsNotAllowedAnswersErrorAn
     const char* throws;
     std::optional<QString> expected;
     std::size_t sent;
+    std::function<void(RequestTransactionDetailModel&)> alter = {};
   };
   const std::vector<Case> cases = {
       {"still requested", RequestTransactionStatusEnum::requested, 1, true, nullptr, u"error"_s, 0},
@@ -263,6 +267,10 @@ TEST_F(RequestInboundDetailBlocTest, AConfirmationThatIsNotAllowedAnswersErrorAn
        0},
       {"refused", RequestTransactionStatusEnum::approved, 1, false, nullptr, u"error"_s, 1},
       {"thrown", RequestTransactionStatusEnum::approved, 1, true, "lost", u"lost"_s, 1},
+      {"read without its id", RequestTransactionStatusEnum::approved, 1, true, nullptr, u"error"_s,
+       0, [](RequestTransactionDetailModel& r) { r.id.reset(); }},
+      {"a date that is not one", RequestTransactionStatusEnum::approved, 1, true, nullptr,
+       u"error"_s, 0, [](RequestTransactionDetailModel& r) { r.execDate = u"3 March"_s; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,7 +278,10 @@ TEST_F(RequestInboundDetailBlocTest, AConfirmationThatIsNotAllowedAnswersErrorAn
     repository->writeAnswer = c.answer;
     repository->writeThrows = c.throws;
     bloc = std::make_shared<RequestInboundDetailBloc>(repository);
-    open(request(c.status, TransactionTypeEnum::transferFromWarehousesToWarehouses));
+    RequestTransactionDetailModel detail =
+        request(c.status, TransactionTypeEnum::transferFromWarehousesToWarehouses);
+    if (c.alter) c.alter(detail);
+    open(detail);
     setActual("m1", c.actual);
     const int reads = repository->detailReads;
     EXPECT_EQ(confirm(), c.expected);

@@ -228,8 +228,9 @@ TEST_F(RequestDetailScreenTest, TheSheetOutlinesShortLinesAndConfirmsOnlyWithinT
   EXPECT_EQ(sheet(), nullptr);
   EXPECT_FALSE(bloc->isClosed()) << "the sheet shares the screen's holder";
   ASSERT_EQ(repository->confirmed.size(), 2u);
-  EXPECT_EQ(repository->confirmed[1]["ingredients"][0]["actualQuantity"], 9000.0);
-  EXPECT_EQ(repository->confirmed[1]["ingredients"][0]["unitCost"], 1250.0);
+  ASSERT_FALSE(repository->confirmed[1].ingredients.empty());
+  EXPECT_EQ(repository->confirmed[1].ingredients[0].actualQuantity.value(), 9000.0);
+  EXPECT_EQ(repository->confirmed[1].ingredients[0].unitCost.value(), 1250.0);
   rig.screenshot(u"request_detail_confirmed_1280x800.png"_s);
 }
 

@@ -254,20 +254,21 @@ TEST_F(RequestInboundEditBlocTest, AnUpdateSendsEveryLineWithItsIdAndTheCentsItW
   EXPECT_EQ(submit(DateTime::local(2026, 3, 3, 21, 15)), std::nullopt);
   ASSERT_EQ(repository->updated.size(), 1u);
   EXPECT_TRUE(repository->created.empty());
+  // As it goes on the wire: the date in UTC.
   const Json expected = Json::parse(R"({
     "id": "req-9",
     "ingredients": [
-      {"id": "line-m1", "ingredientId": "m1", "measureUnitCode": "kg", "ratio": 1.0,
-       "requestQuantity": 2.0, "unitCost": 12345.0, "isPercentageDiscount": false,
-       "discountAmount": 0.0, "sku": "SKU-m1", "actualQuantity": 1.5},
-      {"id": "line-m2", "ingredientId": "m2", "measureUnitCode": "kg", "ratio": 1.0,
-       "requestQuantity": 1.0, "unitCost": 12345.0, "isPercentageDiscount": false,
-       "discountAmount": 0.0, "sku": "SKU-m2", "actualQuantity": 1.5}
+      {"id": "line-m1", "ingredientId": "m1", "sku": "SKU-m1", "unitCost": 12345.0,
+       "requestQuantity": 2.0, "isPercentageDiscount": false, "discountAmount": 0.0,
+       "measureUnitCode": "kg", "ratio": 1.0, "actualQuantity": 1.5},
+      {"id": "line-m2", "ingredientId": "m2", "sku": "SKU-m2", "unitCost": 12345.0,
+       "requestQuantity": 1.0, "isPercentageDiscount": false, "discountAmount": 0.0,
+       "measureUnitCode": "kg", "ratio": 1.0, "actualQuantity": 1.5}
     ],
     "sourceId": "w1", "destinationId": "w2",
     "transactionType": "transfer_from_warehouses_to_warehouses",
     "execDate": "2026-03-03T14:15:00.000Z", "code": "LC-1"})");
-  EXPECT_EQ(dumpJson(repository->updated[0]), dumpJson(expected));
+  EXPECT_EQ(dumpJson(repository->updated[0].toJson()), dumpJson(expected));
 }
 
 TEST_F(RequestInboundEditBlocTest, ACreateSendsOnlyCompleteLinesWithoutIdsOrActualQuantities) {
@@ -288,16 +289,17 @@ TEST_F(RequestInboundEditBlocTest, ACreateSendsOnlyCompleteLinesWithoutIdsOrActu
   EXPECT_EQ(submit(DateTime::utc(2026, 3, 3, 14, 15, 0, 0, 250)), std::nullopt);
   ASSERT_EQ(repository->created.size(), 1u);
   const Json expected = Json::parse(R"({
+    "sourceId": "v1", "destinationId": "w1", "code": "LC-1",
+    "transactionType": "import_from_vendors_to_warehouses",
     "ingredients": [
       {"ingredientId": "m1", "measureUnitCode": "g", "ratio": 1000.0, "requestQuantity": 1.0,
        "unitCost": 25000.0, "isPercentageDiscount": false, "discountAmount": 0.0},
       {"ingredientId": "m2", "measureUnitCode": "kg", "ratio": 1.0, "requestQuantity": 3.0,
        "unitCost": 12345.0, "isPercentageDiscount": false, "sku": "SKU-m2"}
-    ],
-    "sourceId": "v1", "destinationId": "w1",
-    "transactionType": "import_from_vendors_to_warehouses",
-    "execDate": "2026-03-03T14:15:00.000250Z", "code": "LC-1"})");
-  EXPECT_EQ(dumpJson(repository->created[0]), dumpJson(expected));
+    ]})");
+  EXPECT_EQ(dumpJson(repository->created[0].toJson()), dumpJson(expected));
+  // Checked by the repository, not sent.
+  EXPECT_EQ(repository->created[0].execDate, DateTime::utc(2026, 3, 3, 14, 15, 0, 0, 250));
 }
 
 TEST_F(RequestInboundEditBlocTest, ASubmitAnswersNoneErrorOrTheThrownText) {

@@ -249,7 +249,8 @@ TEST_F(RequestModifyScreenTest, AnEditIsFilledFromTheRequestAndSaves) {
   ASSERT_TRUE(results->done);
   EXPECT_EQ(results->get(), std::optional<bool>(true));
   ASSERT_EQ(repository->updated.size(), 2u);
-  EXPECT_EQ(repository->updated[1]["ingredients"][0]["unitCost"], 2500000.0)
+  ASSERT_FALSE(repository->updated[1].ingredients.empty());
+  EXPECT_EQ(repository->updated[1].ingredients[0].unitCost.value(), 2500000.0)
       << "the cents travel unchanged";
   EXPECT_EQ(payment_test::toastTextsOf(rig.root).front(), u"Update request inbound successfully"_s);
 }
@@ -272,7 +273,8 @@ TEST_F(RequestModifyScreenTest, ANewRequestSavesAndAnUnsendableOneSaysSo) {
   ASSERT_TRUE(results->done);
   EXPECT_EQ(results->get(), std::optional<bool>(true));
   ASSERT_EQ(repository->created.size(), 1u);
-  EXPECT_EQ(repository->created[0]["ingredients"][0]["unitCost"], 2500000.0);
+  ASSERT_FALSE(repository->created[0].ingredients.empty());
+  EXPECT_EQ(repository->created[0].ingredients[0].unitCost, 2500000.0);
   EXPECT_EQ(payment_test::toastTextsOf(rig.root).front(), u"Create request inbound successfully"_s);
 }
 
