@@ -3,6 +3,20 @@
 #include <nlohmann/json.hpp>
 
 namespace zelmora::inventory_gql {
+namespace {
+
+// The paging variables a list read starts with, each only when given.
+Json optionalPage(const GqlField<int>& start, const GqlField<int>& limit,
+                  const GqlField<QString>& sort, const GqlField<QString>& filter) {
+  Json out = Json::object();
+  putPresent(out, "start", start);
+  putPresent(out, "limit", limit);
+  putPresent(out, "sort", sort);
+  putPresent(out, "filter", filter);
+  return out;
+}
+
+}  // namespace
 
 Json CreateTransactionItemRequest::toJson() const {
   Json out = Json::object();
@@ -66,11 +80,7 @@ Json UpdateRequestTransactionStatusRequest::toJson() const {
 }
 
 Json GetRequestTransactionsVariables::toJson() const {
-  Json out = Json::object();
-  putPresent(out, "start", start);
-  putPresent(out, "limit", limit);
-  putPresent(out, "sort", sort);
-  putPresent(out, "filter", filter);
+  Json out = optionalPage(start, limit, sort, filter);
   putPresent(out, "type", type);
   putPresent(out, "objectId", objectId);
   putPresent(out, "status", status);
@@ -85,11 +95,7 @@ Json GetReportVariables::toJson() const {
 }
 
 Json GetTransactionsVariables::toJson() const {
-  Json out = Json::object();
-  putPresent(out, "start", start);
-  putPresent(out, "limit", limit);
-  putPresent(out, "sort", sort);
-  putPresent(out, "filter", filter);
+  Json out = optionalPage(start, limit, sort, filter);
   putPresent(out, "transactionType", transactionType);
   putPresent(out, "ingredientName", ingredientName);
   putPresent(out, "transactionCode", transactionCode);
@@ -102,11 +108,7 @@ Json GetTransactionsVariables::toJson() const {
 }
 
 Json GetLostReportsVariables::toJson() const {
-  Json out = Json::object();
-  putPresent(out, "start", start);
-  putPresent(out, "limit", limit);
-  putPresent(out, "sort", sort);
-  putPresent(out, "filter", filter);
+  Json out = optionalPage(start, limit, sort, filter);
   putPresent(out, "dateRange", dateRange);
   putPresent(out, "warehouseId", warehouseId);
   return out;
@@ -124,11 +126,7 @@ Json CreateLostReportRequest::toJson() const {
 }
 
 Json GetAuditsVariables::toJson() const {
-  Json out = Json::object();
-  putPresent(out, "start", start);
-  putPresent(out, "limit", limit);
-  putPresent(out, "sort", sort);
-  putPresent(out, "filter", filter);
+  Json out = optionalPage(start, limit, sort, filter);
   putPresent(out, "warehouseId", warehouseId);
   putPresent(out, "status", status);
   return out;
@@ -170,11 +168,7 @@ Json UpdateBalanceAuditRequest::toJson() const {
 }
 
 Json GetIngredientStockVariables::toJson() const {
-  Json out = Json::object();
-  putPresent(out, "start", start);
-  putPresent(out, "limit", limit);
-  putPresent(out, "sort", sort);
-  putPresent(out, "filter", filter);
+  Json out = optionalPage(start, limit, sort, filter);
   putPresent(out, "dateRange", dateRange);
   putPresent(out, "warehouseId", warehouseId);
   putPresent(out, "ingredientId", ingredientId);
