@@ -236,7 +236,7 @@ TEST(InventoryOperationsTest, RequestInputsEncodeWhatWasGivenInTheirTablesOrder)
   for (const Case& c : cases) EXPECT_EQ(c.encoded, c.expected) << c.name;
 }
 
-// The answers of the Parts' edge cases: normalised, or the path of the first fault.
+// Edge-case answers: normalised, or the path of the first fault.
 TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
   struct Case {
     const char* name;
