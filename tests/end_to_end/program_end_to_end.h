@@ -594,6 +594,21 @@ inline QWidget* shownWidget(const QString& name) {
   return nullptr;
 }
 
+// The first widget of type T inside any of the program's windows, shown or not; none without one.
+template <typename T>
+T* widgetOfType() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (T* found = top->findChild<T*>()) return found;
+  return nullptr;
+}
+
+// The own navigator of the first view of type T (a sheet with its steps); none without one.
+template <typename T>
+zelmora::Navigator* nestedNavigatorOf() {
+  T* view = widgetOfType<T>();
+  return view ? view->navigator() : nullptr;
+}
+
 // What the program wrote to today's log file so far.
 inline QString programLog() {
   auto& file = zelmora::logger().fileOutput();
