@@ -9,7 +9,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/logger.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
-#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
+#include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
 #include "app/presentation/features/inventory/shell/inventory_di.h"

@@ -7,7 +7,7 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/i18n/translations.h"
-#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
+#include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/navigator.h"

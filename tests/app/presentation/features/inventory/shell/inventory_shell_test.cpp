@@ -10,7 +10,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
-#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
+#include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
@@ -20,6 +20,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/resizable_sidebar.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
@@ -410,6 +411,25 @@ TEST(InventoryShellTest, KeyboardWalksToggleSidebarAndPageAndEscapeStepsBack) {
   QTest::keyClick(rig.screen, Qt::Key_Escape);
   rig.flush();
   EXPECT_FALSE(rig.screen);
+}
+
+TEST(InventoryShellTest, TheSidebarToggleFlipsTheNearestNotifierAndIsHiddenWithout) {
+  payment_test::WidgetRig rig;
+  auto* outside = new SidebarToggleButton;
+  rig.column->addWidget(outside);
+  auto* section = new QWidget;
+  auto* notifier = new InventorySidebarNotifier(section, true);
+  auto* inside = new SidebarToggleButton(section);
+  rig.mount(section);
+  EXPECT_FALSE(outside->isVisibleTo(rig.page));
+  EXPECT_TRUE(inside->isVisibleTo(rig.page));
+  EXPECT_EQ(inside->icon()->asset(), u"assets/icons/ic_app_bar_arrow_back_left.svg"_s);
+  rig.click(inside->tapArea());
+  EXPECT_FALSE(notifier->value());
+  EXPECT_EQ(inside->icon()->asset(), u"assets/icons/ic_menu.svg"_s);
+  inside->tapArea()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(inside->tapArea(), Qt::Key_Return);
+  EXPECT_TRUE(notifier->value());
 }
 
 TEST(InventoryShellTest, TextsAndMarksReadOnTheirFacesAndPictures) {
