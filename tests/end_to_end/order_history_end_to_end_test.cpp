@@ -36,7 +36,7 @@
 #include "app/presentation/features/pos_order/widgets/refund_tab_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/refund_view.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/features/split_order/screens/split_order_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
