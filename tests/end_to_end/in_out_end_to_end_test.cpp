@@ -86,7 +86,7 @@ TEST_F(InOutEndToEndTest, MovementsWalkStep) {
   InvTransactionScreen* screen = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        Navigator* nav = InventoryRootScreen::navigator();
+        Navigator* nav = inventoryNavigator();
         return nav && nav->top() &&
                (screen = qobject_cast<InvTransactionScreen*>(nav->top()->widget()));
       },
@@ -194,16 +194,16 @@ TEST_F(InOutEndToEndTest, MovementsWalkStep) {
   const Route* top = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        top = InventoryRootScreen::navigator()->top();
+        top = inventoryNavigator()->top();
         return top && top->settings().name == InventoryRouteName::inboundModify;
       },
       10000));
   const auto* args = std::any_cast<RequestInboundModifyArgs>(&top->settings().arguments);
   ASSERT_NE(args, nullptr);
   EXPECT_EQ(args->transactionType, u"import_from_vendors_to_warehouses"_s);
-  InventoryRootScreen::navigator()->pop();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return InventoryRootScreen::navigator()->top()->widget() == screen; }, 10000));
+  inventoryNavigator()->pop();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return inventoryNavigator()->top()->widget() == screen; }, 10000));
   EXPECT_EQ(screen->pagination()->params().totalItems, 56) << "the range stays";
 
   // From page 2 the same action again: two materials scanned, 3 kg and 2 kg, saved. The list
@@ -254,7 +254,7 @@ TEST_F(InOutEndToEndTest, MovementsWalkStep) {
       << shown.join(u", "_s).toStdString();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return InventoryRootScreen::navigator()->top()->widget() == screen && settled() &&
+        return inventoryNavigator()->top()->widget() == screen && settled() &&
                screen->cards()->delegate()->firstNumber() == 1;
       },
       10000))
@@ -275,7 +275,7 @@ TEST_F(InOutEndToEndTest, MovementsWalkStep) {
   InventoryInboundScreen* requests = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        auto* top = InventoryRootScreen::navigator()->top();
+        auto* top = inventoryNavigator()->top();
         requests = top ? qobject_cast<InventoryInboundScreen*>(top->widget()) : nullptr;
         return requests && requests->list()->model()->rowCount() > 0;
       },
@@ -301,8 +301,8 @@ TEST_F(InOutEndToEndTest, MovementsWalkStep) {
       10000))
       << detail->statusBadge()->text().toStdString();
   tap(throttle, backFocusOf(detail->appBar()));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return InventoryRootScreen::navigator()->top()->widget() == requests; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return inventoryNavigator()->top()->widget() == requests; }, 10000));
 
   // "In/Out transactions" again: newest first, so the request's two lines lead, under its code
   // and with its figures to the cent.
@@ -310,7 +310,7 @@ TEST_F(InOutEndToEndTest, MovementsWalkStep) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        auto* top = InventoryRootScreen::navigator()->top();
+        auto* top = inventoryNavigator()->top();
         screen = top ? qobject_cast<InvTransactionScreen*>(top->widget()) : nullptr;
         return screen && screen->shownContent() == u"rows"_s && settled();
       },

@@ -85,7 +85,7 @@ TEST_F(IngredientStockEndToEndTest, StockReportWalkStep) {
   IngredientStockScreen* screen = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        Navigator* nav = InventoryRootScreen::navigator();
+        Navigator* nav = inventoryNavigator();
         return nav && nav->top() &&
                (screen = qobject_cast<IngredientStockScreen*>(nav->top()->widget()));
       },

@@ -77,7 +77,7 @@ TEST_F(InventoryDashboardEndToEndTest, DashboardWalkStep) {
     tap(throttle, w);
   };
   const auto dashboard = [] {
-    Navigator* nav = InventoryRootScreen::navigator();
+    Navigator* nav = inventoryNavigator();
     return nav && nav->top() ? qobject_cast<InventoryDashboardScreen*>(nav->top()->widget())
                              : nullptr;
   };
@@ -122,10 +122,7 @@ TEST_F(InventoryDashboardEndToEndTest, DashboardWalkStep) {
   // "View all" opens the warehouses; the sidebar's "Dashboard" comes back.
   tap(throttle, screen->viewAllButton());
   ASSERT_TRUE(QTest::qWaitFor(
-      [] {
-        return InventoryRootScreen::navigator()->top()->settings().name ==
-               InventoryRouteName::warehouses;
-      },
+      [] { return inventoryNavigator()->top()->settings().name == InventoryRouteName::warehouses; },
       5000));
   tapShownNamed(u"sidebarToggleButton"_s);
   if (HasFatalFailure()) return;
@@ -138,8 +135,7 @@ TEST_F(InventoryDashboardEndToEndTest, DashboardWalkStep) {
   tap(throttle, screen->quickAction(0));
   ASSERT_TRUE(QTest::qWaitFor(
       [] {
-        return InventoryRootScreen::navigator()->top()->settings().name ==
-               InventoryRouteName::auditModify;
+        return inventoryNavigator()->top()->settings().name == InventoryRouteName::auditModify;
       },
       5000));
 }

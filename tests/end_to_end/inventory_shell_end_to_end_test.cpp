@@ -79,13 +79,10 @@ TEST_F(InventoryShellEndToEndTest, InventoryManagerWalkStep) {
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(program.waitForRoute(RouteName::inventory, 20000))
         << program.topRoute().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return InventoryRootScreen::navigator() && InventoryRootScreen::navigator()->top(); },
-        10000));
-    EXPECT_EQ(InventoryRootScreen::navigator()->top()->settings().name,
-              InventoryRouteName::dashboard);
-    EXPECT_TRUE(
-        qobject_cast<InventoryDashboardScreen*>(InventoryRootScreen::navigator()->top()->widget()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return inventoryNavigator() && inventoryNavigator()->top(); }, 10000));
+    EXPECT_EQ(inventoryNavigator()->top()->settings().name, InventoryRouteName::dashboard);
+    EXPECT_TRUE(qobject_cast<InventoryDashboardScreen*>(inventoryNavigator()->top()->widget()));
     // The three lists arrive in the shared holder, the vendors last.
     auto cubit = ServiceLocator::instance().get<InventoryCubit>();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cubit->state().vendors->empty(); }, 10000));
@@ -101,10 +98,7 @@ TEST_F(InventoryShellEndToEndTest, InventoryManagerWalkStep) {
   tapShownNamed("inventoryMenu_units");
   if (HasFatalFailure()) return;
   EXPECT_TRUE(QTest::qWaitFor(
-      [] {
-        return InventoryRootScreen::navigator()->top()->settings().name ==
-               InventoryRouteName::units;
-      },
+      [] { return inventoryNavigator()->top()->settings().name == InventoryRouteName::units; },
       5000));
   tapShownNamed("inventoryHome");
   if (HasFatalFailure()) return;

@@ -192,7 +192,7 @@ void payPlacedOrderByKeys(ProgramWindow& program, Keys& keys, zelmora_test::Fake
   PosOrderDetailWidget* page = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        Navigator* nested = PosOrderDetailView::posOrderDetailNavigator();
+        Navigator* nested = nestedNavigatorOf<PosOrderDetailView>();
         const Route* top = nested ? nested->top() : nullptr;
         page = top ? qobject_cast<PosOrderDetailWidget*>(top->widget()) : nullptr;
         return page && page->isVisible() && page->orderId() == orderId &&

@@ -57,7 +57,7 @@ zelmora::InventoryLostGoodsScreen* openLostGoods(zelmora_test::ScopedThrottleClo
   InventoryLostGoodsScreen* screen = nullptr;
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        Navigator* nav = InventoryRootScreen::navigator();
+        Navigator* nav = inventoryNavigator();
         return nav && nav->top() &&
                (screen = qobject_cast<InventoryLostGoodsScreen*>(nav->top()->widget()));
       },

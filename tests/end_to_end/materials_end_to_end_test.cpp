@@ -160,7 +160,7 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor(
       [] {
-        Navigator* n = InventoryRootScreen::navigator();
+        Navigator* n = inventoryNavigator();
         return n && n->top() && n->top()->settings().name == InventoryRouteName::materials;
       },
       10000));

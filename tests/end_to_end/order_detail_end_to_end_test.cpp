@@ -43,7 +43,7 @@ zelmora::PosOrderDetailWidget* shownDetail(const QString& orderId) {
   zelmora::PosOrderDetailWidget* page = nullptr;
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        zelmora::Navigator* nested = zelmora::PosOrderDetailView::posOrderDetailNavigator();
+        zelmora::Navigator* nested = nestedNavigatorOf<zelmora::PosOrderDetailView>();
         const zelmora::Route* top = nested ? nested->top() : nullptr;
         page = top ? qobject_cast<zelmora::PosOrderDetailWidget*>(top->widget()) : nullptr;
         if (!page || !page->isVisible() ||

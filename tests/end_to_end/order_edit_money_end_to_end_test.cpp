@@ -331,7 +331,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   PosOrderDetailWidget* page = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        Navigator* nested = PosOrderDetailView::posOrderDetailNavigator();
+        Navigator* nested = nestedNavigatorOf<PosOrderDetailView>();
         const Route* top = nested ? nested->top() : nullptr;
         page = top ? qobject_cast<PosOrderDetailWidget*>(top->widget()) : nullptr;
         return page && page->isVisible() && page->orderId() == orderId &&
@@ -360,7 +360,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   QTest::qWait(300);
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 10000));
+      QTest::qWaitFor([&] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000));
 
   // ---- the editor again: the voided unit is gone, the lines are the stored ones ----
   clickRowControl(throttle, again->list(), orderId, row_control::of(PosOrderAction::edit));

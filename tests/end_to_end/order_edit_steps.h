@@ -106,7 +106,7 @@ inline zelmora::PosOrderDetailWidget* openDetailPage(zelmora_test::ScopedThrottl
   PosOrderDetailWidget* page = nullptr;
   const bool shown = QTest::qWaitFor(
       [&] {
-        Navigator* nested = PosOrderDetailView::posOrderDetailNavigator();
+        Navigator* nested = nestedNavigatorOf<PosOrderDetailView>();
         const Route* top = nested ? nested->top() : nullptr;
         page = top ? qobject_cast<PosOrderDetailWidget*>(top->widget()) : nullptr;
         return page && page->isVisible() && page->orderId() == orderId &&

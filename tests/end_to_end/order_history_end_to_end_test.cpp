@@ -36,7 +36,7 @@
 #include "app/presentation/features/pos_order/widgets/refund_tab_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/refund_view.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/features/split_order/screens/split_order_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -227,7 +227,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
   PosOrderDetailWidget* page = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        Navigator* nested = PosOrderDetailView::posOrderDetailNavigator();
+        Navigator* nested = nestedNavigatorOf<PosOrderDetailView>();
         const Route* top = nested ? nested->top() : nullptr;
         page = top ? qobject_cast<PosOrderDetailWidget*>(top->widget()) : nullptr;
         return page && page->isVisible() && page->orderId() == u"sf-two-payments"_s &&
@@ -237,7 +237,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
   QTest::qWait(300);
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 10000));
+      QTest::qWaitFor([&] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000));
 
   // The open order at T4 is the cashier's: its orange chip hands it to the manager.
   tap(throttle, screen->header()->statusTabs()->tab(PosOrderStatusEnum::all));
@@ -341,7 +341,7 @@ zelmora::PosOrderDetailWidget* shownDetailOf(const QString& orderId) {
   zelmora::PosOrderDetailWidget* page = nullptr;
   (void)QTest::qWaitFor(
       [&] {
-        zelmora::Navigator* nested = zelmora::PosOrderDetailView::posOrderDetailNavigator();
+        zelmora::Navigator* nested = nestedNavigatorOf<zelmora::PosOrderDetailView>();
         const zelmora::Route* top = nested ? nested->top() : nullptr;
         page = top ? qobject_cast<zelmora::PosOrderDetailWidget*>(top->widget()) : nullptr;
         return page && page->isVisible() && page->orderId() == orderId &&
@@ -370,7 +370,7 @@ zelmora::PosOrderDetailWidget* openDetailOf(zelmora_test::ScopedThrottleClock& t
 void closeDetail(zelmora_test::ScopedThrottleClock& throttle, zelmora::PosOrderDetailWidget* page) {
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !zelmora::PosOrderDetailView::posOrderDetailNavigator(); }, 10000));
+      [&] { return !nestedNavigatorOf<zelmora::PosOrderDetailView>(); }, 10000));
 }
 
 // The manager types the PIN into the popup that asks for it; what went wrong, empty when the
@@ -396,7 +396,7 @@ Page* refundPage() {
   Page* page = nullptr;
   (void)QTest::qWaitFor(
       [&] {
-        zelmora::Navigator* steps = zelmora::RefundView::refundNavigator();
+        zelmora::Navigator* steps = nestedNavigatorOf<zelmora::RefundView>();
         const zelmora::Route* top = steps ? steps->top() : nullptr;
         page = top ? dynamic_cast<Page*>(top->widget()) : nullptr;
         return page && page->isVisible();
@@ -550,7 +550,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryMoneyStep) {
   QWidget* dialog = shownWidget(u"refundResponseDialog"_s);
   ASSERT_NE(dialog, nullptr);
   tap(throttle, dialog->findChild<QWidget*>(u"confirmButton"_s));
-  ASSERT_TRUE(QTest::qWaitFor([] { return RefundView::refundNavigator() == nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return nestedNavigatorOf<RefundView>() == nullptr; }, 10000));
   EXPECT_EQ(refundsAtShop("sf-split"), (std::vector<double>{750, 750}));
   // After the reload the row strikes the total and shows what is left.
   ASSERT_TRUE(QTest::qWaitFor(
@@ -564,7 +564,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryMoneyStep) {
       },
       15000))
       << "the row's struck total after the reload";
-  EXPECT_TRUE(QTest::qWaitFor([] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000))
       << "the detail closes with the refund";
   EXPECT_EQ(program.topRoute(), RouteName::posOrder);
 
@@ -610,7 +610,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryMoneyStep) {
       10000))
       << transactionsOf(kHistoryShop, placed).dump();
   // The detail closes with the change, or stays to be closed.
-  if (!QTest::qWaitFor([] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 3000)) {
+  if (!QTest::qWaitFor([] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 3000)) {
     page = shownDetailOf(placed);
     ASSERT_NE(page, nullptr);
     closeDetail(throttle, page);
@@ -716,7 +716,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistorySplitStep) {
   confirmSplitSave(throttle);
   if (HasFatalFailure()) return;
   // The detail closes, the history reloads and tells.
-  ASSERT_TRUE(QTest::qWaitFor([] { return !PosOrderDetailView::posOrderDetailNavigator(); }, 15000))
+  ASSERT_TRUE(QTest::qWaitFor([] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 15000))
       << program.topRoute().toStdString();
   EXPECT_TRUE(program.waitForRoute(RouteName::posOrder, 10000)) << program.topRoute().toStdString();
   QStringList toasts;

@@ -40,6 +40,7 @@
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
+#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
@@ -592,6 +593,29 @@ inline QWidget* shownWidget(const QString& name) {
       if (w->isVisible()) return w;
   }
   return nullptr;
+}
+
+// The newest widget of type T inside the program's windows, shown or not; none without one. It
+// is the last one found: one still closing comes before its sibling that replaced it.
+template <typename T>
+T* widgetOfType() {
+  T* newest = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (T* found : top->findChildren<T*>()) newest = found;
+  return newest;
+}
+
+// The own navigator of the newest view of type T (a sheet with its steps); none without one.
+template <typename T>
+zelmora::Navigator* nestedNavigatorOf() {
+  T* view = widgetOfType<T>();
+  return view ? view->navigator() : nullptr;
+}
+
+// The inventory section's own navigator while "/inventory" is open; none otherwise.
+inline zelmora::Navigator* inventoryNavigator() {
+  auto* section = widgetOfType<zelmora::InventoryRootScreen>();
+  return section ? section->pageNavigator() : nullptr;
 }
 
 // What the program wrote to today's log file so far.

@@ -66,7 +66,7 @@
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
 #include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
-#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"

@@ -57,7 +57,7 @@ QString toastsShown() {
 }
 
 zelmora::RefundTransactionBottomSheet* shownStep2() {
-  zelmora::Navigator* steps = zelmora::RefundView::refundNavigator();
+  zelmora::Navigator* steps = nestedNavigatorOf<zelmora::RefundView>();
   const zelmora::Route* top = steps ? steps->top() : nullptr;
   auto* page = top ? dynamic_cast<zelmora::RefundTransactionBottomSheet*>(top->widget()) : nullptr;
   return page && page->isVisible() ? page : nullptr;
@@ -132,7 +132,7 @@ TEST_F(ProgramEndToEndTest, RefundSheetStep) {
   EXPECT_EQ(resultTitle(), t().posOrder().refundSuccess()) << shopLog();
   ASSERT_TRUE(resultButton("confirmButton"));
   tap(throttle, resultButton("confirmButton"));
-  ASSERT_TRUE(QTest::qWaitFor([] { return RefundView::refundNavigator() == nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return nestedNavigatorOf<RefundView>() == nullptr; }, 10000));
   EXPECT_EQ(refreshes, std::vector<bool>{true});
 
   // The card order: the first refund stays in "remain"; Re-try asks for the PIN again.
@@ -151,7 +151,7 @@ TEST_F(ProgramEndToEndTest, RefundSheetStep) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(resultTitle(), t().posOrder().refundSuccess()) << shopLog();
   tap(throttle, resultButton("confirmButton"));
-  ASSERT_TRUE(QTest::qWaitFor([] { return RefundView::refundNavigator() == nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return nestedNavigatorOf<RefundView>() == nullptr; }, 10000));
   EXPECT_EQ(refreshes, (std::vector<bool>{true, true}));
   AppNavigate::pop();
 }

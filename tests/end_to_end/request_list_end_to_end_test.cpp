@@ -84,14 +84,14 @@ void openRequestList(ProgramWindow& program, zelmora_test::ScopedThrottleClock& 
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        auto* navigator = InventoryRootScreen::navigator();
+        auto* navigator = inventoryNavigator();
         if (!navigator || !navigator->top()) return false;
         screen = qobject_cast<InventoryInboundScreen*>(navigator->top()->widget());
         return screen && screen->list()->model()->rowCount() == 10;
       },
       15000))
-      << (InventoryRootScreen::navigator() && InventoryRootScreen::navigator()->top()
-              ? InventoryRootScreen::navigator()->top()->settings().name.toStdString()
+      << (inventoryNavigator() && inventoryNavigator()->top()
+              ? inventoryNavigator()->top()->settings().name.toStdString()
               : std::string("no page"))
       << " rows " << (screen ? screen->list()->model()->rowCount() : -1);
 }
@@ -317,7 +317,7 @@ void backToTheRow(zelmora_test::ScopedThrottleClock& throttle, InventoryInboundS
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const auto& rows = *screen->list()->rows()->rows();
-        return InventoryRootScreen::navigator()->top()->widget() == screen && rows.size() == 1 &&
+        return inventoryNavigator()->top()->widget() == screen && rows.size() == 1 &&
                rows.front().code == code && rows.front().status == status;
       },
       10000))
@@ -478,13 +478,13 @@ TEST_F(RequestListEndToEndTest, RequestEditorWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return cards().size() == 1u && cards()[0]->inputs().line.requestQuantity == 3.0; },
       5000));
-  EXPECT_EQ(InventoryRootScreen::navigator()->top()->widget(), editor);
+  EXPECT_EQ(inventoryNavigator()->top()->widget(), editor);
   ASSERT_FALSE(editor->buttons()->confirmButton()->options().disabled);
   tap(throttle, editor->buttons()->confirmButton());
   EXPECT_TRUE(waitForToast(screen, t().inventory().invInboundCreateSuccess(), shown))
       << shown.join(QStringLiteral(", ")).toStdString();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return InventoryRootScreen::navigator()->top()->widget() == screen; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return inventoryNavigator()->top()->widget() == screen; }, 10000));
 
   // The list finds it; its detail shows the line and its value to the cent.
   RequestInboundDetailScreen* detail = nullptr;
@@ -515,7 +515,7 @@ TEST_F(RequestListEndToEndTest, RequestEditorWalkStep) {
       << shown.join(QStringLiteral(", ")).toStdString();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return InventoryRootScreen::navigator()->top()->widget() == detail &&
+        return inventoryNavigator()->top()->widget() == detail &&
                detail->totalValue()->text() == formatCurrency(4.5 * 25000000.0);
       },
       10000))

@@ -57,7 +57,7 @@ inline void openRequest(zelmora::InventoryInboundScreen* screen, const QString& 
   QTest::keyClick(list, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        auto* top = zelmora::InventoryRootScreen::navigator()->top();
+        auto* top = inventoryNavigator()->top();
         detail = top ? qobject_cast<zelmora::RequestInboundDetailScreen*>(top->widget()) : nullptr;
         return detail && !detail->statusBadge()->text().isEmpty();
       },
@@ -84,7 +84,7 @@ inline void retype(QLineEdit* field, const QString& text) {
 
 // The editor on top of the section's pages once its pickers have their lists.
 inline zelmora::RequestInboundModifyScreen* shownEditor() {
-  auto* top = zelmora::InventoryRootScreen::navigator()->top();
+  auto* top = inventoryNavigator()->top();
   auto* editor = top ? qobject_cast<zelmora::RequestInboundModifyScreen*>(top->widget()) : nullptr;
   return editor && editor->sourceField() && editor->sourceField()->dropdown()->button()->count() > 0
              ? editor

@@ -18,7 +18,7 @@
 #include "app/presentation/features/inventory/warehouse/widgets/warehouse_form_widget.h"
 #include "app/presentation/features/inventory/warehouse/widgets/warehouse_item_widget.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"

@@ -75,7 +75,7 @@ TEST_F(WarningStockEndToEndTest, WarningStockWalkStep) {
   WarningStockScreen* screen = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        Navigator* nav = InventoryRootScreen::navigator();
+        Navigator* nav = inventoryNavigator();
         return nav && nav->top() &&
                (screen = qobject_cast<WarningStockScreen*>(nav->top()->widget()));
       },

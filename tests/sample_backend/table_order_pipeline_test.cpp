@@ -17,7 +17,7 @@
 #include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_error_type.h"
-#include "app/presentation/features/table_order/bloc/table_order_interactor.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/data/datasources/remote/network_fixture.h"

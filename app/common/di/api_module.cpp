@@ -95,19 +95,17 @@ QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   locator.registerLazySingleton<ZuzuApi>(
       [&locator, pos] { return std::make_shared<ZuzuApiImpl>(locator.get<HttpClient>(pos)); });
   const QString inventoryUrl = env_.inventoryBaseUrl;
-  locator.registerLazySingleton<GqlClient>(
-      [&locator, inventoryUrl, posUrl] {
-        auto tenant = locator.tryGet<InventoryTenantSource>();
-        return std::make_shared<GqlClient>(GqlClient::Options{
-            .endpoint = inventoryUrl,
-            .tokens = locator.get<TokenStorage>(),
-            .defaultTenant =
-                [tenant]() -> std::optional<QString> {
-              return tenant && tenant->read ? tenant->read() : std::nullopt;
-            },
-            .refreshBaseUrl = posUrl});
-      },
-      QString::fromLatin1(kInventoryClient));
+  locator.registerLazySingleton<InventoryGraphQLClient>([&locator, inventoryUrl, posUrl] {
+    auto tenant = locator.tryGet<InventoryTenantSource>();
+    return std::make_shared<InventoryGraphQLClient>(std::make_shared<GqlClient>(GqlClient::Options{
+        .endpoint = inventoryUrl,
+        .tokens = locator.get<TokenStorage>(),
+        .defaultTenant =
+            [tenant]() -> std::optional<QString> {
+          return tenant && tenant->read ? tenant->read() : std::nullopt;
+        },
+        .refreshBaseUrl = posUrl}));
+  });
   co_return;
 }
 

@@ -9,7 +9,7 @@ namespace zelmora {
 class ServiceLocator;
 
 // The HTTP clients "pos" and "crm", one singleton per REST API class, and the inventory
-// endpoint's client "inventory".
+// endpoint's client (InventoryGraphQLClient).
 //
 // The clients read tokens and the device id through the TokenStorage that the storage facade
 // registers in ComponentsModule; they are built at their first lookup, so a build without that
@@ -19,8 +19,6 @@ class ApiModule {
  public:
   static constexpr const char* kPosClient = "pos";
   static constexpr const char* kCrmClient = "crm";
-  // The inventory endpoint's GraphQL client (GqlClient).
-  static constexpr const char* kInventoryClient = "inventory";
 
   // The clients' base URLs come from the environment in force (`Config::env`), or from `env`.
   ApiModule();

@@ -104,9 +104,13 @@ class FocusFrameTracker : public QObject {
   QMetaObject::Connection sceneFocus_;
 };
 
-QPointer<FocusFrameTracker>& tracker() {
-  static QPointer<FocusFrameTracker> instance;
-  return instance;
+// The application owns its one tracker: ask it rather than keep a second pointer.
+FocusFrameTracker* tracker() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return nullptr;
+  for (QObject* child : app->children())
+    if (auto* found = dynamic_cast<FocusFrameTracker*>(child)) return found;
+  return nullptr;
 }
 
 }  // namespace
@@ -122,7 +126,7 @@ bool showsFocusFrame(const QWidget* widget) {
 }
 
 void installFocusFrame(QApplication& app) {
-  if (!tracker()) tracker() = new FocusFrameTracker(app);
+  if (!tracker()) new FocusFrameTracker(app);
 }
 
 QWidget* focusedControl() {

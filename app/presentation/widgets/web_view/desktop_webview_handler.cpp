@@ -182,8 +182,11 @@ void DesktopUrlOpener::open(const QUrl& url, bool) {
 }
 
 QWebEngineProfile* portalProfile() {
-  static QPointer<QWebEngineProfile> profile;
-  if (profile) return profile;
+  // The application owns the one portal profile: ask it rather than keep a second pointer.
+  for (QObject* child : QCoreApplication::instance()->children())
+    if (auto* found = qobject_cast<QWebEngineProfile*>(child);
+        found && found->storageName() == u"Webview2"_s)
+      return found;
   const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const QString folder =
       userDataFolder(builtInEnv().projectName, qEnvironmentVariable("LOCALAPPDATA"),
@@ -193,7 +196,7 @@ QWebEngineProfile* portalProfile() {
   if (QDir().mkpath(folder)) {
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
-  profile = new QWebEngineProfile(u"Webview2"_s, QCoreApplication::instance());
+  auto* profile = new QWebEngineProfile(u"Webview2"_s, QCoreApplication::instance());
   profile->setPersistentStoragePath(folder);
   profile->setCachePath(folder + u"/cache"_s);
   // Portal addresses carry an access token: none of them is written to a disk cache.

@@ -1,8 +1,8 @@
 #pragma once
 
-// The one client of the inventory endpoint, for the whole process: built at its first lookup
-// (ApiModule's "inventory"), never rebuilt or closed, also not at sign-out; the user's tenant
-// is read per request, so it follows whoever is signed in.
+// The one client of the inventory endpoint, for the whole process: the composition root builds
+// it at its first lookup and hands it in; it is never rebuilt or closed, also not at sign-out.
+// The user's tenant is read per request, so it follows whoever is signed in.
 
 #include <QtCore/QString>
 #include <functional>
@@ -12,7 +12,6 @@
 namespace zelmora {
 
 class GqlClient;
-class ServiceLocator;
 
 // The signed-in user's tenant; the composition root registers it over the user's holder.
 struct InventoryTenantSource {
@@ -21,8 +20,12 @@ struct InventoryTenantSource {
 
 class InventoryGraphQLClient {
  public:
-  static std::shared_ptr<GqlClient> client();
-  static std::shared_ptr<GqlClient> client(ServiceLocator& locator);
+  explicit InventoryGraphQLClient(std::shared_ptr<GqlClient> client);
+
+  const std::shared_ptr<GqlClient>& client() const { return client_; }
+
+ private:
+  std::shared_ptr<GqlClient> client_;
 };
 
 }  // namespace zelmora

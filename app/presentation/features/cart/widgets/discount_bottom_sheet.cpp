@@ -19,7 +19,7 @@
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/discount_item_entry.h"
-#include "app/presentation/features/cart/widgets/sheet_grid.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"

@@ -7,7 +7,7 @@
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/cart/widgets/discount_bottom_sheet.h"
 #include "app/presentation/features/cart/widgets/extra_fee_item_entry.h"
-#include "app/presentation/features/cart/widgets/sheet_grid.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"

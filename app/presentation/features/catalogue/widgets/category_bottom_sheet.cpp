@@ -7,7 +7,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/basekit/text_controller.h"
-#include "app/presentation/features/cart/widgets/sheet_grid.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"

@@ -56,8 +56,9 @@ struct InventoryDI::Run {
 };
 
 InventoryDI& InventoryDI::instance() {
-  static InventoryDI module(ServiceLocator::instance(),
-                            [] { return InventoryGraphQLClient::client(); });
+  static InventoryDI module(ServiceLocator::instance(), [] {
+    return ServiceLocator::instance().get<InventoryGraphQLClient>()->client();
+  });
   return module;
 }
 

@@ -3,10 +3,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/features/inventory/shell/inventory_menu.h"
-#include "app/presentation/features/inventory/inbound/screens/inventory_inbound_screen.h"
-#include "app/presentation/features/inventory/inbound/screens/request_inbound_detail_screen.h"
-#include "app/presentation/features/inventory/inbound/screens/request_inbound_modify_screen.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/routes/routes.h"
 
@@ -43,17 +39,6 @@ QWidget* standInPage(const QString& name) {
 
 }  // namespace
 
-InventoryRoutes& InventoryRoutes::instance() {
-  static InventoryRoutes routes = [] {
-    InventoryRoutes built;
-    registerInboundPages(built);
-    registerInboundDetailPage(built);
-    registerInboundModifyPage(built);
-    return built;
-  }();
-  return routes;
-}
-
 const QStringList& InventoryRoutes::names() {
   namespace n = InventoryRouteName;
   static const QStringList all = {
@@ -70,33 +55,29 @@ bool InventoryRoutes::setPage(const QString& name, InventoryPageBuilder builder)
   return true;
 }
 
-QWidget* InventoryRoutes::buildPage(const RouteSettings& settings) const {
+QWidget* InventoryRoutes::buildPage(const RouteSettings& settings, Navigator* navigator) const {
   // "/" is the phone layout's menu page; this layout has none.
   if (!names().contains(settings.name) || settings.name == InventoryRouteName::home ||
       !argumentFits(settings))
     return new ErrorScreen;
   const auto page = pages_.find(settings.name);
   if (page == pages_.end()) return standInPage(settings.name);
-  QWidget* built = page->second(settings);
+  QWidget* built = page->second(InventorySection{navigator, this}, settings);
   return built ? built : new ErrorScreen;
 }
 
-std::unique_ptr<Route> InventoryRoutes::generateRoute(const RouteSettings& settings) const {
-  return std::make_unique<Route>(settings, [this, settings] { return buildPage(settings); });
+std::unique_ptr<Route> InventoryRoutes::generateRoute(const RouteSettings& settings,
+                                                      Navigator* navigator) const {
+  return std::make_unique<Route>(
+      settings, [this, settings, navigator] { return buildPage(settings, navigator); });
 }
 
-namespace InventoryNavigate {
-
-void navigateTo(const QString& name) {
-  if (Navigator* navigator = InventoryRootScreen::navigator())
-    navigator->open(InventoryRootScreen::routes().generateRoute(RouteSettings{name}));
+void InventorySection::open(RouteSettings settings) const {
+  if (navigator && routes) navigator->open(routes->generateRoute(settings, navigator));
 }
 
-void pushNamedAndRemoveUntil(const QString& name) {
-  if (Navigator* navigator = InventoryRootScreen::navigator())
-    navigator->resetTo(InventoryRootScreen::routes().generateRoute(RouteSettings{name}));
+void InventorySection::resetTo(RouteSettings settings) const {
+  if (navigator && routes) navigator->resetTo(routes->generateRoute(settings, navigator));
 }
-
-}  // namespace InventoryNavigate
 
 }  // namespace zelmora

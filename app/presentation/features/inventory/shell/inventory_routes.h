@@ -1,9 +1,12 @@
 #pragma once
 
-// The inventory section's own route table and the moves of its navigator. A page issue
-// registers its page with setPage; until then a known name shows the "not available yet" page
-// that names it, and an unknown name (and "/" on this layout) the error page.
+// The inventory section's own route table and the moves of its navigator. Every page is
+// registered with setPage in registerInventoryPages; a known name without a page shows the "not
+// available yet" page that names it, and an unknown name (and "/" on this layout) the error page.
+// A page is built into one opening of the section (InventorySection): its navigator and this
+// table, which the page moves with.
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -19,6 +22,7 @@
 
 namespace zelmora {
 
+class InventoryRoutes;
 struct RequestTransactionModel;  // the request record, with the request pages
 struct RequestTransactionDetailModel;
 
@@ -56,12 +60,27 @@ struct RequestInboundModifyArgs {
   std::optional<QString> transactionType;                                  // the wire text
 };
 
-using InventoryPageBuilder = std::function<QWidget*(const RouteSettings&)>;
+// One opening of the section as its pages see it: the section's navigator and the table its
+// pages come from, both outliving the pages. Without either (a page built alone) nothing moves.
+struct InventorySection {
+  Navigator* navigator = nullptr;
+  const InventoryRoutes* routes = nullptr;
+
+  // The page of `settings` on top, without waiting for it.
+  void open(RouteSettings settings) const;
+  // The page of `settings` as the only one.
+  void resetTo(RouteSettings settings) const;
+  // The page of `settings` on top; ends with its result when it closes, with none at once
+  // when nothing moves.
+  template <typename T>
+  QCoro::Task<std::optional<T>> push(RouteSettings settings) const;
+};
+
+using InventoryPageBuilder =
+    std::function<QWidget*(const InventorySection& section, const RouteSettings&)>;
 
 class InventoryRoutes {
  public:
-  // The table the section uses; the page issues register into it at start.
-  static InventoryRoutes& instance();
   // The sixteen names, in table order.
   static const QStringList& names();
 
@@ -72,37 +91,39 @@ class InventoryRoutes {
   // closed when the page goes.
   template <class Holder>
   bool setPage(const QString& name,
-               std::function<QWidget*(std::shared_ptr<Holder>, const RouteSettings&)> build,
+               std::function<QWidget*(std::shared_ptr<Holder>, const InventorySection&,
+                                      const RouteSettings&)>
+                   build,
                ServiceLocator& locator = ServiceLocator::instance()) {
-    return setPage(name, [build = std::move(build), &locator](const RouteSettings& s) -> QWidget* {
-      auto holder = locator.get<Holder>();
-      QWidget* page = build(holder, s);
-      if (!page) {
-        holder->close();
-        return nullptr;
-      }
-      QObject::connect(page, &QObject::destroyed, [holder] { holder->close(); });
-      return page;
-    });
+    return setPage(name,
+                   [build = std::move(build), &locator](const InventorySection& section,
+                                                        const RouteSettings& s) -> QWidget* {
+                     auto holder = locator.get<Holder>();
+                     QWidget* page = build(holder, section, s);
+                     if (!page) {
+                       holder->close();
+                       return nullptr;
+                     }
+                     QObject::connect(page, &QObject::destroyed, [holder] { holder->close(); });
+                     return page;
+                   });
   }
   bool hasPage(const QString& name) const { return pages_.count(name) > 0; }
 
-  // The page of one request: never null.
-  QWidget* buildPage(const RouteSettings& settings) const;
-  std::unique_ptr<Route> generateRoute(const RouteSettings& settings) const;
+  // The page of one request in the section of `navigator` (none: a page that moves nowhere);
+  // never null.
+  QWidget* buildPage(const RouteSettings& settings, Navigator* navigator = nullptr) const;
+  std::unique_ptr<Route> generateRoute(const RouteSettings& settings, Navigator* navigator) const;
 
  private:
   std::map<QString, InventoryPageBuilder> pages_;
 };
 
-namespace InventoryNavigate {
-// Both act on the inventory navigator while the section is shown, else do nothing.
-void navigateTo(const QString& name);
-void pushNamedAndRemoveUntil(const QString& name);
-}  // namespace InventoryNavigate
-
-class RouteTable;
-// "/inventory" on the application's table.
-void registerInventoryRoutes(RouteTable& table);
+template <typename T>
+QCoro::Task<std::optional<T>> InventorySection::push(RouteSettings settings) const {
+  if (!navigator || !routes)
+    return []() -> QCoro::Task<std::optional<T>> { co_return std::nullopt; }();
+  return navigator->push<T>(routes->generateRoute(settings, navigator));
+}
 
 }  // namespace zelmora

@@ -21,7 +21,7 @@
 #include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/sheets/payment_modal.h"
-#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/split_payment_online_wait.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/presentation/common/extra_fee/extra_fee_bloc.h"
-#include "app/presentation/features/cart/widgets/sheet_grid.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/navigator.h"

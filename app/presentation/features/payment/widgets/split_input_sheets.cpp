@@ -12,7 +12,7 @@
 #include "app/data/models/general_setting.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
-#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"

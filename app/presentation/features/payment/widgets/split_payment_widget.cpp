@@ -10,7 +10,7 @@
 #include "app/presentation/features/payment/sheets/handle_navigate_payment_dialog.h"
 #include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/sheets/payment_modal.h"
-#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
 #include "app/presentation/kit/bind_state.h"

@@ -62,7 +62,7 @@ QCoro::Task<std::optional<bool>> PosOrderModal::showOrderDetailModal(QWidget* co
     logger().e(u"[POS_ORDER] the order detail opened outside the order history"_s);
     co_return std::nullopt;
   }
-  if (PosOrderDetailView::posOrderDetailNavigator()) co_return std::nullopt;
+  if (PosOrderDetailView::shownOver(context)) co_return std::nullopt;
   auto* view = new PosOrderDetailView(std::move(orderId), std::move(orderNumber), *deps);
   SheetOptions options;
   options.allowBottomInset = false;
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<bool>> PosOrderModal::showOrderDetailModal(QWidget* co
 QCoro::Task<> PosOrderModal::showRefundViewModal(QWidget* context, RefundViewDeps deps,
                                                  std::function<void(bool refresh)> refresh,
                                                  bool isFullRefundOrder) {
-  if (!context || !deps.bloc || RefundView::refundNavigator()) co_return;
+  if (!context || !deps.bloc || RefundView::shownOver(context)) co_return;
   auto* view = new RefundView(std::move(deps), isFullRefundOrder);
   auto shown = BaseBottomSheet::show<bool>(context, view);
   const std::optional<bool> result = co_await std::move(shown);

@@ -8,7 +8,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
 #include "app/presentation/features/pos_order/bloc/pos_order_error_type.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"

@@ -9,7 +9,7 @@
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/bloc/pos_order_error_type.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_action_set.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/presentation/kit/analytics_navigator_observers.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/theme/scale.h"
@@ -32,8 +33,6 @@ const PosOrderDetailViewDeps* PosOrderDetailScope::of(const QWidget* widget) {
   return nullptr;
 }
 
-QPointer<Navigator> PosOrderDetailView::posOrderDetailNavigatorKey;
-
 PosOrderDetailView::PosOrderDetailView(QString orderId, QString orderNumber,
                                        PosOrderDetailViewDeps deps, QWidget* parent)
     : QWidget(parent),
@@ -43,7 +42,6 @@ PosOrderDetailView::PosOrderDetailView(QString orderId, QString orderNumber,
       navigator_(new Navigator(this)) {
   setObjectName(u"posOrderDetailView"_s);
   navigator_->setObjectName(u"posOrderDetailNavigator"_s);
-  posOrderDetailNavigatorKey = navigator_;
   // Sheets opened from the detail (the refund sheet) find the same holder.
   PosOrderDetailScope::provide(this, deps_);
   auto* layout = new QVBoxLayout(this);
@@ -59,8 +57,9 @@ PosOrderDetailView::~PosOrderDetailView() {
   delete navigator_;
 }
 
-Navigator* PosOrderDetailView::posOrderDetailNavigator() {
-  return posOrderDetailNavigatorKey;
+PosOrderDetailView* PosOrderDetailView::shownOver(const QWidget* context) {
+  Navigator* root = rootNavigatorOf(context);
+  return root ? root->findChild<PosOrderDetailView*>() : nullptr;
 }
 
 QSize PosOrderDetailView::sizeHint() const {

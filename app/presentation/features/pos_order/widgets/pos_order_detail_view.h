@@ -1,13 +1,12 @@
 #pragma once
 
 // The order detail sheet's own navigator: every route name, "/" included, shows the detail page
-// of the view's order, fading in. At most one detail sheet is shown at a time: its navigator is
-// the one PosOrderDetailView::posOrderDetailNavigator() gives.
+// of the view's order, fading in. At most one detail view is shown over the root navigator at a
+// time: the one PosOrderDetailView::shownOver() finds.
 //
 // The order history provides what its sheets work with on its screen (PosOrderDetailScope), so
 // that an opener given only a widget of that screen finds the history's own holder.
 
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -49,8 +48,9 @@ class PosOrderDetailView : public QWidget {
                      QWidget* parent = nullptr);
   ~PosOrderDetailView() override;
 
-  // The navigator of the detail sheet shown now; none without one.
-  static Navigator* posOrderDetailNavigator();
+  // The detail view (a sheet or the "/posOrderDetail" page) shown over the root navigator of
+  // `context`; none without one.
+  static PosOrderDetailView* shownOver(const QWidget* context);
 
   Navigator* navigator() const { return navigator_; }
   const QString& orderId() const { return orderId_; }
@@ -68,8 +68,6 @@ class PosOrderDetailView : public QWidget {
 
  private:
   std::unique_ptr<Route> pageRoute(const RouteSettings& settings);
-
-  static QPointer<Navigator> posOrderDetailNavigatorKey;
 
   QString orderId_;
   QString orderNumber_;

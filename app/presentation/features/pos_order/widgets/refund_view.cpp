@@ -5,14 +5,13 @@
 #include "app/presentation/features/pos_order/widgets/refund_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/theme/theme.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
-
-QPointer<Navigator> RefundView::refundNavigatorKey;
 
 RefundView::RefundView(RefundViewDeps deps, bool isFullRefundOrder, QWidget* parent)
     : QWidget(parent),
@@ -21,7 +20,6 @@ RefundView::RefundView(RefundViewDeps deps, bool isFullRefundOrder, QWidget* par
       navigator_(new Navigator(this)) {
   setObjectName(u"refundView"_s);
   navigator_->setObjectName(u"refundNavigator"_s);
-  refundNavigatorKey = navigator_;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(navigator_);
@@ -37,8 +35,9 @@ RefundView::~RefundView() {
   delete navigator_;
 }
 
-Navigator* RefundView::refundNavigator() {
-  return refundNavigatorKey;
+RefundView* RefundView::shownOver(const QWidget* context) {
+  Navigator* root = rootNavigatorOf(context);
+  return root ? root->findChild<RefundView*>() : nullptr;
 }
 
 RefundView* RefundView::of(const QWidget* widget) {

@@ -2,10 +2,9 @@
 
 // The refund sheet's own navigator: step 1 "/refundItem" (what to refund) and step 2
 // "/refundTransaction" (where the money goes). Every other name is an empty white page, which
-// also lies beneath the first step. Pages fade in. At most one refund sheet is shown at a
-// time: its navigator is the one RefundView::refundNavigator() gives.
+// also lies beneath the first step. Pages fade in. At most one refund sheet is shown over the
+// root navigator at a time: the one RefundView::shownOver() finds.
 
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -42,8 +41,8 @@ class RefundView : public QWidget {
   RefundView(RefundViewDeps deps, bool isFullRefundOrder = false, QWidget* parent = nullptr);
   ~RefundView() override;
 
-  // The navigator of the refund sheet shown now; none without one.
-  static Navigator* refundNavigator();
+  // The refund sheet shown over the root navigator of `context`; none without one.
+  static RefundView* shownOver(const QWidget* context);
   // The refund view around `widget`; none outside one.
   static RefundView* of(const QWidget* widget);
 
@@ -56,8 +55,6 @@ class RefundView : public QWidget {
  private:
   std::unique_ptr<Route> pageRoute(const RouteSettings& settings);
   QWidget* generateRoute(const QString& name);
-
-  static QPointer<Navigator> refundNavigatorKey;
 
   RefundViewDeps deps_;
   bool isFullRefundOrder_;

@@ -1,9 +1,6 @@
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 
-#include <algorithm>
-
 #include <QtCore/QPointer>
-#include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 
 #include "app/common/utils/phone/country_codes.h"
@@ -39,18 +36,6 @@ ThemedLabel* pageHeading(QWidget* page) {
 
 namespace {
 
-QWidget* rowFace(ThemedLabel* title, QWidget* trailing) {
-  auto* face = new QWidget;
-  auto* row = new QHBoxLayout(face);
-  const int pad = Scale::px(Scale::w(12));
-  row->setContentsMargins(pad, pad, pad, pad);
-  title->setParent(face);
-  row->addWidget(title, 1);
-  trailing->setParent(face);
-  row->addWidget(trailing);
-  return face;
-}
-
 const CountryCode* countryOf(const QString& isoCode) {
   for (const CountryCode& country : countryCodes()) {
     if (isoCode == QLatin1String(country.code)) return &country;
@@ -67,68 +52,6 @@ QString countryOptionText(const QString& isoCode) {
 }
 
 }  // namespace
-
-RadioMark::RadioMark(QWidget* parent) : QWidget(parent) {
-  setObjectName(u"radio"_s);
-}
-
-void RadioMark::setChecked(bool checked) {
-  if (checked == checked_) return;
-  checked_ = checked;
-  update();
-}
-
-QSize RadioMark::sizeHint() const {
-  const int side = Scale::px(Scale::w(22));
-  return {side, side};
-}
-
-void RadioMark::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double border = Scale::w(2);
-  const double side = std::min(width(), height()) - border;
-  const QRectF outer((width() - side) / 2, (height() - side) / 2, side, side);
-  // A radio that cannot be picked is drawn faint, like the kit's disabled faces.
-  const QRgb ring = !isEnabled() ? AppColors::switchTrackOff
-                    : checked_   ? AppColors::primary
-                                 : AppColors::outline;
-  p.setPen(QPen(color(ring), border));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(outer);
-  if (checked_) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(color(AppColors::primary));
-    const double inset = side * 0.25;
-    p.drawEllipse(outer.adjusted(inset, inset, -inset, -inset));
-  }
-}
-
-OptionRow::OptionRow(const QString& title, std::function<void()> onTap, QWidget* parent)
-    : InkwellWidget(nullptr, std::move(onTap), {}, 8, parent) {
-  title_ = new ThemedLabel(title, TextRole::bodyLarge);
-  title_->setObjectName(u"title"_s);
-  radio_ = new RadioMark;
-  auto* face = rowFace(title_, radio_);
-  face->setParent(this);
-  layout()->addWidget(face);
-}
-
-void OptionRow::setTitle(const QString& title) {
-  title_->setText(title);
-}
-
-void OptionRow::setChecked(bool checked) {
-  radio_->setChecked(checked);
-}
-
-bool OptionRow::isChecked() const {
-  return radio_->isChecked();
-}
-
-QString OptionRow::title() const {
-  return title_->text();
-}
 
 ButtonContainer* makeSaveChangeButton(std::function<void()> onTap, QWidget* parent) {
   auto* button = new ButtonContainer(kitText("common.saveChange"), std::move(onTap), {}, parent);
@@ -319,7 +242,7 @@ DefaultPhoneCountryOptionsView::DefaultPhoneCountryOptionsView(
   column->addWidget(heading_);
   country_ = new ThemedLabel({}, TextRole::bodyLarge);
   country_->setObjectName(u"country"_s);
-  auto* face = rowFace(
+  auto* face = optionRowFace(
       country_, new SvgIcon(u"assets/icons/ic_arrow_down.svg"_s, {.width = 20, .height = 20}));
   picker_ = new InkwellWidget(
       face, [this] { run(openPicker(), u"DefaultPhoneCountryOptionsView.openPicker"_s); }, {}, 8,

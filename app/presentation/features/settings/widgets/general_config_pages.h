@@ -12,6 +12,7 @@
 #include "app/data/models/cart_type.h"
 #include "app/presentation/features/settings/bloc/general_settings_store.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QVBoxLayout;
@@ -19,39 +20,6 @@ class QVBoxLayout;
 namespace zelmora {
 
 class ThemedLabel;
-
-// A radio circle that shows what its row sets.
-class RadioMark : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit RadioMark(QWidget* parent = nullptr);
-  void setChecked(bool checked);
-  bool isChecked() const { return checked_; }
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  bool checked_ = false;
-};
-
-// A choice row: its text and a radio; a tap on either runs the action.
-class OptionRow : public InkwellWidget {
-  Q_OBJECT
-
- public:
-  OptionRow(const QString& title, std::function<void()> onTap, QWidget* parent = nullptr);
-  void setTitle(const QString& title);
-  void setChecked(bool checked);
-  bool isChecked() const;
-  QString title() const;
-
- private:
-  ThemedLabel* title_;
-  RadioMark* radio_;
-};
 
 // A settings page's column (no margins, 12 apart) and its heading ("heading").
 QVBoxLayout* pageColumn(QWidget* page);

@@ -7,7 +7,7 @@
 
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
-#include "app/presentation/features/cart/widgets/sheet_grid.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"

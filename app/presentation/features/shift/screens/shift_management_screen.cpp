@@ -224,7 +224,9 @@ void ShiftMgmHeaderWidget::changeEvent(QEvent* event) {
 
 ShiftManagementHomeScreen::ShiftManagementHomeScreen(std::shared_ptr<ShiftManagementCubit> holder,
                                                      std::shared_ptr<TimerScheduler> timers,
-                                                     SummaryPrintDeps summaryPrint, QWidget* parent)
+                                                     SummaryPrintDeps summaryPrint,
+                                                     std::function<void()> openHistory,
+                                                     QWidget* parent)
     : QWidget(parent) {
   setObjectName(u"shiftManagementHome"_s);
   auto* columns = new QHBoxLayout(this);
@@ -234,7 +236,7 @@ ShiftManagementHomeScreen::ShiftManagementHomeScreen(std::shared_ptr<ShiftManage
 
   auto* left = new QVBoxLayout;
   left->setSpacing(gap);
-  left->addWidget(new CurrentShiftInfoWidget(holder, timers));
+  left->addWidget(new CurrentShiftInfoWidget(holder, timers, std::move(openHistory)));
   left->addWidget(new SoldInfoWidget(holder, timers), 1);
   columns->addLayout(left, 1);
 
@@ -248,8 +250,6 @@ ShiftManagementHomeScreen::ShiftManagementHomeScreen(std::shared_ptr<ShiftManage
 }
 
 // ---- screen -------------------------------------------------------------------------------------
-
-QPointer<Navigator> ShiftManagementScreen::current_;
 
 ShiftManagementScreen::ShiftManagementScreen(ShiftManagementScreenDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)) {
@@ -272,7 +272,7 @@ ShiftManagementScreen::ShiftManagementScreen(ShiftManagementScreenDeps deps, QWi
       [this] {
         // The report is asked again however the page closes, saved or not.
         QPointer<ShiftManagementScreen> self(this);
-        ShiftNavigate::pushCashCount([self] {
+        pushCashCount([self] {
           if (!self) return;
           self->run(
               self->deps_.holder->getShift(self->deps_.shopId ? self->deps_.shopId() : QString()),
@@ -290,7 +290,6 @@ ShiftManagementScreen::ShiftManagementScreen(ShiftManagementScreenDeps deps, QWi
   navigator_ = new Navigator(this);
   navigator_->setObjectName(u"shiftManagementNavigator"_s);
   column->addWidget(navigator_, 1);
-  current_ = navigator_;
   observers_ = analyticsNavigatorObservers(deps_.analytics, kScope);
   for (const auto& observer : observers_) navigator_->addObserver(observer.get());
   navigator_->open(pageRoute(RouteSettings{kHome}));
@@ -309,10 +308,6 @@ ShiftManagementScreen::~ShiftManagementScreen() {
   if (deps_.holder) deps_.holder->close();
 }
 
-Navigator* ShiftManagementScreen::navigator() {
-  return current_;
-}
-
 void ShiftManagementScreen::retranslate() {
   appBar_->titleLabel()->setFullText(kitText("common.menuShiftManagement"));
 }
@@ -321,7 +316,8 @@ std::unique_ptr<Route> ShiftManagementScreen::pageRoute(const RouteSettings& set
   const QString name = settings.name;
   return std::make_unique<FadedTransitionRoute>(settings, [this, name]() -> QWidget* {
     if (name == kHome)
-      return new ShiftManagementHomeScreen(deps_.holder, deps_.timers, deps_.summaryPrint);
+      return new ShiftManagementHomeScreen(deps_.holder, deps_.timers, deps_.summaryPrint,
+                                           [this] { pushHistory(); });
     if (name == kCashCount) {
       const WithdrawFlowDeps& w = deps_.withdraw;
       CashCountPageDeps page{
@@ -418,15 +414,7 @@ void ShiftManagementScreen::withdrawn(WithdrawalType type, const WithdrawResult&
 
 // ---- navigation ---------------------------------------------------------------------------------
 
-namespace ShiftNavigate {
-
 namespace {
-
-ShiftManagementScreen* screenOf(Navigator* navigator) {
-  for (QWidget* w = navigator; w; w = w->parentWidget())
-    if (auto* screen = qobject_cast<ShiftManagementScreen*>(w)) return screen;
-  return nullptr;
-}
 
 QCoro::Task<> pushAndWait(QPointer<Navigator> navigator, std::unique_ptr<Route> route,
                           std::function<void()> onBack) {
@@ -436,23 +424,15 @@ QCoro::Task<> pushAndWait(QPointer<Navigator> navigator, std::unique_ptr<Route> 
 
 }  // namespace
 
-void pushHistory() {
-  Navigator* navigator = ShiftManagementScreen::navigator();
-  ShiftManagementScreen* screen = navigator ? screenOf(navigator) : nullptr;
-  if (screen) navigator->open(screen->pageRoute(RouteSettings{kHistory}));
+void ShiftManagementScreen::pushHistory() {
+  navigator_->open(pageRoute(RouteSettings{kHistory}));
 }
 
-void pushCashCount(std::function<void()> onBack) {
-  QPointer<Navigator> navigator = ShiftManagementScreen::navigator();
-  ShiftManagementScreen* screen = navigator ? screenOf(navigator) : nullptr;
-  if (!screen) return;
-  if (navigator->top() && navigator->top()->settings().name == kCashCount) navigator->pop();
-  runReporting(
-      pushAndWait(navigator, screen->pageRoute(RouteSettings{kCashCount}), std::move(onBack)),
-      u"ShiftNavigate.pushCashCount"_s);
+void ShiftManagementScreen::pushCashCount(std::function<void()> onBack) {
+  if (navigator_->top() && navigator_->top()->settings().name == kCashCount) navigator_->pop();
+  runReporting(pushAndWait(navigator_, pageRoute(RouteSettings{kCashCount}), std::move(onBack)),
+               u"ShiftManagementScreen.pushCashCount"_s);
 }
-
-}  // namespace ShiftNavigate
 
 namespace {
 

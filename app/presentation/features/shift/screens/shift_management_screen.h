@@ -132,8 +132,7 @@ class ShiftManagementScreen : public ScreenBase {
   explicit ShiftManagementScreen(ShiftManagementScreenDeps deps, QWidget* parent = nullptr);
   ~ShiftManagementScreen() override;
 
-  // The nested navigator of the screen shown now; none without one.
-  static Navigator* navigator();
+  Navigator* navigator() const { return navigator_; }
   TabletAppBar* appBar() const { return appBar_; }
   ShiftMgmHeaderWidget* header() const { return header_; }
   const ShiftManagementScreenDeps& deps() const { return deps_; }
@@ -142,6 +141,10 @@ class ShiftManagementScreen : public ScreenBase {
   // The header's "Manager Withdraw" and "Purchase Payout": the manager's check, the sheet, then
   // the success dialog beside the automatic voucher.
   void startWithdrawal(WithdrawalType type);
+  // The nested "/history" page.
+  void pushHistory();
+  // A "/cash-count" page on top is taken off first; `onBack` runs however the page closes.
+  void pushCashCount(std::function<void()> onBack);
 
  protected:
   void retranslate() override;
@@ -149,7 +152,6 @@ class ShiftManagementScreen : public ScreenBase {
  private:
   void withdrawn(WithdrawalType type, const WithdrawResult& result);
 
-  static QPointer<Navigator> current_;
   ShiftManagementScreenDeps deps_;
   TabletAppBar* appBar_;
   ShiftMgmHeaderWidget* header_;
@@ -158,22 +160,16 @@ class ShiftManagementScreen : public ScreenBase {
 };
 
 // The home "/": the current shift over the sold-info card, the tip breakdown over the
-// statistics, and the summary card.
+// statistics, and the summary card. `openHistory`: the current shift's history button.
 class ShiftManagementHomeScreen : public QWidget {
   Q_OBJECT
 
  public:
   ShiftManagementHomeScreen(std::shared_ptr<ShiftManagementCubit> holder,
                             std::shared_ptr<TimerScheduler> timers,
-                            SummaryPrintDeps summaryPrint = {}, QWidget* parent = nullptr);
+                            SummaryPrintDeps summaryPrint = {},
+                            std::function<void()> openHistory = {}, QWidget* parent = nullptr);
 };
-
-namespace ShiftNavigate {
-// Both act only while a shift-management screen is open.
-void pushHistory();
-// A "/cash-count" page on top is taken off first; `onBack` runs however the page closes.
-void pushCashCount(std::function<void()> onBack);
-}  // namespace ShiftNavigate
 
 // "/shift-management" with its holder from the service locator.
 void registerShiftManagementRoutes(RouteTable& table);

@@ -9,7 +9,6 @@
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
-#include "app/presentation/features/shift/screens/shift_management_screen.h"
 #include "app/presentation/features/shift/widgets/hour_worked_widget.h"
 #include "app/presentation/features/shift/widgets/panel_pieces.h"
 #include "app/presentation/kit/bind_state.h"
@@ -113,6 +112,7 @@ void ShiftAppBarWidget::showEvent(QShowEvent* event) {
 
 CurrentShiftInfoWidget::CurrentShiftInfoWidget(std::shared_ptr<ShiftManagementCubit> holder,
                                                std::shared_ptr<TimerScheduler> timers,
+                                               std::function<void()> openHistory,
                                                QWidget* parent)
     : QWidget(parent), holder_(std::move(holder)), timers_(std::move(timers)) {
   makePanelCard(this, u"currentShiftInfo"_s);
@@ -157,7 +157,11 @@ CurrentShiftInfoWidget::CurrentShiftInfoWidget(std::shared_ptr<ShiftManagementCu
       .color = color(AppColors::surface), .borderColor = color(AppColors::primary), .radius = 8};
   historyOptions.throttleTag = u"shiftClockInOutHistory"_s;
   history_ = new ButtonContainer(
-      historyLabel_, [] { ShiftNavigate::pushHistory(); }, historyOptions);
+      historyLabel_,
+      [openHistory = std::move(openHistory)] {
+        if (openHistory) openHistory();
+      },
+      historyOptions);
   history_->setObjectName(u"shiftClockInOutHistory"_s);
   column->addWidget(history_);
 

@@ -8,6 +8,7 @@
 
 #include <QtCore/QMargins>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,9 +78,10 @@ class CurrentShiftInfoWidget : public QWidget {
   Q_OBJECT
 
  public:
-  // `timers` none: Qt timers.
+  // `timers` none: Qt timers. `openHistory` none: the history button does nothing.
   CurrentShiftInfoWidget(std::shared_ptr<ShiftManagementCubit> holder,
-                         std::shared_ptr<TimerScheduler> timers = {}, QWidget* parent = nullptr);
+                         std::shared_ptr<TimerScheduler> timers = {},
+                         std::function<void()> openHistory = {}, QWidget* parent = nullptr);
 
   HourWorkedWidget* counter() const { return counter_; }
   int renders() const { return renders_; }

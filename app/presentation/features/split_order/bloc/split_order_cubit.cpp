@@ -9,7 +9,7 @@
 #include "app/common/network/http_error.h"
 #include "app/common/utils/logger.h"
 #include "app/data/models/requests/table_requests.h"
-#include "app/presentation/features/table_order/bloc/table_order_interactor.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -8,7 +8,7 @@
 #include "app/data/models/order_print.h"
 #include "app/presentation/common/printer/move_table_tickets.h"
 #include "app/presentation/features/table_order/table_order_error_type.h"
-#include "app/presentation/features/table_order/bloc/table_order_interactor.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -335,8 +335,8 @@ TEST_F(InventoryGqlTest, ApiModuleBuildsOneClientWhoseTenantFollowsTheSignedInUs
       InventoryTenantSource{[&signedIn]() -> std::optional<QString> { return signedIn; }}));
   runTask(ApiModule(env).provides(locator));
 
-  const auto first = InventoryGraphQLClient::client(locator);
-  EXPECT_EQ(InventoryGraphQLClient::client(locator), first);
+  const auto first = locator.get<InventoryGraphQLClient>()->client();
+  EXPECT_EQ(locator.get<InventoryGraphQLClient>()->client(), first);
   EXPECT_EQ(first->endpoint(), env.inventoryBaseUrl);
 
   answer(CannedResponse::json(200, kUnitsAnswer));

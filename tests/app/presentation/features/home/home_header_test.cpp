@@ -2,8 +2,6 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/basekit/text_controller.h"
-#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
-#include "app/presentation/features/inventory/shell/inventory_sidebar_notifier.h"
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -210,24 +208,6 @@ TEST_F(HomeHeaderTest, EveryControlIsReachedByTabAndPressedByTheKeyboard) {
   notifications->setCountOnlineOrder(3);
   notifications->addNewOrder(qs("order-1"));
   screenshot(root, "sale_header");
-}
-
-TEST_F(HomeHeaderTest, SidebarToggleButtonFlipsTheNearestNotifierAndIsHiddenWithout) {
-  auto* outside = new SidebarToggleButton;
-  column->addWidget(outside);
-  auto* section = new QWidget;
-  auto* notifier = new InventorySidebarNotifier(section, true);
-  auto* inside = new SidebarToggleButton(section);
-  mount(section);
-  EXPECT_FALSE(outside->isVisibleTo(page));
-  EXPECT_TRUE(inside->isVisibleTo(page));
-  EXPECT_EQ(inside->icon()->asset(), qs("assets/icons/ic_app_bar_arrow_back_left.svg"));
-  click(inside->tapArea());
-  EXPECT_FALSE(notifier->value());
-  EXPECT_EQ(inside->icon()->asset(), qs("assets/icons/ic_menu.svg"));
-  inside->tapArea()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(inside->tapArea(), Qt::Key_Return);
-  EXPECT_TRUE(notifier->value());
 }
 
 // The header beside the cart, in cart mode with new online orders, built in the smallest and the

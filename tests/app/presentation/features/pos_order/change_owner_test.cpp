@@ -10,7 +10,7 @@
 #include "app/presentation/features/pos_order/bloc/change_owner_bloc.h"
 #include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/features/pos_order/widgets/change_owner_bottom_sheet.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/modal_frames.h"

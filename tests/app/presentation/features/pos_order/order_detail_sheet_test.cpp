@@ -242,7 +242,24 @@ TEST_F(OrderDetailSheetTest, AnyRouteNamePushedShowsTheSameDetail) {
   EXPECT_EQ(rig.view()->navigator()->top()->settings().name, qs("/somewhere"));
   const std::vector<QString> heard = {qs("pos_order_detail /"), qs("pos_order_detail /somewhere")};
   EXPECT_EQ(rig.analytics->heard, heard);
-  EXPECT_EQ(PosOrderDetailView::posOrderDetailNavigator(), rig.view()->navigator());
+  EXPECT_EQ(PosOrderDetailView::shownOver(rig.page), rig.view());
+}
+
+TEST_F(OrderDetailSheetTest, ASecondOpenWhileOneIsShownIsRefused) {
+  rig.serve(orderOf("o-12", 12, {lineOf("a", "Pho")}));
+  rig.serve(orderOf("o-13", 13, {lineOf("b", "Tea")}));
+  rig.open("12", "o-12");
+  rig.waitFor(PosOrderDetailWidget::Shown::content);
+  PosOrderDetailView* first = rig.view();
+  const auto second =
+      zelmora_test::start(PosOrderModal::showOrderDetailModal(rig.page, qs("13"), qs("o-13")));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(second->done) << "refused at once";
+  EXPECT_EQ(*second->value, std::nullopt);
+  EXPECT_EQ(rig.root->findChildren<PosOrderDetailView*>().size(), 1);
+  EXPECT_EQ(rig.view(), first);
+  EXPECT_EQ(rig.detail()->orderId(), qs("o-12"));
+  EXPECT_FALSE(rig.outcome->done) << "the first sheet stays open";
 }
 
 TEST_F(OrderDetailSheetTest, AnOrderWithoutLinesShowsThePictureBesideTheSummary) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/presentation/common/order/order_edit_type_error.h"
-#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/features/pos_order/bloc/pos_order_error_type.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"

@@ -119,7 +119,8 @@ struct RefundSheetRig : payment_test::WidgetRig {
   }
   // The step on top of the refund navigator.
   QWidget* page() const {
-    Navigator* steps = RefundView::refundNavigator();
+    RefundView* view = RefundView::shownOver(root);
+    Navigator* steps = view ? view->navigator() : nullptr;
     return steps && steps->top() ? steps->top()->widget() : nullptr;
   }
   RefundBottomSheet* step1() const { return dynamic_cast<RefundBottomSheet*>(page()); }

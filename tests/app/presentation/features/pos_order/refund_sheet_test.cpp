@@ -9,6 +9,7 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/presentation/features/pos_order/bloc/pos_order_error_type.h"
+#include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 #include "app/presentation/features/pos_order/widgets/reason_refund_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_item_widget.h"
@@ -46,7 +47,7 @@ TEST(RefundSheet, StepOneConfirmFollowsTheChoice) {
   rig.open(true);
   RefundBottomSheet* step = rig.step1();
   ASSERT_NE(step, nullptr);
-  EXPECT_EQ(RefundView::refundNavigator()->depth(), 2) << "the empty page lies beneath";
+  EXPECT_EQ(RefundView::shownOver(rig.root)->navigator()->depth(), 2) << "the empty page lies beneath";
   EXPECT_EQ(step->closeButton()->icon(), qs("assets/icons/ic_close.svg"));
   ButtonContainer* confirm = step->confirmButton();
   EXPECT_EQ(confirm->label()->text(), qs("Confirm"));
@@ -102,7 +103,7 @@ TEST(RefundSheet, StepOneConfirmFollowsTheChoice) {
   rig.waitStill();
   rig.step1()->confirmButton()->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::refundNavigator() == nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::shownOver(rig.root) == nullptr; }, 2000));
   EXPECT_EQ(rig.root->depth(), 1);
   EXPECT_TRUE(rig.refreshes.empty());
 }
@@ -161,10 +162,26 @@ TEST(RefundSheet, StepTwoFirstForAFullRefundWantsAReason) {
 
   // The close icon closes the whole sheet, without a value.
   rig.click(step->closeButton()->tapTarget());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::refundNavigator() == nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::shownOver(rig.root) == nullptr; }, 2000));
   EXPECT_EQ(rig.root->depth(), 1);
   EXPECT_TRUE(rig.refreshes.empty());
   EXPECT_EQ(rig.refund.interactor->refunds(), 0u);
+}
+
+TEST(RefundSheet, NoSecondSheetOpensWhileOneIsShown) {
+  RefundSheetRig rig;
+  rig.signInWithBypass();
+  rig.open(true);
+  RefundView* first = RefundView::shownOver(rig.root);
+  ASSERT_NE(first, nullptr);
+  bool refreshed = false;
+  rig.runToEnd(PosOrderModal::showRefundViewModal(
+      rig.host, RefundViewDeps{.bloc = rig.refund.bloc, .setting = rig.setting},
+      [&](bool) { refreshed = true; }, /*isFullRefundOrder=*/true));
+  EXPECT_EQ(rig.root->findChildren<RefundView*>().size(), 1);
+  EXPECT_EQ(RefundView::shownOver(rig.root), first);
+  EXPECT_NE(rig.step1(), nullptr) << "still on the first sheet's step 1, not a full refund's";
+  EXPECT_FALSE(refreshed);
 }
 
 // The observer of the scope asked for hears the steps that come to the top.
@@ -198,7 +215,7 @@ TEST(RefundSheet, TheStepsAreSeenUnderTheRefundScopeAndATapOutsideRefreshesNothi
             (QStringList{qs("/refundItem"), qs("/refundTransaction")}));
   ASSERT_NE(rig.sheet(), nullptr);
   QTest::mouseClick(rig.sheet(), Qt::LeftButton, {}, QPoint(5, 5));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::refundNavigator() == nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::shownOver(rig.root) == nullptr; }, 2000));
   EXPECT_TRUE(rig.refreshes.empty());
 }
 
@@ -261,7 +278,7 @@ TEST(RefundSheet, SubmissionOutcomes) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return rig.dialog() != nullptr; }, 2000));
       EXPECT_EQ(rig.dialogTitle(), qs(c.title));
       rig.tapInDialog("confirmButton");
-      ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::refundNavigator() == nullptr; }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::shownOver(rig.root) == nullptr; }, 2000));
       EXPECT_EQ(rig.root->depth(), 1);
       EXPECT_EQ(rig.refreshes, std::vector<bool>{true}) << "the history refreshes once";
       continue;

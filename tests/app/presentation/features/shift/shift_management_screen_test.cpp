@@ -95,7 +95,7 @@ struct ScreenRig : payment_test::WidgetRig {
         2000));
     settle();
   }
-  Navigator* nested() const { return ShiftManagementScreen::navigator(); }
+  Navigator* nested() const { return screen ? screen->navigator() : nullptr; }
   QWidget* topPage() const { return nested()->top()->widget(); }
 
   ShiftModel report;
@@ -135,9 +135,9 @@ TEST(ShiftManagementScreenTest, NestedPagesAndTheAppBarsBackLeavingTheScreen) {
   rig.settle();
 
   int backs = 0;
-  ShiftNavigate::pushCashCount([&] { ++backs; });
+  rig.screen->pushCashCount([&] { ++backs; });
   rig.settle();
-  ShiftNavigate::pushCashCount([&] { ++backs; });
+  rig.screen->pushCashCount([&] { ++backs; });
   rig.settle();
   EXPECT_EQ(rig.nested()->depth(), 2) << "never two cash-count pages";
   EXPECT_EQ(rig.nested()->top()->settings().name, qs("/cash-count"));
@@ -146,7 +146,8 @@ TEST(ShiftManagementScreenTest, NestedPagesAndTheAppBarsBackLeavingTheScreen) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return backs == 2; }, 2000)) << "a system back closes it too";
   EXPECT_EQ(rig.nested()->depth(), 1);
 
-  ShiftNavigate::pushHistory();
+  // The current shift's history button opens the nested history page.
+  rig.click(rig.topPage()->findChild<CurrentShiftInfoWidget*>()->historyButton());
   rig.settle();
   EXPECT_EQ(rig.nested()->top()->settings().name, qs("/history"));
   // The app bar's back leaves the whole screen, from a nested page too.
@@ -155,7 +156,6 @@ TEST(ShiftManagementScreenTest, NestedPagesAndTheAppBarsBackLeavingTheScreen) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.screen; }, 2000));
   EXPECT_EQ(rig.root->depth(), 1);
   EXPECT_TRUE(rig.holder->isClosed()) << "the route's holder goes with it";
-  ShiftNavigate::pushHistory();  // no screen: nothing
 }
 
 TEST(ShiftManagementScreenTest, OpenDrawerFollowsTheStationsAndKicksTheDrawer) {
@@ -315,7 +315,7 @@ TEST(ShiftManagementScreenTest, KeyboardWalksHeaderPanelsTabsAndEscapeGoesBack) 
                    qs("tabScroller"), qs("tab_0"), qs("tab_1"), qs("tab_2")}));
 
   // Escape on a nested page goes back to the home; on the home it leaves the screen.
-  ShiftNavigate::pushHistory();
+  rig.screen->pushHistory();
   rig.settle();
   ASSERT_EQ(rig.nested()->depth(), 2);
   rig.topPage()->setFocus();

@@ -15,7 +15,7 @@
 #include "app/common/utils/logger.h"
 #include "app/data/models/order_session.h"
 #include "app/presentation/features/split_order/bloc/split_order_cubit.h"
-#include "app/presentation/features/table_order/bloc/table_order_interactor.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_test {

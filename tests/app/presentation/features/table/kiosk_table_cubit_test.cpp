@@ -15,7 +15,7 @@
 #include "app/presentation/features/table/table_card_host_impl.h"
 #include "app/presentation/features/table/table_module.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
-#include "app/presentation/features/table_order/bloc/table_order_interactor.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 

@@ -25,7 +25,7 @@
 #include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
-#include "app/presentation/features/table_order/bloc/table_order_interactor.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/features/table_order/widgets/table_order_panel.h"
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/kit/buttons.h"

@@ -11,10 +11,9 @@
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/audit/bloc/audit_detail_cubit.h"
+#include "app/presentation/features/inventory/audit/widgets/inv_audit_item_widget.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
-#include "app/presentation/features/inventory/audit/widgets/inv_audit_item_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
@@ -303,8 +302,8 @@ QCoro::Task<> InventoryAuditDetailScreen::openForm() {
   RouteSettings settings{InventoryRouteName::auditModify, InventoryAuditModifyArgs{id}};
   if (deps_.openRoute)
     co_await deps_.openRoute(this, std::move(settings));
-  else if (Navigator* navigator = Navigator::of(this))
-    co_await navigator->push<bool>(InventoryRootScreen::routes().generateRoute(settings));
+  else
+    co_await deps_.section.push<bool>(std::move(settings));
   if (self) co_await audit->getInventoryAudit(id);
 }
 
@@ -330,15 +329,16 @@ QCoro::Task<> InventoryAuditDetailScreen::balanceItem() {
 void registerAuditDetailPage(InventoryRoutes& routes) {
   routes.setPage<AuditDetailCubit>(
       InventoryRouteName::auditDetail,
-      std::function<QWidget*(std::shared_ptr<AuditDetailCubit>, const RouteSettings&)>(
-          [](std::shared_ptr<AuditDetailCubit> audit, const RouteSettings& settings) -> QWidget* {
-            const auto* args = routeArgument<InventoryAuditDetailArgs>(settings);
-            if (!args) return nullptr;
-            return new InventoryAuditDetailScreen(
-                {.auditId = args->id,
-                 .audit = std::move(audit),
-                 .inventory = ServiceLocator::instance().get<InventoryCubit>()});
-          }));
+      [](std::shared_ptr<AuditDetailCubit> audit, const InventorySection& section,
+         const RouteSettings& settings) -> QWidget* {
+        const auto* args = routeArgument<InventoryAuditDetailArgs>(settings);
+        if (!args) return nullptr;
+        return new InventoryAuditDetailScreen(
+            {.auditId = args->id,
+             .audit = std::move(audit),
+             .inventory = ServiceLocator::instance().get<InventoryCubit>(),
+             .section = section});
+      });
 }
 
 }  // namespace zelmora

@@ -12,6 +12,7 @@
 #include "app/common/bloc/shared_list.h"
 #include "app/data/models/inventory/warehouse_model.h"
 #include "app/presentation/features/inventory/audit/widgets/audit_detail_rows.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
 
@@ -22,7 +23,6 @@ namespace zelmora {
 class AuditDetailCubit;
 class ButtonContainer;
 class InventoryCubit;
-class InventoryRoutes;
 class TabletAppBar;
 class ThemedLabel;
 
@@ -30,8 +30,9 @@ struct InventoryAuditDetailScreenDeps {
   QString auditId;
   std::shared_ptr<AuditDetailCubit> audit;
   std::shared_ptr<InventoryCubit> inventory;  // the shared warehouses
-  // Opens a route over the page and ends when it closes; none: the inventory navigator.
+  // Opens a route over the page and ends when it closes; none: in `section`.
   std::function<QCoro::Task<>(QWidget*, RouteSettings)> openRoute;
+  InventorySection section;
 };
 
 class InventoryAuditDetailScreen : public ScreenBase {

@@ -635,15 +635,15 @@ void InventoryAuditModifyScreen::retranslate() {
 void registerAuditModifyPage(InventoryRoutes& routes) {
   routes.setPage<AuditDetailCubit>(
       InventoryRouteName::auditModify,
-      std::function<QWidget*(std::shared_ptr<AuditDetailCubit>, const RouteSettings&)>(
-          [](std::shared_ptr<AuditDetailCubit> audit, const RouteSettings& settings) -> QWidget* {
-            const auto* args = routeArgument<InventoryAuditModifyArgs>(settings);
-            if (!args) return nullptr;
-            return new InventoryAuditModifyScreen(
-                {.auditId = args->id,
-                 .audit = std::move(audit),
-                 .inventory = ServiceLocator::instance().get<InventoryCubit>()});
-          }));
+      [](std::shared_ptr<AuditDetailCubit> audit, const InventorySection&,
+         const RouteSettings& settings) -> QWidget* {
+        const auto* args = routeArgument<InventoryAuditModifyArgs>(settings);
+        if (!args) return nullptr;
+        return new InventoryAuditModifyScreen(
+            {.auditId = args->id,
+             .audit = std::move(audit),
+             .inventory = ServiceLocator::instance().get<InventoryCubit>()});
+      });
 }
 
 }  // namespace zelmora

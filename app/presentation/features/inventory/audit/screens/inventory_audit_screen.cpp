@@ -12,12 +12,11 @@
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/audit/bloc/audit_cubit.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
-#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
@@ -436,8 +435,8 @@ QCoro::Task<> InventoryAuditScreen::openOver(RouteSettings settings) {
   auto audits = deps_.audits;
   if (deps_.openRoute) {
     co_await deps_.openRoute(this, std::move(settings));
-  } else if (Navigator* navigator = Navigator::of(this)) {
-    co_await navigator->push<bool>(InventoryRootScreen::routes().generateRoute(settings));
+  } else {
+    co_await deps_.section.push<bool>(std::move(settings));
   }
   // Whatever happened there, the current page with its filters again.
   if (self) co_await audits->loadPage(audits->state().pageIndex);
@@ -495,14 +494,14 @@ QCoro::Task<> InventoryAuditScreen::onBalanceItem(QString id) {
 }
 
 void registerAuditListPage(InventoryRoutes& routes) {
-  routes.setPage<AuditCubit>(
-      InventoryRouteName::audit,
-      std::function<QWidget*(std::shared_ptr<AuditCubit>, const RouteSettings&)>(
-          [](std::shared_ptr<AuditCubit> audits, const RouteSettings&) -> QWidget* {
-            return new InventoryAuditScreen(
-                {.audits = std::move(audits),
-                 .inventory = ServiceLocator::instance().get<InventoryCubit>()});
-          }));
+  routes.setPage<AuditCubit>(InventoryRouteName::audit,
+                             [](std::shared_ptr<AuditCubit> audits, const InventorySection& section,
+                                const RouteSettings&) -> QWidget* {
+                               return new InventoryAuditScreen(
+                                   {.audits = std::move(audits),
+                                    .inventory = ServiceLocator::instance().get<InventoryCubit>(),
+                                    .section = section});
+                             });
 }
 
 }  // namespace zelmora

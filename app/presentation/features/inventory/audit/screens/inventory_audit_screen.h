@@ -16,6 +16,7 @@
 #include "app/common/utils/keyed_timers.h"
 #include "app/data/models/inventory/warehouse_model.h"
 #include "app/presentation/features/inventory/audit/widgets/inv_audit_item_widget.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
 
@@ -34,13 +35,13 @@ class SearchInputWidget;
 class SelectBottomSheetWidget;
 class ThemedLabel;
 class TimerScheduler;
-class InventoryRoutes;
 
 struct InventoryAuditScreenDeps {
   std::shared_ptr<AuditCubit> audits;
   std::shared_ptr<InventoryCubit> inventory;  // the shared warehouses
-  // Opens a route over the list and ends when it closes; none: the inventory navigator.
+  // Opens a route over the list and ends when it closes; none: in `section`.
   std::function<QCoro::Task<>(QWidget*, RouteSettings)> openRoute;
+  InventorySection section;
   std::shared_ptr<TimerScheduler> timers;  // the search's wait; none: Qt timers
 };
 

@@ -17,9 +17,8 @@
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/dashboard/widgets/dashboard_chart_card.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
@@ -336,8 +335,8 @@ QString topIngredientMeta(const IngredientTransactionStatModel& stat) {
 }  // namespace dashboard_view
 
 InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDashboardCubit> holder,
-                                                   QWidget* parent)
-    : QWidget(parent), holder_(std::move(holder)) {
+                                                   InventorySection section, QWidget* parent)
+    : QWidget(parent), holder_(std::move(holder)), section_(section) {
   setObjectName(u"inventoryDashboardScreen"_s);
   const auto& tr = t().inventory();
   auto* column = new QVBoxLayout(this);
@@ -612,9 +611,7 @@ void InventoryDashboardScreen::layoutTopBar() {
 
 void InventoryDashboardScreen::open(const QString& route, std::any arguments) {
   // Nothing is awaited: the dashboard does not reload when the page closes.
-  if (Navigator* navigator = Navigator::of(this))
-    navigator->open(
-        InventoryRootScreen::routes().generateRoute(RouteSettings{route, std::move(arguments)}));
+  section_.open(RouteSettings{route, std::move(arguments)});
 }
 
 void InventoryDashboardScreen::render(const InventoryDashboardState& s) {
@@ -873,11 +870,12 @@ void InventoryDashboardScreen::renderLists(const InventoryDashboardState& s) {
   }
 }
 
-void registerInventoryDashboardPage() {
-  InventoryRoutes::instance().setPage<InventoryDashboardCubit>(
+void registerInventoryDashboardPage(InventoryRoutes& routes) {
+  routes.setPage<InventoryDashboardCubit>(
       InventoryRouteName::dashboard,
-      [](std::shared_ptr<InventoryDashboardCubit> holder, const RouteSettings&) -> QWidget* {
-        return new InventoryDashboardScreen(std::move(holder));
+      [](std::shared_ptr<InventoryDashboardCubit> holder, const InventorySection& section,
+         const RouteSettings&) -> QWidget* {
+        return new InventoryDashboardScreen(std::move(holder), section);
       });
 }
 

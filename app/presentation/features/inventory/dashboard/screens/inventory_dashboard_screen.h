@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/presentation/features/inventory/dashboard/bloc/inventory_dashboard_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/bind_state.h"
 
 class QAbstractButton;
@@ -82,8 +83,9 @@ class InventoryDashboardScreen : public QWidget {
   Q_OBJECT
 
  public:
+  // Its controls open their pages in `section`.
   explicit InventoryDashboardScreen(std::shared_ptr<InventoryDashboardCubit> holder,
-                                    QWidget* parent = nullptr);
+                                    InventorySection section = {}, QWidget* parent = nullptr);
 
   // "loading", "error" or "sections".
   QString shownContent() const;
@@ -116,6 +118,7 @@ class InventoryDashboardScreen : public QWidget {
   void open(const QString& route, std::any arguments = {});
 
   std::shared_ptr<InventoryDashboardCubit> holder_;
+  InventorySection section_;
   QStackedWidget* content_;
   ThemedLabel* errorText_;
   QWidget* topBar_;
@@ -139,7 +142,7 @@ class InventoryDashboardScreen : public QWidget {
   Binding binding_;
 };
 
-// "/dashboard" on the inventory's table.
-void registerInventoryDashboardPage();
+// "/dashboard" on the section's table, with a fresh holder per opening.
+void registerInventoryDashboardPage(InventoryRoutes& routes);
 
 }  // namespace zelmora

@@ -10,16 +10,16 @@
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_state.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/common/widgets/date_range_picker_widget.h"
 #include "app/presentation/features/inventory/common/widgets/describe_trans_type_widget.h"
-#include "app/presentation/features/inventory/in_out/widgets/transaction_item_widget.h"
-#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/common/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/in_out/widgets/transaction_item_widget.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_state.h"
+#include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
@@ -510,19 +510,18 @@ void InvTransactionScreen::onRetry() {
 
 QCoro::Task<> InvTransactionScreen::openCreateTransaction(inventory::TransactionTypeEnum type) {
   QPointer<InvTransactionScreen> self(this);
-  Navigator* navigator = Navigator::of(this);
-  if (!navigator) co_return;
-  const auto result = co_await navigator->push<bool>(InventoryRootScreen::routes().generateRoute(
+  const auto result = co_await deps_.section.push<bool>(
       RouteSettings{InventoryRouteName::inboundModify,
-                    RequestInboundModifyArgs{nullptr, inventory::value(type)}}));
+                    RequestInboundModifyArgs{nullptr, inventory::value(type)}});
   if (self && result == true) self->onRetry();
 }
 
-void registerInOutPage() {
-  InventoryRoutes::instance().setPage<InvInOutBloc>(
+void registerInOutPage(InventoryRoutes& routes) {
+  routes.setPage<InvInOutBloc>(
       InventoryRouteName::inOut,
-      [](std::shared_ptr<InvInOutBloc> holder, const RouteSettings&) -> QWidget* {
-        return new InvTransactionScreen({.bloc = std::move(holder)});
+      [](std::shared_ptr<InvInOutBloc> holder, const InventorySection& section,
+         const RouteSettings&) -> QWidget* {
+        return new InvTransactionScreen({.bloc = std::move(holder), .section = section});
       });
 }
 

@@ -17,6 +17,7 @@
 #include "app/common/utils/keyed_timers.h"
 #include "app/data/models/inventory/transaction_enums.h"
 #include "app/presentation/features/inventory/in_out/bloc/in_out_bloc.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/theme/stock_move_colors.h"
 
@@ -120,6 +121,7 @@ struct TransactionScreenDeps {
   // The section's vendors and warehouses; none: the section's scope above the screen.
   std::shared_ptr<InventoryCubit> inventory;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  InventorySection section;                // where the request editor opens
 };
 
 class InvTransactionScreen : public ScreenBase {
@@ -165,7 +167,7 @@ class InvTransactionScreen : public ScreenBase {
   bool started_ = false;
 };
 
-// "/inOut" on the inventory's table.
-void registerInOutPage();
+// "/inOut" on the section's table, with a fresh holder per opening.
+void registerInOutPage(InventoryRoutes& routes);
 
 }  // namespace zelmora

@@ -9,16 +9,16 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/inbound/bloc/request_inbound_bloc.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/inbound/widgets/request_inbound_item_widget.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/common/widgets/download_utils.h"
-#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/common/widgets/select_warehouse_vendor_widget.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_bloc.h"
+#include "app/presentation/features/inventory/inbound/widgets/request_inbound_item_widget.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
@@ -403,10 +403,8 @@ void InventoryInboundScreen::loadMore() {
 
 QCoro::Task<> InventoryInboundScreen::createRequest() {
   QPointer<InventoryInboundScreen> self(this);
-  Navigator* navigator = Navigator::of(this);
-  if (!navigator) co_return;
-  const auto result = co_await navigator->push<bool>(InventoryRootScreen::routes().generateRoute(
-      RouteSettings{InventoryRouteName::inboundModify, RequestInboundModifyArgs{}}));
+  const auto result = co_await deps_.section.push<bool>(
+      RouteSettings{InventoryRouteName::inboundModify, RequestInboundModifyArgs{}});
   if (self && result == true) self->refresh();
 }
 
@@ -415,12 +413,9 @@ QCoro::Task<> InventoryInboundScreen::viewRequest(int row) {
   if (row < 0 || row >= static_cast<int>(rows->size())) co_return;
   const RequestTransactionModel& request = (*rows)[static_cast<std::size_t>(row)];
   QPointer<InventoryInboundScreen> self(this);
-  Navigator* navigator = Navigator::of(this);
-  if (!navigator) co_return;
-  const auto result = co_await navigator->push<bool>(InventoryRootScreen::routes().generateRoute(
-      RouteSettings{InventoryRouteName::inboundDetail,
-                    RequestInboundDetailArgs{request.id.value_or(QString()),
-                                             request.code.value_or(QString())}}));
+  const auto result = co_await deps_.section.push<bool>(RouteSettings{
+      InventoryRouteName::inboundDetail,
+      RequestInboundDetailArgs{request.id.value_or(QString()), request.code.value_or(QString())}});
   if (self && result == true) self->reloadFirstPage();
 }
 
@@ -476,8 +471,10 @@ void InventoryInboundScreen::downloadReport(int row) {
 void registerInboundPages(InventoryRoutes& routes) {
   routes.setPage<RequestInboundBloc>(
       InventoryRouteName::inbound,
-      [](std::shared_ptr<RequestInboundBloc> bloc, const RouteSettings&) -> QWidget* {
-        return new InventoryInboundScreen(InboundScreenDeps{.bloc = std::move(bloc)});
+      [](std::shared_ptr<RequestInboundBloc> bloc, const InventorySection& section,
+         const RouteSettings&) -> QWidget* {
+        return new InventoryInboundScreen(
+            InboundScreenDeps{.bloc = std::move(bloc), .section = section});
       });
 }
 

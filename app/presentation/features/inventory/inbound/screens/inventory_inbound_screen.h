@@ -14,13 +14,13 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/utils/keyed_timers.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/screen_base.h"
 
 namespace zelmora {
 
 class InventoryContentAppBar;
 class InventoryCubit;
-class InventoryRoutes;
 class LoadMoreFooter;
 class PullToRefresh;
 class RequestInboundBloc;
@@ -39,6 +39,7 @@ struct InboundScreenDeps {
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
   // Saves a report file; none: the inventory download with its dialog.
   std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString url)> download;
+  InventorySection section;  // where a request's detail and the editor open
 };
 
 namespace request_list {

@@ -14,13 +14,12 @@
 #include "app/common/json/date_time.h"
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/common/sheets/inventory_modal.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/inbound/widgets/request_inbound_item_widget.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/common/widgets/describe_trans_type_widget.h"
 #include "app/presentation/features/inventory/common/widgets/transaction_quantity_widget.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/inbound/widgets/request_inbound_item_widget.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/bind_state.h"
@@ -203,11 +202,12 @@ void ConfirmQuantityBottomSheet::confirm() {
 
 RequestInboundDetailScreen::RequestInboundDetailScreen(
     QString id, QString code, std::shared_ptr<RequestInboundDetailBloc> bloc,
-    std::shared_ptr<TimerScheduler> timers, QWidget* parent)
+    InventorySection section, std::shared_ptr<TimerScheduler> timers, QWidget* parent)
     : ScreenBase(parent),
       id_(std::move(id)),
       code_(std::move(code)),
       bloc_(std::move(bloc)),
+      section_(section),
       timers_(timers ? std::move(timers) : qtTimerScheduler()) {
   setObjectName(u"requestInboundDetailScreen"_s);
   auto* column = new QVBoxLayout(this);
@@ -432,13 +432,12 @@ QCoro::Task<> RequestInboundDetailScreen::openConfirmation() {
 
 QCoro::Task<> RequestInboundDetailScreen::modify() {
   const auto& detail = bloc_->state().transactionDetail;
-  Navigator* navigator = Navigator::of(this);
-  if (!detail || !navigator) co_return;
+  if (!detail) co_return;
   QPointer<RequestInboundDetailScreen> self(this);
   // The editor takes the whole request, its lines included.
   auto request = std::make_shared<const RequestTransactionDetailModel>(*detail);
-  const auto result = co_await navigator->push<bool>(InventoryRootScreen::routes().generateRoute(
-      RouteSettings{InventoryRouteName::inboundModify, RequestInboundModifyArgs{request, {}}}));
+  const auto result = co_await section_.push<bool>(
+      RouteSettings{InventoryRouteName::inboundModify, RequestInboundModifyArgs{request, {}}});
   if (self && result == true) {
     self->bloc_->add(SetModifiedEvent{});
     self->bloc_->add(GetRequestInboundDetailEvent{self->id_});
@@ -448,11 +447,11 @@ QCoro::Task<> RequestInboundDetailScreen::modify() {
 void registerInboundDetailPage(InventoryRoutes& routes) {
   routes.setPage<RequestInboundDetailBloc>(
       InventoryRouteName::inboundDetail,
-      [](std::shared_ptr<RequestInboundDetailBloc> bloc,
+      [](std::shared_ptr<RequestInboundDetailBloc> bloc, const InventorySection& section,
          const RouteSettings& settings) -> QWidget* {
         const auto* args = std::any_cast<RequestInboundDetailArgs>(&settings.arguments);
         if (!args) return nullptr;
-        return new RequestInboundDetailScreen(args->id, args->code, std::move(bloc));
+        return new RequestInboundDetailScreen(args->id, args->code, std::move(bloc), section);
       });
 }
 

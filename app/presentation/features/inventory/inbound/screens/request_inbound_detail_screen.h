@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/common/bloc/timer_scheduler.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QLineEdit;
@@ -20,7 +21,6 @@ namespace zelmora {
 class ButtonContainer;
 class ConfirmationButtonGroupWidget;
 class DescribeTransTypeWidget;
-class InventoryRoutes;
 class RequestInboundDetailBloc;
 class TabletAppBar;
 class ThemedLabel;
@@ -65,8 +65,10 @@ class RequestInboundDetailScreen : public ScreenBase {
   Q_OBJECT
 
  public:
+  // Its pen opens the editor in `section`.
   RequestInboundDetailScreen(QString id, QString code,
                              std::shared_ptr<RequestInboundDetailBloc> bloc,
+                             InventorySection section = {},
                              std::shared_ptr<TimerScheduler> timers = nullptr,
                              QWidget* parent = nullptr);
   ~RequestInboundDetailScreen() override;
@@ -96,6 +98,7 @@ class RequestInboundDetailScreen : public ScreenBase {
   QString id_;
   QString code_;
   std::shared_ptr<RequestInboundDetailBloc> bloc_;
+  InventorySection section_;
   std::shared_ptr<TimerScheduler> timers_;
   TabletAppBar* appBar_;
   QWidget* pen_;

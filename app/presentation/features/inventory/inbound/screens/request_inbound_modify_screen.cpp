@@ -870,7 +870,8 @@ QCoro::Task<> RequestInboundModifyScreen::onSubmit() {
 void registerInboundModifyPage(InventoryRoutes& routes) {
   routes.setPage<RequestInboundEditBloc>(
       InventoryRouteName::inboundModify,
-      [](std::shared_ptr<RequestInboundEditBloc> bloc, const RouteSettings& settings) -> QWidget* {
+      [](std::shared_ptr<RequestInboundEditBloc> bloc, const InventorySection&,
+         const RouteSettings& settings) -> QWidget* {
         const auto* args = std::any_cast<RequestInboundModifyArgs>(&settings.arguments);
         if (!args) return nullptr;
         std::optional<inventory::TransactionTypeEnum> type;

@@ -293,10 +293,11 @@ void IngredientStockScreen::confirmRecreate(const QString& ingredientId) {
   runFieldTask(flow(this, ingredientId, name), u"IngredientStockScreen.recreate"_s);
 }
 
-void registerIngredientStockPage() {
-  InventoryRoutes::instance().setPage<IngredientStockCubit>(
+void registerIngredientStockPage(InventoryRoutes& routes) {
+  routes.setPage<IngredientStockCubit>(
       InventoryRouteName::ingredientStock,
-      [](std::shared_ptr<IngredientStockCubit> holder, const RouteSettings&) -> QWidget* {
+      [](std::shared_ptr<IngredientStockCubit> holder, const InventorySection&,
+         const RouteSettings&) -> QWidget* {
         return new IngredientStockScreen(std::move(holder));
       });
 }

@@ -24,6 +24,7 @@ class DateRangePickerWidget;
 class DropdownFilterBase;
 class IngredientStockCubit;
 class IngredientStockItemWidget;
+class InventoryRoutes;
 struct IngredientStockState;
 class PaginationWidget;
 class ThemedLabel;
@@ -79,7 +80,7 @@ class IngredientStockScreen : public QWidget {
   Binding binding_;
 };
 
-// "/ingredientStock" on the inventory's table.
-void registerIngredientStockPage();
+// "/ingredientStock" on the section's table, with a fresh holder per opening.
+void registerIngredientStockPage(InventoryRoutes& routes);
 
 }  // namespace zelmora

@@ -8,12 +8,12 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/ingredient/bloc/ingredient_detail_cubit.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/features/inventory/ingredient/widgets/ingredient_form_widget.h"
 #include "app/presentation/features/inventory/ingredient/widgets/ingredient_item_widget.h"
 #include "app/presentation/features/inventory/ingredient/widgets/ingredient_qr_sheet.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/pagination_widget.h"
@@ -261,19 +261,20 @@ QCoro::Task<> InventoryIngredientScreen::printIngredientLabels(
 }
 
 void registerInventoryIngredientPage(InventoryRoutes& routes) {
-  routes.setPage(InventoryRouteName::materials, [](const RouteSettings&) -> QWidget* {
-    // The holder the section shown now hands its pages.
-    std::shared_ptr<InventoryCubit> cubit =
-        InventoryCubitScope::of(InventoryRootScreen::navigator());
-    if (!cubit) cubit = ServiceLocator::instance().get<InventoryCubit>();
-    return new InventoryIngredientScreen(
-        {.cubit = std::move(cubit),
-         .makeDetail = [] { return ServiceLocator::instance().get<IngredientDetailCubit>(); },
-         .stations = []() -> QCoro::Task<std::vector<POSPrinterDevice>> {
-           co_return co_await ServiceLocator::instance().get<DataManager>()->getPrinters();
-         },
-         .printLabels = defaultLabelPrint()});
-  });
+  routes.setPage(
+      InventoryRouteName::materials,
+      [](const InventorySection& section, const RouteSettings&) -> QWidget* {
+        // The holder this opening of the section hands its pages.
+        std::shared_ptr<InventoryCubit> cubit = InventoryCubitScope::of(section.navigator);
+        if (!cubit) cubit = ServiceLocator::instance().get<InventoryCubit>();
+        return new InventoryIngredientScreen(
+            {.cubit = std::move(cubit),
+             .makeDetail = [] { return ServiceLocator::instance().get<IngredientDetailCubit>(); },
+             .stations = []() -> QCoro::Task<std::vector<POSPrinterDevice>> {
+               co_return co_await ServiceLocator::instance().get<DataManager>()->getPrinters();
+             },
+             .printLabels = defaultLabelPrint()});
+      });
 }
 
 }  // namespace zelmora

@@ -891,12 +891,11 @@ bool InventoryLostGoodsScreen::eventFilter(QObject* watched, QEvent* event) {
   return ScreenBase::eventFilter(watched, event);
 }
 
-void registerLostGoodsPage() {
-  InventoryRoutes::instance().setPage<LostGoodsCubit>(
+void registerLostGoodsPage(InventoryRoutes& routes) {
+  routes.setPage<LostGoodsCubit>(
       InventoryRouteName::lostGoods,
-      [](std::shared_ptr<LostGoodsCubit> holder, const RouteSettings&) -> QWidget* {
-        return new InventoryLostGoodsScreen({.holder = std::move(holder)});
-      });
+      [](std::shared_ptr<LostGoodsCubit> holder, const InventorySection&, const RouteSettings&)
+          -> QWidget* { return new InventoryLostGoodsScreen({.holder = std::move(holder)}); });
 }
 
 }  // namespace zelmora

@@ -32,6 +32,7 @@ class AuditQuickAddWidget;
 class BarcodeFrameSource;
 class ButtonContainer;
 class IngredientItemModifierWidget;
+class InventoryRoutes;
 class LoadMoreFooter;
 class LostGoodsCubit;
 class PullToRefresh;
@@ -277,7 +278,7 @@ class InventoryLostGoodsScreen : public ScreenBase {
   bool loadingMore_ = false;
 };
 
-// "/lostGoods" on the inventory's table.
-void registerLostGoodsPage();
+// "/lostGoods" on the section's table, with a fresh holder per opening.
+void registerLostGoodsPage(InventoryRoutes& routes);
 
 }  // namespace zelmora

@@ -1,7 +1,4 @@
 #include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
-#include "app/presentation/features/inventory/audit/screens/inventory_audit_detail_screen.h"
-#include "app/presentation/features/inventory/audit/screens/inventory_audit_modify_screen.h"
-#include "app/presentation/features/inventory/audit/screens/inventory_audit_screen.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtGui/QKeyEvent>
@@ -12,20 +9,11 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/logger.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
-#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
+#include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
 #include "app/presentation/features/inventory/shell/inventory_di.h"
 #include "app/presentation/features/inventory/shell/inventory_sidebar_notifier.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/dashboard/screens/inventory_dashboard_screen.h"
-#include "app/presentation/features/inventory/ingredient/screens/inventory_ingredient_screen.h"
-#include "app/presentation/features/inventory/ingredient/screens/ingredient_stock_screen.h"
-#include "app/presentation/features/inventory/lost_goods/screens/inventory_lost_goods_screen.h"
-#include "app/presentation/features/inventory/in_out/screens/in_out_screen.h"
-#include "app/presentation/features/inventory/unit/screens/inventory_unit_screen.h"
-#include "app/presentation/features/inventory/vendor/screens/inventory_vendor_screen.h"
-#include "app/presentation/features/inventory/warehouse/screens/inventory_warehouse_screen.h"
-#include "app/presentation/features/inventory/warning_stock/screens/warning_stock_screen.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/analytics_navigator_observers.h"
 #include "app/presentation/kit/loaders.h"
@@ -39,33 +27,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
-
-// ---- scope --------------------------------------------------------------------------------------
-
-InventoryCubitScope::InventoryCubitScope(std::function<std::shared_ptr<InventoryCubit>()> cubit,
-                                         QWidget* scope)
-    : QObject(scope), make_(std::move(cubit)) {
-  setObjectName(u"inventoryCubitScope"_s);
-}
-
-std::shared_ptr<InventoryCubit> InventoryCubitScope::of(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget())
-    if (auto* scope = w->findChild<InventoryCubitScope*>(QString(), Qt::FindDirectChildrenOnly))
-      return scope->cubit();
-  return nullptr;
-}
-
-std::shared_ptr<InventoryCubit> InventoryCubitScope::cubit() {
-  if (!cubit_) cubit_ = make_();
-  if (!started_ && cubit_) {
-    started_ = true;
-    // The shared holder outlives the section; a load still running when it closes ends quietly.
-    runReporting(cubit_->init(), u"InventoryCubit.init"_s);
-  }
-  return cubit_;
-}
-
-// ---- root ---------------------------------------------------------------------------------------
 
 namespace {
 
@@ -83,15 +44,12 @@ class InventoryTopPageObserver final : public RouteObserver {
 
 }  // namespace
 
-QPointer<InventoryRootScreen> InventoryRootScreen::current_;
-
 InventoryRootScreen::InventoryRootScreen(InventoryRootDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)) {
   setObjectName(u"inventoryRootScreen"_s);
   if (!deps_.provide) deps_.provide = [] { return InventoryDI::instance().provides(); };
   if (!deps_.cubit) deps_.cubit = [] { return ServiceLocator::instance().get<InventoryCubit>(); };
-  if (!deps_.routes) deps_.routes = &InventoryRoutes::instance();
-  current_ = this;
+  if (!deps_.routes) deps_.routes = &noPages_;
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -137,14 +95,6 @@ InventoryRootScreen::~InventoryRootScreen() {
   navigator_ = nullptr;
 }
 
-Navigator* InventoryRootScreen::navigator() {
-  return current_ ? current_->navigator_ : nullptr;
-}
-
-const InventoryRoutes& InventoryRootScreen::routes() {
-  return current_ ? *current_->deps_.routes : InventoryRoutes::instance();
-}
-
 void InventoryRootScreen::showFailure() {
   auto* layout = static_cast<QHBoxLayout*>(this->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
@@ -186,7 +136,7 @@ void InventoryRootScreen::becomeReady() {
   for (const auto& observer : observers_) navigator_->addObserver(observer.get());
   tabOrder_ = std::make_unique<InventoryTopPageObserver>([this] { orderTabs(); });
   navigator_->addObserver(tabOrder_.get());
-  navigator_->open(deps_.routes->generateRoute(RouteSettings{InventoryRouteName::dashboard}));
+  section().open(RouteSettings{InventoryRouteName::dashboard});
   // The dashboard reads the shared lists: their loading starts with the first page.
   InventoryCubitScope::of(navigator_);
   if (QWidget* first = firstTabStopIn(this)) first->setFocus(Qt::OtherFocusReason);
@@ -195,7 +145,7 @@ void InventoryRootScreen::becomeReady() {
 void InventoryRootScreen::setSidebarOpen(bool open) {
   if (open == (sidebar_ != nullptr)) return;
   if (open) {
-    content_ = new InventorySideBarContentWidget(deps_.timers, this);
+    content_ = new InventorySideBarContentWidget(section(), deps_.timers, this);
     sidebar_ = new ResizableSidebar(content_, SidebarLimits{}, slot_);
     sidebar_->setObjectName(u"inventorySidebar"_s);
     sidebar_->move(0, 0);
@@ -265,25 +215,6 @@ void InventoryRootScreen::keyPressEvent(QKeyEvent* event) {
     return;
   }
   ScreenBase::keyPressEvent(event);
-}
-
-// ---- registration -------------------------------------------------------------------------------
-
-void registerInventoryRoutes(RouteTable& table) {
-  registerAuditListPage(InventoryRoutes::instance());
-  registerAuditDetailPage(InventoryRoutes::instance());
-  registerAuditModifyPage(InventoryRoutes::instance());
-  registerInventoryIngredientPage(InventoryRoutes::instance());
-  registerIngredientStockPage();
-  registerInventoryDashboardPage();
-  registerInOutPage();
-  registerLostGoodsPage();
-  registerWarningStockPage();
-  registerInventoryUnitPage(InventoryRoutes::instance());
-  registerInventoryVendorPage(InventoryRoutes::instance());
-  registerInventoryWarehousePage(InventoryRoutes::instance());
-  table.setPage(RouteName::inventory,
-                [](const RouteSettings&) -> QWidget* { return new InventoryRootScreen; });
 }
 
 }  // namespace zelmora

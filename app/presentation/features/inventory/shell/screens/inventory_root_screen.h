@@ -2,18 +2,19 @@
 
 // "/inventory": the section's root. Until the section's services are registered it shows only
 // the white folding cube; then the sidebar slot (closed at every opening) beside the section's
-// own navigator, which opens at "/dashboard". Every page below finds the shared master-data
-// holder through InventoryCubitScope, whose first lookup in an opening starts its loading.
+// own navigator, which opens at "/dashboard". Every page is built into the section (its
+// navigator and route table) and finds the shared master-data holder through
+// InventoryCubitScope, whose first lookup in an opening starts its loading.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/screen_base.h"
 
 namespace zelmora {
@@ -21,7 +22,6 @@ namespace zelmora {
 class AnalyticsService;
 class FoldingCube;
 class InventoryCubit;
-class InventoryRoutes;
 class InventorySidebarNotifier;
 class InventorySideBarContentWidget;
 class Navigator;
@@ -30,30 +30,13 @@ class RouteObserver;
 class TimedAnimation;
 class TimerScheduler;
 
-// Hands the pages of one opening the shared holder; its first lookup starts `init`.
-class InventoryCubitScope : public QObject {
-  Q_OBJECT
-
- public:
-  InventoryCubitScope(std::function<std::shared_ptr<InventoryCubit>()> cubit, QWidget* scope);
-
-  // The holder of the nearest scope above `widget`; none outside the section.
-  static std::shared_ptr<InventoryCubit> of(const QWidget* widget);
-  std::shared_ptr<InventoryCubit> cubit();
-  bool started() const { return started_; }
-
- private:
-  std::function<std::shared_ptr<InventoryCubit>()> make_;
-  std::shared_ptr<InventoryCubit> cubit_;
-  bool started_ = false;
-};
-
 struct InventoryRootDeps {
   // Registers the section's services; none: the process's InventoryDI.
   std::function<QCoro::Task<>()> provide;
   // The shared holder; none: the locator's.
   std::function<std::shared_ptr<InventoryCubit>()> cubit;
-  const InventoryRoutes* routes = nullptr;  // none: InventoryRoutes::instance()
+  // The section's pages, outliving the screen; none: every page the "not available yet" one.
+  const InventoryRoutes* routes = nullptr;
   std::shared_ptr<AnalyticsService> analytics;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
 };
@@ -68,11 +51,6 @@ class InventoryRootScreen : public ScreenBase {
   explicit InventoryRootScreen(InventoryRootDeps deps = {}, QWidget* parent = nullptr);
   ~InventoryRootScreen() override;
 
-  // The inventory navigator of the section shown now; none without one.
-  static Navigator* navigator();
-  // The route table of the section shown now (the process's table without one).
-  static const InventoryRoutes& routes();
-
   bool isReady() const { return ready_; }
   FoldingCube* loader() const { return loader_; }
   InventorySidebarNotifier* sidebarNotifier() const { return notifier_; }
@@ -80,6 +58,8 @@ class InventoryRootScreen : public ScreenBase {
   ResizableSidebar* sidebar() const { return sidebar_; }  // none while closed
   InventorySideBarContentWidget* sidebarContent() const { return content_; }
   Navigator* pageNavigator() const { return navigator_; }
+  // The section its pages and menu move in; no navigator until ready.
+  InventorySection section() const { return {navigator_, deps_.routes}; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -94,7 +74,7 @@ class InventoryRootScreen : public ScreenBase {
   void orderTabs();
 
   InventoryRootDeps deps_;
-  static QPointer<InventoryRootScreen> current_;
+  InventoryRoutes noPages_;
   bool ready_ = false;
   FoldingCube* loader_ = nullptr;
   InventorySidebarNotifier* notifier_ = nullptr;

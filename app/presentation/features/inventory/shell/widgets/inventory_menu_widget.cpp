@@ -7,8 +7,7 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/i18n/translations.h"
-#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/navigator.h"
@@ -135,8 +134,9 @@ void InventoryMenuItemWidget::paintEvent(QPaintEvent* event) {
 
 // ---- menu ---------------------------------------------------------------------------------------
 
-InventoryMenuWidget::InventoryMenuWidget(std::shared_ptr<TimerScheduler> timers, QWidget* parent)
-    : QWidget(parent), currentRoute_(InventoryRouteName::dashboard) {
+InventoryMenuWidget::InventoryMenuWidget(InventorySection section,
+                                         std::shared_ptr<TimerScheduler> timers, QWidget* parent)
+    : QWidget(parent), section_(section), currentRoute_(InventoryRouteName::dashboard) {
   setObjectName(u"inventoryMenu"_s);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +183,7 @@ void InventoryMenuWidget::tap(InventoryMenu entry) {
   const auto route = inventoryMenuRoute(entry);
   if (!route) return;
   QPointer<InventoryMenuWidget> self(this);
-  InventoryNavigate::pushNamedAndRemoveUntil(*route);
+  section_.resetTo(RouteSettings{*route});
   if (self) self->onNavigationComplete(*route);
 }
 
@@ -225,7 +225,8 @@ class InventoryTileFace : public QWidget {
 
 }  // namespace
 
-InventorySideBarContentWidget::InventorySideBarContentWidget(std::shared_ptr<TimerScheduler> timers,
+InventorySideBarContentWidget::InventorySideBarContentWidget(InventorySection section,
+                                                             std::shared_ptr<TimerScheduler> timers,
                                                              QWidget* parent)
     : QWidget(parent) {
   setObjectName(u"inventorySidebarContent"_s);
@@ -267,7 +268,7 @@ InventorySideBarContentWidget::InventorySideBarContentWidget(std::shared_ptr<Tim
   headingRow->addWidget(heading_, 1);
   column->addLayout(headingRow);
 
-  menu_ = new InventoryMenuWidget(std::move(timers));
+  menu_ = new InventoryMenuWidget(section, std::move(timers));
   column->addWidget(menu_, 1);
 
   auto* homeFace = new InventoryTileFace;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/presentation/features/inventory/shell/inventory_menu.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/buttons.h"
 
 namespace zelmora {
@@ -65,11 +66,13 @@ class InventoryMenuItemWidget : public InkwellWidget {
   SvgIcon* arrow_;
 };
 
+// A tap on an entry makes its page the only one of `section`.
 class InventoryMenuWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit InventoryMenuWidget(std::shared_ptr<TimerScheduler> timers = {},
+  explicit InventoryMenuWidget(InventorySection section,
+                               std::shared_ptr<TimerScheduler> timers = {},
                                QWidget* parent = nullptr);
 
   const QString& currentRoute() const { return currentRoute_; }
@@ -86,6 +89,7 @@ class InventoryMenuWidget : public QWidget {
   void onNavigationComplete(const QString& route);
   void follow();
 
+  InventorySection section_;
   QString currentRoute_;
   std::vector<ThemedLabel*> groupTitles_;
   std::vector<InventoryMenuItemWidget*> items_;
@@ -95,7 +99,8 @@ class InventorySideBarContentWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit InventorySideBarContentWidget(std::shared_ptr<TimerScheduler> timers = {},
+  explicit InventorySideBarContentWidget(InventorySection section,
+                                         std::shared_ptr<TimerScheduler> timers = {},
                                          QWidget* parent = nullptr);
 
   InkwellWidget* goBack() const { return goBack_; }  // none when the app's navigator can't pop

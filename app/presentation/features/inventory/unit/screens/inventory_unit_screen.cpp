@@ -10,9 +10,9 @@
 #include "app/common/di/service_locator.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/unit/bloc/unit_detail_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/unit/bloc/unit_detail_cubit.h"
 #include "app/presentation/features/inventory/unit/widgets/unit_form_widget.h"
 #include "app/presentation/features/inventory/unit/widgets/unit_item_widget.h"
 #include "app/presentation/kit/bind_state.h"
@@ -236,14 +236,15 @@ void InventoryUnitScreen::deleteUnit(const QString& id) {
 }
 
 void registerInventoryUnitPage(InventoryRoutes& routes) {
-  routes.setPage(InventoryRouteName::units, [](const RouteSettings&) -> QWidget* {
-    std::shared_ptr<InventoryCubit> cubit =
-        InventoryCubitScope::of(InventoryRootScreen::navigator());
-    if (!cubit) cubit = ServiceLocator::instance().get<InventoryCubit>();
-    return new InventoryUnitScreen({.cubit = std::move(cubit), .makeDetail = [] {
-                                      return ServiceLocator::instance().get<UnitDetailCubit>();
-                                    }});
-  });
+  routes.setPage(
+      InventoryRouteName::units,
+      [](const InventorySection& section, const RouteSettings&) -> QWidget* {
+        std::shared_ptr<InventoryCubit> cubit = InventoryCubitScope::of(section.navigator);
+        if (!cubit) cubit = ServiceLocator::instance().get<InventoryCubit>();
+        return new InventoryUnitScreen({.cubit = std::move(cubit), .makeDetail = [] {
+                                          return ServiceLocator::instance().get<UnitDetailCubit>();
+                                        }});
+      });
 }
 
 }  // namespace zelmora

@@ -6,9 +6,9 @@
 #include "app/common/di/service_locator.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/vendor/bloc/vendor_detail_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
+#include "app/presentation/features/inventory/vendor/bloc/vendor_detail_cubit.h"
 #include "app/presentation/features/inventory/vendor/bloc/vendor_rules.h"
 #include "app/presentation/features/inventory/vendor/widgets/vendor_form_widget.h"
 #include "app/presentation/features/inventory/vendor/widgets/vendor_item_widget.h"
@@ -157,15 +157,16 @@ void InventoryVendorScreen::deleteVendor(const QString& id) {
 }
 
 void registerInventoryVendorPage(InventoryRoutes& routes) {
-  routes.setPage(InventoryRouteName::vendors, [](const RouteSettings&) -> QWidget* {
-    // The holder the section shown now hands its pages.
-    std::shared_ptr<InventoryCubit> cubit =
-        InventoryCubitScope::of(InventoryRootScreen::navigator());
-    if (!cubit) cubit = ServiceLocator::instance().get<InventoryCubit>();
-    return new InventoryVendorScreen({.cubit = std::move(cubit), .makeDetail = [] {
-                                        return ServiceLocator::instance().get<VendorDetailCubit>();
-                                      }});
-  });
+  routes.setPage(
+      InventoryRouteName::vendors,
+      [](const InventorySection& section, const RouteSettings&) -> QWidget* {
+        // The holder this opening of the section hands its pages.
+        std::shared_ptr<InventoryCubit> cubit = InventoryCubitScope::of(section.navigator);
+        if (!cubit) cubit = ServiceLocator::instance().get<InventoryCubit>();
+        return new InventoryVendorScreen(
+            {.cubit = std::move(cubit),
+             .makeDetail = [] { return ServiceLocator::instance().get<VendorDetailCubit>(); }});
+      });
 }
 
 }  // namespace zelmora

@@ -310,18 +310,20 @@ QCoro::Task<> InventoryWarehouseScreen::runSync() {
 }
 
 void registerInventoryWarehousePage(InventoryRoutes& routes) {
-  routes.setPage(InventoryRouteName::warehouses, [](const RouteSettings&) -> QWidget* {
-    ServiceLocator& locator = ServiceLocator::instance();
-    std::shared_ptr<WarehouseRepository> warehouses = locator.get<WarehouseRepository>();
-    std::shared_ptr<InvReportRepository> reports = locator.get<InvReportRepository>();
-    return new InventoryWarehouseScreen(
-        {.loadPage =
-             [warehouses](std::optional<QString> filter, int limit, int start) {
-               return warehouses->getWarehouses(std::move(filter), limit, start);
-             },
-         .stockValues = [reports] { return reports->getWarehouseStockValues(); },
-         .makeDetail = [] { return ServiceLocator::instance().get<WarehouseDetailCubit>(); }});
-  });
+  routes.setPage(
+      InventoryRouteName::warehouses,
+      [](const InventorySection&, const RouteSettings&) -> QWidget* {
+        ServiceLocator& locator = ServiceLocator::instance();
+        std::shared_ptr<WarehouseRepository> warehouses = locator.get<WarehouseRepository>();
+        std::shared_ptr<InvReportRepository> reports = locator.get<InvReportRepository>();
+        return new InventoryWarehouseScreen(
+            {.loadPage =
+                 [warehouses](std::optional<QString> filter, int limit, int start) {
+                   return warehouses->getWarehouses(std::move(filter), limit, start);
+                 },
+             .stockValues = [reports] { return reports->getWarehouseStockValues(); },
+             .makeDetail = [] { return ServiceLocator::instance().get<WarehouseDetailCubit>(); }});
+      });
 }
 
 }  // namespace zelmora

@@ -11,7 +11,7 @@
 #include "app/presentation/features/inventory/warehouse/bloc/warehouse_detail_cubit.h"
 #include "app/presentation/features/inventory/common/bloc/master_data_rules.h"
 #include "app/presentation/features/inventory/warehouse/bloc/warehouse_rules.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/form_container.h"
 #include "app/presentation/kit/form/text_fields.h"

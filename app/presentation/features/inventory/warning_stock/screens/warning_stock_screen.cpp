@@ -349,12 +349,11 @@ void WarningStockScreen::chainTabOrder() {
   for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
-void registerWarningStockPage() {
-  InventoryRoutes::instance().setPage<WarningStockCubit>(
+void registerWarningStockPage(InventoryRoutes& routes) {
+  routes.setPage<WarningStockCubit>(
       InventoryRouteName::warningStock,
-      [](std::shared_ptr<WarningStockCubit> holder, const RouteSettings&) -> QWidget* {
-        return new WarningStockScreen(std::move(holder));
-      });
+      [](std::shared_ptr<WarningStockCubit> holder, const InventorySection&,
+         const RouteSettings&) -> QWidget* { return new WarningStockScreen(std::move(holder)); });
 }
 
 }  // namespace zelmora

@@ -28,6 +28,7 @@ namespace zelmora {
 
 class ButtonContainer;
 class DropdownFilterBase;
+class InventoryRoutes;
 class PaginationWidget;
 class SearchInputWidget;
 class ThemedLabel;
@@ -114,7 +115,7 @@ class WarningStockScreen : public QWidget {
   Binding binding_;
 };
 
-// "/warningStock" on the inventory's table.
-void registerWarningStockPage();
+// "/warningStock" on the section's table, with a fresh holder per opening.
+void registerWarningStockPage(InventoryRoutes& routes);
 
 }  // namespace zelmora

@@ -9,9 +9,10 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/features/inventory/dashboard/screens/inventory_dashboard_screen.h"
 #include "app/presentation/features/inventory/dashboard/widgets/dashboard_chart_card.h"
+#include "app/presentation/features/inventory/inbound/screens/request_inbound_modify_screen.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/loaders.h"
@@ -37,9 +38,10 @@ class ShownDashboard final : public InventoryDashboardCubit {
 struct DashScreenRig : payment_test::WidgetRig {
   explicit DashScreenRig(Currency currency = Currency::usd) : WidgetRig(currency) {
     zelmora_test::registerRequestEditorHolder();  // "Import / Transfer" opens the editor
+    registerInboundModifyPage(routes);
     holder = std::make_shared<ShownDashboard>(std::make_shared<dash_test::DashMaterials>(), reports,
                                               requests);
-    screen = mount(new InventoryDashboardScreen(holder));
+    screen = mount(new InventoryDashboardScreen(holder, {root, &routes}));
     QCoreApplication::processEvents();
   }
   ~DashScreenRig() { holder->close(); }
@@ -54,6 +56,7 @@ struct DashScreenRig : payment_test::WidgetRig {
     return {found.begin(), found.end()};
   }
   zelmora_test::ScopedTimeZone zone{"Asia/Ho_Chi_Minh"};
+  InventoryRoutes routes;  // the pages the controls open: the editor, the others stand-ins
   std::shared_ptr<stock_test::ScriptedReportRepository> reports =
       std::make_shared<stock_test::ScriptedReportRepository>();
   std::shared_ptr<zelmora_test::FakeRequestRepository> requests =

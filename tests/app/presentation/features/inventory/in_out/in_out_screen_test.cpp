@@ -10,12 +10,13 @@
 #include <QtWidgets/QListView>
 
 #include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/presentation/features/inventory/common/widgets/date_range_picker_widget.h"
+#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/in_out/screens/in_out_screen.h"
+#include "app/presentation/features/inventory/in_out/widgets/transaction_item_widget.h"
+#include "app/presentation/features/inventory/inbound/screens/request_inbound_modify_screen.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/in_out/screens/in_out_screen.h"
-#include "app/presentation/features/inventory/common/widgets/date_range_picker_widget.h"
-#include "app/presentation/features/inventory/in_out/widgets/transaction_item_widget.h"
-#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/range_calendar.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -72,6 +73,7 @@ class TransactionScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zelmora_test::registerRequestEditorHolder();  // the quick actions open the editor
+    registerInboundModifyPage(routes);
     bloc = std::make_shared<InvInOutBloc>(repository);
     zelmora_test::runTask(inventory->getAllVendors());
     zelmora_test::runTask(inventory->getAllWarehouses());
@@ -100,8 +102,10 @@ class TransactionScreenTest : public ::testing::Test {
   }
   void open() {
     rig.root->open(std::make_unique<Route>(RouteSettings{InventoryRouteName::inOut}, [this] {
-      screen =
-          new InvTransactionScreen({.bloc = bloc, .inventory = inventory, .timers = rig.timers});
+      screen = new InvTransactionScreen({.bloc = bloc,
+                                         .inventory = inventory,
+                                         .timers = rig.timers,
+                                         .section = {rig.root, &routes}});
       return screen.data();
     }));
     settle();
@@ -137,6 +141,7 @@ class TransactionScreenTest : public ::testing::Test {
   }
 
   payment_test::WidgetRig rig;
+  InventoryRoutes routes;  // the editor the quick actions open
   std::shared_ptr<GatedInOutRepository> repository = std::make_shared<GatedInOutRepository>();
   std::shared_ptr<InventoryCubit> inventory =
       std::make_shared<InventoryCubit>(std::make_shared<MovesInventory>(), nullptr);
@@ -189,7 +194,10 @@ TEST_F(TransactionScreenTest, ContentFollowsTheState) {
 
 TEST_F(TransactionScreenTest, TheFirstStateShowsPlaceholdersUntilTheFirstLayoutLoads) {
   rig.root->open(std::make_unique<Route>(RouteSettings{InventoryRouteName::inOut}, [this] {
-    screen = new InvTransactionScreen({.bloc = bloc, .inventory = inventory, .timers = rig.timers});
+    screen = new InvTransactionScreen({.bloc = bloc,
+                                       .inventory = inventory,
+                                       .timers = rig.timers,
+                                       .section = {rig.root, &routes}});
     return screen.data();
   }));
   EXPECT_EQ(screen->shownContent(), u"placeholders"_s);

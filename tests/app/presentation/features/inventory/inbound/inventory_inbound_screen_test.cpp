@@ -11,15 +11,17 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
-#include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
-#include "app/presentation/features/inventory/inbound/bloc/request_inbound_bloc.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/inbound/screens/inventory_inbound_screen.h"
-#include "app/presentation/features/inventory/inbound/widgets/request_inbound_item_widget.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_bloc.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
+#include "app/presentation/features/inventory/inbound/screens/inventory_inbound_screen.h"
+#include "app/presentation/features/inventory/inbound/screens/request_inbound_detail_screen.h"
+#include "app/presentation/features/inventory/inbound/screens/request_inbound_modify_screen.h"
+#include "app/presentation/features/inventory/inbound/widgets/request_inbound_item_widget.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/placeholders.h"
@@ -70,6 +72,8 @@ class InboundScreenTest : public ::testing::Test {
         return std::make_shared<RequestInboundDetailBloc>(none);
       });
     registerRequestEditorHolder();  // so does the editor the add button opens
+    registerInboundDetailPage(routes);
+    registerInboundModifyPage(routes);
     bloc = std::make_shared<RequestInboundBloc>(repository, rig.timers);
     rig.root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.root));
@@ -98,7 +102,8 @@ class InboundScreenTest : public ::testing::Test {
           .download = [this](QWidget*, QString url) -> QCoro::Task<std::optional<QString>> {
             downloads.push_back(url);
             co_return url;
-          }});
+          },
+          .section = {rig.root, &routes}});
       return screen.data();
     }));
     settle();
@@ -139,6 +144,7 @@ class InboundScreenTest : public ::testing::Test {
   }
 
   payment_test::WidgetRig rig;
+  InventoryRoutes routes;  // the detail the rows open, the editor of the add button
   std::shared_ptr<FakeRequestRepository> repository = std::make_shared<FakeRequestRepository>();
   std::shared_ptr<InventoryCubit> inventory =
       std::make_shared<InventoryCubit>(std::make_shared<NoInventory>(), nullptr);

@@ -91,7 +91,7 @@ class RequestDetailScreenTest : public ::testing::Test {
     rig.root->open(std::make_unique<Route>(RouteSettings{u"list"_s}, [] { return new QWidget; }));
     results = start(rig.root->push<bool>(
         std::make_unique<Route>(RouteSettings{InventoryRouteName::inboundDetail}, [this] {
-          screen = new RequestInboundDetailScreen(u"req-1"_s, u"ARG-CODE"_s, bloc, rig.timers);
+          screen = new RequestInboundDetailScreen(u"req-1"_s, u"ARG-CODE"_s, bloc, {}, rig.timers);
           return screen.data();
         })));
     settle();

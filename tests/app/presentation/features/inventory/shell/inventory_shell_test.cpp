@@ -10,21 +10,24 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
-#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
+#include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/shell/inventory_sidebar_notifier.h"
+#include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/features/inventory/shell/inventory_sidebar_notifier.h"
 #include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/resizable_sidebar.h"
+#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -73,10 +76,12 @@ struct ShellRig : payment_test::WidgetRig {
     });
     routes.setPage<DashboardHolder>(
         InventoryRouteName::dashboard,
-        [this](std::shared_ptr<DashboardHolder>, const RouteSettings&) -> QWidget* {
+        [this](std::shared_ptr<DashboardHolder>, const InventorySection& section,
+               const RouteSettings&) -> QWidget* {
           auto* page = new QWidget;
           page->setObjectName(u"dashboardPage"_s);
           lastDashboard = page;
+          dashboardSection = section;
           return page;
         },
         locator);
@@ -128,6 +133,7 @@ struct ShellRig : payment_test::WidgetRig {
   std::shared_ptr<InventoryCubit> cubit = std::make_shared<InventoryCubit>(inventory, nullptr);
   QPointer<InventoryRootScreen> screen;
   QPointer<QWidget> lastDashboard;
+  InventorySection dashboardSection;  // what the last dashboard was built into
   CoroGate gate;
   int provides = 0;
   int holdersMade = 0;
@@ -160,6 +166,9 @@ TEST(InventoryShellTest, OnlyTheLoaderUntilRegisteredThenTheDashboardWithTheList
   ASSERT_TRUE(rig.screen->isReady());
   EXPECT_EQ(rig.screen->loader(), nullptr);
   EXPECT_EQ(rig.topName(), InventoryRouteName::dashboard);
+  // The page is built into this opening: its navigator and the rig's table.
+  EXPECT_EQ(rig.dashboardSection.navigator, rig.screen->pageNavigator());
+  EXPECT_EQ(rig.dashboardSection.routes, &rig.routes);
   EXPECT_EQ(rig.holdersMade, 1);
   EXPECT_EQ(rig.inventory->loads, 3);  // the dashboard reads the lists
   EXPECT_EQ(InventoryCubitScope::of(rig.topPage()), rig.cubit);
@@ -220,9 +229,9 @@ TEST(InventoryShellTest, TheMenuSidebarAndTheRouteTableFollowTheSectionsRules) {
   const std::vector<Step> steps = {
       {"a page opening the request editor leaves its entry active",
        [&] {
-         InventoryNavigate::navigateTo(InventoryRouteName::inbound);
-         rig.screen->pageNavigator()->open(rig.routes.generateRoute(
-             RouteSettings{InventoryRouteName::inboundModify, RequestInboundModifyArgs{}}));
+         rig.screen->section().open(RouteSettings{InventoryRouteName::inbound});
+         rig.screen->section().open(
+             RouteSettings{InventoryRouteName::inboundModify, RequestInboundModifyArgs{}});
          rig.flush();
        },
        [&] {
@@ -312,7 +321,28 @@ TEST(InventoryShellTest, TheMenuSidebarAndTheRouteTableFollowTheSectionsRules) {
       InventoryRouteName::inboundDetail, RequestInboundDetailArgs{u"r1"_s, u"RQ-1"_s}}));
   EXPECT_TRUE(detail->findChild<NotAvailableScreen*>());
   EXPECT_EQ(InventoryRoutes::names().size(), 16);
-  EXPECT_FALSE(rig.routes.setPage(u"/stock"_s, [](const RouteSettings&) { return nullptr; }));
+  EXPECT_FALSE(rig.routes.setPage(
+      u"/stock"_s, [](const InventorySection&, const RouteSettings&) { return nullptr; }));
+}
+
+TEST(InventoryShellTest, APageBuiltOutsideASectionMovesNowhere) {
+  InventoryRoutes routes;
+  std::optional<InventorySection> seen;
+  routes.setPage(InventoryRouteName::units,
+                 [&](const InventorySection& section, const RouteSettings&) -> QWidget* {
+                   seen = section;
+                   return new QWidget;
+                 });
+  std::unique_ptr<QWidget> page(routes.buildPage(RouteSettings{InventoryRouteName::units}));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->navigator, nullptr);
+  EXPECT_EQ(seen->routes, &routes);
+  // Its moves end at once with nothing.
+  auto pushed = zelmora_test::start(seen->push<bool>(RouteSettings{InventoryRouteName::units}));
+  ASSERT_TRUE(pushed->done);
+  EXPECT_EQ(*pushed->value, std::nullopt);
+  seen->open(RouteSettings{InventoryRouteName::units});
+  seen->resetTo(RouteSettings{InventoryRouteName::units});
 }
 
 TEST(InventoryShellTest, GoBackOnlyOverAnotherPageAndTheHomeRowAlwaysThere) {
@@ -347,10 +377,11 @@ TEST(InventoryShellTest, GoBackOnlyOverAnotherPageAndTheHomeRowAlwaysThere) {
 
 TEST(InventoryShellTest, KeyboardWalksToggleSidebarAndPageAndEscapeStepsBack) {
   ShellRig rig;
-  rig.routes.setPage(InventoryRouteName::units,
-                     [](const RouteSettings&) { return headerPage(u"Units"_s); });
+  rig.routes.setPage(InventoryRouteName::units, [](const InventorySection&, const RouteSettings&) {
+    return headerPage(u"Units"_s);
+  });
   rig.open();
-  InventoryNavigate::pushNamedAndRemoveUntil(InventoryRouteName::units);
+  rig.screen->section().resetTo(RouteSettings{InventoryRouteName::units});
   rig.flush();
   auto* toggle = rig.topPage()->findChild<SidebarToggleButton*>();
   ASSERT_NE(toggle, nullptr);
@@ -371,7 +402,7 @@ TEST(InventoryShellTest, KeyboardWalksToggleSidebarAndPageAndEscapeStepsBack) {
   QTest::keyClick(rig.menu()->item(InventoryMenu::vendors), Qt::Key_Return);
   rig.flush();
   EXPECT_EQ(rig.topName(), InventoryRouteName::vendors);
-  InventoryNavigate::navigateTo(InventoryRouteName::units);
+  rig.screen->section().open(RouteSettings{InventoryRouteName::units});
   rig.flush();
   ASSERT_EQ(rig.screen->pageNavigator()->depth(), 2);
   QTest::keyClick(rig.screen, Qt::Key_Escape);
@@ -380,6 +411,25 @@ TEST(InventoryShellTest, KeyboardWalksToggleSidebarAndPageAndEscapeStepsBack) {
   QTest::keyClick(rig.screen, Qt::Key_Escape);
   rig.flush();
   EXPECT_FALSE(rig.screen);
+}
+
+TEST(InventoryShellTest, TheSidebarToggleFlipsTheNearestNotifierAndIsHiddenWithout) {
+  payment_test::WidgetRig rig;
+  auto* outside = new SidebarToggleButton;
+  rig.column->addWidget(outside);
+  auto* section = new QWidget;
+  auto* notifier = new InventorySidebarNotifier(section, true);
+  auto* inside = new SidebarToggleButton(section);
+  rig.mount(section);
+  EXPECT_FALSE(outside->isVisibleTo(rig.page));
+  EXPECT_TRUE(inside->isVisibleTo(rig.page));
+  EXPECT_EQ(inside->icon()->asset(), u"assets/icons/ic_app_bar_arrow_back_left.svg"_s);
+  rig.click(inside->tapArea());
+  EXPECT_FALSE(notifier->value());
+  EXPECT_EQ(inside->icon()->asset(), u"assets/icons/ic_menu.svg"_s);
+  inside->tapArea()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(inside->tapArea(), Qt::Key_Return);
+  EXPECT_TRUE(notifier->value());
 }
 
 TEST(InventoryShellTest, TextsAndMarksReadOnTheirFacesAndPictures) {
@@ -397,10 +447,11 @@ TEST(InventoryShellTest, TextsAndMarksReadOnTheirFacesAndPictures) {
   for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
     ShellRig rig;
     rig.root->resize(size);
-    rig.routes.setPage(InventoryRouteName::units,
-                       [](const RouteSettings&) { return headerPage(u"Units"_s); });
+    rig.routes.setPage(
+        InventoryRouteName::units,
+        [](const InventorySection&, const RouteSettings&) { return headerPage(u"Units"_s); });
     rig.open();
-    InventoryNavigate::pushNamedAndRemoveUntil(InventoryRouteName::units);
+    rig.screen->section().resetTo(RouteSettings{InventoryRouteName::units});
     const QString suffix = u"_%1x%2.png"_s.arg(size.width()).arg(size.height());
     rig.screenshot(u"inventory_sidebar_closed"_s + suffix);
     rig.screen->sidebarNotifier()->setValue(true);

@@ -20,7 +20,7 @@
 #include "app/presentation/features/inventory/warehouse/bloc/warehouse_rules.h"
 #include "app/presentation/features/inventory/warehouse/widgets/warehouse_form_widget.h"
 #include "app/presentation/features/inventory/warehouse/widgets/warehouse_item_widget.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/pagination_widget.h"

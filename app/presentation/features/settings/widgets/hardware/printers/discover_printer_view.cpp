@@ -9,7 +9,7 @@
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/utils/logger.h"
-#include "app/presentation/features/cart/widgets/sheet_grid.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"

@@ -8,7 +8,7 @@
 
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
-#include "app/presentation/features/cart/widgets/sheet_grid.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
 #include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/features/home/widgets/sidebar_toggle_button.h"
+#include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces the cart panel's picker sheets share: the tile grid (one column on phones, two
-// otherwise), the empty picture, and a scrolled part rebuilt whole.
+// Pieces the picker sheets share: the tile grid (one column on phones, two otherwise), the empty
+// picture, and a scrolled part rebuilt whole.
 
 #include <QtCore/QString>
 

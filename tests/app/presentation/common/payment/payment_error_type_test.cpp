@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "tests/support/qt_text.h"
 
 namespace zelmora {

@@ -1,4 +1,4 @@
-#include "app/presentation/features/cart/widgets/sheet_grid.h"
+#include "app/presentation/kit/sheet_grid.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QGridLayout>

@@ -1,4 +1,4 @@
-#include "app/presentation/features/payment/payment_error_type.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 
 #include <array>
 

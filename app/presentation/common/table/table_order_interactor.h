@@ -1,7 +1,7 @@
 #pragma once
 
-// The table order screen's road to the order and table repositories; every operation forwards
-// unchanged and answers the repository's envelope, failures included.
+// The road of the table order and split order holders to the order and table repositories;
+// every operation forwards unchanged and answers the repository's envelope, failures included.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

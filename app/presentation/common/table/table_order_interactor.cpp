@@ -1,4 +1,4 @@
-#include "app/presentation/features/table_order/bloc/table_order_interactor.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 
 #include <utility>
 
