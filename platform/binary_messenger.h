@@ -1,5 +1,13 @@
 #pragma once
 
+// The platform library (namespace platform), our stand-in for the UI engine's services: the
+// standard message codec (standard_codec.h), this messenger, method channels (method_channel.h) and
+// the plug-in registrar (plugin_registrar.h), through which the application reaches the printer
+// plug-in. Platform services are an interface with a Linux implementation (DeviceIdService: an
+// application-specific id derived from the machine id, never the machine id itself); their failures
+// are PlatformException. The headers must also compile with clang (test
+// platform.headers_with_clang).
+
 #include <QtCore/QObject>
 #include <functional>
 #include <map>

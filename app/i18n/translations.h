@@ -4,6 +4,32 @@
 // lookup by "namespace.key" (t[u"common.inputPassword"]). A table is created on the UI thread and
 // lives as long as the locale settings keep it; its namespace objects are made on first access
 // and kept for the life of the table.
+//
+// Every text shown or printed comes from these tables. The data are one file per locale,
+// app/i18n/texts/en.json and vi.json, one entry per line: key ("common.inputPassword"), kind (text,
+// params, plural, context), params (names) and text or forms (plural: zero/one/other; context: one
+// text per StatusContext value). Placeholders are {name}; texts hold no other brace, no line break
+// and no tab. scripts/generate_texts.py turns both files into C++ at build time (the build folder's
+// i18n_generated/) and refuses files that differ in keys, kinds or parameters. Keys whose wording
+// is still to be written hold "[namespace.key]" and are listed in
+// tests/app/i18n/fixtures/pending_texts.txt.
+//
+// Use, on the UI thread only:
+// - t() (locale_settings.h): the table in force, for code without a screen position (state holders,
+//   record labels through modelText, print code); English until a locale is chosen.
+// - Typed access: t().common().total(); parameters by name through designated initialisers, all
+//   required (a missing one does not compile), in the file's parameter order:
+//   t().main().itemValue({.n = 3}). Keys that are C++ keywords get a trailing underscore
+//   (delete_()). Code that does not know the locale holds a const Translations&.
+// - Flat lookup: t()[u"common.countItem"] gives a TextEntry, called with named values; a missing,
+//   unknown or repeated name throws TextParameterError, so test every flat call site. The
+//   Vietnamese table falls back to the English entries. "comingSoon.deviceUnavailable" is reached
+//   only this way.
+// - Plural forms: an explicit zero form for 0, else ICU's cardinal rule of the language picks one
+//   or other (Vietnamese always other).
+// - LocaleSettings::setLocaleRaw(code) ("vi", "vi-VN" give Vietnamese, anything else English); the
+//   root forwards every language state to it. A switch posts QEvent::LanguageChange, so every
+//   widget's changeEvent runs and screens call retranslate().
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>

@@ -5,6 +5,20 @@
 // all they hold would stay behind. Such a wait registers how to end itself here; when the
 // application object goes, every end still registered runs, one at a time (ending one wait may
 // start or end another).
+//
+// Leaks at exit are mostly such waits: a wait must end when what it waits on goes. A route answers
+// none when its navigator goes; HTTP calls still waiting when the application object goes are
+// aborted (they end as cancelled) before their manager is deleted; the connection check ends as
+// failed, and so does a realtime client's connect still waiting on its broker; qtTimerScheduler
+// timers still pending go with the application object; the task queue's gap, a station printer's
+// pause between connect attempts and the network printer's pauses and socket polls end here too
+// (the printer library keeps its own list, as it does not link the application's); a state holder's
+// close() ends the pauses it waits on, since a closed holder's timer may never fire. A wait on a
+// plain QTimer is `co_await TimerOrEnd(timer)`. QCoro's signal awaiter resumes through a queued
+// call, which never runs at the end: a wait on a signal resumes through a queued call of its own
+// and at once at the end, and a queued start of the next waiter is registered as an end too. In
+// tests, the fixture ends what it started and the test main runs what the last test left queued
+// before the leak check.
 
 #include <coroutine>
 #include <functional>

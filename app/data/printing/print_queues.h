@@ -2,6 +2,12 @@
 
 // Every write to a printer goes through the serial queue of that printer, so a printer's
 // stations never interleave while different printers print side by side.
+//
+// The queue of a printer is "pos_print_queue:" + the station's primaryId, 100 ms between tasks. A
+// printer with kQueueDepth tasks running or waiting refuses its stations as busy. A station task
+// fails after kStationTask (a relayed one after kRelayStationTask): its PrintCancellation is
+// cancelled, so the operation stops sending and aborts its transport, and the printer's queue goes
+// on only once the operation has ended.
 
 #include <QtCore/QString>
 

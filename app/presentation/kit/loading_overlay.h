@@ -2,7 +2,7 @@
 
 // The one loading overlay of the process: a single visible flag, no counting, no owner, no
 // time-out. While shown, a barrier of black at 30 % covers the host window above every page,
-// popup and sheet (they are children of the window, see docs/ARCHITECTURE.md), absorbs every
+// popup and sheet (they are children of the window, see screen_base.h), absorbs every
 // pointer event, and the back key does nothing. A call that may be given up (sign-in, shop
 // choice) shows it with a cancel action: after kCancelAfter a Cancel button appears on the
 // card, and it (or Escape) hides the overlay and runs the action.

@@ -8,6 +8,29 @@
 //   retranslate()   called on a language change, re-labels the screen.
 // It also shows and hides the process-wide loading overlay and re-lays itself out when the
 // window's scale changes. Holders come in through the derived screen's constructor.
+//
+// How a screen is built (the compiled example is tests/app/presentation/kit/demo_screen.h):
+// - A state holder owns the data. It is made with std::make_shared and handed to the screen's
+//   constructor, never looked up inside the screen, so a test builds the screen over a fake. A
+//   running handler shares ownership of its holder; a Cubit coroutine takes `auto self =
+//   keepAlive();` before its first await.
+// - The screen builds its widgets in code from the kit and never sets fonts or colours: texts are
+//   ThemedLabels in a TextRole, sizes are design units (54_w, 12_r, 16_sp) that follow the window.
+//   Every interactive widget has an objectName.
+// - Widgets meet the holder only through bindState/bindSlice (bind_state.h); long lists are a
+//   RecordListModel and a delegate (list_rows.h), never a widget per row. A reset that drops
+//   thousands of records hands them to background_release::release (plain data only).
+// - Actions: showLoading(), add the event with a completion made by guarded(...), and in it
+//   hideLoading() and the outcome. The overlay is one flag for the process: calls are not counted
+//   and any screen may hide it. A long call that may be given up shows showLoading(onCancel), whose
+//   cancel appears after 10 s.
+// - Texts are set in retranslate(); the kit's own come from kitText (kit_text.h).
+// - Navigation goes through Navigator::of(this) (navigator.h). Popups, sheets and toasts are
+//   children of the window, never top-level windows, so the loading overlay's barrier covers them.
+// - Keyboard: button->setDefaultFor(scope) makes Return in any field of scope press it; the first
+//   focus is the first tab stop unless firstFocus() names another; Escape runs the widget marked
+//   backControl, else closes the top popup or route. Panels scroll in the kit's
+//   TransparentScrollArea.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>

@@ -3,6 +3,22 @@
 // The one app-wide print state holder: the configured printer stations and this device's name
 // for the screens, the print and station events, and the job dispatcher every print handler
 // hands its stations to.
+//
+// Printing by layer:
+// - app/data/models: the records (POSPrinterDevice with primaryId, the bill-type getters and the
+//   named copies; PrinterProfile; PrintActionTypeEnum in order_print.h).
+// - app/data/printing (QtGui, no Widgets): the station connection StationPrinter and
+//   StationSession, through which every composer writes (a refused write or an unconfirmed delivery
+//   raises StationWriteError with the transport's reason; the cancellation is checked before each
+//   write and resets the transport; ticket text loses its diacritics); the ticket composers and
+//   receipt code, ReceiptLogoCache, VietQrHelper, printer_exceptions.h, PrintExecutionResult,
+//   PrintCancellation, the queue names and limits (print_queues.h).
+// - here, app/presentation/common/printer: this holder (events in printer_device_event.h,
+//   registered by printer_holders_module.cpp), its PrintDispatcher (printLogsSent: the end-of-shift
+//   log out waits for the queued prints and their print log records before the session ends), the
+//   PrintProgressSink and PrintFailureStore interfaces (print_job_sinks.h), PrinterErrorType.
+// - app/common/printer keeps only PrintJobType and PrinterMode, which analytics in common names;
+//   the bytes come from printer_bridge.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

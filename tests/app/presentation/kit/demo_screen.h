@@ -1,7 +1,7 @@
 #pragma once
 
-// The worked example of docs/ARCHITECTURE.md ("How a screen is built"), used by the tests: a
-// screen over a state holder, with a list and a button.
+// The worked example of how a screen is built (app/presentation/kit/screen_base.h), used by the
+// tests: a screen over a state holder, with a list and a button.
 
 #include <QtWidgets/QListView>
 #include <QtWidgets/QVBoxLayout>

@@ -5,6 +5,16 @@
 // request log line, then the transport's own headers. A 401 waits for the process's one token
 // refresh (at the shop API, never at this endpoint) and replays the operation once; nothing
 // here ever ends the session. No cache: every operation goes to the network.
+//
+// The tenant header is "x-tenant-id" from the token's "tenantId" claim, else the signed-in user's
+// tenant from InventoryTenantSource, read per request. Redirects are not followed. Every failure
+// ends in the GqlResult (GraphQL errors, or a network, server, unreadable or other failure). The
+// operations (namespace inventory_gql) are each declared once as data in inventory_operations.cpp
+// (GqlOperation: kind, name, variables, root field, typed selection), from which come both the
+// printed document and the strict check of its answer; run<Operation>(client, variables) gives a
+// GqlOperationResult whose parsedData() (normalised JSON: the selected keys in order, __typename
+// last) throws GqlParseError with the path. Inputs and variables keep presence with GqlField<T>
+// (absent, present null, value).
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -2,6 +2,27 @@
 
 // What the cart views are given by their host: the app-wide holders they read and send events
 // to, and the sheets they open. The views keep no state of their own.
+//
+// This is the entry of the cart panel's views (features/cart/widgets), drawn over CartBloc (and
+// OrderBloc, UserCubit, SettingCubit); every sheet they open goes through SaleModals. Where things
+// are:
+// - cart_header_widget.h: CartHeaderInfoWidget (type, table or ticket, guests) and
+//   OrderEditHeaderWidget (the order-edit header with its "Cancel") share the row
+//   cart_header_parts::HeaderRow; the client row is CartClientItemWidget, the order number chip
+//   OrderEditTabHeaderWidget.
+// - bottom_info_widget.h: BottomInfoWidget, the cart footer over BottomOrderInfoWidgetV2.
+// - cart_item_widget.h: CartItemWidget, updated in place by setLine, with ItemPriceWidget;
+//   edit_billable_time_widget.h: EditBillableTimeWidget (onUpdateTime, DateTimePickerWidget).
+// - order_edit_item_parts.h: the blocks of an edited line (HeaderOrderItemWidget,
+//   BottomOrderItemWidget, BottomDeleteItem, DuplicateButtonWidget, QuantityGroupWidget); their
+//   total is editOrderItemDisplayTotal beside OrderStateExt.
+// - discount_bottom_sheet.h: DiscountBottomSheet, discount and coupon tabs for the edited order
+//   when OrderBloc holds one, else the active cart; its rules without widgets are discountList,
+//   startingDiscountTab and couponFailureText. extra_fee_bottom_sheet.h: ExtraFeeBottomSheet. Both
+//   open through MainModal::showDiscountModal and showExtraFeeModal; their entries are
+//   DiscountItemEntry and ExtraFeeItemEntry.
+// - The cards they draw (DiscountItemWidget, ExtraFeeItemWidget) and FocusTapTarget are in
+//   app/presentation/widgets/order.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

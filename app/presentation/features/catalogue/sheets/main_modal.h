@@ -9,7 +9,7 @@
 // a run still waiting in them can no longer publish.
 //
 // Start each operation in a statement of its own, then await it (g++ 12 and aggregates in a
-// co_await statement, see docs/ARCHITECTURE.md).
+// co_await statement, see docs/BUILD.md).
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -4,6 +4,16 @@
 // layout mode and the user's rights choose, inside the tap-outside keyboard hider, the barcode
 // listener and the side menu. After its first frame it warns about a missing customer-receipt
 // printer (only when opened with HomeArgs), greets the shop and checks the printer profile.
+//
+// HomeScreen takes its parts as HomeScreenDeps; home_routes.h builds them from the service locator
+// and gives each route its own HomeConfigCubit, closed with the screen. The right panel follows the
+// layout mode and the create right. The missing-printer check needs HomeArgs and the hardware right
+// and runs 500 ms after the first frame on the screen's TimerScheduler. The profile check goes
+// through PrinterProfileCheck, registered as the app-wide SyncPrinterProfileCubit of
+// features/settings/bloc, which also backs the Printers page's profile sheet
+// SyncPrinterProfileView. The catalogue header is widgets/home_product_header.h; the quick sale
+// (create_quick_sale_widget.h) and the side menu (home_drawer_widget.h, logout_widget.h) are in
+// widgets/ too.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
