@@ -14,8 +14,8 @@
 #include "app/data/repositories/inventory/audit_repositories.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/presentation/features/inventory/audit/bloc/audit_detail_cubit.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/audit/screens/inventory_audit_modify_screen.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
 

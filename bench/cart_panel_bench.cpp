@@ -59,9 +59,8 @@ struct Rig {
   explicit Rig(int carts) {
     interactor->shop = cart_test::shopAllowing(true, true, CartType::dineIn);
     cart = std::make_shared<CartBloc>(std::make_shared<cart_test::RecordingAnalytics>(),
-                                      std::make_shared<cart_test::FakeCartSettings>(),
-                                      discountBloc, interactor,
-                                      std::make_shared<cart_test::FakeCatalogue>());
+                                      std::make_shared<cart_test::FakeCartSettings>(), discountBloc,
+                                      interactor, std::make_shared<cart_test::FakeCatalogue>());
     cart->add(InitCartEvent{});
     for (int c = 0; c < carts; ++c) {
       if (c > 0) cart->add(CreateNewCartEvent{});

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
-#include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
 #include "app/presentation/features/catalogue/product/bloc/product_interactor.h"
+#include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
 #include "bench/support/generated_catalogue.h"
 
 #ifdef ZELMORA_HAVE_SQLITE

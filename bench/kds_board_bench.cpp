@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/common/json/json_codec.h"
-#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"

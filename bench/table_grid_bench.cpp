@@ -69,8 +69,8 @@ std::unique_ptr<TableSimpleListWidget> shownGrid() {
 
 void BM_GridFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
-    auto grid = std::make_unique<TableSimpleListWidget>(
-        makeSharedList<TableInfo>(generated(0)), std::make_shared<NoHost>(), 80);
+    auto grid = std::make_unique<TableSimpleListWidget>(makeSharedList<TableInfo>(generated(0)),
+                                                        std::make_shared<NoHost>(), 80);
     grid->resize(kWidth, kHeight);
     grid->show();
     paint(*grid);

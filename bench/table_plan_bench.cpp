@@ -6,11 +6,11 @@
 // resize under 16 ms.
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
 #include <QtWidgets/QGraphicsRectItem>
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsSimpleTextItem>
@@ -96,8 +96,8 @@ void BM_PlanFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    auto plan = std::make_unique<TableVisualizeWidget>(
-        makeSharedList<TableInfo>(generated(0)), std::make_shared<NoHost>());
+    auto plan = std::make_unique<TableVisualizeWidget>(makeSharedList<TableInfo>(generated(0)),
+                                                       std::make_shared<NoHost>());
     plan->resize(kWidth, kHeight);
     plan->show();
     waitFor([&] { return plan->dashboard().elements().size() == kTables; });
@@ -147,7 +147,8 @@ void BM_SceneOfRotatedItems(benchmark::State& state) {
   for (auto _ : state) {
     QGraphicsScene scene(0, 0, kWidth, kHeight);
     for (int i = 0; i < kTables; ++i) {
-      auto* box = scene.addRect(0, 0, 0.045 * kWidth, 0.09 * kHeight, QPen(Qt::gray), QBrush(Qt::white));
+      auto* box =
+          scene.addRect(0, 0, 0.045 * kWidth, 0.09 * kHeight, QPen(Qt::gray), QBrush(Qt::white));
       box->setPos((i % 20) * 0.05 * kWidth, (i / 20) * 0.1 * kHeight);
       box->setTransformOriginPoint(box->rect().center());
       box->setRotation((i % 7) * 15);

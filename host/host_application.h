@@ -15,7 +15,8 @@ void reportEscapedError(const std::exception_ptr& error, const char* className,
 // The receiver may be an object of a library built without RTTI (the web engine's view items),
 // whose type UBSan's vptr check cannot read: that check is left out here.
 template <typename Deliver>
-__attribute__((no_sanitize("vptr"))) bool deliverReportingErrors(QObject* receiver, QEvent* event, Deliver&& deliver) {
+__attribute__((no_sanitize("vptr"))) bool deliverReportingErrors(QObject* receiver, QEvent* event,
+                                                                 Deliver&& deliver) {
   // Read before delivery: the handler may delete the receiver before it throws.
   const char* className = receiver ? receiver->metaObject()->className() : nullptr;
   const int eventType = event ? static_cast<int>(event->type()) : 0;

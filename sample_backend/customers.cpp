@@ -71,7 +71,7 @@ std::int64_t unitsOf(const Json& line) {
 const Json& linesOf(const Json& order) {
   static const Json none = Json::array();
   return order.contains("orderItems") && order["orderItems"].is_array() ? order["orderItems"]
-                                                                         : none;
+                                                                        : none;
 }
 
 std::string paymentMethodOf(const Json& order) {
@@ -91,8 +91,8 @@ bool matchesFilter(const Json& customer, const QString& filter) {
   const QString folded = foldedForSearch(wanted);
   const QString first = qtextAt(customer, "firstName").trimmed();
   const QString last = qtextAt(customer, "lastName").trimmed();
-  const QString texts[] = {qtextAt(customer, "fullName"), first + u' ' + last,
-                           last + u' ' + first, qtextAt(customer, "email")};
+  const QString texts[] = {qtextAt(customer, "fullName"), first + u' ' + last, last + u' ' + first,
+                           qtextAt(customer, "email")};
   for (const QString& text : texts)
     if (foldedForSearch(text).contains(folded)) return true;
   return false;
@@ -177,9 +177,9 @@ void SampleShop::seedCustomers() {
       customer["createdAt"] = isoUtc(start - days * kDayMs - qint64(n++) * 60 * 1000);
       customer.erase("createdDaysAgo");
       if (customer.value("birthdayOnStartDay", false)) {
-        customer["dob"] = isoUtc(QDateTime(QDate(1996, today.month(), today.day()), QTime(0, 0),
-                                           QTimeZone::utc())
-                                     .toMSecsSinceEpoch());
+        customer["dob"] =
+            isoUtc(QDateTime(QDate(1996, today.month(), today.day()), QTime(0, 0), QTimeZone::utc())
+                       .toMSecsSinceEpoch());
         customer.erase("birthdayOnStartDay");
       }
     }
@@ -237,8 +237,8 @@ HttpResponse SampleShop::customerList(const HttpRequest& request, const QString&
   const auto tierId = request.queryValue(u"tierId"_s);
   std::vector<const Json*> found;
   for (const Json& customer : currentShop().customers)
-    if (matchesFilter(customer, filter) && (!tierId || tierId->isEmpty() ||
-                                            qtextAt(customer, "tierId") == *tierId))
+    if (matchesFilter(customer, filter) &&
+        (!tierId || tierId->isEmpty() || qtextAt(customer, "tierId") == *tierId))
       found.push_back(&customer);
   const bool byCreation = sort == u"createdAt"_s;
   // Newest first by creation, else by first name; "order" turns either round.
@@ -270,8 +270,7 @@ std::optional<Json> SampleShop::customerBody(const HttpRequest& request,
   try {
     (void)zelmora::Customer::fromJson(*body);
   } catch (const zelmora::JsonError& e) {
-    refusal =
-        fail(request, 400, "invalid_request", {{"field", e.path()}, {"reason", e.reason()}});
+    refusal = fail(request, 400, "invalid_request", {{"field", e.path()}, {"reason", e.reason()}});
     return std::nullopt;
   }
   return body;
@@ -300,7 +299,8 @@ HttpResponse SampleShop::createCustomer(const HttpRequest& request, const QStrin
   Json customer = *body;
   customer["id"] = u"%1-cus-new-%2"_s.arg(prefix).arg(n).toStdString();
   customer["code"] =
-      (dong ? u"KH%1"_s.arg(n, 4, 10, QChar(u'0')) : u"CUS%1"_s.arg(n, 3, 10, QChar(u'0'))).toStdString();
+      (dong ? u"KH%1"_s.arg(n, 4, 10, QChar(u'0')) : u"CUS%1"_s.arg(n, 3, 10, QChar(u'0')))
+          .toStdString();
   customer["createdAt"] = isoUtc(now());
   shop.customers.push_back(customer);
   return ok(customer);
@@ -310,10 +310,12 @@ HttpResponse SampleShop::updateCustomer(const HttpRequest& request, const QStrin
   HttpResponse refusal;
   auto body = customerBody(request, refusal);
   if (!body) return refusal;
-  if (qtextAt(*body, "id").isEmpty()) return fail(request, 400, "invalid_request", {{"field", "id"}});
-  if (!sameShop(request, body->contains("shopId") && (*body)["shopId"].is_string()
-                             ? std::optional(qtextAt(*body, "shopId"))
-                             : std::nullopt,
+  if (qtextAt(*body, "id").isEmpty())
+    return fail(request, 400, "invalid_request", {{"field", "id"}});
+  if (!sameShop(request,
+                body->contains("shopId") && (*body)["shopId"].is_string()
+                    ? std::optional(qtextAt(*body, "shopId"))
+                    : std::nullopt,
                 refusal))
     return refusal;
   Json* customer = findCustomer(qtextAt(*body, "id"));
@@ -327,8 +329,7 @@ HttpResponse SampleShop::updateCustomer(const HttpRequest& request, const QStrin
     if (&other != customer && !email.isEmpty() &&
         qtextAt(other, "email").trimmed().toLower() == email)
       return fail(request, 400, "duplicate_email");
-  static const std::set<std::string> kFixed = {"id", "code", "shopId", "createdAt",
-                                               "phoneNumber"};
+  static const std::set<std::string> kFixed = {"id", "code", "shopId", "createdAt", "phoneNumber"};
   bool renamed = false;
   for (const auto& [key, value] : body->items()) {
     if (kFixed.count(key)) continue;
@@ -401,8 +402,10 @@ HttpResponse SampleShop::customerMetrics(const HttpRequest& request, const QStri
       break;
     }
     for (const Json& value : filter["values"]) {
-      if (!value.is_string()) shaped = false;
-      else phones.push_back(value.get<std::string>());
+      if (!value.is_string())
+        shaped = false;
+      else
+        phones.push_back(value.get<std::string>());
     }
   }
   if (!shaped)
@@ -422,8 +425,8 @@ HttpResponse SampleShop::customerMetrics(const HttpRequest& request, const QStri
     const auto sold = soldOrdersOf(QString::fromStdString(phone));
     bool ordered = false;
     for (const auto& [id, order] : orders_)
-      ordered = ordered || (qtextAt(order, "shopId") == shop.id() &&
-                            textAt(order, "customerPhone") == phone);
+      ordered = ordered ||
+                (qtextAt(order, "shopId") == shop.id() && textAt(order, "customerPhone") == phone);
     if (!customer && !ordered && sold.empty()) continue;
     Cents revenue = 0;
     for (const Json* order : sold) revenue += centsAt(*order, "grandTotal");
@@ -440,7 +443,8 @@ HttpResponse SampleShop::customerMetrics(const HttpRequest& request, const QStri
 // The figures of a phone's completed orders, with the older names of three of them.
 HttpResponse SampleShop::customerStatistics(const HttpRequest& request, const QString&) {
   const auto phone = request.queryValue(u"phone"_s);
-  if (!phone || phone->isEmpty()) return fail(request, 400, "invalid_request", {{"field", "phone"}});
+  if (!phone || phone->isEmpty())
+    return fail(request, 400, "invalid_request", {{"field", "phone"}});
   const auto sold = soldOrdersOf(*phone);
   Cents total = 0;
   std::optional<Cents> lowest, highest;
@@ -522,9 +526,10 @@ HttpResponse SampleShop::customerFavorites(const HttpRequest& request, const QSt
       }
     }
   }
-  std::stable_sort(favourites.begin(), favourites.end(), [](const Favourite& a, const Favourite& b) {
-    return a.count != b.count ? a.count > b.count : a.spend > b.spend;
-  });
+  std::stable_sort(favourites.begin(), favourites.end(),
+                   [](const Favourite& a, const Favourite& b) {
+                     return a.count != b.count ? a.count > b.count : a.spend > b.spend;
+                   });
   const SampleShopData& shop = currentShop();
   Json page = Json::array();
   const size_t from = size_t(paging->index - 1) * size_t(paging->size);
@@ -571,7 +576,8 @@ HttpResponse SampleShop::giftCardList(const HttpRequest& request, const QString&
   const QString base = contentBaseUrl_;
   const std::function<Json(const Json&)> write = [&base](const Json& card) {
     Json served = card;
-    if (!textAt(card, "image").empty()) served["image"] = (base + qtextAt(card, "image")).toStdString();
+    if (!textAt(card, "image").empty())
+      served["image"] = (base + qtextAt(card, "image")).toStdString();
     return served;
   };
   return ok(paginated(pageOf(cards, *paging, write), cards.size(), *paging));

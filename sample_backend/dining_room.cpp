@@ -465,10 +465,10 @@ HttpResponse SampleShop::splitOrder(const HttpRequest& request, const QString&) 
   std::map<std::string, std::pair<double, double>> sharedOut;  // total, taxAmount
   for (const auto& parts : wanted) {
     Json fresh = Json::object();
-    for (const char* key : {"shopId", "status", "toGo", "orderItemType", "tableId", "tableName",
-                            "customerId", "customerName", "customerPhone", "customerEmail",
-                            "isGuest", "guestEmail", "createdBy", "employeeFirstName",
-                            "employeeLastName", "shiftEmployeeId", "tenantId"})
+    for (const char* key :
+         {"shopId", "status", "toGo", "orderItemType", "tableId", "tableName", "customerId",
+          "customerName", "customerPhone", "customerEmail", "isGuest", "guestEmail", "createdBy",
+          "employeeFirstName", "employeeLastName", "shiftEmployeeId", "tenantId"})
       if (source.contains(key)) fresh[key] = source[key];
     fresh["pax"] = 1;
     fresh["numberOfPrinted"] = 0;

@@ -59,7 +59,8 @@ std::int64_t unserved(const Json& line) {
 
 const Json& linesOf(const Json& order) {
   static const Json none = Json::array();
-  return order.contains("orderItems") && order["orderItems"].is_array() ? order["orderItems"] : none;
+  return order.contains("orderItems") && order["orderItems"].is_array() ? order["orderItems"]
+                                                                        : none;
 }
 
 std::int64_t unservedOf(const Json& order) {
@@ -95,9 +96,8 @@ Json linkedOf(const Json& line) {
     const Json products =
         group.is_object() ? group.value("linkedProducts", Json::array()) : Json::array();
     for (const Json& product : products.is_array() ? products : Json::array())
-      linked.push_back({{"name", textAt(product, "name").empty()
-                                     ? textAt(product, "productName")
-                                     : textAt(product, "name")},
+      linked.push_back({{"name", textAt(product, "name").empty() ? textAt(product, "productName")
+                                                                 : textAt(product, "name")},
                         {"qty", std::max<std::int64_t>(1, unitsAt(product, "qty"))},
                         {"optionTypes", optionNames(product)}});
   }
@@ -333,7 +333,8 @@ Json SampleShop::kitchenForm(const Json& order) const {
   return zelmora::KdsOrder::fromJson(form).toJson();
 }
 
-Json SampleShop::servedTicket(const Json& order, const std::map<std::string, std::int64_t>& served) {
+Json SampleShop::servedTicket(const Json& order,
+                              const std::map<std::string, std::int64_t>& served) {
   Json ticket = order;
   Json lines = Json::array();
   for (const Json& line : linesOf(order)) {
@@ -404,7 +405,8 @@ void SampleShop::announcePlacedOrder(const Json& order) {
 
 HttpResponse SampleShop::kitchenOrders(const HttpRequest&, const QString&) {
   Json listed = Json::array();
-  for (const QString& id : kitchenBoard(session_->shopId)) listed.push_back(kitchenForm(orders_[id]));
+  for (const QString& id : kitchenBoard(session_->shopId))
+    listed.push_back(kitchenForm(orders_[id]));
   return ok(listed);
 }
 
@@ -494,22 +496,25 @@ HttpResponse SampleShop::recallServed(const HttpRequest& request, const QString&
     shapeOk = shapeOk && item.is_object() && item.value("orderItemId", Json()).is_string() &&
               item.value("qty", Json()).is_number_integer();
   if (!shapeOk)
-    return fail(request, 400, "invalid_request",
-                Json::array({{{"field", "orderItems"},
-                              {"expected", "an orderId and lines of orderItemId and a whole qty"}}}));
+    return fail(
+        request, 400, "invalid_request",
+        Json::array({{{"field", "orderItems"},
+                      {"expected", "an orderId and lines of orderItemId and a whole qty"}}}));
   const QString orderId = qtextAt(*body, "orderId");
   Json* order = findOrder(orderId);
   if (!order) return fail(request, 404, "order_not_found");
   std::map<std::string, std::int64_t> lowered;
-  for (const Json& item : items) lowered[textAt(item, "orderItemId")] += item["qty"].get<std::int64_t>();
+  for (const Json& item : items)
+    lowered[textAt(item, "orderItemId")] += item["qty"].get<std::int64_t>();
   for (const auto& entry : lowered) {
     const std::string& lineId = entry.first;
     const std::int64_t qty = entry.second;
-    const auto line = std::find_if(linesOf(*order).begin(), linesOf(*order).end(), [&](const Json& l) {
-      return isKitchenLine(l) && textAt(l, "id") == lineId;
-    });
+    const auto line =
+        std::find_if(linesOf(*order).begin(), linesOf(*order).end(),
+                     [&](const Json& l) { return isKitchenLine(l) && textAt(l, "id") == lineId; });
     if (line == linesOf(*order).end()) return fail(request, 400, "order_items_not_found");
-    if (qty < 1 || qty > unitsAt(*line, "deliveryQty")) return fail(request, 400, "quantity_invalid");
+    if (qty < 1 || qty > unitsAt(*line, "deliveryQty"))
+      return fail(request, 400, "quantity_invalid");
   }
   for (Json& line : (*order)["orderItems"]) {
     const auto qty = lowered.find(textAt(line, "id"));
@@ -532,7 +537,8 @@ HttpResponse SampleShop::kitchenPriority(const HttpRequest& request, const QStri
   HttpResponse refusal;
   const auto body = bodyObject(request, refusal);
   if (!body) return refusal;
-  if (!body->value("orderId", Json()).is_string() || !body->value("isPriority", Json()).is_boolean())
+  if (!body->value("orderId", Json()).is_string() ||
+      !body->value("isPriority", Json()).is_boolean())
     return fail(request, 400, "invalid_request",
                 Json::array({{{"field", "orderId"}, {"expected", "an orderId and isPriority"}}}));
   const QString orderId = qtextAt(*body, "orderId");
@@ -556,9 +562,10 @@ HttpResponse SampleShop::kitchenPosition(const HttpRequest& request, const QStri
                      key == zelmora::KdsOrderPositionEnum::backward;
   if (!body->value("orderId", Json()).is_string() || !key ||
       (swaps && textAt(*body, "swapToOrderId").empty()))
-    return fail(request, 400, "invalid_request",
-                Json::array({{{"field", "positionKey"},
-                              {"expected", "an orderId, a positionKey and, to swap, swapToOrderId"}}}));
+    return fail(
+        request, 400, "invalid_request",
+        Json::array({{{"field", "positionKey"},
+                      {"expected", "an orderId, a positionKey and, to swap, swapToOrderId"}}}));
   const QString orderId = qtextAt(*body, "orderId");
   if (!findOrder(orderId)) return fail(request, 404, "order_not_found");
   const std::vector<QString> board = kitchenBoard(session_->shopId);
@@ -569,7 +576,8 @@ HttpResponse SampleShop::kitchenPosition(const HttpRequest& request, const QStri
     if (!other) return fail(request, 404, "order_not_found");
     // A prioritised order keeps its place.
     if (msAt(*other, "priorityTime")) return ok(false);
-    if (!other->value("position", Json()).is_number_integer()) (*other)["position"] = ++positionCounter_;
+    if (!other->value("position", Json()).is_number_integer())
+      (*other)["position"] = ++positionCounter_;
     std::swap(order["position"], (*other)["position"]);
   } else {
     std::int64_t low = order["position"].get<std::int64_t>(), high = low;
@@ -654,7 +662,8 @@ HttpResponse SampleShop::kitchenSettings(const HttpRequest&, const QString&) {
     const auto& stored = kitchenSettings_[session_->shopId];
     const auto value = stored.find(key);
     if (value == stored.end()) continue;
-    zelmora::KdsShopSetting row{.shopId = session_->shopId, .settingKey = key, .settingValue = value->second};
+    zelmora::KdsShopSetting row{
+        .shopId = session_->shopId, .settingKey = key, .settingValue = value->second};
     rows.push_back(row.toJson());
   }
   return ok(rows);
@@ -676,7 +685,8 @@ HttpResponse SampleShop::updateKitchenSetting(const HttpRequest& request, const 
                 Json::array({{{"field", "settingKey"},
                               {"expected", "a setting key and its group, the others null"}}}));
   kitchenSettings_[session_->shopId][*key] = *value;
-  const zelmora::KdsShopSetting row{.shopId = session_->shopId, .settingKey = *key, .settingValue = *value};
+  const zelmora::KdsShopSetting row{
+      .shopId = session_->shopId, .settingKey = *key, .settingValue = *value};
   publishKitchen(session_->shopId, "setting",
                  {{"employeeId", session_->userId.toStdString()},
                   {"settingKey", zelmora::toJson(*key)},
@@ -691,7 +701,8 @@ std::vector<QString> SampleShop::servingOrders(const QString& shopId) const {
   for (const auto& [id, order] : orders_)
     if (qtextAt(order, "shopId") == shopId && onKitchenBoard(id, order)) ids.push_back(id);
   std::stable_sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
-    return msAt(orders_.at(a), "createdAt").value_or(0) < msAt(orders_.at(b), "createdAt").value_or(0);
+    return msAt(orders_.at(a), "createdAt").value_or(0) <
+           msAt(orders_.at(b), "createdAt").value_or(0);
   });
   return ids;
 }
@@ -703,8 +714,7 @@ bool SampleShop::isDelayed(const Json& order) const {
   const auto value = rows->second.find(KdsShopSettingKeyEnum::transition_times);
   if (value == rows->second.end()) return false;
   const auto times = zelmora::KdsTransitionTimeSetting::fromJson(value->second);
-  const std::int64_t red =
-      toGoOf(order) ? times.toGo.turnRedAfter : times.dineIn.turnRedAfter;
+  const std::int64_t red = toGoOf(order) ? times.toGo.turnRedAfter : times.dineIn.turnRedAfter;
   const auto created = msAt(order, "createdAt");
   return red > 0 && created && now() - *created >= red * 1000;
 }
@@ -740,8 +750,9 @@ std::int64_t kitchenUnits(const Json& order) {
 }  // namespace
 
 template <class View>
-HttpResponse SampleShop::servingView(const HttpRequest& request, const QString& shopId,
-                                     const std::function<Json(const std::vector<QString>&)>& build) {
+HttpResponse SampleShop::servingView(
+    const HttpRequest& request, const QString& shopId,
+    const std::function<Json(const std::vector<QString>&)>& build) {
   HttpResponse refusal;
   if (!sameShop(request, shopId, refusal)) return refusal;
   const std::vector<QString> ids = servingOrders(session_->shopId);
@@ -751,60 +762,64 @@ HttpResponse SampleShop::servingView(const HttpRequest& request, const QString& 
     unservedUnits += units;
     if (isDelayed(orders_.at(id))) delayed += units;
   }
-  const Json answer = {{"unservedItems", unservedUnits}, {"delayedItems", delayed}, {"data", build(ids)}};
+  const Json answer = {
+      {"unservedItems", unservedUnits}, {"delayedItems", delayed}, {"data", build(ids)}};
   return ok(zelmora::ServingOrderRes<View>::fromJson(answer).toJson());
 }
 
 HttpResponse SampleShop::servingByOrders(const HttpRequest& request, const QString& shopId) {
-  return servingView<zelmora::ServingOrder>(request, shopId, [this](const std::vector<QString>& ids) {
-    Json data = Json::array();
-    for (const QString& id : ids) {
-      const Json& order = orders_.at(id);
-      data.push_back({{"id", textOrNull(order, "id")},
-                      {"incrementId", order.value("incrementId", Json())},
-                      {"itemQuantity", kitchenUnits(order)},
-                      {"orderItems", servingLines(order)},
-                      {"createdAt", textOrNull(order, "createdAt")},
-                      {"toGo", toGoOf(order)},
-                      {"tableId", textOrNull(order, "tableId")},
-                      {"tableName", textOrNull(order, "tableName")},
-                      {"ticketNumber", order.value("ticketNumber", Json())},
-                      {"note", textOrNull(order, "note")}});
-    }
-    return data;
-  });
+  return servingView<zelmora::ServingOrder>(
+      request, shopId, [this](const std::vector<QString>& ids) {
+        Json data = Json::array();
+        for (const QString& id : ids) {
+          const Json& order = orders_.at(id);
+          data.push_back({{"id", textOrNull(order, "id")},
+                          {"incrementId", order.value("incrementId", Json())},
+                          {"itemQuantity", kitchenUnits(order)},
+                          {"orderItems", servingLines(order)},
+                          {"createdAt", textOrNull(order, "createdAt")},
+                          {"toGo", toGoOf(order)},
+                          {"tableId", textOrNull(order, "tableId")},
+                          {"tableName", textOrNull(order, "tableName")},
+                          {"ticketNumber", order.value("ticketNumber", Json())},
+                          {"note", textOrNull(order, "note")}});
+        }
+        return data;
+      });
 }
 
 HttpResponse SampleShop::servingByTables(const HttpRequest& request, const QString& shopId) {
-  return servingView<zelmora::ServingTable>(request, shopId, [this](const std::vector<QString>& ids) {
-    // Tables in the order of their first order; orders without a table form one entry.
-    std::vector<std::string> tables;
-    std::map<std::string, Json> entries;
-    for (const QString& id : ids) {
-      const Json& order = orders_.at(id);
-      const std::string tableId = textAt(order, "tableId");
-      if (!entries.count(tableId)) {
-        tables.push_back(tableId);
-        entries[tableId] = {{"tableId", tableId.empty() ? Json() : Json(tableId)},
-                            {"tableName", tableId.empty() ? Json() : textOrNull(order, "tableName")},
-                            {"createdAt", textOrNull(order, "createdAt")},
-                            {"itemQuantity", 0},
-                            {"orders", Json::array()}};
-      }
-      Json& entry = entries[tableId];
-      const Json lines = servingLines(order);
-      std::int64_t units = entry["itemQuantity"].get<std::int64_t>();
-      for (const Json& line : lines) units += line["qty"].get<std::int64_t>();
-      entry["itemQuantity"] = units;
-      entry["orders"].push_back({{"id", textOrNull(order, "id")},
-                                 {"incrementId", order.value("incrementId", Json())},
-                                 {"toGo", toGoOf(order)},
-                                 {"items", lines}});
-    }
-    Json data = Json::array();
-    for (const std::string& table : tables) data.push_back(std::move(entries[table]));
-    return data;
-  });
+  return servingView<zelmora::ServingTable>(
+      request, shopId, [this](const std::vector<QString>& ids) {
+        // Tables in the order of their first order; orders without a table form one entry.
+        std::vector<std::string> tables;
+        std::map<std::string, Json> entries;
+        for (const QString& id : ids) {
+          const Json& order = orders_.at(id);
+          const std::string tableId = textAt(order, "tableId");
+          if (!entries.count(tableId)) {
+            tables.push_back(tableId);
+            entries[tableId] = {
+                {"tableId", tableId.empty() ? Json() : Json(tableId)},
+                {"tableName", tableId.empty() ? Json() : textOrNull(order, "tableName")},
+                {"createdAt", textOrNull(order, "createdAt")},
+                {"itemQuantity", 0},
+                {"orders", Json::array()}};
+          }
+          Json& entry = entries[tableId];
+          const Json lines = servingLines(order);
+          std::int64_t units = entry["itemQuantity"].get<std::int64_t>();
+          for (const Json& line : lines) units += line["qty"].get<std::int64_t>();
+          entry["itemQuantity"] = units;
+          entry["orders"].push_back({{"id", textOrNull(order, "id")},
+                                     {"incrementId", order.value("incrementId", Json())},
+                                     {"toGo", toGoOf(order)},
+                                     {"items", lines}});
+        }
+        Json data = Json::array();
+        for (const std::string& table : tables) data.push_back(std::move(entries[table]));
+        return data;
+      });
 }
 
 HttpResponse SampleShop::servingByItems(const HttpRequest& request, const QString& shopId) {
@@ -868,7 +883,8 @@ HttpResponse SampleShop::servingServeItems(const HttpRequest& request, const QSt
   for (const auto& [orderId, lineId] : wanted) {
     // One unit per named line: the waiter's screen counts one up per tap.
     for (const auto& [line, units] : serveUnits(orderId, lineId, 1)) served[orderId][line] += units;
-    if (std::find(changed.begin(), changed.end(), orderId) == changed.end()) changed.push_back(orderId);
+    if (std::find(changed.begin(), changed.end(), orderId) == changed.end())
+      changed.push_back(orderId);
   }
   announceLinesChanged(session_->shopId, changed);
   // One ticket: the order of the first line named.
@@ -925,9 +941,8 @@ std::optional<QString> SampleShop::publishKitchenOrder(const QString& shopIdOrEm
   for (const char* suffix : {"-p002", "-p017"}) {
     for (const Json& product : shop->products) {
       if (textAt(product, "id") != prefix + suffix) continue;
-      auto priced = pricedLine({{"productId", product["id"]},
-                                {"qty", 1},
-                                {"price", product.value("price", Json(0.0))}});
+      auto priced = pricedLine(
+          {{"productId", product["id"]}, {"qty", 1}, {"price", product.value("price", Json(0.0))}});
       if (!priced) continue;
       (*priced)["productName"] = product.value("name", Json());
       (*priced)["id"] = nextLineId();
@@ -964,7 +979,7 @@ std::optional<QString> SampleShop::publishKitchenEvent(const QString& shopIdOrEm
   if (data_.shops.empty()) return std::nullopt;
   const QString shopId = shopIdOrEmpty.isEmpty() ? data_.shops.front().id() : shopIdOrEmpty;
   if (!data_.findShop(shopId)) return std::nullopt;
-  static const std::set<QString> events = {u"item_change"_s, u"recall"_s,   u"served_all"_s,
+  static const std::set<QString> events = {u"item_change"_s, u"recall"_s,       u"served_all"_s,
                                            u"hold"_s,        u"hold_expired"_s, u"priority"_s,
                                            u"position"_s,    u"setting"_s};
   if (!events.count(event)) return std::nullopt;

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "app/data/models/pos_order.h"
+#include "sample_backend/order_pricing.h"
 #include "sample_backend/record_fields.h"
 #include "sample_backend/sample_shop.h"
-#include "sample_backend/order_pricing.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -364,7 +364,8 @@ HttpResponse SampleShop::posOrders(const HttpRequest& request, const QString&) {
   for (qint64 i = first; i < first + pageSize && i < qint64(chosen.size()); ++i) {
     Json listed = zelmora::PosOrder::fromJson(*chosen[size_t(i)]).toJson();
     // The count the list shows is of the units the order still holds, whatever was stored.
-    listed["itemQuantity"] = sample_backend::remainingUnits(listOf(*chosen[size_t(i)], "orderItems"));
+    listed["itemQuantity"] =
+        sample_backend::remainingUnits(listOf(*chosen[size_t(i)], "orderItems"));
     if (!withItems) listed["orderItems"] = Json::array();
     page.push_back(std::move(listed));
   }

@@ -135,11 +135,11 @@ std::optional<Product> priceRequestLine(const Json& line, const Json& catalogue,
   product.totalPrice = cents(item.price + cents(extras));
   product.priceWithoutDiscount = cents((size ? size->price : product.price) + cents(listExtras));
   if (combo) {
-    product.taxAmount =
-        parts.empty() ? 0
-                      : zelmora::BundleAllocationUtils::calculate(
-                            included, parts, ProductExt::basePrice(product, session) + extras)
-                            .totalTax;
+    product.taxAmount = parts.empty()
+                            ? 0
+                            : zelmora::BundleAllocationUtils::calculate(
+                                  included, parts, ProductExt::basePrice(product, session) + extras)
+                                  .totalTax;
   } else {
     product.taxAmount = item.tax + groupsTax;
   }

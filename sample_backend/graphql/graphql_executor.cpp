@@ -25,7 +25,8 @@ TypeRef nullable(TypeRef type) {
 
 // Whether a variable of type `variable` may stand where `location` is expected.
 bool compatible(const TypeRef& variable, const TypeRef& location) {
-  if (location.nonNull) return variable.nonNull && compatible(nullable(variable), nullable(location));
+  if (location.nonNull)
+    return variable.nonNull && compatible(nullable(variable), nullable(location));
   if (variable.nonNull) return compatible(nullable(variable), location);
   if (location.isList()) return variable.isList() && compatible(*variable.ofType, *location.ofType);
   return !variable.isList() && variable.name == location.name;
@@ -49,7 +50,8 @@ Json coerceNamed(const Schema& schema, const std::string& name, const Json& valu
   if (name == "Int") {
     if (!value.is_number_integer()) throw wrong("an integer");
     const auto n = value.get<std::int64_t>();
-    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+    if (n < std::numeric_limits<std::int32_t>::min() ||
+        n > std::numeric_limits<std::int32_t>::max())
       throw wrong("a 32-bit integer");
     return n;
   }
@@ -126,9 +128,9 @@ void validateSelections(const Schema& schema, const OperationDocument& document,
       continue;
     }
     for (const Argument& argument : selection.arguments) {
-      const auto definition = std::find_if(
-          field->arguments.begin(), field->arguments.end(),
-          [&](const InputValueDefinition& a) { return a.name == argument.name; });
+      const auto definition =
+          std::find_if(field->arguments.begin(), field->arguments.end(),
+                       [&](const InputValueDefinition& a) { return a.name == argument.name; });
       if (definition == field->arguments.end()) {
         errors.push_back("Unknown argument \"" + argument.name + "\" on field \"" + type.name +
                          "." + field->name + "\"");
@@ -229,7 +231,8 @@ struct Completion {
       Json at = path;
       at.push_back(selection.name);
       const auto it = value.find(selection.name);
-      auto child = complete(field->type, it == value.end() ? Json() : *it, selection.selections, at);
+      auto child =
+          complete(field->type, it == value.end() ? Json() : *it, selection.selections, at);
       if (!child) return std::nullopt;
       out[selection.name] = std::move(*child);
     }
@@ -293,8 +296,8 @@ Execution execute(const Schema& schema, const Resolvers& resolvers, const Json& 
       else if (variable.defaultValue)
         coerced[variable.name] = coerce(schema, variable.type, *variable.defaultValue, path);
       else if (variable.type.nonNull)
-        throw CoercionError("Variable \"" + path + "\" of required type \"" +
-                            variable.type.text() + "\" was not provided");
+        throw CoercionError("Variable \"" + path + "\" of required type \"" + variable.type.text() +
+                            "\" was not provided");
     }
   } catch (const CoercionError& error) {
     return refused(error.what());
@@ -322,8 +325,8 @@ Execution execute(const Schema& schema, const Resolvers& resolvers, const Json& 
         else if (definition.defaultValue)
           arguments[definition.name] = *definition.defaultValue;
       } else if (given != selection.arguments.end()) {
-        arguments[definition.name] = coerce(schema, definition.type, *given->value.literal,
-                                            definition.name);
+        arguments[definition.name] =
+            coerce(schema, definition.type, *given->value.literal, definition.name);
       } else if (definition.defaultValue) {
         arguments[definition.name] = *definition.defaultValue;
       }

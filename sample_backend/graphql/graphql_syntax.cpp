@@ -58,8 +58,8 @@ class Lexer {
       token_ = {Token::Kind::punct, std::string(1, c)};
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       const std::size_t from = pos_;
-      while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) ||
-                                     text_[pos_] == '_'))
+      while (pos_ < text_.size() &&
+             (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
         ++pos_;
       token_ = {Token::Kind::name, std::string(text_.substr(from, pos_ - from))};
     } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {

@@ -83,7 +83,7 @@ struct TypeDefinition {
   enum class Kind { scalar, object, input };
   Kind kind = Kind::scalar;
   std::string name;
-  std::vector<FieldDefinition> fields;             // object types
+  std::vector<FieldDefinition> fields;            // object types
   std::vector<InputValueDefinition> inputFields;  // input types
 
   const FieldDefinition* field(std::string_view name) const;

@@ -20,11 +20,11 @@
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
-#include "app/presentation/features/onboarding/widgets/form_login_widget.h"
-#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
-#include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/onboarding/widgets/form_login_widget.h"
+#include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace connection_drop_walk {
@@ -86,10 +86,8 @@ TEST_F(ConnectionDropEndToEndTest, ConnectionDropWalkStep) {
   // The shop goes away. Placing asks for the table first; the picker's load finds no shop.
   shop.reset();
   tap(throttle, place);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isVisible(); }, 15000))
-      << "the offline notice";
-  EXPECT_EQ(root->findChild<QLabel*>(u"connectionBannerText"_s)->text(),
-            t().common().noInternet());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isVisible(); }, 15000)) << "the offline notice";
+  EXPECT_EQ(root->findChild<QLabel*>(u"connectionBannerText"_s)->text(), t().common().noInternet());
   QWidget* picker = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (picker = shownWidget(u"chooseTableBottomSheet"_s)) != nullptr; }, 10000));

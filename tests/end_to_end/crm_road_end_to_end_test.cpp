@@ -17,14 +17,14 @@
 #include <QtWidgets/QScrollBar>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/catalogue/customer/widgets/customer_detail_widget.h"
+#include "app/presentation/features/catalogue/customer/widgets/customer_form_widget.h"
 #include "app/presentation/features/crm/bloc/crm_customer_list_bloc.h"
 #include "app/presentation/features/crm/screens/crm_customer_detail_screen.h"
 #include "app/presentation/features/crm/screens/crm_customer_screen.h"
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
-#include "app/presentation/features/catalogue/customer/widgets/customer_detail_widget.h"
-#include "app/presentation/features/catalogue/customer/widgets/customer_form_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"

@@ -17,9 +17,9 @@
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
-#include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
@@ -27,8 +27,8 @@
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_item_widget.h"
 #include "app/presentation/kit/themed_label.h"
-#include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/end_to_end/walk_steps.h"
@@ -77,8 +77,8 @@ TEST_F(DongOrderEditEndToEndTest, DongOrderEditStep) {
   ASSERT_TRUE(screen);
   auto* list = screen->findChild<ProductListWidget*>(u"productList"_s);
   ASSERT_TRUE(list);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf(u"hcm-p065"_s) && list->isVisible(); },
-                              20000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return list->rowOf(u"hcm-p065"_s) && list->isVisible(); }, 20000));
   cart->add(UpdateCartTypeEvent{CartType::toGo});
   ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
   for (const char* id : {"hcm-p065", "hcm-p065", "hcm-p070"}) {

@@ -9,10 +9,10 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/features/inventory/dashboard/bloc/inventory_dashboard_cubit.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/features/inventory/dashboard/screens/inventory_dashboard_screen.h"
-#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/dashboard/widgets/dashboard_chart_card.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/navigator.h"

@@ -10,10 +10,10 @@
 #include <QtWidgets/QApplication>
 
 #include "app/common/di/service_locator.h"
+#include "app/presentation/features/inventory/dashboard/screens/inventory_dashboard_screen.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/shell/inventory_di.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/dashboard/screens/inventory_dashboard_screen.h"
 #include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/routes/route_names.h"

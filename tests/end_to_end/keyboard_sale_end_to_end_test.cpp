@@ -16,17 +16,17 @@
 
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/home/widgets/home_product_header.h"
-#include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
-#include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
-#include "app/presentation/features/payment/widgets/payment_input_widget.h"
-#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
@@ -42,9 +42,9 @@ using namespace Qt::Literals::StringLiterals;
 
 struct ShopCase {
   QString name;
-  QString shift;  // what the keypad's typed digits read as
-  QString prefix;   // of the shop's catalogue ids
-  bool paysAtOnce;  // a placed order goes to payment
+  QString shift;        // what the keypad's typed digits read as
+  QString prefix;       // of the shop's catalogue ids
+  bool paysAtOnce;      // a placed order goes to payment
   bool byCard = false;  // on the shop's terminal, else in cash
 };
 
@@ -57,8 +57,8 @@ class Keys {
 
   static QString describe(QWidget* w) {
     if (!w) return u"(none)"_s;
-    QString name = QString::fromLatin1(w->metaObject()->className()) + u" '"_s + w->objectName() +
-                   u'\'';
+    QString name =
+        QString::fromLatin1(w->metaObject()->className()) + u" '"_s + w->objectName() + u'\'';
     if (w->parentWidget()) name += u" in '"_s + w->parentWidget()->objectName() + u'\'';
     return name;
   }
@@ -125,13 +125,13 @@ class Keys {
       walked << describe(now);
       press(Qt::Key_Tab);
     }
-    return ::testing::AssertionFailure() << "not reached by Tab: " << walked.join(u", "_s).toStdString();
+    return ::testing::AssertionFailure()
+           << "not reached by Tab: " << walked.join(u", "_s).toStdString();
   }
   ::testing::AssertionResult tabTo(const QWidget* target, int most = 60) {
     if (!target) return ::testing::AssertionFailure() << "no such control";
     return tabTo([target](QWidget* w) { return w == target; }, most);
   }
-
 
  private:
   zelmora_test::ScopedThrottleClock& throttle_;
@@ -248,8 +248,8 @@ void payPlacedOrderByKeys(ProgramWindow& program, Keys& keys, zelmora_test::Fake
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return bill.received().contains(zelmora_test::kDrawerKick); }, 60000))
       << bill.received().size() << " bytes at the bill printer";
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return zelmora_test::readEscPos(kitchen.received()).cuts > 0; }, 60000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return zelmora_test::readEscPos(kitchen.received()).cuts > 0; }, 60000))
       << kitchen.received().size() << " bytes at the kitchen printer";
 }
 
@@ -279,8 +279,8 @@ void payByCardOnTheTerminal(ProgramWindow& program, Keys& keys, zelmora::Payment
   ASSERT_EQ(paid.size(), 1u) << paid.dump() << "\n" << shopLog();
   EXPECT_EQ(paid[0].value("status", std::string()), "succeeded") << paid.dump();
   // The bill, and no drawer opened for a card.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return zelmora_test::readEscPos(bill.received()).cuts > 0; }, 60000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return zelmora_test::readEscPos(bill.received()).cuts > 0; }, 60000))
       << bill.received().size() << " bytes at the bill printer";
   EXPECT_FALSE(bill.received().contains(zelmora_test::kDrawerKick));
 }

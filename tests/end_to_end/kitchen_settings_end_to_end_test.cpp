@@ -15,9 +15,8 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
-#include "app/presentation/features/kds/screens/kds_home_screen.h"
 #include "app/presentation/features/kds/kds_order_events.h"
-#include "app/presentation/features/kds/widgets/kds_setting_filtering.h"
+#include "app/presentation/features/kds/screens/kds_home_screen.h"
 #include "app/presentation/features/kds/screens/kds_setting_pages.h"
 #include "app/presentation/features/kds/screens/kds_setting_screen.h"
 #include "app/presentation/features/kds/sheets/kds_transition_time_modal.h"
@@ -25,6 +24,7 @@
 #include "app/presentation/features/kds/widgets/kds_home_widgets.h"
 #include "app/presentation/features/kds/widgets/kds_order_card.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"
+#include "app/presentation/features/kds/widgets/kds_setting_filtering.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"

@@ -21,10 +21,10 @@
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_item_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
-#include "app/presentation/features/home/screens/home_screen.h"
-#include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
@@ -95,10 +95,12 @@ std::string toastsOver(QWidget* within) {
   std::string shown;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->isVisible()) shown += "[" + top->objectName().toStdString() + "]";
-  for (const char* name : {"selectTableWidget", "inputTicketBottomSheet", "inputCustomerInfoBottomSheet"})
+  for (const char* name :
+       {"selectTableWidget", "inputTicketBottomSheet", "inputCustomerInfoBottomSheet"})
     if (shownWidget(QString::fromLatin1(name))) shown += std::string(" shown:") + name;
   if (auto* host = zelmora::ToastHost::of(within))
-    for (auto* toast : host->toasts()) shown += toast->messageLabel()->fullText().toStdString() + " | ";
+    for (auto* toast : host->toasts())
+      shown += toast->messageLabel()->fullText().toStdString() + " | ";
   return shown;
 }
 
@@ -146,15 +148,15 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   ASSERT_TRUE(screen);
   auto* list = screen->findChild<ProductListWidget*>(u"productList"_s);
   ASSERT_TRUE(list);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf(u"sf-p065"_s) && list->isVisible(); },
-                              20000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return list->rowOf(u"sf-p065"_s) && list->isVisible(); }, 20000));
   const auto lines = [&] { return *cart->activeCart().items; };
   for (const char* id : {"sf-p065", "sf-p065", "sf-p070"}) {
     tapGridTile(throttle, list, id);
     if (HasFatalFailure()) return;
   }
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return lines().size() == 2 && lines()[0].quantity == 2; }, 10000))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return lines().size() == 2 && lines()[0].quantity == 2; }, 10000))
       << shopLog();
   ASSERT_EQ(cart->activeCart().type, CartType::dineIn);
   auto* panel = dynamic_cast<CartInfoWidget*>(screen->rightPanel());
@@ -197,8 +199,8 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   ASSERT_EQ(storedLines(placed), u"sf-p065 x2, sf-p070 x1"_s);
   // The placing's ticket at the kitchen that makes orders as they come; none where they are
   // made once paid.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return printedText(kitchenPrinter).contains(u"Ca phe lon"_s); },
-                              60000))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return printedText(kitchenPrinter).contains(u"Ca phe lon"_s); }, 60000))
       << printedText(kitchenPrinter).toStdString();
   kitchenPrinter.clearReceived();
   EXPECT_TRUE(paidKitchen.received().isEmpty());
@@ -255,8 +257,8 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   // "Save change": the panel gives way to the cart the cashier was filling.
   QPointer<OrderEditWidget> editGone(edit);
   // The footer is built anew with each figure: its buttons show once the loop has run.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return edit->footer()->panel()->secondButton()->isVisible(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return edit->footer()->panel()->secondButton()->isVisible(); }, 5000));
   tap(throttle, edit->footer()->panel()->secondButton());
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -359,8 +361,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   EXPECT_EQ(posOrderItemCount(*detail), 4);
   QTest::qWait(300);
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000));
 
   // ---- the editor again: the voided unit is gone, the lines are the stored ones ----
   clickRowControl(throttle, again->list(), orderId, row_control::of(PosOrderAction::edit));
@@ -373,7 +374,8 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   QStringList editorLines;
   for (const OrderItem& line : orders->state().order->orderItems)
     editorLines << line.productId.value_or(QString()) + u" x"_s + QString::number(*line.qty);
-  EXPECT_EQ(editorLines.join(u", "_s).toStdString(), "sf-p065 x1, sf-p070 x1, sf-p067 x1, sf-p070 x1");
+  EXPECT_EQ(editorLines.join(u", "_s).toStdString(),
+            "sf-p065 x1, sf-p070 x1, sf-p067 x1, sf-p070 x1");
 
   // "Payment" from the editor: nothing changed, "/payment" charges the stored total.
   kitchenPrinter.clearReceived();
@@ -403,8 +405,8 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   edit = settledEditPanel(screen, 4);
   ASSERT_TRUE(edit);
   EXPECT_EQ(draftLines(), QStringList{u"sf-p066 x1"_s});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return edit->footer()->panel()->mainButton()->isVisible(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return edit->footer()->panel()->mainButton()->isVisible(); }, 5000));
   tap(throttle, edit->footer()->panel()->mainButton());
   ASSERT_TRUE(program.waitForRoute(RouteName::payment, 20000)) << program.topRoute().toStdString();
   payment = program.waitFor<PaymentScreen>(10000);
@@ -438,8 +440,8 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   EXPECT_EQ(paid["orderTransactions"][0].value("amount", 0.0), 218) << paid.dump();
   EXPECT_EQ(paid.value("status", std::string()), "completed");
   // The kitchen that makes paid orders makes what is left: one water, not the voided one.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return printedText(paidKitchen).contains(u"Them da"_s); },
-                              60000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return printedText(paidKitchen).contains(u"Them da"_s); }, 60000))
       << printedText(paidKitchen).toStdString();
   EXPECT_EQ(ticketLines(printedText(paidKitchen).split(u'\n'), u"Nuoc suoi"_s), "1  Nuoc suoi");
   EXPECT_EQ(draftLines(), QStringList{u"sf-p066 x1"_s});

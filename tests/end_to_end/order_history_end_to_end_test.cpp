@@ -22,8 +22,8 @@
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/home/widgets/home_product_header.h"
-#include "app/presentation/features/pos_order/sheets/change_payment_method_dialog.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
+#include "app/presentation/features/pos_order/sheets/change_payment_method_dialog.h"
 #include "app/presentation/features/pos_order/widgets/change_owner_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/control_refund_transaction_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"
@@ -36,11 +36,11 @@
 #include "app/presentation/features/pos_order/widgets/refund_tab_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/refund_view.h"
-#include "app/presentation/kit/option_row.h"
 #include "app/presentation/features/split_order/screens/split_order_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/option_row.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
@@ -236,8 +236,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
       20000));
   QTest::qWait(300);
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000));
 
   // The open order at T4 is the cashier's: its orange chip hands it to the manager.
   tap(throttle, screen->header()->statusTabs()->tab(PosOrderStatusEnum::all));
@@ -369,8 +368,8 @@ zelmora::PosOrderDetailWidget* openDetailOf(zelmora_test::ScopedThrottleClock& t
 
 void closeDetail(zelmora_test::ScopedThrottleClock& throttle, zelmora::PosOrderDetailWidget* page) {
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !nestedNavigatorOf<zelmora::PosOrderDetailView>(); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !nestedNavigatorOf<zelmora::PosOrderDetailView>(); }, 10000));
 }
 
 // The manager types the PIN into the popup that asks for it; what went wrong, empty when the

@@ -8,23 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/money_utils.h"
+#include "app/presentation/app/app_root.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
-#include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
-#include "app/presentation/routes/route_names.h"
-#include "app/presentation/app/app_root.h"
 #include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "tests/end_to_end/order_edit_steps.h"
@@ -105,8 +105,8 @@ TEST_F(OrderLabelsEndToEndTest, OrderLabelsStep) {
   ASSERT_TRUE(screen);
   auto* list = screen->findChild<ProductListWidget*>(u"productList"_s);
   ASSERT_TRUE(list);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf(u"sf-p070"_s) && list->isVisible(); },
-                              20000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return list->rowOf(u"sf-p070"_s) && list->isVisible(); }, 20000));
   cart->add(UpdateCartTypeEvent{CartType::toGo});
   ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
   addThroughDetail(kShop, "sf-p017", 2, "sf-p017-grp-topping-sf-p056", 1);
@@ -128,7 +128,9 @@ TEST_F(OrderLabelsEndToEndTest, OrderLabelsStep) {
   // Three stickers: each unit with its name, its options and its own price, 1/3 to 3/3.
   std::vector<zelmora_test::TscSticker> stickers;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (stickers = zelmora_test::readTscStickers(labelPrinter.received())).size() >= 3; },
+      [&] {
+        return (stickers = zelmora_test::readTscStickers(labelPrinter.received())).size() >= 3;
+      },
       60000))
       << stickersText(stickers);
   ASSERT_EQ(stickers.size(), 3u) << stickersText(stickers);
@@ -176,9 +178,11 @@ TEST_F(OrderLabelsEndToEndTest, OrderLabelsStep) {
   // A to-go order's edit asks whom the order is for.
   enterCustomerName(throttle, u"An"_s);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !orders->isEditOrder() && !editGone; }, 20000))
-      << "the edit was not saved; toasts " << toastTexts(screen) << " edit " << orders->isEditOrder() << " gone " << editGone.isNull() << " status " << int(orders->state().status) << " top " << program.topRoute().toStdString() << " " << topRouteNames(program);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !orders->isEditOrder() && !editGone; }, 20000))
+      << "the edit was not saved; toasts " << toastTexts(screen) << " edit "
+      << orders->isEditOrder() << " gone " << editGone.isNull() << " status "
+      << int(orders->state().status) << " top " << program.topRoute().toStdString() << " "
+      << topRouteNames(program);
   const Json edited = managerGet(kShop, u"/api/v1/kiosk/orders/"_s + orderId);
   ASSERT_EQ(storedLines(edited).toStdString(),
             "sf-p017 x1, sf-p017 x1 voided: Item is out of stock, sf-p070 x1, sf-p067 x1");
@@ -186,7 +190,9 @@ TEST_F(OrderLabelsEndToEndTest, OrderLabelsStep) {
   // The edit's one sticker goes on from the three units the order still has: 3 placed, one of
   // them voided, so the ice is the third of three; at the edit's time, with its price.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (stickers = zelmora_test::readTscStickers(labelPrinter.received())).size() >= 4; },
+      [&] {
+        return (stickers = zelmora_test::readTscStickers(labelPrinter.received())).size() >= 4;
+      },
       60000))
       << stickersText(stickers);
   QTest::qWait(500);

@@ -12,10 +12,10 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
-#include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
-#include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
+#include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/widgets/adjust_tip_widget.h"
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"

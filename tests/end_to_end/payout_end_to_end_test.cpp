@@ -19,8 +19,8 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/local/data_manager.h"
-#include "app/presentation/features/payout/widgets/payout_info_widget.h"
 #include "app/presentation/features/payout/screens/payout_screen.h"
+#include "app/presentation/features/payout/widgets/payout_info_widget.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"

@@ -155,9 +155,10 @@ TEST_F(PrinterStationWalk, FoundPrinterStep) {
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows().size() == 1; }, 10000));
   // "Kitchen ticket", in the program's language.
-  EXPECT_EQ(list->rows()[0]->shownLines(),
-            (QStringList{QStringLiteral("Bar"), QStringLiteral("TCP:") + ip + QStringLiteral(":9100"),
-                         zelmora::kitText("common.printerBillKitchenTicket")}));
+  EXPECT_EQ(
+      list->rows()[0]->shownLines(),
+      (QStringList{QStringLiteral("Bar"), QStringLiteral("TCP:") + ip + QStringLiteral(":9100"),
+                   zelmora::kitText("common.printerBillKitchenTicket")}));
 }
 
 TEST_F(PrinterStationWalk, AStationOnASpoolerQueuePrintsItsTestIntoTheQueue) {

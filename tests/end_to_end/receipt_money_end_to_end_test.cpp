@@ -69,8 +69,8 @@ TEST_F(ProgramEndToEndTest, CashReceiptStep) {
 
   // 50.000 đ due on the to-go order of ticket 101; 10.000 đ tip, 100.000 đ handed over.
   const QString orderId = QStringLiteral("hcm-order-togo");
-  auto paid = zelmora_test::start(
-      AppNavigate::pushNamed<bool>(RouteName::payment, PaymentArgs{orderId}));
+  auto paid =
+      zelmora_test::start(AppNavigate::pushNamed<bool>(RouteName::payment, PaymentArgs{orderId}));
   auto* payment = program->waitFor<PaymentScreen>(10000);
   ASSERT_TRUE(payment);
   PaymentMethodItemWidget* cash = shownPaymentMethod(QStringLiteral("Tiền mặt"));
@@ -116,8 +116,8 @@ TEST_F(ProgramEndToEndTest, CashReceiptStep) {
 
   // The receipt the program binds for the order: what was paid, in the screens' money.
   auto receipts = ServiceLocator::instance().get<ReceiptRepository>();
-  const auto bound = zelmora_test::runTask(
-      receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
+  const auto bound =
+      zelmora_test::runTask(receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
   ASSERT_TRUE(bound.isSuccess && bound.data && bound.data->html);
   const QString html = *bound.data->html;
   const auto row = [](const QString& label, const char* amount) {
@@ -158,7 +158,8 @@ TEST_F(ReceiptMoneyWalk, AThreeRowSplitPrintsOneReceiptPerPaymentAndTheLastLists
   ASSERT_TRUE(shopReady) << shopNotStarted();
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "SplitReceiptStep")) << shop->output().toStdString();
+  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "SplitReceiptStep"))
+      << shop->output().toStdString();
 }
 
 template <typename T>
@@ -339,14 +340,14 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   EXPECT_GT(totalCents, 2800.0) << "the shop's sales tax on $28.00 of lines";
   EXPECT_EQ(cashCents + cardCents, totalCents);
   auto receipts = ServiceLocator::instance().get<ReceiptRepository>();
-  const auto bound = zelmora_test::runTask(
-      receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
+  const auto bound =
+      zelmora_test::runTask(receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
   ASSERT_TRUE(bound.isSuccess && bound.data && bound.data->html);
   const QString html = *bound.data->html;
   const auto row = [](const char* method, double cents) {
     return QStringLiteral("<span>Payment: ") + QString::fromLatin1(method) +
-           QStringLiteral("</span><span>") +
-           formatCurrency(cents, {.currency = Currency::usd}) + QStringLiteral("</span>");
+           QStringLiteral("</span><span>") + formatCurrency(cents, {.currency = Currency::usd}) +
+           QStringLiteral("</span>");
   };
   EXPECT_TRUE(html.contains(row("Cash", cashCents))) << html.toStdString();
   EXPECT_TRUE(html.contains(row("Card", cardCents))) << html.toStdString();

@@ -10,11 +10,11 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
-#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
 #include "app/presentation/features/shift/widgets/hour_worked_widget.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift/widgets/sold_info_widget.h"
+#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift/widgets/tip_break_down_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"

@@ -13,10 +13,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "app/presentation/features/shift/sheets/cash_out_bottom_sheet.h"
 #include "app/presentation/features/shift/screens/shift_screen.h"
-#include "app/presentation/features/shift/widgets/shift_summary_widget.h"
+#include "app/presentation/features/shift/sheets/cash_out_bottom_sheet.h"
 #include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
+#include "app/presentation/features/shift/widgets/shift_summary_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/suggest_button.h"

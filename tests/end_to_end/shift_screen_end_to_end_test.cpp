@@ -13,8 +13,8 @@
 #include <QtWidgets/QListView>
 
 #include "app/common/utils/date_time_utils.h"
-#include "app/presentation/features/shift/sheets/print_shift_dialog.h"
 #include "app/presentation/features/shift/screens/shift_screen.h"
+#include "app/presentation/features/shift/sheets/print_shift_dialog.h"
 #include "app/presentation/features/shift/widgets/shift_history_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_info_widget.h"
 #include "app/presentation/features/shift/widgets/stock_management_widget.h"

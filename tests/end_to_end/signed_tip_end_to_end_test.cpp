@@ -15,8 +15,8 @@
 #include "app/data/repositories/receipt_repository.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
-#include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
+#include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/adjust_tip_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
@@ -148,10 +148,10 @@ TEST_F(SignedTipEndToEndTest, SignedTipStep) {
   const auto row = [](const QString& label, const QString& amount) {
     return u"<span>"_s + label + u"</span><span>"_s + amount + u"</span>"_s;
   };
-  for (const QString& expected :
-       {row(u"Tip"_s, usd(tip)), row(u"Total"_s, usd(total + tip)),
-        row(u"Payment: Card"_s, usd(total + tip))})
-    EXPECT_TRUE(html.contains(expected)) << expected.toStdString() << "\nin\n" << html.toStdString();
+  for (const QString& expected : {row(u"Tip"_s, usd(tip)), row(u"Total"_s, usd(total + tip)),
+                                  row(u"Payment: Card"_s, usd(total + tip))})
+    EXPECT_TRUE(html.contains(expected)) << expected.toStdString() << "\nin\n"
+                                         << html.toStdString();
 
   // ---- the history's detail: the tip, the card line with what it charged, and that as the
   // total, as the payment screen totalled it ----

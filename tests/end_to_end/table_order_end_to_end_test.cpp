@@ -7,6 +7,9 @@
 
 #include <QtTest/QTest>
 
+#include "app/basekit/text_controller.h"
+#include "app/common/utils/money_utils.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
@@ -14,17 +17,14 @@
 #include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
 #include "app/presentation/features/table/screens/table_screen.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
-#include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
+#include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/themed_label.h"
-#include "app/common/utils/money_utils.h"
-#include "app/i18n/locale_settings.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "app/presentation/widgets/order/table_visualize_widget.h"
-#include "app/basekit/text_controller.h"
 #include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/table_walk_steps.h"
 #include "tests/end_to_end/walk_steps.h"

@@ -127,7 +127,9 @@ TEST_F(TableScreenEndToEndTest, TableScreenWalkStep) {
   // Back on the first floor, a help request turns T5 "New order".
   tap(throttle, screen->groupTabs()->tabs()[0]);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return screen->areaForm() == u"plan"_s && state().status == KioskTableStatus::success; },
+      [&] {
+        return screen->areaForm() == u"plan"_s && state().status == KioskTableStatus::success;
+      },
       15000));
   EXPECT_TRUE(screen->searchField()->text().isEmpty());
   ASSERT_EQ(shopControl(qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE"),

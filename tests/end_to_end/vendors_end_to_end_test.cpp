@@ -14,10 +14,10 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
+#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/vendor/screens/inventory_vendor_screen.h"
 #include "app/presentation/features/inventory/vendor/widgets/vendor_form_widget.h"
 #include "app/presentation/features/inventory/vendor/widgets/vendor_item_widget.h"
-#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"

@@ -51,7 +51,9 @@ class CrmClientsPipelineTest : public SampleShopTest {
     return customers->getCustomers(QString(), 1, 20, QStringLiteral("createdAt"), std::nullopt,
                                    std::nullopt);
   }
-  int count(const QByteArray& line) const { return int(std::count(paths.begin(), paths.end(), line)); }
+  int count(const QByteArray& line) const {
+    return int(std::count(paths.begin(), paths.end(), line));
+  }
 
   std::unique_ptr<sample_backend::SampleHttpServer> posServer;
   std::unique_ptr<sample_backend::SampleHttpServer> crmServer;
@@ -73,8 +75,8 @@ TEST_F(CrmClientsPipelineTest, EveryOperationDecodesTheSampleAnswers) {
   ASSERT_TRUE(page.data && page.data->data);
   EXPECT_EQ(page.data->data->size(), 20u);
   EXPECT_EQ(page.data->total, 28);
-  const auto second = runTask(customers->getCustomers(std::nullopt, 2, 20, QStringLiteral("createdAt"),
-                                                      std::nullopt, std::nullopt));
+  const auto second = runTask(customers->getCustomers(
+      std::nullopt, 2, 20, QStringLiteral("createdAt"), std::nullopt, std::nullopt));
   EXPECT_EQ(second.data->data->size(), 8u);
   const auto gold = runTask(customers->getCustomers(QString(), 1, 20, std::nullopt, std::nullopt,
                                                     QStringLiteral("t-gold")));
@@ -93,8 +95,8 @@ TEST_F(CrmClientsPipelineTest, EveryOperationDecodesTheSampleAnswers) {
 
   // Two hosts, two records under one path.
   const auto totals = runTask(customers->getSummary());
-  EXPECT_EQ(totals.data, (CrmKpi{.totalCustomers = 28, .vipCount = 5, .todayCount = 1,
-                                 .birthdayCount = 1}));
+  EXPECT_EQ(totals.data,
+            (CrmKpi{.totalCustomers = 28, .vipCount = 5, .todayCount = 1, .birthdayCount = 1}));
   const auto statistics = runTask(figures->getSummary(QStringLiteral("0912345678")));
   ASSERT_TRUE(statistics.data);
   EXPECT_GE(statistics.data->orderCount.value_or(0), 7);
@@ -107,8 +109,7 @@ TEST_F(CrmClientsPipelineTest, EveryOperationDecodesTheSampleAnswers) {
   std::vector<QString> phones;
   for (const auto& c : *page.data->data)
     if (c.phoneNumber) phones.push_back(*c.phoneNumber);
-  const auto metrics =
-      runTask(figures->queryMetrics(Customer360MetricsRequest{phones}.toJson()));
+  const auto metrics = runTask(figures->queryMetrics(Customer360MetricsRequest{phones}.toJson()));
   ASSERT_TRUE(metrics.data);
   EXPECT_FALSE(metrics.data->empty());
   const auto orders = runTask(figures->getOrders(QStringLiteral("0912345678"), 1, 6));
@@ -156,7 +157,8 @@ TEST_F(CrmClientsPipelineTest, PagesCarryTheOrderMetricsUnlessTheyComeTooLate) {
     return std::optional<double>();
   };
   // Phạm Minh Anh's completed orders in the dollar shop, in cents.
-  const auto enriched = runTask(source.list(CrmCustomerQuery{.search = QStringLiteral("Minh Anh")}));
+  const auto enriched =
+      runTask(source.list(CrmCustomerQuery{.search = QStringLiteral("Minh Anh")}));
   EXPECT_GE(spentBy(enriched, "sf-cus-2").value_or(0), 232 + 296 + 360 + 128);
 
   // A slow metrics answer: the virtual clock runs out the time-out while it is held.

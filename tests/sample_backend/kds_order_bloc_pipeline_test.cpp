@@ -11,12 +11,12 @@
 #include <QtTest/QTest>
 
 #include "app/common/network/http_client.h"
+#include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/datasources/remote/kds_order_api.h"
 #include "app/data/repositories/kds_repository_impl.h"
-#include "app/data/datasources/local/shared_preferences.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/data/datasources/remote/network_fixture.h"
@@ -65,8 +65,8 @@ class KdsOrderPipelineTest : public KdsPipelineTest {
  protected:
   void SetUp() override {
     KdsPipelineTest::SetUp();
-    bloc = std::make_shared<KdsOrderBloc>(
-        repository, nullptr, std::make_shared<zelmora::FixedClock>(kStart * 1000));
+    bloc = std::make_shared<KdsOrderBloc>(repository, nullptr,
+                                          std::make_shared<zelmora::FixedClock>(kStart * 1000));
     counting = bloc->listen([this](const zelmora::KdsOrderState& s) {
       if (s.status == zelmora::KdsOrderStatus::success && loading) ++loads;
       loading = s.status == zelmora::KdsOrderStatus::loading;
@@ -160,11 +160,11 @@ TEST_F(KdsOrderPipelineTest, LoadServeCompleteAndRecall) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !onBoard(u"hcm-kds-togo"_s); }, kWaitMs));
   EXPECT_FALSE(serverIds().contains(u"hcm-kds-togo"_s));
 
-  EXPECT_EQ(completed([](auto cb) {
-              return zelmora::KdsRecallItemOrderEvent{u"hcm-kds-late"_s, u"hcm-kds-late-1"_s, 1,
-                                                      cb};
-            }),
-            std::nullopt);
+  EXPECT_EQ(
+      completed([](auto cb) {
+        return zelmora::KdsRecallItemOrderEvent{u"hcm-kds-late"_s, u"hcm-kds-late-1"_s, 1, cb};
+      }),
+      std::nullopt);
   EXPECT_EQ(onBoard(u"hcm-kds-late"_s)->orderItems->front().deliveryQty, 0);
   for (const auto& o : serverBoard())
     if (o.id == u"hcm-kds-late"_s) EXPECT_EQ(o.orderItems->front().deliveryQty, 0);

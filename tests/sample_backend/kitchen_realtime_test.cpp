@@ -41,9 +41,9 @@ class KitchenRealtimeTest : public SampleShopTest {
                        }
                      });
     client->subscribe(QStringLiteral("shop-hcm"), QStringLiteral("order_shop"));
-    ASSERT_TRUE(waitUntil(
-        [&] { return log.contains(QStringLiteral("MQTT onSubscribed order_shop_shop-hcm")); }))
-        << log.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+      return log.contains(QStringLiteral("MQTT onSubscribed order_shop_shop-hcm"));
+    })) << log.join(u'\n').toStdString();
     token = signIn();
   }
 
@@ -67,13 +67,13 @@ class KitchenRealtimeTest : public SampleShopTest {
 };
 
 TEST_F(KitchenRealtimeTest, EachKitchenChangeIsAnnouncedAfterItsCall) {
-  const Json placed = call(
-      "POST", "/api/v1/kiosk/orders/place-order",
-      Json{{"shopId", "shop-hcm"},
-           {"toGo", true},
-           {"orderItems",
-            Json::array({{{"productId", "hcm-p001"}, {"qty", 2}, {"price", 2500000.0}}})}}
-          .dump());
+  const Json placed =
+      call("POST", "/api/v1/kiosk/orders/place-order",
+           Json{{"shopId", "shop-hcm"},
+                {"toGo", true},
+                {"orderItems",
+                 Json::array({{{"productId", "hcm-p001"}, {"qty", 2}, {"price", 2500000.0}}})}}
+               .dump());
   EXPECT_EQ(placed["event"], "item_change");
   EXPECT_EQ(placed["data"]["isNew"], true);
   EXPECT_EQ(placed["data"]["shopId"], "shop-hcm");
@@ -98,17 +98,16 @@ TEST_F(KitchenRealtimeTest, EachKitchenChangeIsAnnouncedAfterItsCall) {
   EXPECT_EQ(waiter["event"], "item_change");
   EXPECT_EQ(waiter["data"]["orderIds"], Json::array({id}));
 
-  const Json recall = call("PUT", "/api/v1/kds/management/recall",
-                           Json{{"orderId", id},
-                                {"orderItems", Json::array({{{"orderItemId", line}, {"qty", 1}}})}}
-                               .dump());
+  const Json recall =
+      call("PUT", "/api/v1/kds/management/recall",
+           Json{{"orderId", id}, {"orderItems", Json::array({{{"orderItemId", line}, {"qty", 1}}})}}
+               .dump());
   EXPECT_EQ(recall["event"], "recall");
   EXPECT_EQ(recall["data"]["orderId"], id);
 
   const std::string order = Json{{"orderId", id}}.dump();
-  const Json priority =
-      call("PUT", "/api/v1/kds/management/priority",
-           Json{{"orderId", id}, {"isPriority", true}}.dump());
+  const Json priority = call("PUT", "/api/v1/kds/management/priority",
+                             Json{{"orderId", id}, {"isPriority", true}}.dump());
   EXPECT_EQ(priority["event"], "priority");
   EXPECT_EQ(priority["data"]["orderId"], id);
   const Json position = call("PUT", "/api/v1/kds/management/order-position",
@@ -126,8 +125,9 @@ TEST_F(KitchenRealtimeTest, EachKitchenChangeIsAnnouncedAfterItsCall) {
   EXPECT_EQ(release["event"], "hold");
   EXPECT_EQ(release["data"]["orderId"], id);
 
-  const Json setting = call("POST", "/api/v1/kds/management/shop-setting",
-                            R"({"settingKey":"item_summary","itemSummary":{"itemSummaryPosition":"right"},
+  const Json setting =
+      call("POST", "/api/v1/kds/management/shop-setting",
+           R"({"settingKey":"item_summary","itemSummary":{"itemSummaryPosition":"right"},
                                 "appearance":null,"filtering":null,"transitionTimes":null,
                                 "displayMode":null})");
   EXPECT_EQ(setting["event"], "setting");
@@ -154,8 +154,8 @@ TEST_F(KitchenRealtimeTest, EachKitchenChangeIsAnnouncedAfterItsCall) {
 TEST_F(KitchenRealtimeTest, AHoldEndsOnItsOwnOnce) {
   const std::string hold =
       Json{{"orderId", "hcm-order-table"},
-           {"holdDateTime", zelmora::DateTime::fromMillisecondsSinceEpoch(nowMs + 2000, true)
-                                .toIso8601String()}}
+           {"holdDateTime",
+            zelmora::DateTime::fromMillisecondsSinceEpoch(nowMs + 2000, true).toIso8601String()}}
           .dump();
   EXPECT_EQ(call("PUT", "/api/v1/kds/management/hold", hold)["event"], "hold");
   ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }, std::chrono::milliseconds(6000)));

@@ -27,7 +27,8 @@ void useTemp(QProcess& process, const QString& tmp) {
 // it did not say so within the bound.
 quint16 startShop(QProcess& shop, const QString& tmp) {
   useTemp(shop, tmp);
-  shop.start(kProgram, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-broker")});
+  shop.start(kProgram,
+             {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-broker")});
   const QRegularExpression ready(QStringLiteral("ready: http://127\\.0\\.0\\.1:(\\d+)"));
   QString out;
   (void)QTest::qWaitFor(

@@ -185,10 +185,9 @@ TEST_F(DiningRoomTest, SeededTablesShowTheirStatesAndCountByGroup) {
   EXPECT_EQ(listed["data"]["bookedTables"], 1);
 
   // Paid in cash at the till: the table waits to be cleaned, its order still listed.
-  const auto paid = put("/api/v1/kiosk/orders/payment",
-                        {{"orderId", "hcm-t08-printed"}, {"paymentMethod", "cash"},
-                         {"proceeds", 5800000.0}},
-                        hcm);
+  const auto paid = put(
+      "/api/v1/kiosk/orders/payment",
+      {{"orderId", "hcm-t08-printed"}, {"paymentMethod", "cash"}, {"proceeds", 5800000.0}}, hcm);
   ASSERT_EQ(paid.status, 200) << paid.body.toStdString();
   EXPECT_EQ(table("hcm-t8", hcm).status, TableStatusEnum::done);
   EXPECT_FALSE(table("hcm-t8", hcm).isPrinted);
@@ -236,7 +235,9 @@ TEST_F(DiningRoomTest, MoveOrderTakesTheNewTableOrChangesNothing) {
       {"missing table", Json{{"orderId", "hcm-t07-second"}, {"oldTableId", "hcm-t7"}}, 400,
        "invalid_request"},
       {"approver no manager",
-       Json{{"orderId", "hcm-t07-second"}, {"oldTableId", "hcm-t7"}, {"newTableId", "hcm-t13"},
+       Json{{"orderId", "hcm-t07-second"},
+            {"oldTableId", "hcm-t7"},
+            {"newTableId", "hcm-t13"},
             {"approvedById", "user-cashier"}},
        400, "user_not_manager"},
   };
@@ -395,14 +396,13 @@ TEST_F(DiningRoomTest, SplitOrderRefusalsChangeNothing) {
       {"nothing left behind", split({item(muoi, 2), item(vai, 1)}), 400, "quantity_invalid"},
       {"unknown line", split({item("hcm-nothing", 1)}), 400, "order_items_not_found"},
       {"voided line", split({item("hcm-t11-first-voided", 1)}), 400, "order_items_not_found"},
-      {"another order's line", split({item("hcm-t11-second-1", 1)}), 400,
-       "order_items_not_found"},
+      {"another order's line", split({item("hcm-t11-second-1", 1)}), 400, "order_items_not_found"},
       {"unknown order", split({item(muoi, 1)}, "hcm-nothing"), 404, "order_not_found"},
       {"partly paid", split({item("hcm-open-partial-1", 1)}, "hcm-open-partial"), 400,
        "order_had_paid"},
       {"qty not a number", split({item(muoi, "1")}), 400, "invalid_request"},
-      {"no split orders", Json{{"orderId", "hcm-t11-first"}, {"splitOrders", Json::array()}},
-       400, "invalid_request"},
+      {"no split orders", Json{{"orderId", "hcm-t11-first"}, {"splitOrders", Json::array()}}, 400,
+       "invalid_request"},
       {"approver no manager",
        Json{{"orderId", "hcm-t11-first"},
             {"approvedById", "user-waiter"},
@@ -441,14 +441,14 @@ TEST_F(DiningRoomTest, SplitOrderMakesNewOrdersAtTheTableWithTheirShareOfEachLin
     const Json before = stored(id.c_str());
     const Json teaBefore = before["orderItems"][0];
     const auto known = shop->orders();
-    const auto response =
-        put("/api/v1/kiosk/split-order",
-            {{"orderId", id},
-             {"splitOrders", Json::array({{{"items",
-                                            Json::array({{{"orderItemId", id + "-1"},
-                                                          {"qty", 2},
-                                                          {"deliveryQty", 1}}})}}})}},
-            *s.token);
+    const auto response = put(
+        "/api/v1/kiosk/split-order",
+        {{"orderId", id},
+         {"splitOrders",
+          Json::array(
+              {{{"items",
+                 Json::array({{{"orderItemId", id + "-1"}, {"qty", 2}, {"deliveryQty", 1}}})}}})}},
+        *s.token);
     ASSERT_EQ(response.status, 200) << response.body.toStdString();
     const Json* made = nullptr;
     for (const auto& [orderId, order] : shop->orders())

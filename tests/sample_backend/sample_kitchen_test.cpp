@@ -50,8 +50,9 @@ class SampleKitchenTest : public SampleShopTest {
 
   std::vector<KdsOrder> board() { return *runTask(kds->getOrders()).data; }
   static const KdsOrder* find(const std::vector<KdsOrder>& list, const char* id) {
-    const auto at = std::find_if(list.begin(), list.end(),
-                                 [&](const KdsOrder& o) { return o.id == QString::fromLatin1(id); });
+    const auto at = std::find_if(list.begin(), list.end(), [&](const KdsOrder& o) {
+      return o.id == QString::fromLatin1(id);
+    });
     return at == list.end() ? nullptr : &*at;
   }
   static std::int64_t delivered(const KdsOrder& order, const char* lineId) {
@@ -112,20 +113,23 @@ TEST_F(SampleKitchenTest, TheLastUnitMovesTheOrderToRecallAndARecallBringsItBack
 }
 
 TEST_F(SampleKitchenTest, TheWaiterAndTheKitchenRaiseOneServedCount) {
-  const auto ticket = runTask(serving->servedItem(std::vector{QStringLiteral("hcm-order-table-1")}));
+  const auto ticket =
+      runTask(serving->servedItem(std::vector{QStringLiteral("hcm-order-table-1")}));
   ASSERT_TRUE(ticket.data);
   EXPECT_EQ(ticket.data->id, QStringLiteral("hcm-order-table"));
   EXPECT_EQ(delivered(*find(board(), "hcm-order-table"), "hcm-order-table-1"), 1);
 
   runTask(kds->servedItem(QStringLiteral("hcm-order-table-2")));
   const auto byOrders = *runTask(serving->getOrder(QStringLiteral("shop-hcm"))).data;
-  const auto order = std::find_if(byOrders.data->begin(), byOrders.data->end(),
-                                  [](const auto& o) { return o.id == QStringLiteral("hcm-order-table"); });
+  const auto order = std::find_if(byOrders.data->begin(), byOrders.data->end(), [](const auto& o) {
+    return o.id == QStringLiteral("hcm-order-table");
+  });
   // Served to the end: off the serving list as off the board.
   EXPECT_EQ(order, byOrders.data->end());
 
   // The table's waiting count follows the same count.
-  const auto tables = json(send("GET", "/api/v1/kiosk/management/tables?shopId=shop-hcm", {}, token));
+  const auto tables =
+      json(send("GET", "/api/v1/kiosk/management/tables?shopId=shop-hcm", {}, token));
   for (const Json& table : tables["data"]["tables"])
     if (table["id"] == "hcm-t1") EXPECT_EQ(table["pendingItems"], 0);
 }
@@ -146,14 +150,15 @@ TEST_F(SampleKitchenTest, BoardOrderFollowsPriorityAndPosition) {
   EXPECT_EQ(ids().front(), last);
 
   // A swap with a prioritised order is refused as false and changes nothing.
-  const auto refused = runTask(kds->setOrderPosition(
-      {.orderId = before[0], .positionKey = KdsOrderPositionEnum::backward, .swapToOrderId = last}));
+  const auto refused = runTask(kds->setOrderPosition({.orderId = before[0],
+                                                      .positionKey = KdsOrderPositionEnum::backward,
+                                                      .swapToOrderId = last}));
   EXPECT_FALSE(*refused.data);
   EXPECT_EQ(ids().front(), last);
 
-  EXPECT_TRUE(*runTask(kds->setOrderPosition(
-                           {.orderId = before[0], .positionKey = KdsOrderPositionEnum::backward,
-                            .swapToOrderId = before[1]}))
+  EXPECT_TRUE(*runTask(kds->setOrderPosition({.orderId = before[0],
+                                              .positionKey = KdsOrderPositionEnum::backward,
+                                              .swapToOrderId = before[1]}))
                    .data);
   auto now = ids();
   EXPECT_EQ(now[1], before[1]);
@@ -187,10 +192,14 @@ TEST_F(SampleKitchenTest, SummaryRowsPerSizeAndTheFilterHidesOtherLines) {
       place({{"shopId", "shop-hcm"},
              {"toGo", true},
              {"orderItems",
-              Json::array({{{"productId", "hcm-p001"}, {"productSizeId", "hcm-p001-S"},
-                            {"qty", 1}, {"price", 2500000.0}},
-                           {{"productId", "hcm-p001"}, {"productSizeId", "hcm-p001-M"},
-                            {"qty", 2}, {"price", 3000000.0}},
+              Json::array({{{"productId", "hcm-p001"},
+                            {"productSizeId", "hcm-p001-S"},
+                            {"qty", 1},
+                            {"price", 2500000.0}},
+                           {{"productId", "hcm-p001"},
+                            {"productSizeId", "hcm-p001-M"},
+                            {"qty", 2},
+                            {"price", 3000000.0}},
                            {{"productId", "hcm-p010"}, {"qty", 1}, {"price", 4500000.0}}})}});
   const auto summary = *runTask(kds->getSummaryItems()).data;
   EXPECT_EQ(rowOf(summary, "hcm-p001-S"), rowOf(start, "hcm-p001-S") + 1);
@@ -200,7 +209,8 @@ TEST_F(SampleKitchenTest, SummaryRowsPerSizeAndTheFilterHidesOtherLines) {
   zelmora::KdsFilteringSetting coffee;
   coffee.showAll = false;
   coffee.categories = {QStringLiteral("hcm-cat-coffee")};
-  const auto stored = runTask(kds->updateShopSetting(zelmora::KdsUpdateShopSettingRequest::of(coffee)));
+  const auto stored =
+      runTask(kds->updateShopSetting(zelmora::KdsUpdateShopSettingRequest::of(coffee)));
   ASSERT_TRUE(stored.isSuccess);
   EXPECT_EQ(stored.data->getTypeValue<zelmora::KdsFilteringSetting>(), coffee);
   const auto rows = *runTask(kds->getShopSetting()).data;
@@ -225,11 +235,11 @@ TEST_F(SampleKitchenTest, SummaryRowsPerSizeAndTheFilterHidesOtherLines) {
 
 TEST_F(SampleKitchenTest, ServingViewsByTableAndDelayedUnits) {
   const auto before = *runTask(serving->getOrderByTable(QStringLiteral("shop-hcm"))).data;
-  const std::string id = place({{"shopId", "shop-hcm"},
-                                {"toGo", true},
-                                {"orderItems", Json::array({{{"productId", "hcm-p002"},
-                                                             {"qty", 2},
-                                                             {"price", 2900000.0}}})}});
+  const std::string id =
+      place({{"shopId", "shop-hcm"},
+             {"toGo", true},
+             {"orderItems",
+              Json::array({{{"productId", "hcm-p002"}, {"qty", 2}, {"price", 2900000.0}}})}});
   const auto placed = *runTask(serving->getOrderByTable(QStringLiteral("shop-hcm"))).data;
   EXPECT_EQ(*placed.unservedItems, *before.unservedItems + 2);
   EXPECT_EQ(*placed.delayedItems, *before.delayedItems) << "just placed";
@@ -251,16 +261,16 @@ TEST_F(SampleKitchenTest, ServingViewsByTableAndDelayedUnits) {
 }
 
 TEST_F(SampleKitchenTest, OrdersByIdsSkipUnknownAndOtherShopsOrders) {
-  const auto found = *runTask(orders->getOrderByIds(
-                               std::vector{QStringLiteral("hcm-order-togo"), QStringLiteral("nope"),
-                                           QStringLiteral("sf-order-togo")}))
+  const auto found = *runTask(orders->getOrderByIds(std::vector{QStringLiteral("hcm-order-togo"),
+                                                                QStringLiteral("nope"),
+                                                                QStringLiteral("sf-order-togo")}))
                           .data;
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].id, QStringLiteral("hcm-order-togo"));
   EXPECT_EQ(found[0].grandTotal, 5000000.0);
 
-  const auto kitchen = *runTask(kds->getOrdersByIds(
-                                {.orderIds = {QStringLiteral("hcm-order-table"), QStringLiteral("x")}}))
+  const auto kitchen = *runTask(kds->getOrdersByIds({.orderIds = {QStringLiteral("hcm-order-table"),
+                                                                  QStringLiteral("x")}}))
                             .data;
   ASSERT_EQ(kitchen.size(), 1u);
   EXPECT_EQ(kitchen[0].orderItems->size(), 2u);
@@ -276,7 +286,9 @@ TEST_F(SampleKitchenTest, EachShopStartsWithTheSampleTickets) {
     const auto listed = json(send("GET", "/api/v1/kds/management/orders", {}, signedIn))["data"];
     std::vector<KdsOrder> board;
     for (const Json& o : listed) board.push_back(KdsOrder::fromJson(o));
-    const auto seed = [&](const char* name) { return find(board, (std::string(prefix) + name).c_str()); };
+    const auto seed = [&](const char* name) {
+      return find(board, (std::string(prefix) + name).c_str());
+    };
     ASSERT_FALSE(board.empty());
     EXPECT_EQ(board.front().id, QString::fromStdString(std::string(prefix) + "-kds-priority"));
     ASSERT_TRUE(seed("-kds-held") && seed("-kds-late") && seed("-kds-togo"));
@@ -292,7 +304,8 @@ TEST_F(SampleKitchenTest, EachShopStartsWithTheSampleTickets) {
 
     const auto recalls = json(send("GET", "/api/v1/kds/management/recall", {}, signedIn))["data"];
     EXPECT_EQ(recalls.size(), 2u);
-    const auto rows = json(send("GET", "/api/v1/kds/management/shop-setting", {}, signedIn))["data"];
+    const auto rows =
+        json(send("GET", "/api/v1/kds/management/shop-setting", {}, signedIn))["data"];
     zelmora::KdsTransitionTimeSetting times;
     for (const Json& row : rows)
       if (const auto value = zelmora::KdsShopSetting::fromJson(row)
@@ -345,14 +358,14 @@ TEST_F(SampleKitchenTest, ControlCommandsPlaceAKitchenOrderOrOnlyPublish) {
   ASSERT_EQ(setting.status, 200);
   ASSERT_EQ(published.size(), 1u);
   EXPECT_EQ(published[0].topic, QStringLiteral("order_shop_shop-hcm"));
-  EXPECT_EQ(published[0].message["data"],
-            Json({{"shopId", "shop-hcm"},
-                  {"employeeId", "user-manager"},
-                  {"settingKey", "appearance"},
-                  {"settingValue", {{"fontSize", "large"}}}}));
-  EXPECT_EQ(control({{"command", "kitchen-event"}, {"target", "hold"}, {"orderId", "hcm-order-table"}})
-                .status,
-            200);
+  EXPECT_EQ(published[0].message["data"], Json({{"shopId", "shop-hcm"},
+                                                {"employeeId", "user-manager"},
+                                                {"settingKey", "appearance"},
+                                                {"settingValue", {{"fontSize", "large"}}}}));
+  EXPECT_EQ(
+      control({{"command", "kitchen-event"}, {"target", "hold"}, {"orderId", "hcm-order-table"}})
+          .status,
+      200);
   EXPECT_EQ(published[1].message["data"]["orderId"], "hcm-order-table");
   EXPECT_EQ(control({{"command", "kitchen-event"}, {"target", "dance"}}).status, 404);
   EXPECT_EQ(published.size(), 2u);
@@ -364,8 +377,8 @@ TEST_F(SampleKitchenTest, RefusalsChangeAndPublishNothing) {
   // One order served to the end, so that serving it again is refused.
   ASSERT_EQ(send("PUT", "/api/v1/kds/management/order-completed/hcm-order-togo", {}, token).status,
             200);
-  const std::string past = zelmora::DateTime::fromMillisecondsSinceEpoch(nowMs - 1000, true)
-                               .toIso8601String();
+  const std::string past =
+      zelmora::DateTime::fromMillisecondsSinceEpoch(nowMs - 1000, true).toIso8601String();
   struct Case {
     const char* method;
     const char* path;
@@ -379,45 +392,66 @@ TEST_F(SampleKitchenTest, RefusalsChangeAndPublishNothing) {
         .dump();
   };
   const Case cases[] = {
-      {"PUT", "/api/v1/kds/management/mark-as-done/hcm-order-togo-1", {}, 400, "order_item_is_served"},
-      {"PUT", "/api/v1/kds/management/order-completed/hcm-order-togo", {}, 400, "order_item_is_served"},
-      {"PUT", "/api/v1/kiosk/serving/served-item?orderItemIds[]=hcm-order-togo-1", {}, 400,
+      {"PUT",
+       "/api/v1/kds/management/mark-as-done/hcm-order-togo-1",
+       {},
+       400,
+       "order_item_is_served"},
+      {"PUT",
+       "/api/v1/kds/management/order-completed/hcm-order-togo",
+       {},
+       400,
+       "order_item_is_served"},
+      {"PUT",
+       "/api/v1/kiosk/serving/served-item?orderItemIds[]=hcm-order-togo-1",
+       {},
+       400,
        "order_item_is_served"},
       {"PUT", "/api/v1/kds/management/mark-as-done/nope", {}, 400, "order_items_not_found"},
-      {"PUT", "/api/v1/kiosk/serving/served-item?orderItemIds[]=hcm-order-table-1&orderItemIds[]=nope",
-       {}, 400, "order_items_not_found"},
+      {"PUT",
+       "/api/v1/kiosk/serving/served-item?orderItemIds[]=hcm-order-table-1&orderItemIds[]=nope",
+       {},
+       400,
+       "order_items_not_found"},
       {"PUT", "/api/v1/kiosk/serving/served-item", {}, 400, "invalid_request"},
       {"PUT", "/api/v1/kds/management/order-completed/nope", {}, 404, "order_not_found"},
-      {"PUT", "/api/v1/kds/management/order-completed/hcm-order-giftcard", {}, 404, "order_not_found"},
+      {"PUT",
+       "/api/v1/kds/management/order-completed/hcm-order-giftcard",
+       {},
+       404,
+       "order_not_found"},
       {"PUT", "/api/v1/kds/management/order-completed/sf-order-togo", {}, 404, "order_not_found"},
-      {"PUT", "/api/v1/kds/management/recall", recall("hcm-order-togo-1", 0), 400, "quantity_invalid"},
-      {"PUT", "/api/v1/kds/management/recall", recall("hcm-order-togo-1", 3), 400, "quantity_invalid"},
+      {"PUT", "/api/v1/kds/management/recall", recall("hcm-order-togo-1", 0), 400,
+       "quantity_invalid"},
+      {"PUT", "/api/v1/kds/management/recall", recall("hcm-order-togo-1", 3), 400,
+       "quantity_invalid"},
       {"PUT", "/api/v1/kds/management/recall", recall("nope", 1), 400, "order_items_not_found"},
-      {"PUT", "/api/v1/kds/management/recall", recall("hcm-order-togo-1", "1"), 400, "invalid_request"},
-      {"PUT", "/api/v1/kds/management/recall", R"({"orderId":"nope","orderItems":[{"orderItemId":"a","qty":1}]})",
-       404, "order_not_found"},
+      {"PUT", "/api/v1/kds/management/recall", recall("hcm-order-togo-1", "1"), 400,
+       "invalid_request"},
+      {"PUT", "/api/v1/kds/management/recall",
+       R"({"orderId":"nope","orderItems":[{"orderItemId":"a","qty":1}]})", 404, "order_not_found"},
       {"PUT", "/api/v1/kds/management/order-position",
        R"({"orderId":"hcm-order-table","positionKey":"forward"})", 400, "invalid_request"},
       {"PUT", "/api/v1/kds/management/order-position",
        R"({"orderId":"hcm-order-table","positionKey":"sideways"})", 400, "invalid_request"},
-      {"PUT", "/api/v1/kds/management/hold", R"({"orderId":"hcm-order-table","holdDateTime":"soon"})",
-       400, "invalid_request"},
+      {"PUT", "/api/v1/kds/management/hold",
+       R"({"orderId":"hcm-order-table","holdDateTime":"soon"})", 400, "invalid_request"},
       {"PUT", "/api/v1/kds/management/hold",
        Json{{"orderId", "hcm-order-table"}, {"holdDateTime", past}}.dump(), 200, nullptr},
       {"PUT", "/api/v1/kds/management/priority", R"({"orderId":"nope","isPriority":true})", 404,
        "order_not_found"},
       {"GET", "/api/v1/kds/management/orders-by-ids", R"({"orderIds":"hcm-order-table"})", 400,
        "invalid_request"},
-      {"POST", "/api/v1/kds/management/shop-setting", R"({"settingKey":"appearance","appearance":"large"})",
-       400, "invalid_request"},
+      {"POST", "/api/v1/kds/management/shop-setting",
+       R"({"settingKey":"appearance","appearance":"large"})", 400, "invalid_request"},
       {"POST", "/api/v1/kds/management/shop-setting",
        R"({"settingKey":"appearance","appearance":{"fontSize":"large"},"itemSummary":{"itemSummaryPosition":"left"}})",
        400, "invalid_request"},
-      {"POST", "/api/v1/kds/management/shop-setting", R"({"settingKey":"colours","appearance":null})",
-       400, "invalid_request"},
       {"POST", "/api/v1/kds/management/shop-setting",
-       R"({"settingKey":"filtering","filtering":{"showAll":false,"categories":[],"products":[]}})", 400,
-       "invalid_request"},
+       R"({"settingKey":"colours","appearance":null})", 400, "invalid_request"},
+      {"POST", "/api/v1/kds/management/shop-setting",
+       R"({"settingKey":"filtering","filtering":{"showAll":false,"categories":[],"products":[]}})",
+       400, "invalid_request"},
       {"GET", "/api/v1/kiosk/serving/by-orders/shop-sf", {}, 403, "shop_not_allowed"},
   };
   for (const Case& c : cases) {

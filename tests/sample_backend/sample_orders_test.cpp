@@ -72,17 +72,17 @@ TEST_F(SampleOrdersTest, ADineInOrderIsStoredOpenOnItsTableAndReadBack) {
 // every unit), and its print form prices the topping as the cart did: labels and bills read both.
 TEST_F(SampleOrdersTest, APlacedLineKeepsItsTotalAndItsToppingsPrice) {
   const QByteArray token = signIn();
-  const Json line = {{"productId", "hcm-p017"},
-                     {"productSizeId", "hcm-p017-S"},
-                     {"qty", 2},
-                     {"price", 0.0},
-                     {"linkedProductGroups",
-                      Json::array({{{"id", "hcm-p017-grp-topping"},
-                                    {"linkedProducts",
-                                     Json::array({{{"id", "hcm-p017-grp-topping-hcm-p056"},
-                                                   {"name", "Kem cheese"},
-                                                   {"price", 0.0},
-                                                   {"qty", 1}}})}}})}};
+  const Json line = {
+      {"productId", "hcm-p017"},
+      {"productSizeId", "hcm-p017-S"},
+      {"qty", 2},
+      {"price", 0.0},
+      {"linkedProductGroups",
+       Json::array({{{"id", "hcm-p017-grp-topping"},
+                     {"linkedProducts", Json::array({{{"id", "hcm-p017-grp-topping-hcm-p056"},
+                                                      {"name", "Kem cheese"},
+                                                      {"price", 0.0},
+                                                      {"qty", 1}}})}}})}};
   const Json placed =
       place(token, {{"shopId", "shop-hcm"}, {"toGo", true}, {"orderItems", Json::array({line})}});
   ASSERT_TRUE(placed["data"]["result"].get<bool>());
@@ -282,10 +282,9 @@ TEST_F(SampleOrdersTest, AnEditIsSavedOnTheStoredOrderAndACompletedOneIsRecalled
 // figures follow what is left.
 TEST_F(SampleOrdersTest, AnEditVoidsAWholeLineAddsToAnEqualOneAndTaxesWhatIsLeft) {
   const QByteArray token = signIn("0901000002", "222222", "shop-sf");
-  const Json placedLines = Json::array({{{"id", nullptr}, {"productId", "sf-p004"}, {"qty", 1},
-                                         {"price", 400.0}},
-                                        {{"id", nullptr}, {"productId", "sf-p039"}, {"qty", 2},
-                                         {"price", 500.0}}});
+  const Json placedLines =
+      Json::array({{{"id", nullptr}, {"productId", "sf-p004"}, {"qty", 1}, {"price", 400.0}},
+                   {{"id", nullptr}, {"productId", "sf-p039"}, {"qty", 2}, {"price", 500.0}}});
   const std::string id = place(token, {{"shopId", "shop-sf"},
                                        {"toGo", true},
                                        {"orderItems", placedLines},

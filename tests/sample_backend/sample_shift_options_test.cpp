@@ -103,12 +103,12 @@ TEST(SampleShopShiftOptions, OpenShiftNewShiftAndCashSafe) {
 
   for (const char* shopId : {"shop-sf", "shop-hcm"}) {
     SCOPED_TRACE(shopId);
-    const Json login = call(network, port, "POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"),
-                            {},
-                            {{"brandCode", "ZELCAFE"},
-                             {"phoneNumber", "0901000002"},
-                             {"password", "222222"},
-                             {"shopId", shopId}});
+    const Json login =
+        call(network, port, "POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"), {},
+             {{"brandCode", "ZELCAFE"},
+              {"phoneNumber", "0901000002"},
+              {"password", "222222"},
+              {"shopId", shopId}});
     const QByteArray token = QByteArray::fromStdString(login["data"].value("token", std::string()));
     ASSERT_FALSE(token.isEmpty());
     const Json shift =
@@ -117,19 +117,20 @@ TEST(SampleShopShiftOptions, OpenShiftNewShiftAndCashSafe) {
     EXPECT_EQ(shift["data"]["employee"]["id"], "user-cashier");
     EXPECT_EQ(shift["data"]["startingCash"], shopId == std::string("shop-sf") ? 10000 : 100000000);
     EXPECT_GT(shift["data"]["soldOrders"].get<int>(), 0) << "today's orders are its sales";
-    const Json safe = call(network, port, "GET",
-                           QStringLiteral("/api/v1/kiosk/management/shift/cash-safe-setting"), token);
+    const Json safe =
+        call(network, port, "GET",
+             QStringLiteral("/api/v1/kiosk/management/shift/cash-safe-setting"), token);
     EXPECT_EQ(safe["data"]["isActive"], false);
   }
 }
 
 QByteArray signIn(QNetworkAccessManager& network, quint16 port, const char* shopId) {
-  const Json login = call(network, port, "POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"),
-                          {},
-                          {{"brandCode", "ZELCAFE"},
-                           {"phoneNumber", "0901000002"},
-                           {"password", "222222"},
-                           {"shopId", shopId}});
+  const Json login =
+      call(network, port, "POST", QStringLiteral("/api/v1/auth/kiosk/select-shop"), {},
+           {{"brandCode", "ZELCAFE"},
+            {"phoneNumber", "0901000002"},
+            {"password", "222222"},
+            {"shopId", shopId}});
   return QByteArray::fromStdString(login["data"].value("token", std::string()));
 }
 
@@ -139,38 +140,37 @@ TEST(SampleShopCustomerOptions, TheCustomerServiceItsSwitchAndTheHeldMetrics) {
     ShopProcess plain({});
     const quint16 port = plain.port();
     ASSERT_NE(port, 0);
-    EXPECT_EQ(call(network, port, "GET", QStringLiteral("/releases/config.json"))["featureConfig"]
-                  ["crm"],
-              false);
+    EXPECT_EQ(
+        call(network, port, "GET", QStringLiteral("/releases/config.json"))["featureConfig"]["crm"],
+        false);
   }
-  ShopProcess shop({QStringLiteral("--crm"), QStringLiteral("--crm-metrics-delay"),
-                    QStringLiteral("1500")});
+  ShopProcess shop(
+      {QStringLiteral("--crm"), QStringLiteral("--crm-metrics-delay"), QStringLiteral("1500")});
   const quint16 port = shop.port();
   const quint16 crmPort = shop.crmPort();
   ASSERT_NE(port, 0);
   ASSERT_NE(crmPort, 0);
   ASSERT_NE(crmPort, port);
-  EXPECT_EQ(call(network, port, "GET", QStringLiteral("/releases/config.json"))["featureConfig"]
-                ["crm"],
-            true);
+  EXPECT_EQ(
+      call(network, port, "GET", QStringLiteral("/releases/config.json"))["featureConfig"]["crm"],
+      true);
   const QByteArray token = signIn(network, port, "shop-sf");
   ASSERT_FALSE(token.isEmpty());
   // The same token on both hosts; each summary is its own record.
   const Json totals =
       call(network, crmPort, "GET", QStringLiteral("/api/v1/kiosk/customers/summary"), token);
   EXPECT_EQ(totals["data"]["totalCustomers"], 28);
-  const Json figures = call(network, port, "GET",
-                            QStringLiteral("/api/v1/kiosk/customers/summary?phone=0912345678"),
-                            token);
+  const Json figures =
+      call(network, port, "GET", QStringLiteral("/api/v1/kiosk/customers/summary?phone=0912345678"),
+           token);
   EXPECT_GE(figures["data"]["orderCount"].get<int>(), 7);
 
   QElapsedTimer held;
   held.start();
   const Json metrics =
       call(network, port, "POST", QStringLiteral("/api/v1/kiosk/customers/query-metrics"), token,
-           {{"filters", Json::array({{{"field", "phone"},
-                                      {"operator", "in"},
-                                      {"values", {"0912345678"}}}})}});
+           {{"filters",
+             Json::array({{{"field", "phone"}, {"operator", "in"}, {"values", {"0912345678"}}}})}});
   EXPECT_GE(held.elapsed(), 1500);
   EXPECT_EQ(metrics["data"].size(), 1u);
   // Other answers are not held.
@@ -179,7 +179,8 @@ TEST(SampleShopCustomerOptions, TheCustomerServiceItsSwitchAndTheHeldMetrics) {
   EXPECT_LT(held.elapsed(), 1500);
   // Method, path and status only: nothing of a customer in the log.
   const QString log = shop.log();
-  EXPECT_TRUE(log.contains(u"HTTP crm GET /api/v1/kiosk/customers/summary -> 200"_s)) << log.toStdString();
+  EXPECT_TRUE(log.contains(u"HTTP crm GET /api/v1/kiosk/customers/summary -> 200"_s))
+      << log.toStdString();
   EXPECT_FALSE(log.contains(u"0912345678"_s));
 }
 

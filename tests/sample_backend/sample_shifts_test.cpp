@@ -47,8 +47,12 @@ Json soldOrder(const char* id, qint64 at, double grandTotal, Json transactions) 
 }
 
 Json payment(const char* id, const char* method, const char* name, double amount, double tip) {
-  return {{"id", id},         {"status", "succeeded"}, {"amount", amount},
-          {"tip", tip},       {"paymentMethod", method}, {"paymentMethodName", name},
+  return {{"id", id},
+          {"status", "succeeded"},
+          {"amount", amount},
+          {"tip", tip},
+          {"paymentMethod", method},
+          {"paymentMethodName", name},
           {"transactionType", "payment"}};
 }
 
@@ -75,8 +79,9 @@ class SampleShiftsTest : public SampleShopTest {
     card["payment"] = {{"method", "finix"}};
     card["deviceSerialNumber"] = "SIM-0001";
     data.orders.push_back(soldOrder("w-card", sold, 1275, Json::array({std::move(card)})));
-    data.orders.push_back(soldOrder(
-        "w-voucher", sold, 500, Json::array({payment("w-voucher-t", "custom-Voucher", "Voucher", 500, 0)})));
+    data.orders.push_back(
+        soldOrder("w-voucher", sold, 500,
+                  Json::array({payment("w-voucher-t", "custom-Voucher", "Voucher", 500, 0)})));
     sample_backend::SampleShop::Options options;
     options.accessTokenLifetime = std::chrono::seconds(kLifetimeSeconds);
     options.now = [this] { return nowMs; };
@@ -126,7 +131,10 @@ class SampleShiftsTest : public SampleShopTest {
   }
 
   Json payOut(double amount) {
-    return {{"shopId", "shop-sf"}, {"reason", "Ice"}, {"amount", amount}, {"type", nullptr},
+    return {{"shopId", "shop-sf"},
+            {"reason", "Ice"},
+            {"amount", amount},
+            {"type", nullptr},
             {"approvedById", nullptr}};
   }
   zelmora::ShiftAddWithdrawalRequest withdrawal(double amount,
@@ -136,7 +144,10 @@ class SampleShiftsTest : public SampleShopTest {
   }
   Json cashSafe(const char* type, const char* action, double amount, Json approver,
                 const char* reason = "Drawer Balance") {
-    return {{"type", type}, {"actionType", action}, {"amount", amount}, {"reason", reason},
+    return {{"type", type},
+            {"actionType", action},
+            {"amount", amount},
+            {"reason", reason},
             {"approvedById", std::move(approver)}};
   }
 
@@ -160,11 +171,12 @@ TEST_F(SampleShiftsTest, AWorkedShiftFollowsTheDrawerRulesInBothReports) {
   EXPECT_EQ(refusal(api->addManagerWithdrawal(
                 withdrawal(400, WithdrawalType::purchasePayout, QStringLiteral("user-manager")))),
             "");
-  EXPECT_EQ(refusal(api->addManagerWithdrawal(withdrawal(
-                2000, WithdrawalType::managerWithdrawal, QStringLiteral("user-manager")))),
+  EXPECT_EQ(refusal(api->addManagerWithdrawal(withdrawal(2000, WithdrawalType::managerWithdrawal,
+                                                         QStringLiteral("user-manager")))),
             "");
-  EXPECT_EQ(refusal(api->addCashSafe(cashSafe("deposits", "manager_withdraw", 2000, "user-manager"))),
-            "");
+  EXPECT_EQ(
+      refusal(api->addCashSafe(cashSafe("deposits", "manager_withdraw", 2000, "user-manager"))),
+      "");
 
   zelmora::ShiftModel m = v2();
   EXPECT_EQ(m.startingCash, 10000);
@@ -186,8 +198,8 @@ TEST_F(SampleShiftsTest, AWorkedShiftFollowsTheDrawerRulesInBothReports) {
   std::map<QString, double> byName;
   for (const auto& p : m.payments) byName[p.name.value_or(QString())] = p.total;
   EXPECT_EQ(byName, (std::map<QString, double>{{QStringLiteral("Cash"), 2374},
-                                                {QStringLiteral("Card"), 1500},
-                                                {QStringLiteral("Voucher"), 500}}));
+                                               {QStringLiteral("Card"), 1500},
+                                               {QStringLiteral("Voucher"), 500}}));
   ASSERT_EQ(m.categories.size(), 1u);
   ASSERT_EQ(m.categories[0].products.size(), 1u);
   EXPECT_EQ(m.categories[0].products[0].quantity, 3);
@@ -206,7 +218,8 @@ TEST_F(SampleShiftsTest, AWorkedShiftFollowsTheDrawerRulesInBothReports) {
   EXPECT_EQ(m.netCash, 8624);
 
   // The counted cash goes into the safe.
-  EXPECT_EQ(refusal(api->addCashSafe(cashSafe("deposits", "cash_count", 8500, "user-manager"))), "");
+  EXPECT_EQ(refusal(api->addCashSafe(cashSafe("deposits", "cash_count", 8500, "user-manager"))),
+            "");
   m = v2();
   EXPECT_EQ(m.cashSafeUsed, std::optional<double>(8500));
   EXPECT_EQ(m.netCash, 124);
@@ -274,8 +287,8 @@ TEST_F(SampleShiftsTest, CashOperationsRefuseAndARefusalChangesNothing) {
        payOut(114.99999999999999), 400, "invalid_amount"},
       {"pay out of 0", [](auto& api, auto& b) { return api.addWithdrawal(b); }, payOut(0), 400,
        "invalid_amount"},
-      {"pay out below 0", [](auto& api, auto& b) { return api.addWithdrawal(b); }, payOut(-5),
-       400, "invalid_amount"},
+      {"pay out below 0", [](auto& api, auto& b) { return api.addWithdrawal(b); }, payOut(-5), 400,
+       "invalid_amount"},
       {"pay out without a reason", [](auto& api, auto& b) { return api.addWithdrawal(b); },
        noReason, 400, "invalid_request"},
       {"pay out with a type", [](auto& api, auto& b) { return api.addWithdrawal(b); }, typed, 400,
@@ -288,25 +301,38 @@ TEST_F(SampleShiftsTest, CashOperationsRefuseAndARefusalChangesNothing) {
        Json{{"shopId", "shop-sf"}, {"cashCount", -1.0}}, 400, "invalid_amount"},
       {"count of text", [](auto& api, auto& b) { return api.addCashCount(b); },
        Json{{"shopId", "shop-sf"}, {"cashCount", "85"}}, 400, "invalid_request"},
-      {"safe move with a blank reason",
-       [](auto& api, auto& b) { return api.addCashSafe(b); },
-       Json{{"type", "deposits"}, {"actionType", "cash_count"}, {"amount", 100.0},
-            {"reason", "  "}, {"approvedById", "user-manager"}},
+      {"safe move with a blank reason", [](auto& api, auto& b) { return api.addCashSafe(b); },
+       Json{{"type", "deposits"},
+            {"actionType", "cash_count"},
+            {"amount", 100.0},
+            {"reason", "  "},
+            {"approvedById", "user-manager"}},
        400, "invalid_request"},
       {"safe move without an approver", [](auto& api, auto& b) { return api.addCashSafe(b); },
-       Json{{"type", "deposits"}, {"actionType", "cash_count"}, {"amount", 100.0},
-            {"reason", "Other"}, {"approvedById", nullptr}},
+       Json{{"type", "deposits"},
+            {"actionType", "cash_count"},
+            {"amount", 100.0},
+            {"reason", "Other"},
+            {"approvedById", nullptr}},
        400, "approval_required"},
       {"safe move approved by the cashier", [](auto& api, auto& b) { return api.addCashSafe(b); },
-       Json{{"type", "withdraws"}, {"actionType", "cash_count"}, {"amount", 100.0},
-            {"reason", "Other"}, {"approvedById", "user-cashier"}},
+       Json{{"type", "withdraws"},
+            {"actionType", "cash_count"},
+            {"amount", 100.0},
+            {"reason", "Other"},
+            {"approvedById", "user-cashier"}},
        400, "user_not_manager"},
       {"safe move of a fraction", [](auto& api, auto& b) { return api.addCashSafe(b); },
-       Json{{"type", "deposits"}, {"actionType", "cash_count"}, {"amount", 0.5},
-            {"reason", "Other"}, {"approvedById", "user-manager"}},
+       Json{{"type", "deposits"},
+            {"actionType", "cash_count"},
+            {"amount", 0.5},
+            {"reason", "Other"},
+            {"approvedById", "user-manager"}},
        400, "invalid_amount"},
       {"safe move of an unknown type", [](auto& api, auto& b) { return api.addCashSafe(b); },
-       Json{{"type", "sideways"}, {"amount", 100.0}, {"reason", "Other"},
+       Json{{"type", "sideways"},
+            {"amount", 100.0},
+            {"reason", "Other"},
             {"approvedById", "user-manager"}},
        400, "invalid_request"},
   };
@@ -325,11 +351,11 @@ TEST_F(SampleShiftsTest, CashOperationsRefuseAndARefusalChangesNothing) {
        "approval_required"},
       {"approved by the cashier", withdrawal(100, WithdrawalType::purchasePayout, cashier),
        "user_not_manager"},
-      {"approved by nobody known", withdrawal(100, WithdrawalType::managerWithdrawal,
-                                              QStringLiteral("user-ghost")),
+      {"approved by nobody known",
+       withdrawal(100, WithdrawalType::managerWithdrawal, QStringLiteral("user-ghost")),
        "user_not_manager"},
-      {"a fraction of a cent", withdrawal(114.99999999999999, WithdrawalType::managerWithdrawal,
-                                          manager),
+      {"a fraction of a cent",
+       withdrawal(114.99999999999999, WithdrawalType::managerWithdrawal, manager),
        "invalid_amount"},
       {"no type", withdrawal(100, std::nullopt, manager), "invalid_request"},
   };
@@ -372,20 +398,24 @@ TEST_F(SampleShiftsTest, ASalePlacedInTheOpenShiftIsCounted) {
   EXPECT_EQ(v1().soldOrders, 0);
   nowMs += 1000;
   const QByteArray token = tokens->access->toLatin1();
-  const Json body = {{"shopId", "shop-sf"},
-                     {"toGo", true},
-                     {"orderItems", Json::array({{{"productId", "sf-p002"},
-                                                  {"qty", 1},
-                                                  {"price", 230.0},
-                                                  {"total", 230.0}}})},
-                     {"grandTotal", 230.0}};
+  const Json body = {
+      {"shopId", "shop-sf"},
+      {"toGo", true},
+      {"orderItems",
+       Json::array({{{"productId", "sf-p002"}, {"qty", 1}, {"price", 230.0}, {"total", 230.0}}})},
+      {"grandTotal", 230.0}};
   const auto placed = send("POST", "/api/v1/kiosk/orders/place-order", body.dump(), token);
   ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
   const std::string id = json(placed)["data"]["orderId"].get<std::string>();
   const double due = shop->orders().at(QString::fromStdString(id))["grandTotal"].get<double>();
-  const Json pay = {{"orderId", id},          {"paymentMethod", "cash"},   {"tip", nullptr},
-                    {"proceeds", due},        {"giftCardAmount", 0.0},     {"giftCardGroups", Json::array()},
-                    {"paymentProvider", nullptr}, {"terminalId", nullptr}};
+  const Json pay = {{"orderId", id},
+                    {"paymentMethod", "cash"},
+                    {"tip", nullptr},
+                    {"proceeds", due},
+                    {"giftCardAmount", 0.0},
+                    {"giftCardGroups", Json::array()},
+                    {"paymentProvider", nullptr},
+                    {"terminalId", nullptr}};
   ASSERT_EQ(send("PUT", "/api/v1/kiosk/orders/payment", pay.dump(), token).status, 200);
   const zelmora::Shift s = v1();
   EXPECT_EQ(s.soldOrders, 1);
@@ -428,12 +458,17 @@ TEST_F(SampleShiftsTest, TheSampleShiftOpensBeforeTodaysFirstOrder) {
 
 Json batchClose(Json shares, Json approver, const char* provider = "finix",
                 Json terminal = "SIM-0001") {
-  return {{"batchNum", nullptr},          {"deviceSerialNumber", std::move(terminal)},
-          {"provider", provider},         {"timeCloseBatch", "2026-01-01T05:00:00.000Z"},
-          {"tipDistributions", std::move(shares)}, {"approvedById", std::move(approver)}};
+  return {{"batchNum", nullptr},
+          {"deviceSerialNumber", std::move(terminal)},
+          {"provider", provider},
+          {"timeCloseBatch", "2026-01-01T05:00:00.000Z"},
+          {"tipDistributions", std::move(shares)},
+          {"approvedById", std::move(approver)}};
 }
 
-Json share(const char* employeeId, Json tip) { return {{"employeeId", employeeId}, {"tip", std::move(tip)}}; }
+Json share(const char* employeeId, Json tip) {
+  return {{"employeeId", employeeId}, {"tip", std::move(tip)}};
+}
 
 TEST_F(SampleShiftsTest, BatchCloseSharesTheTerminalsTipsOnce) {
   nowMs = kCheckIn;
@@ -526,27 +561,27 @@ TEST_F(SampleShiftsTest, HistoryInEachShopsTimeZone) {
   EXPECT_EQ(mine->at(0).totalWithdrawalsAmount, 2000000);
   EXPECT_EQ(runTask(api->getHistoryShift(day("2025-12-29T17:00:00.000Z"))).data->size(), 0u);
 
-  const auto hcm = runTask(api->getClockInOutHistory(QStringLiteral("2025-12-30"),
-                                                     QStringLiteral("2025-12-31")))
-                       .data;
+  const auto hcm =
+      runTask(api->getClockInOutHistory(QStringLiteral("2025-12-30"), QStringLiteral("2025-12-31")))
+          .data;
   ASSERT_TRUE(hcm);
   ASSERT_EQ(hcm->size(), 3u);
   EXPECT_EQ(hcm->at(0).incrementId, std::optional<std::int64_t>(101));
   EXPECT_EQ(hcm->at(0).employeeId, QStringLiteral("user-manager"));
   EXPECT_EQ(hcm->at(0).checkInTime, day("2025-12-30T00:00:00.000Z"));
-  EXPECT_EQ(runTask(api->getClockInOutHistory(QStringLiteral("2025-12-31"),
-                                              QStringLiteral("2025-12-31")))
-                .data->size(),
-            2u);
+  EXPECT_EQ(
+      runTask(api->getClockInOutHistory(QStringLiteral("2025-12-31"), QStringLiteral("2025-12-31")))
+          .data->size(),
+      2u);
   EXPECT_EQ(refusal(api->getClockInOutHistory(QStringLiteral("2025-12-31"),
                                               QStringLiteral("2025-12-30"))),
             "invalid_request");
 
   // The dollar shop's days run on Pacific time (UTC-8).
   asCashier();
-  const auto sf = runTask(api->getClockInOutHistory(QStringLiteral("2025-12-29"),
-                                                    QStringLiteral("2025-12-29")))
-                      .data;
+  const auto sf =
+      runTask(api->getClockInOutHistory(QStringLiteral("2025-12-29"), QStringLiteral("2025-12-29")))
+          .data;
   ASSERT_TRUE(sf);
   ASSERT_EQ(sf->size(), 1u);
   EXPECT_EQ(sf->at(0).checkInTime, day("2025-12-29T15:00:00.000Z"));
@@ -624,8 +659,8 @@ TEST_F(SampleShiftsTest, PayoutsAndTheOnboardingPage) {
   EXPECT_NE(expired.body.indexOf("Session invalid"), -1);
   // An expired token opens nothing.
   nowMs += (kLifetimeSeconds + 1) * 1000;
-  EXPECT_NE(send("GET", (page + "?token=" + cashier.toStdString()).c_str()).body.indexOf(
-                "Session invalid"),
+  EXPECT_NE(send("GET", (page + "?token=" + cashier.toStdString()).c_str())
+                .body.indexOf("Session invalid"),
             -1);
 }
 

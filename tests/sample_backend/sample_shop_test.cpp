@@ -166,9 +166,10 @@ TEST(SampleData, ServesTheKitchenSwitchItIsGivenAndTheWaiterMayServe) {
   data.setKds(true);
   EXPECT_EQ(data.featureConfig["featureConfig"]["kds"], true);
 
-  const auto waiter = std::find_if(data.users.begin(), data.users.end(), [](const sample_backend::SampleUser& u) {
-    return u.user.id == QStringLiteral("user-waiter");
-  });
+  const auto waiter =
+      std::find_if(data.users.begin(), data.users.end(), [](const sample_backend::SampleUser& u) {
+        return u.user.id == QStringLiteral("user-waiter");
+      });
   ASSERT_NE(waiter, data.users.end());
   EXPECT_TRUE(waiter->user.hasRight(zelmora::UserPermissionEnum::kiosk_kitchen));
   EXPECT_FALSE(waiter->user.onlyViewKitchen()) << "the waiter still takes orders";
@@ -859,14 +860,15 @@ TEST_F(SampleShopTest, ALineDiscountIsTakenOffTheSizesPriceInForce) {
       {"sf-p001-L", "sf-other", 14, 126},  // an unknown sale gives the list price
   };
   for (const Case& c : cases) {
-    const auto answer = send("POST", "/api/v1/kiosk/management/discount-item",
-                             Json{{"productId", "sf-p001"},
-                                  {"productSizeId", c.size},
-                                  {"applyDiscountedId", c.applied ? Json(c.applied) : Json()},
-                                  {"shopId", "shop-sf"},
-                                  {"discount", {{"value", c.value}, {"discountAction", "fixed_amount"}}}}
-                                 .dump(),
-                             sf);
+    const auto answer =
+        send("POST", "/api/v1/kiosk/management/discount-item",
+             Json{{"productId", "sf-p001"},
+                  {"productSizeId", c.size},
+                  {"applyDiscountedId", c.applied ? Json(c.applied) : Json()},
+                  {"shopId", "shop-sf"},
+                  {"discount", {{"value", c.value}, {"discountAction", "fixed_amount"}}}}
+                 .dump(),
+             sf);
     ASSERT_EQ(answer.status, 200) << c.size << ' ' << answer.body.toStdString();
     EXPECT_EQ(json(answer)["data"]["price"], c.price) << c.size << ' ' << c.value;
   }

@@ -49,9 +49,8 @@ class ServingOrderPipelineTest : public SampleShopTest {
     serving = std::make_shared<zelmora::ServingOrderRepositoryImpl>(
         std::make_shared<zelmora::ServingOrderApiImpl>(client));
     interactor = std::make_shared<zelmora::ServingOrderInteractorImpl>(
-        serving,
-        std::make_shared<zelmora::OrderRepositoryImpl>(std::make_shared<zelmora::OrderApiImpl>(client),
-                                                       nullptr));
+        serving, std::make_shared<zelmora::OrderRepositoryImpl>(
+                     std::make_shared<zelmora::OrderApiImpl>(client), nullptr));
     bloc = std::make_shared<ServingOrderBloc>(interactor);
   }
   void TearDown() override { bloc->close(); }
@@ -196,7 +195,8 @@ TEST_F(ServingOrderPipelineTest, ATableServedWholeAndThenEverything) {
 TEST_F(ServingOrderPipelineTest, ASyncMergesWhatTheKitchenServedMeanwhile) {
   load(ServingOrderTab::orders);
   ASSERT_TRUE(findOrder(bloc->state(), u"hcm-kds-late"_s));
-  ASSERT_EQ(send("PUT", "/api/v1/kds/management/mark-as-done/hcm-kds-late-2", {}, token).status, 200);
+  ASSERT_EQ(send("PUT", "/api/v1/kds/management/mark-as-done/hcm-kds-late-2", {}, token).status,
+            200);
   bloc->add(zelmora::SyncServingOrderEvent{{u"hcm-kds-late"_s}});
   ASSERT_TRUE(until([](const ServingOrderState& s) {
     const auto* o = findOrder(s, u"hcm-kds-late"_s);

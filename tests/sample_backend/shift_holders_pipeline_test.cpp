@@ -12,14 +12,14 @@
 #include "app/data/repositories/payment_repository_impl.h"
 #include "app/data/repositories/shift_repository_impl.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/shift/bloc/cash_count_cubit.h"
 #include "app/presentation/features/shift/bloc/close_batch_bloc.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
-#include "app/presentation/features/shift/bloc/shift_interactor.h"
-#include "app/presentation/features/shift/shift_requests.h"
-#include "app/presentation/features/shift/bloc/cash_count_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_cubit.h"
+#include "app/presentation/features/shift/bloc/shift_interactor.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
+#include "app/presentation/features/shift/shift_requests.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/data/datasources/remote/network_fixture.h"
@@ -177,8 +177,8 @@ TEST_F(ShiftHoldersPipelineTest, TheTerminalsTipsAreSharedAtTheCloseAndASecondCl
   const auto loadSheet = [&] {
     auto sheet = std::make_shared<CloseBatchBloc>(store.data, interactor);
     sheet->add(GetCloseBatchDataEvent{});
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return sheet->state().status != CloseBatchStatus::loading; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return sheet->state().status != CloseBatchStatus::loading; }, 5000));
     return sheet;
   };
   auto sheet = loadSheet();
@@ -197,8 +197,8 @@ TEST_F(ShiftHoldersPipelineTest, TheTerminalsTipsAreSharedAtTheCloseAndASecondCl
   // The first employee is given 0.01; the others keep their equal shares.
   sheet->add(UpdateTipDistributeEvent{});
   const QString first = loaded.employees.front().id.value_or(QString());
-  sheet->add(UpdateEmployeeTipEvent{
-      first, typedTip(*sheet, first, u"0.01"_s, Currency::usd).cents});
+  sheet->add(
+      UpdateEmployeeTipEvent{first, typedTip(*sheet, first, u"0.01"_s, Currency::usd).cents});
   const DistributionData distribution = sheet->getDistributionsData();
   ASSERT_TRUE(distribution.tipDistributions);
   double shared = 0;
@@ -210,8 +210,8 @@ TEST_F(ShiftHoldersPipelineTest, TheTerminalsTipsAreSharedAtTheCloseAndASecondCl
   const double withdrawnBefore = management->state().shift->totalAmountWithdrawal;
   Texts answers;
   const Completion record = [&](std::optional<QString> text) { answers.push_back(text); };
-  runTask(management->batchClose(record, distribution,
-                                 fromMethodNameWithFallback(u"finix"_s), u"user-manager"_s));
+  runTask(management->batchClose(record, distribution, fromMethodNameWithFallback(u"finix"_s),
+                                 u"user-manager"_s));
   EXPECT_EQ(answers, Texts{std::nullopt});
   const ShiftModel after = report();
   ASSERT_EQ(after.tipSharing.size(), distribution.tipDistributions->size());
@@ -246,7 +246,8 @@ TEST_F(ShiftHoldersPipelineTest, TheCashiersDayAndTheShopsRangeGoOutAsUtcInstant
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return sheet->state().status != shift::ShiftHistoryStatus::loading; }, 5000));
   ASSERT_EQ(sheet->state().status, shift::ShiftHistoryStatus::success);
-  const QString midnight = QString::fromStdString(DateTimeUtils::startOfDay().toUtc().toIso8601String());
+  const QString midnight =
+      QString::fromStdString(DateTimeUtils::startOfDay().toUtc().toIso8601String());
   EXPECT_TRUE(midnight.endsWith(u".000Z"_s));
   EXPECT_EQ(lastQueryValue("/api/v1/shift/employee", u"date"_s), midnight);
   EXPECT_TRUE(std::any_of(sheet->state().shifts.begin(), sheet->state().shifts.end(),

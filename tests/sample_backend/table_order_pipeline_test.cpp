@@ -13,11 +13,11 @@
 #include "app/data/repositories/order_repository_impl.h"
 #include "app/data/repositories/table_repository_impl.h"
 #include "app/presentation/common/printer/move_table_tickets.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/features/split_order/bloc/split_order_cubit.h"
 #include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_error_type.h"
-#include "app/presentation/common/table/table_order_interactor.h"
 #include "sample_backend/http_server.h"
 #include "sample_shop_fixture.h"
 #include "tests/app/data/datasources/remote/network_fixture.h"
@@ -217,7 +217,8 @@ TEST_F(TableOrderPipelineTest, T10SplitsTheCoffeeAndOneMilkTeaIntoANewOrder) {
     std::vector<std::vector<QString>> out;
     for (const auto& part : split->state().splitOrders) {
       out.emplace_back();
-      for (const auto& unit : part.orderItems) out.back().push_back(unit.productName.value_or(QString()));
+      for (const auto& unit : part.orderItems)
+        out.back().push_back(unit.productName.value_or(QString()));
     }
     return out;
   };

@@ -60,8 +60,8 @@ class Reader {
     // Whole rows at a time: walks poll growing streams of receipt images on the program's thread.
     for (size_t b = 0; b < bands_.size(); ++b)
       for (int y = 0; y < kBandRows; ++y)
-        std::memcpy(image.scanLine(static_cast<int>(b) * kBandRows + y),
-                    bands_[b].constScanLine(y), static_cast<size_t>(bands_[b].width()));
+        std::memcpy(image.scanLine(static_cast<int>(b) * kBandRows + y), bands_[b].constScanLine(y),
+                    static_cast<size_t>(bands_[b].width()));
     bands_.clear();
     out_.lines.append(QStringLiteral("[image %1x%2]").arg(image.width()).arg(image.height()));
     out_.images.push_back(std::move(image));

@@ -276,7 +276,8 @@ template <typename F>
 auto FakePrinter::onPrinter(F f) const -> decltype(f(std::declval<detail::FakePrinterCore&>())) {
   using R = decltype(f(std::declval<detail::FakePrinterCore&>()));
   if constexpr (std::is_void_v<R>) {
-    QMetaObject::invokeMethod(context_, [&] { f(*core_); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context_, [&] { f(*core_); }, Qt::BlockingQueuedConnection);
   } else {
     R result{};
     QMetaObject::invokeMethod(

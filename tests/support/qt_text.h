@@ -22,8 +22,7 @@ inline std::vector<QString> qsList(std::initializer_list<const char*> texts) {
 // log's ids and time stamps hold runs of digits where the same four can show up by chance.
 inline bool containsWord(const QString& text, const QString& word) {
   const QRegularExpression re(QStringLiteral("(?<![0-9A-Za-z])") +
-                              QRegularExpression::escape(word) +
-                              QStringLiteral("(?![0-9A-Za-z])"));
+                              QRegularExpression::escape(word) + QStringLiteral("(?![0-9A-Za-z])"));
   return re.match(text).hasMatch();
 }
 

@@ -40,7 +40,8 @@ inline std::vector<TscSticker> readTscStickers(QByteArray job) {
       std::stable_sort(open.begin(), open.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
       TscSticker sticker;
-      for (auto& [y, value] : open) sticker.texts << value.trimmed().replace(blanks, QStringLiteral(" "));
+      for (auto& [y, value] : open)
+        sticker.texts << value.trimmed().replace(blanks, QStringLiteral(" "));
       stickers.push_back(std::move(sticker));
       inSticker = false;
       continue;

@@ -97,14 +97,13 @@ QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
   const QString inventoryUrl = env_.inventoryBaseUrl;
   locator.registerLazySingleton<InventoryGraphQLClient>([&locator, inventoryUrl, posUrl] {
     auto tenant = locator.tryGet<InventoryTenantSource>();
-    return std::make_shared<InventoryGraphQLClient>(std::make_shared<GqlClient>(GqlClient::Options{
-        .endpoint = inventoryUrl,
-        .tokens = locator.get<TokenStorage>(),
-        .defaultTenant =
-            [tenant]() -> std::optional<QString> {
-          return tenant && tenant->read ? tenant->read() : std::nullopt;
-        },
-        .refreshBaseUrl = posUrl}));
+    return std::make_shared<InventoryGraphQLClient>(std::make_shared<GqlClient>(
+        GqlClient::Options{.endpoint = inventoryUrl,
+                           .tokens = locator.get<TokenStorage>(),
+                           .defaultTenant = [tenant]() -> std::optional<QString> {
+                             return tenant && tenant->read ? tenant->read() : std::nullopt;
+                           },
+                           .refreshBaseUrl = posUrl}));
   });
   co_return;
 }

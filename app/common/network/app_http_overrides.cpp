@@ -37,7 +37,8 @@ void endApplicationManagers() {
     for (int round = 0; manager && round < 4; ++round) {
       bool aborted = false;
       std::vector<QPointer<QNetworkReply>> replies;
-      for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>()) replies.emplace_back(reply);
+      for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
+        replies.emplace_back(reply);
       for (const auto& reply : replies) {
         if (!reply || reply->isFinished()) continue;
         reply->abort();

@@ -20,8 +20,8 @@ class ServerReachability;
 struct NetworkServices {
   QString defaultBaseUrl;  // the environment's base URL
   AuthContext auth;
-  QNetworkAccessManager* network = nullptr;  // none: the process-wide manager
-  std::optional<QSslConfiguration> ssl;      // none: the process-wide TLS settings
+  QNetworkAccessManager* network = nullptr;    // none: the process-wide manager
+  std::optional<QSslConfiguration> ssl;        // none: the process-wide TLS settings
   ServerReachability* reachability = nullptr;  // none: the process-wide one
   // No byte for this long ends a call; tests shorten them.
   std::chrono::milliseconds callTimeout = HttpClient::kCallTimeout;

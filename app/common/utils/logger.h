@@ -81,9 +81,10 @@ struct OutputEvent {
 };
 
 // Appends events, one plain line each, to "<support dir>/logs/<yyyy>-<MM>-<dd>.log" (the local date
-// when it starts, fixed for the process), readable and writable by its owner only. Events are buffered and written every flush interval, as
-// soon as the buffer already held the limit, and at once for errors. A missing folder, an
-// unopenable file or a failed write never reaches the caller: events stay buffered.
+// when it starts, fixed for the process), readable and writable by its owner only. Events are
+// buffered and written every flush interval, as soon as the buffer already held the limit, and at
+// once for errors. A missing folder, an unopenable file or a failed write never reaches the caller:
+// events stay buffered.
 class AdvancedFileOutput {
  public:
   struct Options {

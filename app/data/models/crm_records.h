@@ -28,7 +28,7 @@ struct CrmCustomer {
   std::optional<CrmTier> tier;  // reserved
   std::optional<QString> tierName;
   std::optional<std::int64_t> points;
-  std::optional<double> totalSpent;  // cents; the list's order metrics
+  std::optional<double> totalSpent;        // cents; the list's order metrics
   std::optional<std::int64_t> visitCount;  // reserved
   std::optional<DateTime> lastVisitAt;     // the list's order metrics
   std::optional<Json> tags;                // reserved
@@ -42,23 +42,22 @@ struct CrmCustomer {
   Json toJson() const;
 
   // A none keeps the current value.
-  CrmCustomer copyWith(std::optional<double> totalSpent,
-                       std::optional<DateTime> lastVisitAt) const;
+  CrmCustomer copyWith(std::optional<double> totalSpent, std::optional<DateTime> lastVisitAt) const;
 };
 
 struct CrmLoyalty {
   std::optional<std::int64_t> currentPoints;
   std::optional<CrmTier> tier;  // reserved
   std::optional<QString> tierName;
-  std::optional<CrmTier> nextTier;                  // reserved
-  std::optional<std::int64_t> pointsToNextTier;     // reserved
-  std::optional<std::int64_t> nextTierThreshold;    // reserved
-  std::optional<DateTime> tierEvaluatedAt;          // reserved
-  std::optional<DateTime> pointsExpireAt;           // reserved
-  std::optional<std::int64_t> voucherCount;         // reserved
-  std::optional<std::int64_t> stampCurrent;         // reserved
-  std::optional<std::int64_t> stampTarget;          // reserved
-  std::optional<std::int64_t> rewardCount;          // reserved
+  std::optional<CrmTier> nextTier;                // reserved
+  std::optional<std::int64_t> pointsToNextTier;   // reserved
+  std::optional<std::int64_t> nextTierThreshold;  // reserved
+  std::optional<DateTime> tierEvaluatedAt;        // reserved
+  std::optional<DateTime> pointsExpireAt;         // reserved
+  std::optional<std::int64_t> voucherCount;       // reserved
+  std::optional<std::int64_t> stampCurrent;       // reserved
+  std::optional<std::int64_t> stampTarget;        // reserved
+  std::optional<std::int64_t> rewardCount;        // reserved
 
   bool operator==(const CrmLoyalty&) const = default;
   Json toJson() const;

@@ -29,11 +29,11 @@ struct Shop;
 // What the rules read of the session: the current shop, its currency and the clock.
 struct PriceSession {
   std::optional<QString> shopId;
-  std::optional<QString> timeZone;  // IANA name; none: no time-slot prices, always on sale
-  std::optional<double> shopTax;    // percent; none without a shop
-  bool isPriceIncludedTax = false;  // the shop's; false without a shop
+  std::optional<QString> timeZone;    // IANA name; none: no time-slot prices, always on sale
+  std::optional<double> shopTax;      // percent; none without a shop
+  bool isPriceIncludedTax = false;    // the shop's; false without a shop
   Currency currency = Currency::usd;  // the stored preference; the shop record carries none
-  const Clock* clock = nullptr;     // none: Clock::instance()
+  const Clock* clock = nullptr;       // none: Clock::instance()
 
   // An amount in cents rounded, halves away from zero, to the smallest unit the currency is
   // paid in: a cent of a dollar, a whole dong (a hundred cents).

@@ -175,19 +175,19 @@ OrderPrint populateMissingCategoryIds(const OrderPrint& order,
                                      [&](const Category& c) { return c.id == line.categoryId; });
       if (categories.empty() || known) continue;
     }
-    const auto match =
-        std::find_if(categories.begin(), categories.end(),
-                     [&](const Category& c) { return contains(c.itemIds, line.productId); });
+    const auto match = std::find_if(categories.begin(), categories.end(), [&](const Category& c) {
+      return contains(c.itemIds, line.productId);
+    });
     const Category* category = match == categories.end() ? nullptr : &*match;
-    logger().i(QStringLiteral("[DEBUG_POPULATE] item: %1, productId: %2, matchedCategory: %3, "
-                              "catId: %4, previousCategoryId: %5")
-                   .arg(line.productName.value_or(QStringLiteral("null")),
-                        line.productId.value_or(QStringLiteral("null")),
-                        category ? category->name.value_or(QStringLiteral("null"))
-                                 : QStringLiteral("null"),
-                        category ? category->id.value_or(QStringLiteral("null"))
-                                 : QStringLiteral("null"),
-                        line.categoryId.value_or(QStringLiteral("null"))));
+    logger().i(
+        QStringLiteral("[DEBUG_POPULATE] item: %1, productId: %2, matchedCategory: %3, "
+                       "catId: %4, previousCategoryId: %5")
+            .arg(
+                line.productName.value_or(QStringLiteral("null")),
+                line.productId.value_or(QStringLiteral("null")),
+                category ? category->name.value_or(QStringLiteral("null")) : QStringLiteral("null"),
+                category ? category->id.value_or(QStringLiteral("null")) : QStringLiteral("null"),
+                line.categoryId.value_or(QStringLiteral("null"))));
     if (category) line.categoryId = category->id;
   }
   return filled;

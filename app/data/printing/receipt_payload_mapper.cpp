@@ -480,12 +480,14 @@ Json ReceiptPayloadMapper::buildKitchenReceiptPayload(const KitchenReceiptInput&
   const Json dateTime = jsonText(payloadDateTimeText(shown));
   payload["Date_Time"] = dateTime;
   payload["dateTime"] = dateTime;
-  const Json updated = jsonText(payloadDateTimeText(in.updatedAt.value_or(in.orderTime.value_or(shown))));
+  const Json updated =
+      jsonText(payloadDateTimeText(in.updatedAt.value_or(in.orderTime.value_or(shown))));
   for (const char* key : {"Time", "Update_Time", "updateTime", "Updated_At", "updatedAt"})
     payload[key] = updated;
   payload["Create_Time"] =
       jsonText(payloadDateTimeText(in.createdAt.value_or(in.orderTime.value_or(shown))));
-  payload["deliveryTime"] = in.deliveryTime ? jsonText(payloadDateTimeText(*in.deliveryTime)) : Json();
+  payload["deliveryTime"] =
+      in.deliveryTime ? jsonText(payloadDateTimeText(*in.deliveryTime)) : Json();
   const QString note = in.note.value_or(QString()).trimmed();
   payload["Note"] = note.isEmpty() ? Json() : jsonText(note);
   payload["currencySymbol"] = jsonText(in.currencySymbol);

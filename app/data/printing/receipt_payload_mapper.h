@@ -6,8 +6,9 @@
 //
 // Amounts handed in are cents (dong too) and become display texts only here, written as the
 // screens write them: "$1,234.50", "$0.00", "-$5.50", "120.000 đ" (a no-break space before
-// the symbol), cents whenever the currency has them, rounding halves away from zero. Dates are shown in the machine's local
-// time. Texts in two languages follow the current locale: English, else Vietnamese.
+// the symbol), cents whenever the currency has them, rounding halves away from zero. Dates are
+// shown in the machine's local time. Texts in two languages follow the current locale: English,
+// else Vietnamese.
 //
 // Everything is static and returns new values. A row whose "productType" or size is not text
 // throws JsonError; the callers answer that with their failure responses.

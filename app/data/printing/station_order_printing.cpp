@@ -451,7 +451,7 @@ std::vector<OrderItemToPrint> labelList(const PosPrinterSetting& setting, const 
   }
   OrderItemToPrint base;
   base.incrementId = order.incrementId;
-  base.createdAt = printedAt          ? *printedAt
+  base.createdAt = printedAt         ? *printedAt
                    : order.createdAt ? *order.createdAt
                                      : DateTimeUtils::now();
   base.itemQuantity = before + total;
@@ -791,9 +791,9 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::labels(
   StationPrinter printer(station, deps_.printer);
   co_await printer.print(
       [&](StationSession& session) -> QCoro::Task<> {
-        co_await PrinterLabelUtil::printLabelsBatch(
-            session, currency, setting.cutPerItem, setting.dpi, setting.paperHeight,
-            std::move(list), setting.paperWidth);
+        co_await PrinterLabelUtil::printLabelsBatch(session, currency, setting.cutPerItem,
+                                                    setting.dpi, setting.paperHeight,
+                                                    std::move(list), setting.paperWidth);
       },
       cancel, kLabelCloseDelayMs);
   co_return PrintExecutionResult::printed();

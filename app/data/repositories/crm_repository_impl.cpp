@@ -75,8 +75,7 @@ QCoro::Task<BaseResponse<std::vector<CrmNote>>> CrmRepositoryImpl::getNotes(QStr
   co_return co_await guard(source_->notes(std::move(customerId)));
 }
 
-QCoro::Task<BaseResponse<CrmNote>> CrmRepositoryImpl::addNote(QString customerId,
-                                                              QString content) {
+QCoro::Task<BaseResponse<CrmNote>> CrmRepositoryImpl::addNote(QString customerId, QString content) {
   co_return co_await guard(source_->addNote(std::move(customerId), std::move(content)));
 }
 

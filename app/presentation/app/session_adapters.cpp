@@ -16,9 +16,9 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_interactor.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
 #include "app/presentation/kit/navigator.h"
 

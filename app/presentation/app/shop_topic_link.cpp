@@ -17,7 +17,9 @@ ShopTopicLink::ShopTopicLink(QString prefix, QString shopId, ShopTopicLinkDeps d
   if (!deps_.timers) deps_.timers = qtTimerScheduler();
 }
 
-ShopTopicLink::~ShopTopicLink() { stop(); }
+ShopTopicLink::~ShopTopicLink() {
+  stop();
+}
 
 void ShopTopicLink::log(LogLevel level, const QString& line) const {
   if (deps_.log) {
@@ -43,27 +45,27 @@ void ShopTopicLink::start() {
 }
 
 void ShopTopicLink::attempt() {
-  unawaited([](QPointer<ShopTopicLink> self,
-               std::shared_ptr<MQTTClientManager> client) -> QCoro::Task<> {
-    co_await client->connect();
-    if (!self || self->stopped_) {
-      client->disconnect();
-      co_return;
-    }
-    try {
-      client->subscribe(self->shopId_, self->prefix_);
-    } catch (const MqttConnectionError&) {
-      self->attemptFailed(u"the broker is not reachable"_s);
-      co_return;
-    }
-    if (self->listening_) co_return;
-    self->listening_ = true;
-    ShopTopicLink* raw = self.data();
-    QObject::connect(client->messagesStream(), &MqttMessageStream::messages, raw,
-                     [raw](const QList<MqttReceivedMessage>& messages) {
-                       if (!raw->stopped_ && raw->onMessages) raw->onMessages(messages);
-                     });
-  }(QPointer<ShopTopicLink>(this), client_));
+  unawaited(
+      [](QPointer<ShopTopicLink> self, std::shared_ptr<MQTTClientManager> client) -> QCoro::Task<> {
+        co_await client->connect();
+        if (!self || self->stopped_) {
+          client->disconnect();
+          co_return;
+        }
+        try {
+          client->subscribe(self->shopId_, self->prefix_);
+        } catch (const MqttConnectionError&) {
+          self->attemptFailed(u"the broker is not reachable"_s);
+          co_return;
+        }
+        if (self->listening_) co_return;
+        self->listening_ = true;
+        ShopTopicLink* raw = self.data();
+        QObject::connect(client->messagesStream(), &MqttMessageStream::messages, raw,
+                         [raw](const QList<MqttReceivedMessage>& messages) {
+                           if (!raw->stopped_ && raw->onMessages) raw->onMessages(messages);
+                         });
+      }(QPointer<ShopTopicLink>(this), client_));
 }
 
 void ShopTopicLink::attemptFailed(const QString& why) {

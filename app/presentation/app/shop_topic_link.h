@@ -31,8 +31,7 @@ class ShopTopicLink : public QObject {
   Q_OBJECT
 
  public:
-  ShopTopicLink(QString prefix, QString shopId, ShopTopicLinkDeps deps,
-                QObject* parent = nullptr);
+  ShopTopicLink(QString prefix, QString shopId, ShopTopicLinkDeps deps, QObject* parent = nullptr);
   ~ShopTopicLink() override;
 
   // Makes the client and connects in the background; nothing without a shop id.

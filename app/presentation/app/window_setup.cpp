@@ -33,16 +33,17 @@ QSize desktopWindowSize(QSize available) {
 WindowPlacement placeInArea(QRect area, QMargins frame, QSize wanted) {
   const int frameWidth = frame.left() + frame.right();
   const int frameHeight = frame.top() + frame.bottom();
-  const QSize room(std::max(0, area.width() - frameWidth), std::max(0, area.height() - frameHeight));
+  const QSize room(std::max(0, area.width() - frameWidth),
+                   std::max(0, area.height() - frameHeight));
   WindowPlacement placement;
   placement.size = wanted.boundedTo(room).expandedTo(QSize(0, 0));
   placement.minimum = kMinimumWindowSize.boundedTo(room);
-  QRect frameRect(QPoint(0, 0),
-                  QSize(placement.size.width() + frameWidth, placement.size.height() + frameHeight));
+  QRect frameRect(QPoint(0, 0), QSize(placement.size.width() + frameWidth,
+                                      placement.size.height() + frameHeight));
   frameRect.moveCenter(area.center());
   // An odd leftover rounds towards the top left, never past the area's edge.
-  placement.frameOrigin = QPoint(std::max(area.left(), frameRect.left()),
-                                 std::max(area.top(), frameRect.top()));
+  placement.frameOrigin =
+      QPoint(std::max(area.left(), frameRect.left()), std::max(area.top(), frameRect.top()));
   return placement;
 }
 

@@ -38,8 +38,8 @@ QSize desktopWindowSize(QSize available);
 // the wanted size limited so that the frame fits, the frame centred, and a minimum that never
 // asks for more than fits.
 struct WindowPlacement {
-  QSize size;         // the window without its frame
-  QPoint frameOrigin; // the frame's top left corner
+  QSize size;          // the window without its frame
+  QPoint frameOrigin;  // the frame's top left corner
   QSize minimum;
   bool operator==(const WindowPlacement&) const = default;
 };

@@ -134,7 +134,7 @@ int fontModeByte(const PosStyles& styles) {
 QByteArray Generator::sizeCommand(const PosStyles& styles) {
   const bool fontDue = fontMode_ && !fontOnWire_;
   if (!fontDue && (!enableBigFont_ || (styles.height == currentStyles_.height &&
-                                        styles.width == currentStyles_.width)))
+                                       styles.width == currentStyles_.width)))
     return {};
   QByteArray out;
   if (fontMode_) {

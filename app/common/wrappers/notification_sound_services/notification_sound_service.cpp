@@ -1,7 +1,7 @@
 #include "app/common/wrappers/notification_sound_services/notification_sound_service.h"
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/qlogging.h>
+#include <QtCore/QDeadlineTimer>
 #include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QAudioOutput>
 #include <QtMultimedia/QMediaDevices>

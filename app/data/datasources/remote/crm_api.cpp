@@ -10,7 +10,8 @@ const QString kCrmCustomers = QStringLiteral("/api/v1/kiosk/customers");
 // A record under "data", every field checked.
 template <class T>
 BaseResponse<T> strictRecord(const Json& body) {
-  return BaseResponse<T>::fromJson(body, [](JsonView value) { return JsonCodec<T>::decode(value); });
+  return BaseResponse<T>::fromJson(body,
+                                   [](JsonView value) { return JsonCodec<T>::decode(value); });
 }
 
 // A list under "data": anything but a list is an empty one; an element of the wrong shape fails
@@ -24,16 +25,15 @@ BaseResponse<std::vector<T>> strictList(const Json& body) {
 }
 
 BaseResponse<PaginationResponse<CrmKioskCustomerDto>> strictPage(const Json& body) {
-  return BaseResponse<PaginationResponse<CrmKioskCustomerDto>>::fromJson(
-      body, [](JsonView value) {
-        const JsonReader r(value);
-        PaginationResponse<CrmKioskCustomerDto> page;
-        page.data = r.opt<std::vector<CrmKioskCustomerDto>>("data");
-        page.total = r.get<std::int64_t>("total", 0);
-        page.pageIndex = r.opt<std::int64_t>("pageIndex");
-        page.pageSize = r.opt<std::int64_t>("pageSize");
-        return page;
-      });
+  return BaseResponse<PaginationResponse<CrmKioskCustomerDto>>::fromJson(body, [](JsonView value) {
+    const JsonReader r(value);
+    PaginationResponse<CrmKioskCustomerDto> page;
+    page.data = r.opt<std::vector<CrmKioskCustomerDto>>("data");
+    page.total = r.get<std::int64_t>("total", 0);
+    page.pageIndex = r.opt<std::int64_t>("pageIndex");
+    page.pageSize = r.opt<std::int64_t>("pageSize");
+    return page;
+  });
 }
 
 RestCall phoneCall(const QString& path, const QString& phone) {
@@ -47,10 +47,9 @@ RestCall phoneCall(const QString& path, const QString& phone) {
 CrmCustomerApiImpl::CrmCustomerApiImpl(std::shared_ptr<HttpClient> client, QString baseUrl)
     : RestApi(std::move(client), std::move(baseUrl)) {}
 
-QCoro::Task<BaseResponse<PaginationResponse<CrmKioskCustomerDto>>>
-CrmCustomerApiImpl::getCustomers(std::optional<QString> filter, int pageIndex, int pageSize,
-                                 std::optional<QString> sort, std::optional<QString> order,
-                                 std::optional<QString> tierId) {
+QCoro::Task<BaseResponse<PaginationResponse<CrmKioskCustomerDto>>> CrmCustomerApiImpl::getCustomers(
+    std::optional<QString> filter, int pageIndex, int pageSize, std::optional<QString> sort,
+    std::optional<QString> order, std::optional<QString> tierId) {
   RestCall call{.path = kCrmCustomers};
   call.query.add(QStringLiteral("pageIndex"), pageIndex)
       .add(QStringLiteral("pageSize"), pageSize)

@@ -36,11 +36,11 @@ class CrmCustomer360Api {
  public:
   virtual ~CrmCustomer360Api() = default;
   // `body`: normally a Customer360MetricsRequest encoded; sent as given.
-  virtual QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(
-      Json body) = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(Json body) = 0;
   virtual QCoro::Task<BaseResponse<Customer360SummaryDto>> getSummary(QString phone) = 0;
-  virtual QCoro::Task<BaseResponse<std::vector<Customer360OrderDto>>> getOrders(
-      QString phone, int pageIndex, int pageSize) = 0;
+  virtual QCoro::Task<BaseResponse<std::vector<Customer360OrderDto>>> getOrders(QString phone,
+                                                                                int pageIndex,
+                                                                                int pageSize) = 0;
   virtual QCoro::Task<BaseResponse<std::vector<Customer360FavoriteDto>>> getFavoriteProducts(
       QString phone, int pageIndex, int pageSize) = 0;
 };
@@ -64,8 +64,8 @@ class CrmCustomer360ApiImpl final : public CrmCustomer360Api, public RestApi {
   QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(Json body) override;
   QCoro::Task<BaseResponse<Customer360SummaryDto>> getSummary(QString phone) override;
   QCoro::Task<BaseResponse<std::vector<Customer360OrderDto>>> getOrders(QString phone,
-                                                                       int pageIndex,
-                                                                       int pageSize) override;
+                                                                        int pageIndex,
+                                                                        int pageSize) override;
   QCoro::Task<BaseResponse<std::vector<Customer360FavoriteDto>>> getFavoriteProducts(
       QString phone, int pageIndex, int pageSize) override;
 };

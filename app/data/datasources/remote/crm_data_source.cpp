@@ -98,9 +98,8 @@ std::optional<std::optional<QString>> CrmRemoteDataSource::cachedPhone(
 }
 
 QCoro::Task<CrmCustomerPage> CrmRemoteDataSource::list(CrmCustomerQuery query) {
-  auto page = unwrap(co_await customers_->getCustomers(query.search, query.page, 20,
-                                                       QStringLiteral("createdAt"), std::nullopt,
-                                                       query.tierId));
+  auto page = unwrap(co_await customers_->getCustomers(
+      query.search, query.page, 20, QStringLiteral("createdAt"), std::nullopt, query.tierId));
   std::vector<CrmCustomer> customers;
   for (const CrmKioskCustomerDto& item : page.data.value_or(std::vector<CrmKioskCustomerDto>{})) {
     if (item.id) phones_[*item.id] = item.phoneNumber;
@@ -133,9 +132,8 @@ QCoro::Task<std::vector<CrmCustomer>> CrmRemoteDataSource::enrichWithMetrics(
     enriched.reserve(customers.size());
     for (const CrmCustomer& c : customers) {
       const auto it = c.phoneNumber ? byPhone.find(*c.phoneNumber) : byPhone.end();
-      enriched.push_back(it == byPhone.end()
-                             ? c
-                             : c.copyWith(it->second.revenue, it->second.lastOrderAt));
+      enriched.push_back(
+          it == byPhone.end() ? c : c.copyWith(it->second.revenue, it->second.lastOrderAt));
     }
     co_return enriched;
   } catch (...) {

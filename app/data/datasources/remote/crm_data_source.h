@@ -49,8 +49,8 @@ class CrmDataSource {
   virtual QCoro::Task<CrmLoyalty> loyalty(QString customerId) = 0;
   // A customer without a phone: the empty statistics and lists, and no request.
   virtual QCoro::Task<CrmStats> stats(QString customerId) = 0;
-  virtual QCoro::Task<std::vector<CrmOrderSummary>> recentOrders(QString customerId,
-                                                                 int pageIndex, int pageSize) = 0;
+  virtual QCoro::Task<std::vector<CrmOrderSummary>> recentOrders(QString customerId, int pageIndex,
+                                                                 int pageSize) = 0;
   virtual QCoro::Task<std::vector<CrmFavoriteProduct>> favoriteProducts(QString customerId,
                                                                         int pageIndex,
                                                                         int pageSize) = 0;
@@ -81,8 +81,7 @@ class CrmRemoteDataSource final : public CrmDataSource {
   QCoro::Task<CrmStats> stats(QString customerId) override;
   QCoro::Task<std::vector<CrmOrderSummary>> recentOrders(QString customerId, int pageIndex,
                                                          int pageSize) override;
-  QCoro::Task<std::vector<CrmFavoriteProduct>> favoriteProducts(QString customerId,
-                                                                int pageIndex,
+  QCoro::Task<std::vector<CrmFavoriteProduct>> favoriteProducts(QString customerId, int pageIndex,
                                                                 int pageSize) override;
   QCoro::Task<std::vector<CrmNote>> notes(QString customerId) override;
   QCoro::Task<CrmNote> addNote(QString customerId, QString content) override;

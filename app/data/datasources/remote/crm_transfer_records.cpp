@@ -9,7 +9,8 @@ namespace zelmora {
 namespace {
 
 // The first of `keys` whose value is not null, as a number.
-std::optional<double> firstNumber(const JsonReader& r, std::initializer_list<std::string_view> keys) {
+std::optional<double> firstNumber(const JsonReader& r,
+                                  std::initializer_list<std::string_view> keys) {
   for (const std::string_view key : keys)
     if (auto value = r.opt<double>(key)) return value;
   return std::nullopt;

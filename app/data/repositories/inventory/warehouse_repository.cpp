@@ -27,8 +27,8 @@ QCoro::Task<WarehouseListResult> WarehouseRepositoryImpl::getWarehouses(
     std::optional<QString> filter, int limit, int start) {
   try {
     const auto result = co_await gql::run<gql::GetWarehousesPaginated>(
-        *client_, {.start = start, .limit = limit, .sort = QStringLiteral("name:asc"),
-                   .filter = filter});
+        *client_,
+        {.start = start, .limit = limit, .sort = QStringLiteral("name:asc"), .filter = filter});
     WarehouseListResult page;
     if (const auto& data = result.parsedData()) {
       const Json& warehouses = (*data)["getWarehouses"];

@@ -38,7 +38,8 @@ Json encodeLine(const Product& line) {
 Product decodeLine(const Json& json) {
   const JsonReader r(json);
   const std::optional<JsonView> product = r.value("product");
-  if (!product) throw JsonError(JsonError::Kind::missing, "a kept line without its product", "product");
+  if (!product)
+    throw JsonError(JsonError::Kind::missing, "a kept line without its product", "product");
   Product line = Product::fromJson(*product);
   line.uuid = r.opt<QString>("uuid");
   line.note = r.opt<QString>("note");
@@ -95,8 +96,8 @@ Cart OpenCartsStore::decode(const Json& json) {
   cart.note = r.get<QString>("note", QString());
   cart.extraFeesSelected =
       makeSharedList(r.get<std::vector<ExtraFee>>("extraFeesSelected", std::vector<ExtraFee>{}));
-  cart.extraFeeIdsDeselected = makeSharedList(
-      r.get<std::vector<QString>>("extraFeeIdsDeselected", std::vector<QString>{}));
+  cart.extraFeeIdsDeselected =
+      makeSharedList(r.get<std::vector<QString>>("extraFeeIdsDeselected", std::vector<QString>{}));
   cart.numOfPeople = r.get<std::int64_t>("numOfPeople", 1);
   cart.discountsSelected =
       makeSharedList(r.get<std::vector<Discount>>("discountsSelected", std::vector<Discount>{}));
@@ -185,8 +186,9 @@ std::optional<KeptCarts> OpenCartsStore::take(const QString& userId, const QStri
   all.erase(found);
   write(all);
   if (kept.carts.empty()) return std::nullopt;
-  const bool activeKnown = std::any_of(kept.carts.begin(), kept.carts.end(),
-                                       [&](const CartEntry& e) { return e.id == kept.activeCartId; });
+  const bool activeKnown =
+      std::any_of(kept.carts.begin(), kept.carts.end(),
+                  [&](const CartEntry& e) { return e.id == kept.activeCartId; });
   if (!activeKnown) kept.activeCartId = kept.carts.back().id;
   return kept;
 }

@@ -34,8 +34,9 @@ bool amountsBounded(const std::vector<GiftCard>& lines) {
 }
 
 void refuseAmount() {
-  logger().w(u"Refused a gift-card line whose price or amount is not finite, below zero or "
-             u"beyond 10^13 cents"_s);
+  logger().w(
+      u"Refused a gift-card line whose price or amount is not finite, below zero or "
+      u"beyond 10^13 cents"_s);
 }
 
 // The line with the quantities added, or none past the quantity bound.

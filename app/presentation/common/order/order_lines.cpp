@@ -59,8 +59,7 @@ double unitTax(const std::vector<LinkedProductGroup>& groups, const Product& rec
       t += LinkedProductExt::taxAmount(linked, p, session) * static_cast<double>(linked.quantity);
   if (size)
     return ProductSizeExt::taxAmountWithDynamic(*size, p, record.settingPrices,
-                                                ProductExt::taxRate(record.tax, session),
-                                                session) +
+                                                ProductExt::taxRate(record.tax, session), session) +
            t;
   return ProductExt::taxAmountValue(record, p, session) + t;
 }

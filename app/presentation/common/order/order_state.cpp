@@ -257,10 +257,8 @@ bool OrderStateExt::hasActiveItems(const OrderState& s) {
 PricedLines OrderStateExt::pricedLines(const OrderState& s, const OrderPricing& p) {
   double tax = 0;
   for (const ItemToCalPrice& row : items(s, p)) tax += row.taxAmount * static_cast<double>(row.qty);
-  return {.gross = grossSubTotal(s, p),
-          .net = subTotal(s, p),
-          .tax = tax,
-          .any = hasActiveItems(s)};
+  return {
+      .gross = grossSubTotal(s, p), .net = subTotal(s, p), .tax = tax, .any = hasActiveItems(s)};
 }
 
 CartTotals OrderStateExt::totals(const OrderState& s, const OrderPricing& p) {

@@ -8,8 +8,7 @@ namespace zelmora {
 void PrinterEditOrderBridge::startPrintPreparedEditOrder(
     std::optional<PreparedKitchenPrint> added, std::optional<PreparedKitchenPrint> voided) {
   const auto printer = printer_ ? printer_() : nullptr;
-  if (printer)
-    printer->add(StartPrintPreparedEditOrderEvent{std::move(added), std::move(voided)});
+  if (printer) printer->add(StartPrintPreparedEditOrderEvent{std::move(added), std::move(voided)});
 }
 
 void PrinterEditOrderBridge::startPrintMoveTable(QString orderId, QString oldTableName,

@@ -21,9 +21,10 @@ namespace zelmora {
 class FollowUpStationPrinter {
  public:
   virtual ~FollowUpStationPrinter() = default;
-  virtual QCoro::Task<PrintExecutionResult> printLabel(
-      POSPrinterDevice station, OrderPrint order, PrintActionTypeEnum actionType,
-      std::optional<PreparedKitchenPrint> prepared, bool force, PrintCancellation cancel) = 0;
+  virtual QCoro::Task<PrintExecutionResult> printLabel(POSPrinterDevice station, OrderPrint order,
+                                                       PrintActionTypeEnum actionType,
+                                                       std::optional<PreparedKitchenPrint> prepared,
+                                                       bool force, PrintCancellation cancel) = 0;
   virtual QCoro::Task<PrintExecutionResult> printVoidKitchenReceipt(
       POSPrinterDevice station, OrderPrint order, QString deviceName, bool isCancel,
       std::optional<PreparedKitchenPrint> prepared, PrintCancellation cancel) = 0;

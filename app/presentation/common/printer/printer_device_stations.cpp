@@ -35,11 +35,11 @@ void trackConfigChanged(const PrinterDeviceBloc& bloc,
   if (!analytics) return;
   const PrintTransport transport =
       station ? analyticsTransport(station->type) : PrintTransport::unknown;
-  track(*analytics, AnalyticsEvent::printerConfigChanged(
-                        operation, stored ? AnalyticsOutcome::success : AnalyticsOutcome::failure,
-                        transport, stationMode(station),
-                        stored ? std::nullopt
-                               : std::optional(PrinterConfigFailureCode::persist_failed)));
+  track(*analytics,
+        AnalyticsEvent::printerConfigChanged(
+            operation, stored ? AnalyticsOutcome::success : AnalyticsOutcome::failure, transport,
+            stationMode(station),
+            stored ? std::nullopt : std::optional(PrinterConfigFailureCode::persist_failed)));
 }
 
 std::shared_ptr<DataManager> requireStore(const PrinterDeviceBloc& bloc) {
@@ -122,8 +122,9 @@ void logFailedTest(const PrinterDeviceBloc& bloc, const POSPrinterDevice& statio
   const bool timedOut = isTimeoutError(error);
   Json fields = Json::object();
   fields["isTimeout"] = timedOut;
-  fields["errorCode"] = timedOut ? std::string("tcp_timeout")
-                                 : analyticsName(PrintDispatcher::printFailureCode(error)).toStdString();
+  fields["errorCode"] = timedOut
+                            ? std::string("tcp_timeout")
+                            : analyticsName(PrintDispatcher::printFailureCode(error)).toStdString();
   fields["connectionType"] = toJson(station.type);
   fields["paperSize"] = toJson(station.paperSize);
   fields["printerMode"] = toJson(station.mode);

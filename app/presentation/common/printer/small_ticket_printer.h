@@ -24,8 +24,7 @@ class SmallTicketPrinter {
   // `amount` in cents.
   virtual QCoro::Task<PrintExecutionResult> printWithdrawalReceipt(POSPrinterDevice station,
                                                                    QString reason, DateTime time,
-                                                                   QString staffName,
-                                                                   double amount,
+                                                                   QString staffName, double amount,
                                                                    PrintCancellation cancel) = 0;
   virtual QCoro::Task<PrintExecutionResult> printShift(
       POSPrinterDevice station, std::vector<CustomerReceiptImageRes> receipts,
@@ -33,8 +32,9 @@ class SmallTicketPrinter {
   virtual QCoro::Task<PrintExecutionResult> printCreditBill(POSPrinterDevice station,
                                                             CustomerReceiptImageRes receipt,
                                                             PrintCancellation cancel) = 0;
-  virtual QCoro::Task<PrintExecutionResult> printCreditBillDecline(
-      POSPrinterDevice station, CustomerReceiptImageRes receipt, PrintCancellation cancel) = 0;
+  virtual QCoro::Task<PrintExecutionResult> printCreditBillDecline(POSPrinterDevice station,
+                                                                   CustomerReceiptImageRes receipt,
+                                                                   PrintCancellation cancel) = 0;
   // `qrImage` is a link or a data URI; it wins over the text.
   virtual QCoro::Task<PrintExecutionResult> printQRCodePayment(POSPrinterDevice station,
                                                                std::optional<QString> qrImage,
@@ -50,9 +50,9 @@ class SmallTicketPrinter {
 class AppSmallTicketPrinter final : public SmallTicketPrinter {
  public:
   explicit AppSmallTicketPrinter(StationSmallTicketsDeps deps = {}) : tickets_(std::move(deps)) {}
-  QCoro::Task<PrintExecutionResult> printWithdrawalReceipt(POSPrinterDevice station,
-                                                           QString reason, DateTime time,
-                                                           QString staffName, double amount,
+  QCoro::Task<PrintExecutionResult> printWithdrawalReceipt(POSPrinterDevice station, QString reason,
+                                                           DateTime time, QString staffName,
+                                                           double amount,
                                                            PrintCancellation cancel) override {
     return tickets_.printWithdrawalReceipt(std::move(station), std::move(reason), time,
                                            std::move(staffName), amount, std::move(cancel));

@@ -20,9 +20,9 @@ Stream<BaseResponse<std::vector<TableGroup>>> TableInteractorImpl::getTableGroup
 Stream<BaseResponse<KioskTableManagement>> TableInteractorImpl::getTables(
     QString shopId, QString tableGroupId, std::optional<QString> filter) {
   // An empty id is a search across every group: sent without a group, and never stored.
-  return repository_->getTables(filter, true, shopId,
-                                tableGroupId.isEmpty() ? std::nullopt
-                                                       : std::optional<QString>(tableGroupId));
+  return repository_->getTables(
+      filter, true, shopId,
+      tableGroupId.isEmpty() ? std::nullopt : std::optional<QString>(tableGroupId));
 }
 
 QCoro::Task<BaseResponse<KioskCountTableByStatus>> TableInteractorImpl::getCountTableByStatus(

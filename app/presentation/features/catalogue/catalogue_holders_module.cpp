@@ -7,8 +7,8 @@
 #include "app/presentation/common/cart/cart_sources.h"
 #include "app/presentation/features/catalogue/bloc/home_config_cubit.h"
 #include "app/presentation/features/catalogue/gift_card/bloc/gift_card_bloc.h"
-#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/catalogue/gift_card/bloc/gift_card_interactor.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/catalogue/product/bloc/product_interactor.h"
 
 namespace zelmora {

@@ -44,8 +44,7 @@ QCoro::Task<BaseResponse<std::vector<CrmNote>>> CrmInteractorImpl::getNotes(QStr
   return repository_->getNotes(std::move(customerId));
 }
 
-QCoro::Task<BaseResponse<CrmNote>> CrmInteractorImpl::addNote(QString customerId,
-                                                              QString content) {
+QCoro::Task<BaseResponse<CrmNote>> CrmInteractorImpl::addNote(QString customerId, QString content) {
   return repository_->addNote(std::move(customerId), std::move(content));
 }
 

@@ -4,9 +4,9 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/repositories/kds_repository.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 
 namespace zelmora {
 

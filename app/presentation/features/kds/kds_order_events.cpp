@@ -5,8 +5,8 @@
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/data/models/realtime_message.h"
-#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 
 using namespace Qt::Literals::StringLiterals;
 

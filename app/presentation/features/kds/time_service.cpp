@@ -4,8 +4,8 @@
 
 namespace zelmora {
 
-TimeService::TimeService(std::shared_ptr<const Clock> clock,
-                         std::shared_ptr<TimerScheduler> timers, QObject* parent)
+TimeService::TimeService(std::shared_ptr<const Clock> clock, std::shared_ptr<TimerScheduler> timers,
+                         QObject* parent)
     : QObject(parent), clock_(std::move(clock)), timers_(std::move(timers)) {
   if (!timers_) timers_ = qtTimerScheduler();
 }

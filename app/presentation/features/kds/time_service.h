@@ -23,8 +23,7 @@ class TimeService : public QObject {
 
   // `clock` none: the process clock; `timers` none: Qt timers.
   explicit TimeService(std::shared_ptr<const Clock> clock = nullptr,
-                       std::shared_ptr<TimerScheduler> timers = nullptr,
-                       QObject* parent = nullptr);
+                       std::shared_ptr<TimerScheduler> timers = nullptr, QObject* parent = nullptr);
   ~TimeService() override;
 
   static TimeService& instance();

@@ -3,11 +3,11 @@
 #include <QCoro/QCoroSignal>
 #include <QtCore/QPointer>
 
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
-#include "app/presentation/common/payment/payment_error_type.h"
-#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/toast.h"

@@ -24,7 +24,9 @@ ServingOrderRealtime::ServingOrderRealtime(std::shared_ptr<ServingOrderBloc> blo
                                            ServingOrderRealtimeHooks hooks)
     : bloc_(std::move(bloc)), hooks_(std::move(hooks)) {}
 
-ServingOrderRealtime::~ServingOrderRealtime() { stop(); }
+ServingOrderRealtime::~ServingOrderRealtime() {
+  stop();
+}
 
 void ServingOrderRealtime::start() {
   if (link_) return;
@@ -39,7 +41,9 @@ void ServingOrderRealtime::stop() {
   if (link_) link_->stop();
 }
 
-QString ServingOrderRealtime::topic(const QString& shopId) { return prefix + u'_' + shopId; }
+QString ServingOrderRealtime::topic(const QString& shopId) {
+  return prefix + u'_' + shopId;
+}
 
 void ServingOrderRealtime::logError(const QString& line) const {
   if (hooks_.logError)
@@ -75,7 +79,8 @@ void ServingOrderRealtime::handleOrderEvent(const QByteArray& payload) {
     return;
   }
   if (name.value->event != OrderEventEnum::item_change) return;
-  const auto decoded = decodeRealtimePayload<PublishOrderChangeEvent>(payload, "PublishOrderChangeEvent");
+  const auto decoded =
+      decodeRealtimePayload<PublishOrderChangeEvent>(payload, "PublishOrderChangeEvent");
   if (!decoded.ok()) {
     logError(QString::fromStdString(decoded.error));
     return;

@@ -21,10 +21,10 @@ namespace zelmora {
 class ServingOrderBloc;
 
 struct ServingOrderRealtimeHooks {
-  std::function<QString()> shopId;                     // the signed-in shop, empty without one
+  std::function<QString()> shopId;  // the signed-in shop, empty without one
   std::function<void(const QString& orderId)> notiNewOrder;  // announces a new order
-  std::function<void(const QString& line)> logError;  // none: the process logger
-  ShopTopicLinkDeps link;  // no client factory: no connection
+  std::function<void(const QString& line)> logError;         // none: the process logger
+  ShopTopicLinkDeps link;                                    // no client factory: no connection
 };
 
 class ServingOrderRealtime {

@@ -8,10 +8,10 @@
 #include "app/data/repositories/order_repository.h"
 #include "app/data/repositories/table_repository.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/features/split_order/bloc/split_order_cubit.h"
 #include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
-#include "app/presentation/common/table/table_order_interactor.h"
 
 namespace zelmora {
 

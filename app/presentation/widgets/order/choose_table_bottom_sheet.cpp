@@ -75,7 +75,7 @@ ChooseTableBottomSheet::ChooseTableBottomSheet(OnTableChanged onChanged,
   nothingColumn->addWidget(nothingHere(u"nothing_here"_s));
   // A load that failed (no connection to the shop) says so instead of an empty picture alone.
   auto* unloaded = new ThemedLabel(kitText("common.offlineListEmpty"), TextRole::bodyLarge,
-                              color(AppColors::text));
+                                   color(AppColors::text));
   unloaded->setObjectName(u"tablesNotLoaded"_s);
   unloaded->setAlignment(Qt::AlignCenter);
   unloaded->setWordWrap(true);

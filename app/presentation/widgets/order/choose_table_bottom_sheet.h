@@ -60,9 +60,9 @@ class ChooseTableBottomSheet : public QWidget {
   std::shared_ptr<TableCubit> tables_;
   std::shared_ptr<SelectTableCubit> selectTable_;
   QString lastSearch_;
-  QWidget* nothing_;  // the picture without groups
+  QWidget* nothing_;   // the picture without groups
   QWidget* unloaded_;  // and why, when the groups could not be loaded
-  QWidget* body_;     // search, tabs and the list
+  QWidget* body_;      // search, tabs and the list
   QLineEdit* search_;
   TableGroupTabWidget* tabs_;
   QWidget* emptyList_;  // the picture for an empty list

@@ -4,20 +4,20 @@
 #include <QtCore/QUuid>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGraphicsPathItem>
 #include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 
+#include "app/common/utils/clock.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/choose_table_visualize_widget.h"
 #include "app/presentation/widgets/order/flow_chart.h"
 #include "app/presentation/widgets/order/table_card_host.h"
-#include "app/common/utils/clock.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -117,8 +117,7 @@ TableVisualizeWidget::~TableVisualizeWidget() {
   chart_ = nullptr;
 }
 
-double TableVisualizeWidget::canvasHeight(const std::vector<TableInfo>& tables,
-                                          double viewHeight) {
+double TableVisualizeWidget::canvasHeight(const std::vector<TableInfo>& tables, double viewHeight) {
   std::optional<double> smallest;
   for (const TableInfo& table : tables)
     if (table.isVisualize && table.ratioHeight > 0.01)
@@ -240,7 +239,8 @@ void TableVisualizeWidget::moveFocus(int step) {
   if (const FlowElement* e = dashboard_->scaledElement(focusedId_))
     ensureVisible(static_cast<int>(e->position.x() + e->size.width() / 2),
                   static_cast<int>(e->position.y() + e->size.height() / 2),
-                  static_cast<int>(e->size.width() / 2) + 8, static_cast<int>(e->size.height() / 2) + 8);
+                  static_cast<int>(e->size.width() / 2) + 8,
+                  static_cast<int>(e->size.height() / 2) + 8);
 }
 
 void TableVisualizeWidget::placeFocusFrame() {

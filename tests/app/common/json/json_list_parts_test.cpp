@@ -83,12 +83,13 @@ TEST(JsonListPartsTest, AListInsideAPartIsOnePart) {
   const auto outer = numbers(10'000, {});
   const auto inner = numbers(10'000, {});
   std::atomic<int> nestedSplits{0};
-  decodeListInParts<Part>(outer->root().elements(), [&](JsonView::ElementIterator it,
-                                                        std::size_t end) {
-    EXPECT_TRUE(json_parts::insidePart());
-    if (json_parts::partStarts(inner->root().elements()).size() > 1) ++nestedSplits;
-    return decodeNumbers(it, end);
-  });
+  decodeListInParts<Part>(outer->root().elements(),
+                          [&](JsonView::ElementIterator it, std::size_t end) {
+                            EXPECT_TRUE(json_parts::insidePart());
+                            if (json_parts::partStarts(inner->root().elements()).size() > 1)
+                              ++nestedSplits;
+                            return decodeNumbers(it, end);
+                          });
   EXPECT_EQ(nestedSplits.load(), 0);
   EXPECT_FALSE(json_parts::insidePart());
 }

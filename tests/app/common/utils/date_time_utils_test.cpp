@@ -10,9 +10,9 @@
 #include "app/common/utils/clock.h"
 #include "app/common/utils/currency.h"
 #include "app/common/utils/date_time_utils.h"
+#include "fake_utils_context.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
-#include "fake_utils_context.h"
 
 namespace zelmora {
 namespace {

@@ -156,12 +156,11 @@ TEST_F(LoggerFixture, TheFileGetsOnePlainLinePerEventAndOnlyAnErrorIsBoxedOnTheC
     EXPECT_FALSE(file.contains(art)) << art;
   // The console: ordinary events one line each, without box or stack; the error its block.
   const QString console = QString::fromUtf8(console_);
-  EXPECT_TRUE(console.startsWith(coloured(12, {"09:05:03.007 💡 [AUTH] signed in"}).join('\n') +
-                                 '\n' +
-                                 coloured(208, {"09:05:03.007 ⚠️ [SHIFT] late",
-                                                "             ⚠️   by ten minutes"})
-                                     .join('\n') +
-                                 '\n'))
+  EXPECT_TRUE(console.startsWith(
+      coloured(12, {"09:05:03.007 💡 [AUTH] signed in"}).join('\n') + '\n' +
+      coloured(208, {"09:05:03.007 ⚠️ [SHIFT] late", "             ⚠️   by ten minutes"})
+          .join('\n') +
+      '\n'))
       << console.toStdString();
   EXPECT_EQ(console.count(kTop), 1);
   EXPECT_TRUE(console.contains("│ #0   main (a.cpp:1)")) << "the error keeps its stack";
@@ -235,11 +234,11 @@ TEST_F(LoggerFixture, MapAndListMessagesAreJsonIndentedByTwoBlanksAndMasked) {
       R"({"shop":"s1","pin":"1234","items":[1,{"accessToken":"abc123"}],"note":"Bearer eyJx.y.z"})");
   logger->log(LogLevel::info, map, std::nullopt, kInfoStack);
   const QString in(13, u' ');
-  const QStringList mapBlock = coloured(
-      12, {"09:05:03.007 💡 {", in + "💡   \"shop\": \"s1\",", in + "💡   \"pin\": \"***\",",
-           in + "💡   \"items\": [", in + "💡     1,", in + "💡     {",
-           in + "💡       \"accessToken\": \"***\"", in + "💡     }", in + "💡   ],",
-           in + "💡   \"note\": \"Bearer ***\"", in + "💡 }"});
+  const QStringList mapBlock =
+      coloured(12, {"09:05:03.007 💡 {", in + "💡   \"shop\": \"s1\",", in + "💡   \"pin\": \"***\",",
+                    in + "💡   \"items\": [", in + "💡     1,", in + "💡     {",
+                    in + "💡       \"accessToken\": \"***\"", in + "💡     }", in + "💡   ],",
+                    in + "💡   \"note\": \"Bearer ***\"", in + "💡 }"});
   EXPECT_EQ(console_, mapBlock.join('\n').toUtf8() + '\n');
 
   console_.clear();

@@ -24,11 +24,10 @@ TEST(CrmRecordsTest, CustomerWritesEveryKeyInOrderWithReservedOnesNull) {
   const Json json = sampleCustomer().toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "code", "name", "phoneNumber", "email", "dob",
-                                            "tier", "tierName", "points", "totalSpent",
-                                            "visitCount", "lastVisitAt", "tags", "avatarColor",
-                                            "shopId", "attributes", "attributeLabels",
-                                            "attributeDetails"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "id", "code", "name", "phoneNumber", "email", "dob", "tier", "tierName",
+                      "points", "totalSpent", "visitCount", "lastVisitAt", "tags", "avatarColor",
+                      "shopId", "attributes", "attributeLabels", "attributeDetails"}));
   for (const char* reserved : {"tier", "visitCount", "tags", "avatarColor"})
     EXPECT_TRUE(json[reserved].is_null()) << reserved;
   EXPECT_EQ(json["totalSpent"], 125050);
@@ -86,7 +85,8 @@ TEST(CrmRecordsTest, KpiReadsAnyNumberAsItsIntegerPartAndNothingAsZero) {
       {R"({"totalCustomers": 28, "vipCount": null, "todayCount": 1.0, "birthdayCount": 2})",
        {.totalCustomers = 28, .todayCount = 1, .birthdayCount = 2}},
   };
-  for (const Case& c : cases) EXPECT_EQ(CrmKpi::fromJson(Json::parse(c.json)), c.expected) << c.json;
+  for (const Case& c : cases)
+    EXPECT_EQ(CrmKpi::fromJson(Json::parse(c.json)), c.expected) << c.json;
   EXPECT_THROW(CrmKpi::fromJson(Json::parse(R"({"vipCount": "3"})")), JsonError);
   EXPECT_EQ(CrmKpi::zero(), CrmKpi{});
   EXPECT_EQ(CrmKpi{.vipCount = 2}.copyWith(28), (CrmKpi{.totalCustomers = 28, .vipCount = 2}));
@@ -122,17 +122,18 @@ TEST(CrmRecordsTest, EnumerationsTextsAndOrders) {
   }
   EXPECT_EQ(zelmora::toJson(CrmTier::vip), "vip");
   EXPECT_FALSE(fromJson<CrmTier>("diamond"));
-  EXPECT_EQ(std::vector<CrmDetailSection>(std::begin(kCrmDetailSections),
-                                          std::end(kCrmDetailSections)),
-            (std::vector<CrmDetailSection>{CrmDetailSection::loyalty, CrmDetailSection::stats,
-                                           CrmDetailSection::favorites, CrmDetailSection::orders,
-                                           CrmDetailSection::notes}));
+  EXPECT_EQ(
+      std::vector<CrmDetailSection>(std::begin(kCrmDetailSections), std::end(kCrmDetailSections)),
+      (std::vector<CrmDetailSection>{CrmDetailSection::loyalty, CrmDetailSection::stats,
+                                     CrmDetailSection::favorites, CrmDetailSection::orders,
+                                     CrmDetailSection::notes}));
   EXPECT_EQ(static_cast<int>(CrmDetailListKind::favorites), 0);
   EXPECT_EQ(static_cast<int>(CrmDetailListKind::orders), 1);
   const CrmCustomerQuery query{.page = 2, .search = QStringLiteral("an")};
   EXPECT_EQ(query, (CrmCustomerQuery{.page = 2, .search = QStringLiteral("an")}));
-  EXPECT_NE(query, (CrmCustomerQuery{.page = 2, .search = QStringLiteral("an"),
-                                     .tierId = QStringLiteral("t-gold")}));
+  EXPECT_NE(query,
+            (CrmCustomerQuery{
+                .page = 2, .search = QStringLiteral("an"), .tierId = QStringLiteral("t-gold")}));
 }
 
 }  // namespace

@@ -665,8 +665,7 @@ TEST(LabelTicket, PreparedPrintGivesTheLinesTheCurrencyAndGoesOnWithTheOrdersNum
     const char* first;
     const char* second;
   } cases[] = {
-      {"the saved order", floorOrder({floorLine("Old tea", "p-1", 3), added}), "17#4/5",
-       "17#5/5"},
+      {"the saved order", floorOrder({floorLine("Old tea", "p-1", 3), added}), "17#4/5", "17#5/5"},
       {"only the prepared lines", prepared.orderPrint, "17#1/2", "17#2/2"},
   };
   for (const auto& c : cases) {

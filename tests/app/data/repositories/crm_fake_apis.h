@@ -84,8 +84,7 @@ class FakeFigures final : public zelmora::CrmCustomer360Api {
   bool metricsFail = false;
   std::optional<Json> summaryErrors;
 
-  QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(
-      Json body) override {
+  QCoro::Task<BaseResponse<std::vector<Customer360MetricsDto>>> queryMetrics(Json body) override {
     log_.calls.push_back(u"queryMetrics"_s);
     std::vector<QString> phones;
     for (const auto& v : body["filters"][0]["values"])
@@ -108,7 +107,7 @@ class FakeFigures final : public zelmora::CrmCustomer360Api {
     co_return ok(s);
   }
   QCoro::Task<BaseResponse<std::vector<zelmora::Customer360OrderDto>>> getOrders(QString phone, int,
-                                                                       int) override {
+                                                                                 int) override {
     log_.calls.push_back(u"orders "_s + phone);
     co_return ok(std::vector<zelmora::Customer360OrderDto>{});
   }
@@ -130,6 +129,8 @@ inline CrmKioskCustomerDto person(int i, std::optional<QString> phone) {
   return c;
 }
 
-inline QString phoneOf(int i) { return u"+1555%1"_s.arg(i, 4, 10, QLatin1Char('0')); }
+inline QString phoneOf(int i) {
+  return u"+1555%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+}
 
 }  // namespace zelmora_test

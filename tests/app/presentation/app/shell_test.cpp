@@ -228,8 +228,7 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
 
   root.onLogout();
   EXPECT_EQ(calls, (QStringList{u"keep"_s, u"holders"_s, u"tables"_s, u"priceIncludedTax"_s,
-                                u"printFailures"_s, u"terminals"_s, u"filters"_s,
-                                u"customers"_s}));
+                                u"printFailures"_s, u"terminals"_s, u"filters"_s, u"customers"_s}));
   EXPECT_EQ(root.navigator()->depth(), 1);
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::onboarding);
 
@@ -253,9 +252,9 @@ TEST(AppRootTest, SignOutResetsInOrderAndShowsOnboarding) {
   UserInfo minh;
   minh.id = u"u2"_s;
   zelmora_test::runTask(root.onSwitchAccount(other, minh, shop, lan));
-  EXPECT_EQ(calls, (QStringList{u"keep u1 s1"_s, u"holders"_s, u"priceIncludedTax"_s,
-                                u"printFailures"_s, u"filters"_s, u"customers"_s,
-                                u"catalogue s2"_s, u"setting"_s}));
+  EXPECT_EQ(calls,
+            (QStringList{u"keep u1 s1"_s, u"holders"_s, u"priceIncludedTax"_s, u"printFailures"_s,
+                         u"filters"_s, u"customers"_s, u"catalogue s2"_s, u"setting"_s}));
   EXPECT_EQ(root.navigator()->top()->settings().name, RouteName::startShift);
   EXPECT_FALSE(root.loaderVisible());
   calls.clear();

@@ -49,7 +49,8 @@ class ShopTopicLinkTest : public testing::Test {
   QList<MqttReceivedMessage> received;
 };
 
-TEST_F(ShopTopicLinkTest, AFailedFirstConnectionIsRetriedUntilSubscribedAndEachResubscriptionCounts) {
+TEST_F(ShopTopicLinkTest,
+       AFailedFirstConnectionIsRetriedUntilSubscribedAndEachResubscriptionCounts) {
   ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
   broker.kill();
   auto link = makeLink(u"shop-1"_s);

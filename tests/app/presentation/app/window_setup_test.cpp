@@ -85,10 +85,11 @@ TEST(WindowSetupTest, TheFrameFitsTheFreeArea) {
       {"laptop, title bar", {0, 0, 1366, 768}, titleBar, {{1280, 723}, {42, 0}, {960, 640}}},
       {"laptop, no frame", {0, 0, 1366, 768}, {}, {{1280, 768}, {43, 0}, {960, 640}}},
       {"small screen, title bar", {0, 0, 960, 640}, titleBar, {{958, 595}, {0, 0}, {958, 595}}},
-      {"large screen under a panel", {0, 30, 1920, 1050}, titleBar,
+      {"large screen under a panel",
+       {0, 30, 1920, 1050},
+       titleBar,
        {{1280, 900}, {319, 82}, {960, 640}}},
-      {"second display", {1920, 0, 1024, 728}, {2, 2, 2, 2},
-       {{1020, 724}, {1920, 0}, {960, 640}}},
+      {"second display", {1920, 0, 1024, 728}, {2, 2, 2, 2}, {{1020, 724}, {1920, 0}, {960, 640}}},
   };
   for (const Case& c : cases) {
     const QSize wanted = zelmora::desktopWindowSize(c.area.size());
@@ -96,8 +97,7 @@ TEST(WindowSetupTest, TheFrameFitsTheFreeArea) {
     EXPECT_EQ(placed.size, c.expected.size) << c.name;
     EXPECT_EQ(placed.frameOrigin, c.expected.frameOrigin) << c.name;
     EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
-    const QRect frame(placed.frameOrigin,
-                      placed.size.grownBy(c.frame));
+    const QRect frame(placed.frameOrigin, placed.size.grownBy(c.frame));
     EXPECT_TRUE(c.area.contains(frame)) << c.name;
   }
 }

@@ -67,7 +67,8 @@ TEST_F(ModalFramesTest, FocusStartsSafeStaysInsideAndComesBack) {
   auto* row = new QHBoxLayout(content);
   ButtonOptions destructive;
   destructive.background = color(AppColors::destructive);
-  auto* end = new ButtonContainer(QStringLiteral("End shift"), [] {}, destructive);
+  auto* end = new ButtonContainer(
+      QStringLiteral("End shift"), [] {}, destructive);
   end->setObjectName(QStringLiteral("end"));
   bool breakTaken = false;
   auto* pause = new ButtonContainer(QStringLiteral("Break"), [&] { breakTaken = true; });

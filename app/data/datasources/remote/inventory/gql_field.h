@@ -59,11 +59,10 @@ inline Json gqlEncode(const DateTime& value) {
   return value.toIso8601String();
 }
 template <class T>
-Json gqlEncode(const T& value)
-  requires requires { value.toJson(); }
-{
-  return value.toJson();
+Json gqlEncode(const T& value) requires requires {
+  value.toJson();
 }
+{ return value.toJson(); }
 template <class T>
 Json gqlEncode(const std::vector<T>& values) {
   Json out = Json::array();

@@ -44,8 +44,8 @@ struct GqlFieldSpec {
   GqlKind kind = GqlKind::text;
   bool nullable = true;
   bool isList = false;
-  bool elementsNullable = false;  // lists only
-  std::vector<GqlFieldSpec> fields;   // objects only
+  bool elementsNullable = false;     // lists only
+  std::vector<GqlFieldSpec> fields;  // objects only
 
   bool operator==(const GqlFieldSpec&) const = default;
 };
@@ -63,7 +63,7 @@ GqlFieldSpec list(GqlFieldSpec element, Nullable nullable);
 
 struct GqlVariable {
   std::string name;
-  std::string type;  // as in the document: "Int!", "CreateUnitRequest!"
+  std::string type;                         // as in the document: "Int!", "CreateUnitRequest!"
   std::optional<std::string> defaultValue;  // as in the document: "0", "false"
 
   bool operator==(const GqlVariable&) const = default;

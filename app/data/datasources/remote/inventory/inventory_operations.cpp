@@ -39,8 +39,8 @@ GqlFieldSpec level(std::string name) {
 // The address of a vendor or a warehouse.
 GqlFieldSpec location() {
   return object("location", kNull,
-                {level("country"), level("state"), level("city"), level("district"),
-                 level("ward"), text("address"), text("postalCode")});
+                {level("country"), level("state"), level("city"), level("district"), level("ward"),
+                 text("address"), text("postalCode")});
 }
 
 GqlFieldSpec measureUnit(std::string name) {
@@ -50,12 +50,12 @@ GqlFieldSpec measureUnit(std::string name) {
 
 // The header fields of a request, in the list's order.
 GqlFieldSpec requestHeader(std::string name) {
-  return object(std::move(name), kNotNull,
-                {text("id"), text("code"), dateTime("execDate", kNotNull),
-                 text("transactionType", kNotNull), decimal("totalAmount", kNotNull),
-                 text("status", kNotNull), text("sourceId", kNotNull), text("sourceName"),
-                 text("destinationId"), text("destinationName"), boolean("deletedDestination"),
-                 boolean("deletedSource")});
+  return object(
+      std::move(name), kNotNull,
+      {text("id"), text("code"), dateTime("execDate", kNotNull), text("transactionType", kNotNull),
+       decimal("totalAmount", kNotNull), text("status", kNotNull), text("sourceId", kNotNull),
+       text("sourceName"), text("destinationId"), text("destinationName"),
+       boolean("deletedDestination"), boolean("deletedSource")});
 }
 
 }  // namespace
@@ -79,11 +79,10 @@ const GqlOperation& GetRequestTransactionDetail::operation() {
   static const GqlOperation op = query(
       "GetRequestTransactionDetail", {required("id", "ID")},
       object("getRequestTransaction", kNotNull,
-             {text("id"), text("code"), dateTime("execDate", kNotNull),
-              text("sourceId", kNotNull), text("destinationId"),
-              text("transactionType", kNotNull), decimal("totalAmount", kNotNull),
-              text("sourceName"), text("destinationName"), boolean("deletedSource"),
-              boolean("deletedDestination"), text("status", kNotNull),
+             {text("id"), text("code"), dateTime("execDate", kNotNull), text("sourceId", kNotNull),
+              text("destinationId"), text("transactionType", kNotNull),
+              decimal("totalAmount", kNotNull), text("sourceName"), text("destinationName"),
+              boolean("deletedSource"), boolean("deletedDestination"), text("status", kNotNull),
               list(object("ingredients", kNotNull,
                           {text("id"), text("ingredientId", kNotNull), decimal("unitCost"),
                            decimal("requestQuantity", kNotNull),
@@ -109,14 +108,13 @@ const GqlOperation& DeleteRequestTransaction::operation() {
   return op;
 }
 
-
 const GqlOperation& GetUnits::operation() {
-  static const GqlOperation op = query(
-      "GetUnits", {},
-      list(object("getAllUnit", kNotNull,
-                  {text("id"), text("name", kNotNull), text("code", kNotNull), text("type"),
-                   boolean("canDelete")}),
-           kNotNull));
+  static const GqlOperation op =
+      query("GetUnits", {},
+            list(object("getAllUnit", kNotNull,
+                        {text("id"), text("name", kNotNull), text("code", kNotNull), text("type"),
+                         boolean("canDelete")}),
+                 kNotNull));
   return op;
 }
 
@@ -143,12 +141,12 @@ const GqlOperation& DeleteUnit::operation() {
 }
 
 const GqlOperation& GetVendors::operation() {
-  static const GqlOperation op = query(
-      "GetVendors", {},
-      list(object("getAllVendors", kNotNull,
-                  {text("id"), text("name", kNotNull), text("code"), text("phoneNumber", kNotNull),
-                   dateTime("deletedAt"), location()}),
-           kNotNull));
+  static const GqlOperation op =
+      query("GetVendors", {},
+            list(object("getAllVendors", kNotNull,
+                        {text("id"), text("name", kNotNull), text("code"),
+                         text("phoneNumber", kNotNull), dateTime("deletedAt"), location()}),
+                 kNotNull));
   return op;
 }
 
@@ -168,25 +166,25 @@ const GqlOperation& DeleteVendor::operation() {
 }
 
 const GqlOperation& GetWarehouses::operation() {
-  static const GqlOperation op = query(
-      "GetWarehouses", {},
-      list(object("getAllWarehouses", kNotNull,
-                  {text("id"), text("name", kNotNull), text("code"), text("phoneNumber", kNotNull),
-                   dateTime("deletedAt"), location()}),
-           kNotNull));
+  static const GqlOperation op =
+      query("GetWarehouses", {},
+            list(object("getAllWarehouses", kNotNull,
+                        {text("id"), text("name", kNotNull), text("code"),
+                         text("phoneNumber", kNotNull), dateTime("deletedAt"), location()}),
+                 kNotNull));
   return op;
 }
 
 const GqlOperation& GetWarehousesPaginated::operation() {
-  static const GqlOperation op = query(
-      "GetWarehousesPaginated", pageVariables(),
-      object("getWarehouses", kNotNull,
-             {list(object("data", kNotNull,
-                          {text("id"), text("name", kNotNull), text("code"),
-                           text("phoneNumber", kNotNull), text("type", kNotNull),
-                           text("status", kNotNull), location()}),
-                   kNotNull),
-              integer("total", kNotNull)}));
+  static const GqlOperation op =
+      query("GetWarehousesPaginated", pageVariables(),
+            object("getWarehouses", kNotNull,
+                   {list(object("data", kNotNull,
+                                {text("id"), text("name", kNotNull), text("code"),
+                                 text("phoneNumber", kNotNull), text("type", kNotNull),
+                                 text("status", kNotNull), location()}),
+                         kNotNull),
+                    integer("total", kNotNull)}));
   return op;
 }
 
@@ -196,20 +194,19 @@ const GqlOperation& SyncWarehouse::operation() {
 }
 
 const GqlOperation& CreateWarehouse::operation() {
-  static const GqlOperation op = write("CreateWarehouse", "createWarehouse",
-                                       required("request", "CreateWarehouseRequest"));
+  static const GqlOperation op =
+      write("CreateWarehouse", "createWarehouse", required("request", "CreateWarehouseRequest"));
   return op;
 }
 
 const GqlOperation& UpdateWarehouse::operation() {
-  static const GqlOperation op = write("UpdateWarehouse", "updateWarehouse",
-                                       required("request", "UpdateWarehouseRequest"));
+  static const GqlOperation op =
+      write("UpdateWarehouse", "updateWarehouse", required("request", "UpdateWarehouseRequest"));
   return op;
 }
 
 const GqlOperation& DeleteWarehouse::operation() {
-  static const GqlOperation op =
-      write("DeleteWarehouse", "deleteWarehouse", required("id", "ID"));
+  static const GqlOperation op = write("DeleteWarehouse", "deleteWarehouse", required("id", "ID"));
   return op;
 }
 
@@ -239,14 +236,14 @@ const GqlOperation& GetDuplicateSku::operation() {
 }
 
 const GqlOperation& CreateIngredient::operation() {
-  static const GqlOperation op = write("CreateIngredient", "createIngredient",
-                                       required("request", "CreateIngredientRequest"));
+  static const GqlOperation op =
+      write("CreateIngredient", "createIngredient", required("request", "CreateIngredientRequest"));
   return op;
 }
 
 const GqlOperation& UpdateIngredient::operation() {
-  static const GqlOperation op = write("UpdateIngredient", "updateIngredient",
-                                       required("request", "UpdateIngredientRequest"));
+  static const GqlOperation op =
+      write("UpdateIngredient", "updateIngredient", required("request", "UpdateIngredientRequest"));
   return op;
 }
 
@@ -260,60 +257,69 @@ const GqlOperation& GetIngredientQuantityByWarehouseId::operation() {
   const auto named = [](std::string name) {
     return object(std::move(name), kNull, {text("name", kNotNull)});
   };
-  static const GqlOperation op = query(
-      "GetIngredientQuantityByWarehouseId",
-      {{"start", "Int!", "0"},
-       {"limit", "Int!", "10"},
-       optional("sort", "String"),
-       optional("filter", "String"),
-       optional("warehouseId", "String"),
-       optional("onlyGetInStockItem", "Boolean", "false")},
-      list(object("getIngredientQuantityByWarehouseId", kNotNull,
-                  {decimal("inStockQty", kNotNull), decimal("lostQty", kNotNull),
-                   decimal("defectiveQty", kNotNull), decimal("requestedQty", kNotNull),
-                   object("ingredient", kNull,
-                          {text("id", kNotNull), text("name", kNotNull), text("sku"),
-                           boolean("active"), named("purchaseMeasureUnit"),
-                           list(object("recipeMeasures", kNotNull,
-                                       {text("ingredientId", kNotNull),
-                                        text("measureUnitCode", kNotNull),
-                                        decimal("ratio", kNotNull), named("measureUnit")}),
-                                kNull)}),
-                   text("ingredientId", kNotNull), text("measureUnitCode", kNotNull),
-                   decimal("ratio", kNotNull)}),
-           kNotNull));
+  static const GqlOperation op =
+      query("GetIngredientQuantityByWarehouseId",
+            {{"start", "Int!", "0"},
+             {"limit", "Int!", "10"},
+             optional("sort", "String"),
+             optional("filter", "String"),
+             optional("warehouseId", "String"),
+             optional("onlyGetInStockItem", "Boolean", "false")},
+            list(object("getIngredientQuantityByWarehouseId", kNotNull,
+                        {decimal("inStockQty", kNotNull), decimal("lostQty", kNotNull),
+                         decimal("defectiveQty", kNotNull), decimal("requestedQty", kNotNull),
+                         object("ingredient", kNull,
+                                {text("id", kNotNull), text("name", kNotNull), text("sku"),
+                                 boolean("active"), named("purchaseMeasureUnit"),
+                                 list(object("recipeMeasures", kNotNull,
+                                             {text("ingredientId", kNotNull),
+                                              text("measureUnitCode", kNotNull),
+                                              decimal("ratio", kNotNull), named("measureUnit")}),
+                                      kNull)}),
+                         text("ingredientId", kNotNull), text("measureUnitCode", kNotNull),
+                         decimal("ratio", kNotNull)}),
+                 kNotNull));
   return op;
 }
 
 const GqlOperation& GetTransactions::operation() {
-  static const GqlOperation op = query(
-      "GetTransactions",
-      {{"start", "Int!", "0"},
-       {"limit", "Int!", "10"},
-       optional("sort", "String"),
-       optional("filter", "String"),
-       optional("transactionType", "String"),
-       optional("ingredientName", "String"),
-       optional("transactionCode", "String"),
-       optional("fromId", "String"),
-       optional("toId", "String"),
-       optional("dateRange", "[String!]"),
-       optional("transactionId", "String"),
-       optional("requestTransactionId", "String")},
-      object("getTransactionItemsDetail", kNotNull,
-             {list(object("data", kNotNull,
-                          {text("transactionId", kNotNull), text("code"),
-                           text("transactionType", kNotNull), text("sourceId"),
-                           text("sourceName"), text("destinationName"), text("destinationId"),
-                           dateTime("createdAt"), text("ingredientId", kNotNull),
-                           text("ingredientName"), decimal("unitCost"),
-                           decimal("actualQuantity"), decimal("requestQuantity", kNotNull),
-                           decimal("total"), text("purchaseMeasureCode"),
-                           text("measureUnitCode", kNotNull), boolean("deletedDestination"),
-                           boolean("deletedSource"), text("requestTransactionId"),
-                           dateTime("transferDate")}),
-                   kNotNull),
-              integer("total", kNotNull)}));
+  static const GqlOperation op = query("GetTransactions",
+                                       {{"start", "Int!", "0"},
+                                        {"limit", "Int!", "10"},
+                                        optional("sort", "String"),
+                                        optional("filter", "String"),
+                                        optional("transactionType", "String"),
+                                        optional("ingredientName", "String"),
+                                        optional("transactionCode", "String"),
+                                        optional("fromId", "String"),
+                                        optional("toId", "String"),
+                                        optional("dateRange", "[String!]"),
+                                        optional("transactionId", "String"),
+                                        optional("requestTransactionId", "String")},
+                                       object("getTransactionItemsDetail", kNotNull,
+                                              {list(object("data", kNotNull,
+                                                           {text("transactionId", kNotNull),
+                                                            text("code"),
+                                                            text("transactionType", kNotNull),
+                                                            text("sourceId"),
+                                                            text("sourceName"),
+                                                            text("destinationName"),
+                                                            text("destinationId"),
+                                                            dateTime("createdAt"),
+                                                            text("ingredientId", kNotNull),
+                                                            text("ingredientName"),
+                                                            decimal("unitCost"),
+                                                            decimal("actualQuantity"),
+                                                            decimal("requestQuantity", kNotNull),
+                                                            decimal("total"),
+                                                            text("purchaseMeasureCode"),
+                                                            text("measureUnitCode", kNotNull),
+                                                            boolean("deletedDestination"),
+                                                            boolean("deletedSource"),
+                                                            text("requestTransactionId"),
+                                                            dateTime("transferDate")}),
+                                                    kNotNull),
+                                               integer("total", kNotNull)}));
   return op;
 }
 
@@ -326,32 +332,31 @@ const GqlOperation& GetLostReports::operation() {
        optional("filter", "String"),
        optional("dateRange", "[String!]"),
        optional("warehouseId", "String")},
-      object("getLostReports", kNotNull,
-             {list(object("data", kNotNull,
-                          {text("id"), text("ingredientId", kNotNull),
-                           text("warehouseId", kNotNull), decimal("qtyLost", kNotNull),
-                           text("createdByName", kNotNull), text("measureUnitCode", kNotNull),
-                           decimal("ratio", kNotNull), dateTime("createdAt"),
-                           object("warehouse", kNull,
-                                  {text("name", kNotNull), dateTime("deletedAt")}),
-                           object("ingredient", kNull,
-                                  {text("id", kNotNull), text("name", kNotNull),
-                                   boolean("active")}),
-                           object("unit", kNull, {text("name", kNotNull)})}),
-                   kNotNull),
-              integer("total", kNotNull)}));
+      object(
+          "getLostReports", kNotNull,
+          {list(object("data", kNotNull,
+                       {text("id"), text("ingredientId", kNotNull), text("warehouseId", kNotNull),
+                        decimal("qtyLost", kNotNull), text("createdByName", kNotNull),
+                        text("measureUnitCode", kNotNull), decimal("ratio", kNotNull),
+                        dateTime("createdAt"),
+                        object("warehouse", kNull, {text("name", kNotNull), dateTime("deletedAt")}),
+                        object("ingredient", kNull,
+                               {text("id", kNotNull), text("name", kNotNull), boolean("active")}),
+                        object("unit", kNull, {text("name", kNotNull)})}),
+                kNotNull),
+           integer("total", kNotNull)}));
   return op;
 }
 
 const GqlOperation& GetTransactionByLostId::operation() {
   static const GqlOperation op = query(
       "GetTransactionByLostId", {required("id", "ID")},
-      list(object("getTransactionByLostId", kNotNull,
-                  {text("id"), text("code"), dateTime("createdAt"),
-                   text("transactionType", kNotNull),
-                   list(object("ingredients", kNotNull,
-                               {decimal("requestQuantity", kNotNull), text("ingredientName")}),
-                        kNotNull)}),
+      list(object(
+               "getTransactionByLostId", kNotNull,
+               {text("id"), text("code"), dateTime("createdAt"), text("transactionType", kNotNull),
+                list(object("ingredients", kNotNull,
+                            {decimal("requestQuantity", kNotNull), text("ingredientName")}),
+                     kNotNull)}),
            kNotNull));
   return op;
 }
@@ -374,32 +379,32 @@ const GqlOperation& GetAudits::operation() {
       {optional("start", "Int"), optional("limit", "Int"),
        optional("sort", "String", "\"createdAt:desc\""), optional("filter", "String"),
        optional("warehouseId", "String"), optional("status", "String")},
-      object("getAudits", kNotNull,
-             {list(object("data", kNotNull,
-                          {text("id", kNotNull), text("name", kNotNull),
-                           text("warehouseId", kNotNull), text("status", kNotNull),
-                           dateTime("balanceDate"), dateTime("createdAt", kNotNull),
-                           auditWarehouse(),
-                           list(object("inventoryAuditItems", kNotNull,
-                                       {decimal("differenceQty", kNotNull), boolean("active")}),
-                                kNull)}),
-                   kNotNull),
-              integer("total", kNotNull)}));
+      object(
+          "getAudits", kNotNull,
+          {list(object("data", kNotNull,
+                       {text("id", kNotNull), text("name", kNotNull), text("warehouseId", kNotNull),
+                        text("status", kNotNull), dateTime("balanceDate"),
+                        dateTime("createdAt", kNotNull), auditWarehouse(),
+                        list(object("inventoryAuditItems", kNotNull,
+                                    {decimal("differenceQty", kNotNull), boolean("active")}),
+                             kNull)}),
+                kNotNull),
+           integer("total", kNotNull)}));
   return op;
 }
 
 const GqlOperation& GetInventoryAudit::operation() {
-  static const GqlOperation op = query(
-      "GetInventoryAudit", {required("id", "ID")},
-      object("getInventoryAudit", kNotNull,
-             {text("id", kNotNull), text("name", kNotNull), text("warehouseId", kNotNull),
-              list(object("inventoryAuditItems", kNotNull,
-                          {text("ingredientId", kNotNull), decimal("inStockQty", kNotNull),
-                           decimal("actualQty", kNotNull), decimal("differenceQty", kNotNull),
-                           text("measureUnitCode", kNotNull)}),
-                   kNull),
-              text("status", kNotNull), dateTime("balanceDate"), dateTime("createdAt", kNotNull),
-              auditWarehouse()}));
+  static const GqlOperation op =
+      query("GetInventoryAudit", {required("id", "ID")},
+            object("getInventoryAudit", kNotNull,
+                   {text("id", kNotNull), text("name", kNotNull), text("warehouseId", kNotNull),
+                    list(object("inventoryAuditItems", kNotNull,
+                                {text("ingredientId", kNotNull), decimal("inStockQty", kNotNull),
+                                 decimal("actualQty", kNotNull), decimal("differenceQty", kNotNull),
+                                 text("measureUnitCode", kNotNull)}),
+                         kNull),
+                    text("status", kNotNull), dateTime("balanceDate"),
+                    dateTime("createdAt", kNotNull), auditWarehouse()}));
   return op;
 }
 
@@ -437,28 +442,26 @@ const GqlOperation& GetIngredientStock::operation() {
        optional("ingredientName", "String"),
        optional("shopId", "String"),
        optional("isActive", "Boolean")},
-      object("getIngredientStock", kNotNull,
-             {list(object("data", kNotNull,
-                          {text("ingredientId", kNotNull), text("ingredientName", kNotNull),
-                           jsonObject("inStock", kNotNull), jsonObject("inStockBegin", kNotNull),
-                           jsonObject("inStockImport", kNotNull),
-                           jsonObject("inStockLost", kNotNull),
-                           jsonObject("inStockExport", kNotNull),
-                           jsonObject("inStockEnd", kNotNull), decimal("amountBegin", kNotNull),
-                           decimal("amountImport", kNotNull), decimal("amountLost", kNotNull),
-                           decimal("amountExport", kNotNull), decimal("amountEnd", kNotNull),
-                           jsonObject("measureUnits", kNotNull)}),
-                   kNotNull),
-              integer("total", kNotNull)}));
+      object(
+          "getIngredientStock", kNotNull,
+          {list(object("data", kNotNull,
+                       {text("ingredientId", kNotNull), text("ingredientName", kNotNull),
+                        jsonObject("inStock", kNotNull), jsonObject("inStockBegin", kNotNull),
+                        jsonObject("inStockImport", kNotNull), jsonObject("inStockLost", kNotNull),
+                        jsonObject("inStockExport", kNotNull), jsonObject("inStockEnd", kNotNull),
+                        decimal("amountBegin", kNotNull), decimal("amountImport", kNotNull),
+                        decimal("amountLost", kNotNull), decimal("amountExport", kNotNull),
+                        decimal("amountEnd", kNotNull), jsonObject("measureUnits", kNotNull)}),
+                kNotNull),
+           integer("total", kNotNull)}));
   return op;
 }
 
 const GqlOperation& GetIngredientsInStockReport::operation() {
-  static const GqlOperation op =
-      query("GetIngredientsInStockReport", {},
-            list(object("getIngredientsInStockReport", kNotNull,
-                        {text("id", kNotNull), text("name", kNotNull)}),
-                 kNotNull));
+  static const GqlOperation op = query("GetIngredientsInStockReport", {},
+                                       list(object("getIngredientsInStockReport", kNotNull,
+                                                   {text("id", kNotNull), text("name", kNotNull)}),
+                                            kNotNull));
   return op;
 }
 
@@ -471,44 +474,43 @@ const GqlOperation& GetWarehousesInStockReport::operation() {
 }
 
 const GqlOperation& GetSummaryWarningStock::operation() {
-  static const GqlOperation op =
-      query("GetSummaryWarningStock",
-            {optional("warehouseId", "String"), optional("shopId", "String")},
-            object("getSummaryWarningStock", kNotNull,
-                   {decimal("amountInStock", kNotNull), decimal("amountWarningStock", kNotNull),
-                    decimal("amountOutOfStock", kNotNull)}));
+  static const GqlOperation op = query(
+      "GetSummaryWarningStock", {optional("warehouseId", "String"), optional("shopId", "String")},
+      object("getSummaryWarningStock", kNotNull,
+             {decimal("amountInStock", kNotNull), decimal("amountWarningStock", kNotNull),
+              decimal("amountOutOfStock", kNotNull)}));
   return op;
 }
 
 const GqlOperation& GetWarningStock::operation() {
-  static const GqlOperation op = query(
-      "GetWarningStock",
-      {{"start", "Int!", "0"},
-       {"limit", "Int!", "10"},
-       optional("warehouseId", "String"),
-       optional("shopId", "String"),
-       optional("status", "[String!]"),
-       optional("ingredientName", "String")},
-      object("getWarningStock", kNotNull,
-             {list(object("data", kNotNull,
-                          {text("ingredientId", kNotNull), text("ingredientName", kNotNull),
-                           text("status", kNotNull), jsonObject("inStock", kNotNull),
-                           jsonObject("measureUnits", kNotNull),
-                           jsonObject("warningStock", kNotNull)}),
-                   kNotNull),
-              integer("total", kNotNull)}));
+  static const GqlOperation op =
+      query("GetWarningStock",
+            {{"start", "Int!", "0"},
+             {"limit", "Int!", "10"},
+             optional("warehouseId", "String"),
+             optional("shopId", "String"),
+             optional("status", "[String!]"),
+             optional("ingredientName", "String")},
+            object("getWarningStock", kNotNull,
+                   {list(object("data", kNotNull,
+                                {text("ingredientId", kNotNull), text("ingredientName", kNotNull),
+                                 text("status", kNotNull), jsonObject("inStock", kNotNull),
+                                 jsonObject("measureUnits", kNotNull),
+                                 jsonObject("warningStock", kNotNull)}),
+                         kNotNull),
+                    integer("total", kNotNull)}));
   return op;
 }
 
 const GqlOperation& GetWarehouseStockValues::operation() {
-  static const GqlOperation op = query(
-      "GetWarehouseStockValues",
-      {optional("warehouseId", "String"), optional("onlyGetActive", "Boolean", "false")},
-      list(object("getWarehouseStockValues", kNotNull,
-                  {text("warehouseId", kNotNull), text("warehouseName", kNotNull),
-                   text("warehouseStatus", kNotNull), decimal("totalStockValue", kNotNull),
-                   decimal("totalIngredientCount", kNotNull)}),
-           kNotNull));
+  static const GqlOperation op =
+      query("GetWarehouseStockValues",
+            {optional("warehouseId", "String"), optional("onlyGetActive", "Boolean", "false")},
+            list(object("getWarehouseStockValues", kNotNull,
+                        {text("warehouseId", kNotNull), text("warehouseName", kNotNull),
+                         text("warehouseStatus", kNotNull), decimal("totalStockValue", kNotNull),
+                         decimal("totalIngredientCount", kNotNull)}),
+                 kNotNull));
   return op;
 }
 

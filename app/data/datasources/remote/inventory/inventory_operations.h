@@ -253,17 +253,15 @@ struct ConfirmQuantityRequestTransaction {
 };
 
 template <class Operation>
-QCoro::Task<GqlOperationResult> run(GqlClient& client)
-  requires std::is_void_v<typename Operation::Variables>
-{
+QCoro::Task<GqlOperationResult> run(
+    GqlClient& client) requires std::is_void_v<typename Operation::Variables> {
   return runOperation(client, Operation::operation(), Json());
 }
 
 template <class Operation>
-QCoro::Task<GqlOperationResult> run(GqlClient& client,
-                                    const typename Operation::Variables& variables)
-  requires(!std::is_void_v<typename Operation::Variables>)
-{
+QCoro::Task<GqlOperationResult>
+run(GqlClient& client, const typename Operation::Variables& variables) requires(
+    !std::is_void_v<typename Operation::Variables>) {
   return runOperation(client, Operation::operation(), variables.toJson());
 }
 

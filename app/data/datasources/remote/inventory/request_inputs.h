@@ -93,7 +93,7 @@ struct GetRequestTransactionsVariables {
   GqlField<int> limit;
   GqlField<QString> sort;  // "createdAt:desc"
   GqlField<QString> filter;
-  GqlField<QString> type;  // a request type's wire text
+  GqlField<QString> type;      // a request type's wire text
   GqlField<QString> objectId;  // a vendor or warehouse as source or destination
   GqlField<QString> status;
   Json toJson() const;

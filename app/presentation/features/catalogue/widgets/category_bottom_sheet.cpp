@@ -7,13 +7,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/basekit/text_controller.h"
-#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-#include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
+#include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"

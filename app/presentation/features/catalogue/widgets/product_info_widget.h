@@ -9,9 +9,9 @@
 
 #include <functional>
 
-#include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/features/catalogue/widgets/catalogue_panel.h"
 #include "app/presentation/features/catalogue/widgets/catalogue_view_deps.h"
+#include "app/presentation/features/home/widgets/home_product_header.h"
 
 class QVBoxLayout;
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/presentation/features/home/widgets/logout_widget.h"
 #include "app/presentation/features/catalogue/bloc/home_config_cubit.h"
+#include "app/presentation/features/home/widgets/logout_widget.h"
 #include "app/presentation/kit/screen_base.h"
 
 class QPropertyAnimation;

@@ -98,7 +98,8 @@ std::optional<T> KdsConfigCubit::readLocal() const {
 
 template <class T>
 void KdsConfigCubit::saveLocal(const T& value) {
-  if (preferences_) preferences_->setString(keyText(KdsSettingSlot<T>::key), jsonText(value.toJson()));
+  if (preferences_)
+    preferences_->setString(keyText(KdsSettingSlot<T>::key), jsonText(value.toJson()));
 }
 
 void KdsConfigCubit::loadLocalSettings() {
@@ -211,8 +212,8 @@ void KdsConfigCubit::toggleShowHistoryCompleted() {
 
 void KdsConfigCubit::toggleShowHoldOrder() {
   const bool shown = state().viewType == KdsViewType::holdOrderView;
-  emitState(
-      state().copyWith({.viewType = shown ? KdsViewType::defaultView : KdsViewType::holdOrderView}));
+  emitState(state().copyWith(
+      {.viewType = shown ? KdsViewType::defaultView : KdsViewType::holdOrderView}));
 }
 
 template <class T>

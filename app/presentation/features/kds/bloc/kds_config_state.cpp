@@ -52,7 +52,8 @@ KdsConfigState KdsConfigState::copyWith(Changes changes) const {
   if (changes.displayMode) next.displayMode = *changes.displayMode;
   if (changes.serviceTypeFilter) next.serviceTypeFilter = *changes.serviceTypeFilter;
   if (changes.priorityFilter) next.priorityFilter = *changes.priorityFilter;
-  if (changes.selectedTableFilter) next.selectedTableFilter = std::move(*changes.selectedTableFilter);
+  if (changes.selectedTableFilter)
+    next.selectedTableFilter = std::move(*changes.selectedTableFilter);
   if (changes.selectedTableGroupFilter)
     next.selectedTableGroupFilter = std::move(*changes.selectedTableGroupFilter);
   if (changes.groupByTable) next.groupByTable = *changes.groupByTable;

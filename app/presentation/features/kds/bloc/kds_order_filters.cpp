@@ -33,8 +33,8 @@ const TableGroup* findGroup(const std::vector<TableGroup>& groups, const QString
   return nullptr;
 }
 
-Places byTableGroup(const std::vector<KdsOrder>& orders, const Places& places,
-                    const QString& value, const TableState& tables) {
+Places byTableGroup(const std::vector<KdsOrder>& orders, const Places& places, const QString& value,
+                    const TableState& tables) {
   const TableGroup* group = tables.tableGroups ? findGroup(*tables.tableGroups, value) : nullptr;
   const QString groupId = group && group->id ? *group->id : value;
   std::set<QString> names;

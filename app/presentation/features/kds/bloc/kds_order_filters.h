@@ -43,8 +43,8 @@ struct KdsOrderGroup {
 std::vector<KdsOrderGroup> groupKdsOrdersByTable(const std::vector<KdsOrder>& orders);
 
 struct KdsTableChoices {
-  bool hasToGo = false;          // some order is to go
-  std::vector<QString> tables;   // non-empty table names of the others, first seen first
+  bool hasToGo = false;         // some order is to go
+  std::vector<QString> tables;  // non-empty table names of the others, first seen first
 
   bool operator==(const KdsTableChoices&) const = default;
 };

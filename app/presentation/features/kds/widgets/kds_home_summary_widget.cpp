@@ -87,9 +87,9 @@ void KdsSummaryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   painter->drawText(tag, Qt::AlignCenter, qty);
   const QRect name = row.adjusted(tag.width() + pad, 0, 0, 0);
   painter->setFont(nameFont());
-  const QString shown = QFontMetrics(nameFont())
-                            .elidedText(item.productName.value_or(QString()), Qt::ElideRight,
-                                        name.width());
+  const QString shown =
+      QFontMetrics(nameFont())
+          .elidedText(item.productName.value_or(QString()), Qt::ElideRight, name.width());
   painter->drawText(name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
   if (option.state & QStyle::State_HasFocus) {
     painter->setPen(QPen(color(AppColors::focusFrame), 2));
@@ -109,8 +109,8 @@ KDSHomeSummaryWidget::KDSHomeSummaryWidget(std::shared_ptr<KdsOrderBloc> orders,
   const int pad = Scale::px(Scale::w(12));
   column->setContentsMargins(pad, pad, pad, pad);
   column->setSpacing(Scale::px(Scale::w(12)));
-  title_ = new ThemedLabel(t().kds().kdsSummary(), TextRole::titleMedium, color(AppColors::text),
-                           this);
+  title_ =
+      new ThemedLabel(t().kds().kdsSummary(), TextRole::titleMedium, color(AppColors::text), this);
   column->addWidget(title_);
 
   content_ = new QStackedWidget(this);

@@ -44,7 +44,6 @@ struct KdsTicketLook {
 };
 KdsTicketLook kdsTicketLook(KdsOrderTypeStyle style, bool prioritised);
 
-
 // Every text/background pair a card paints.
 std::vector<ContrastPair> kdsTicketContrastPairs();
 
@@ -64,9 +63,9 @@ struct KdsLinkedProductTexts {
   bool operator==(const KdsLinkedProductTexts&) const = default;
 };
 struct KdsItemRowTexts {
-  QString main;                  // "1/3  Latte"
-  QString size;                  // "Size  (L)", empty without a size name
-  std::vector<QString> options;  // "Sugar (50%)", "Topping (Pearl), (Jelly)"
+  QString main;                         // "1/3  Latte"
+  QString size;                         // "Size  (L)", empty without a size name
+  std::vector<QString> options;         // "Sugar (50%)", "Topping (Pearl), (Jelly)"
   std::vector<int> optionLabelLengths;  // of the grey group name in each option text
   std::vector<KdsLinkedProductTexts> linked;
   QString note;  // trimmed
@@ -96,9 +95,9 @@ void paintKdsItemDetails(QPainter& painter, const KdsItemDetailLines& lines,
 struct KdsCardInputs {
   KdsTransitionTimeSetting transitionTimes;
   KdsShopAppearanceSettingEnum fontSize = KdsShopAppearanceSettingEnum::medium;
-  DateTime now;                            // the card's clock, UTC
-  std::optional<DateTime> priorityTick;    // the banner's latest tick; none before its first
-  double scroll = 0;                       // of the item list
+  DateTime now;                          // the card's clock, UTC
+  std::optional<DateTime> priorityTick;  // the banner's latest tick; none before its first
+  double scroll = 0;                     // of the item list
   bool busy = false;
   std::vector<QString> busyItems;
   double busyPhase = 0;      // 0..1 through the busy cycle

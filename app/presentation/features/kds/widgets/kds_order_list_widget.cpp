@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "app/presentation/common/table/table_cubit.h"
-#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_filters.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
@@ -194,12 +194,11 @@ void KDSOrderListWidget::showGroups(const std::vector<KdsOrder>& orders) {
       const int pad = Scale::px(Scale::w(8));
       column->setContentsMargins(pad, pad, pad, pad);
       column->setSpacing(pad);
-      group->pill = new ThemedLabel(QString(), TextRole::titleSmall, color(AppColors::text),
-                                    group->panel);
-      group->pill->setStyleSheet(
-          u"background:#%1; border-radius:%2px; padding:4px 12px;"_s
-              .arg(QString::number(AppColors::fieldFill & 0xFFFFFF, 16))
-              .arg(Scale::px(Scale::r(14))));
+      group->pill =
+          new ThemedLabel(QString(), TextRole::titleSmall, color(AppColors::text), group->panel);
+      group->pill->setStyleSheet(u"background:#%1; border-radius:%2px; padding:4px 12px;"_s
+                                     .arg(QString::number(AppColors::fieldFill & 0xFFFFFF, 16))
+                                     .arg(Scale::px(Scale::r(14))));
       column->addWidget(group->pill, 0, Qt::AlignLeft);
       group->view = makeView(kGroupTicketGap, group->panel);
       group->view->setAccessibleName(next.key);

@@ -7,9 +7,9 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/catalogue/product/bloc/product_state.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/screens/kds_setting_pages.h"
-#include "app/presentation/features/catalogue/product/bloc/product_state.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/list_rows.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr double kStripSide = 16;      // .w
 constexpr double kStripVertical = 10;  // .w
 constexpr double kNameGap = 12;        // .w
-constexpr double kFilterRowGap = 1;          // .w
+constexpr double kFilterRowGap = 1;    // .w
 constexpr QSizeF kSwitchSize{39, 24};
 
 // `text` in at most two lines of `width`, the second cut with an ellipsis when more follows.
@@ -157,8 +157,8 @@ QSize KdsFilterRowDelegate::sizeHint(const QStyleOptionViewItem& option,
   const QFontMetricsF metrics(nameFont());
   const int lines = std::max<qsizetype>(1, l.shownName.count(u'\n') + 1);
   const double text = std::max(metrics.lineSpacing() * lines, kSwitchSize.height());
-  return {width,
-          static_cast<int>(std::ceil(text + Scale::w(kStripVertical) * 2 + Scale::w(kFilterRowGap)))};
+  return {width, static_cast<int>(
+                     std::ceil(text + Scale::w(kStripVertical) * 2 + Scale::w(kFilterRowGap)))};
 }
 
 // ---- list -------------------------------------------------------------------------------------

@@ -12,13 +12,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 
-KdsTimeDisplayWidget::KdsTimeDisplayWidget(TimeService* clock, QWidget* parent)
-    : QWidget(parent) {
+KdsTimeDisplayWidget::KdsTimeDisplayWidget(TimeService* clock, QWidget* parent) : QWidget(parent) {
   TimeService& service = clock ? *clock : TimeService::instance();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  title_ = new ThemedLabel(t().kds().kdsTimeLabel(), TextRole::bodySmall, color(AppColors::secondaryText), this);
+  title_ = new ThemedLabel(t().kds().kdsTimeLabel(), TextRole::bodySmall,
+                           color(AppColors::secondaryText), this);
   time_ = new ThemedLabel(QString(), TextRole::headlineMedium, color(AppColors::text), this);
   title_->setAlignment(Qt::AlignCenter);
   time_->setAlignment(Qt::AlignCenter);

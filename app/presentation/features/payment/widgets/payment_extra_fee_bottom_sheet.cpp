@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "app/presentation/common/extra_fee/extra_fee_bloc.h"
-#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/mixins/after_layout.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"

@@ -281,8 +281,8 @@ bool PaymentInputWidget::acceptsAmount(const QString& text) {
   if (!ok || amount <= maxCashAmount(currency_)) return true;
   ToastContainer::showError(
       this,
-      t().payment().amountAboveLimit(
-          {.amount = formatCurrency(Ex::toCent(maxCashAmount(currency_)), {.currency = currency_})}),
+      t().payment().amountAboveLimit({.amount = formatCurrency(Ex::toCent(maxCashAmount(currency_)),
+                                                               {.currency = currency_})}),
       t().common().notification());
   return false;
 }

@@ -157,9 +157,11 @@ QCoro::Task<> PaymentSummaryWidget::confirmPayment() {
   if (s.changeNeedsConfirmation(currency)) {
     // A slip of the keys (an amount typed after the one shown) must not reach the drawer.
     bool confirmed = false;
-    auto asked = handleConfirmDialog(
-        this, t().payment().confirmLargeChange({.change = formatCurrency(s.change(), {.currency = currency})}),
-        [&confirmed] { confirmed = true; });
+    auto asked =
+        handleConfirmDialog(this,
+                            t().payment().confirmLargeChange(
+                                {.change = formatCurrency(s.change(), {.currency = currency})}),
+                            [&confirmed] { confirmed = true; });
     co_await std::move(asked);
     if (!confirmed) co_return;
   }

@@ -8,10 +8,10 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/utils/money_utils.h"
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/sheets/payment_modal.h"
-#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"

@@ -4,13 +4,13 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/sheets/handle_navigate_payment_dialog.h"
-#include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/sheets/payment_modal.h"
-#include "app/presentation/common/payment/payment_error_type.h"
+#include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
 #include "app/presentation/kit/bind_state.h"
@@ -217,8 +217,8 @@ void SplitPaymentWidget::onPaymentSuccess() {
       if (r.isPaid == true && r.id != paying->id) paid += r.amount;
     const bool settles = (s.order ? s.order->grandTotal : 0) - paid <= 0;
     if (settles)
-      settlingCredit_ = credit && !transactionId.isEmpty() ? std::optional<QString>(transactionId)
-                                                           : std::nullopt;
+      settlingCredit_ =
+          credit && !transactionId.isEmpty() ? std::optional<QString>(transactionId) : std::nullopt;
     else if (!transactionId.isEmpty())
       print(s, transactionId, credit ? std::optional<QString>(transactionId) : std::nullopt);
     if (paying->paymentMethod && paying->paymentMethod->type == PaymentMethodTypeEnum::cash &&

@@ -112,7 +112,9 @@ PayoutScreen::~PayoutScreen() {
   if (deps_.cubit) deps_.cubit->close();
 }
 
-QString PayoutScreen::shown() const { return shown_; }
+QString PayoutScreen::shown() const {
+  return shown_;
+}
 
 void PayoutScreen::render() {
   const PayoutState& s = deps_.cubit->state();

@@ -60,7 +60,7 @@ PosOrderActionSet posOrderActionSet(const std::optional<PosOrder>& order,
           canApprove && !deductUnavailable);
       const QString noRight = canApprove ? QString() : t().posOrder().approveRejectNotAllowed();
       reject.disabledReason = noRight;
-      confirm.disabledReason = !noRight.isEmpty() ? noRight
+      confirm.disabledReason = !noRight.isEmpty()  ? noRight
                                : deductUnavailable ? t().posOrder().deductUnavailable()
                                                    : QString();
       if (isDetail) {

@@ -217,9 +217,8 @@ PosOrderRowGeometry PosOrderRowGeometry::of(const PosOrder& order, const PosOrde
       std::max(h(kActionHeight), QFontMetricsF(actionFont).height() + h(12));
   const double chipHeight = std::max(h(kChipHeight), smallLine + h(8));
   const double firstLine =
-      std::max({h(kFirstLine), bodyLine + smallLine + h(16),
-                QFontMetricsF(title).height() + h(16), actionHeight + h(16),
-                2 * smallLine + h(4) + h(16)});
+      std::max({h(kFirstLine), bodyLine + smallLine + h(16), QFontMetricsF(title).height() + h(16),
+                actionHeight + h(16), 2 * smallLine + h(4) + h(16)});
   const double mid = top + firstLine / 2;
   const double padding = w(kPadding);
   const double gap = w(kGap);
@@ -269,14 +268,16 @@ PosOrderRowGeometry PosOrderRowGeometry::of(const PosOrder& order, const PosOrde
     left += pw + gap;
   }
   if (!(g.texts.customerName + g.texts.customerPhone).isEmpty()) {
-    const double cw = std::min(w(kCustomerWidth), std::max(textWidth(g.texts.customerName, body),
-                                                           textWidth(g.texts.customerPhone, small)));
+    const double cw = std::min(
+        w(kCustomerWidth),
+        std::max(textWidth(g.texts.customerName, body), textWidth(g.texts.customerPhone, small)));
     g.customer = QRectF(left, top + h(8), cw, firstLine - h(16));
     left += cw + gap;
   }
   if (!g.texts.server.isEmpty()) {
     const double room = std::max(w(40), right - left);
-    double sw = textWidth(g.texts.server, small) + w(24) + (inputs.canChangeOwner ? icon + w(4) : 0);
+    double sw =
+        textWidth(g.texts.server, small) + w(24) + (inputs.canChangeOwner ? icon + w(4) : 0);
     sw = std::min(sw, room);
     g.server = QRectF(left, mid - chipHeight / 2, sw, chipHeight);
   }

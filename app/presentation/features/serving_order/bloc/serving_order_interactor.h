@@ -44,8 +44,7 @@ class ServingOrderInteractorImpl final : public ServingOrderInteractor {
                              std::shared_ptr<OrderRepository> orders);
 
   QCoro::Task<BaseResponse<ServingOrderRes<ServingOrder>>> getOrder(QString shopId) override;
-  QCoro::Task<BaseResponse<ServingOrderRes<ServingTable>>> getOrderByTable(
-      QString shopId) override;
+  QCoro::Task<BaseResponse<ServingOrderRes<ServingTable>>> getOrderByTable(QString shopId) override;
   QCoro::Task<BaseResponse<ServingOrderRes<ServingItemProduct>>> getOrderByItem(
       QString shopId) override;
   QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByIds(

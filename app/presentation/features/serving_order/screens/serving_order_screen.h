@@ -107,12 +107,12 @@ class ServingOrderHeaderWidget final : public ScreenBase {
 struct ServingOrderScreenDeps {
   std::shared_ptr<ServingOrderBloc> bloc;
   std::shared_ptr<KdsTicketPrinter> printer;
-  std::function<QString()> shopId;                        // empty without a shop
+  std::function<QString()> shopId;  // empty without a shop
   std::function<void(const QString& orderId)> notiNewOrder;
-  ShopTopicLinkDeps link;                                 // no client factory: no realtime
-  std::function<QWidget*()> drawer;                       // the root screen's side menu
-  std::shared_ptr<TimerScheduler> timers;                 // none: Qt timers
-  std::function<qint64()> animationMs;                    // none: a monotonic timer
+  ShopTopicLinkDeps link;                  // no client factory: no realtime
+  std::function<QWidget*()> drawer;        // the root screen's side menu
+  std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  std::function<qint64()> animationMs;     // none: a monotonic timer
 };
 
 class ServingOrderScreen final : public ScreenBase {

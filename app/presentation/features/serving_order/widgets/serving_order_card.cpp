@@ -34,7 +34,8 @@ using card_paint::wrappedHeight;
 }  // namespace
 
 // Wrapped text cut to the box's height with an ellipsis on its last line.
-void servingDrawWrapped(QPainter& p, const QRectF& box, const QString& text, const QFont& f, QRgb ink) {
+void servingDrawWrapped(QPainter& p, const QRectF& box, const QString& text, const QFont& f,
+                        QRgb ink) {
   p.setFont(f);
   p.setPen(color(ink));
   const QFontMetricsF m(f);
@@ -90,7 +91,9 @@ void paintServingFocus(QPainter& p, const QRectF& box, double radius) {
 }
 
 namespace serving_card_control {
-QString counter(const QString& lineId) { return u"counter:"_s + lineId; }
+QString counter(const QString& lineId) {
+  return u"counter:"_s + lineId;
+}
 std::optional<QString> lineId(const QString& name) {
   if (!name.startsWith(u"counter:"_s)) return std::nullopt;
   return name.mid(8);
@@ -122,7 +125,9 @@ QString servingTimeAgoText(const std::optional<DateTime>& createdAt) {
   }
 }
 
-QString servingCountItemText(std::int64_t count) { return t().common().countItem({.n = count}); }
+QString servingCountItemText(std::int64_t count) {
+  return t().common().countItem({.n = count});
+}
 
 bool servingLineServed(const ServingOrderItem& item) {
   return item.deliveryQty.value_or(0) >= item.qty.value_or(0);
@@ -304,12 +309,13 @@ void paintServingOrderCard(QPainter& p, const ServingOrderCardLayout& g, QPointF
   const double labelW = std::min(g.title.width(), textWidth(g.numberLabel, g.headline));
   drawLine(p, QRectF(g.title.left(), g.title.top(), labelW, g.title.height()), g.numberLabel,
            g.headline, AppColors::text);
-  drawLine(p, QRectF(g.title.left() + labelW, g.title.top(), g.title.width() - labelW,
-                     g.title.height()),
-           g.numberText, g.headline, ServingColors::accent);
+  drawLine(
+      p, QRectF(g.title.left() + labelW, g.title.top(), g.title.width() - labelW, g.title.height()),
+      g.numberText, g.headline, ServingColors::accent);
   drawLine(p, g.service, g.serviceText, g.headline, ServingColors::accent,
            Qt::AlignRight | Qt::AlignVCenter);
-  if (!g.placeText.isEmpty()) servingDrawWrapped(p, g.place, g.placeText, g.headline, AppColors::text);
+  if (!g.placeText.isEmpty())
+    servingDrawWrapped(p, g.place, g.placeText, g.headline, AppColors::text);
   drawIcon(p, u"assets/icons/ic_clock.svg"_s, g.clockIcon, color(ServingColors::grey));
   drawLine(p, g.time, g.timeText, g.body, ServingColors::grey);
   drawIcon(p, u"assets/icons/ic_food.svg"_s, g.foodIcon, color(ServingColors::grey));
@@ -346,7 +352,8 @@ void paintServingOrderCard(QPainter& p, const ServingOrderCardLayout& g, QPointF
 
   // "Served all".
   const bool off = g.servedAllDisabled;
-  fillRounded(p, g.servedAll, s.r(14), color(off ? AppColors::disabled : ServingColors::counterFace));
+  fillRounded(p, g.servedAll, s.r(14),
+              color(off ? AppColors::disabled : ServingColors::counterFace));
   const QRgb label = off ? AppColors::disabledLabel : 0xFFFFFFFF;
   if (g.inputs.busy) {
     paintServingSpinner(p, g.servedAll.center(), s.r(10), g.inputs.busyPhase, color(label));

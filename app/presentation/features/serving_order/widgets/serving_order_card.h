@@ -35,7 +35,7 @@ inline constexpr QRgb unservedRow = 0xFFFFF2EB;
 inline constexpr QRgb servedRow = 0xFFF4F5F5;
 // The design's orange 0xFFFB7331 deepened so that white text reads on it.
 inline constexpr QRgb counterFace = AppColors::primary;
-inline constexpr QRgb accent = AppColors::primary;  // number and service type on white
+inline constexpr QRgb accent = AppColors::primary;      // number and service type on white
 inline constexpr QRgb grey = AppColors::secondaryText;  // the design's 0xFF7A838C, deepened
 }  // namespace ServingColors
 
@@ -60,10 +60,10 @@ bool servingCanServeAll(const ServingOrder& order);
 
 // What a card shows besides its order.
 struct ServingCardInputs {
-  bool busy = false;                 // "Served all" is under way
-  std::set<QString> busyLines;       // serves under way, by line id
-  double scroll = 0;                 // of the rows
-  double busyPhase = 0;              // 0..1 through the spinner's turn
+  bool busy = false;            // "Served all" is under way
+  std::set<QString> busyLines;  // serves under way, by line id
+  double scroll = 0;            // of the rows
+  double busyPhase = 0;         // 0..1 through the spinner's turn
 };
 
 struct ServingRowLayout {
@@ -103,8 +103,8 @@ struct ServingOrderCardLayout {
   std::vector<QString> controls() const;
 };
 
-void paintServingOrderCard(QPainter& painter, const ServingOrderCardLayout& layout,
-                           QPointF origin, const QString& focusControl);
+void paintServingOrderCard(QPainter& painter, const ServingOrderCardLayout& layout, QPointF origin,
+                           const QString& focusControl);
 
 // Painting steps the serving cards share: wrapped text cut to the box's height with an
 // ellipsis on its last line, a busy spinner (`phase` 0..1 through its turn), a focus frame.

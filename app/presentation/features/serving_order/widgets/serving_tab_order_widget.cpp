@@ -175,9 +175,9 @@ ServingCardInputs ServingOrderStrip::inputsFor(int row) const {
     in.busyLines = s->busyLines;
     in.scroll = s->scroll;
   }
-  in.busyPhase = std::fmod(static_cast<double>(animationNow()),
-                           ServingOrderCardLayout::kSpinnerCycleMs) /
-                 ServingOrderCardLayout::kSpinnerCycleMs;
+  in.busyPhase =
+      std::fmod(static_cast<double>(animationNow()), ServingOrderCardLayout::kSpinnerCycleMs) /
+      ServingOrderCardLayout::kSpinnerCycleMs;
   return in;
 }
 
@@ -283,14 +283,16 @@ void ServingOrderStrip::serveAll(const ServingOrder& o) {
   const QString key = servingOrderKey(o);
   if (const auto it = states_.find(key); it != states_.end() && it->second.busy) return;
   setBusy(key, QString(), true);
-  deps_.bloc->add(ServedAllOrderEvent{
-      *o.id, [self = QPointer<ServingOrderStrip>(this), key,
-              printer = deps_.printer](const ServingServedOutcome& outcome) {
-        if (!outcome.error && outcome.order && printer) printer->printServedItems(*outcome.order);
-        if (!self) return;
-        self->setBusy(key, QString(), false);
-        if (outcome.error) ToastContainer::showError(self, t().common().networkFailed());
-      }});
+  deps_.bloc->add(
+      ServedAllOrderEvent{*o.id, [self = QPointer<ServingOrderStrip>(this), key,
+                                  printer = deps_.printer](const ServingServedOutcome& outcome) {
+                            if (!outcome.error && outcome.order && printer)
+                              printer->printServedItems(*outcome.order);
+                            if (!self) return;
+                            self->setBusy(key, QString(), false);
+                            if (outcome.error)
+                              ToastContainer::showError(self, t().common().networkFailed());
+                          }});
 }
 
 void ServingOrderStrip::updateAnimation() {
@@ -316,7 +318,9 @@ ServingTabOrderWidget::ServingTabOrderWidget(ServingStripDeps deps, QWidget* par
   stack_->addWidget(strip_);
   bindServingTabForms(
       this, {stack_, placeholder_, empty_, strip_}, bloc,
-      [](const ServingOrderState& s) { return ServingTabWatch{s.status, s.servingOrders.get()}; },
+      [](const ServingOrderState& s) {
+        return ServingTabWatch{s.status, s.servingOrders.get()};
+      },
       [this](const ServingOrderState& s) {
         ++builds_;
         auto sorted = s.sortServingOrders();

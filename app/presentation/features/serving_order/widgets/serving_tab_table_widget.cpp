@@ -50,8 +50,8 @@ class ServingTabTableShimmer final : public QWidget {
     const double boxH = std::min(cellH, cellW / 2);
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
       const int col = static_cast<int>(i % 3), row = static_cast<int>(i / 3);
-      boxes_[i]->setGeometry(QRectF(side + col * (cellW + gap), row * (cellH + gap), boxH * 2, boxH)
-                                 .toAlignedRect());
+      boxes_[i]->setGeometry(
+          QRectF(side + col * (cellW + gap), row * (cellH + gap), boxH * 2, boxH).toAlignedRect());
     }
   }
 

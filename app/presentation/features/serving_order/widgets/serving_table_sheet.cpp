@@ -38,7 +38,8 @@ QWidget* iconText(const QString& icon, const QString& text) {
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(Scale::px(Scale::w(8)));
-  row->addWidget(new SvgIcon(icon, {.width = 20, .height = 20, .tint = color(ServingColors::grey)}));
+  row->addWidget(
+      new SvgIcon(icon, {.width = 20, .height = 20, .tint = color(ServingColors::grey)}));
   row->addWidget(new ThemedLabel(text, TextRole::bodyMedium, color(ServingColors::grey)));
   return box;
 }
@@ -58,7 +59,9 @@ ServedCounterButton::ServedCounterButton(QString text, bool served, bool busy, Q
   if (busy) startTimer(50);
 }
 
-QSize ServedCounterButton::sizeHint() const { return size(); }
+QSize ServedCounterButton::sizeHint() const {
+  return size();
+}
 
 void ServedCounterButton::timerEvent(QTimerEvent*) {
   phase_ = (phase_ + 1) % 12;
@@ -112,7 +115,9 @@ bool servingTableAllServed(const ServingTable& table) {
 ServingByTableBottomSheet::ServingByTableBottomSheet(std::shared_ptr<ServingOrderBloc> bloc,
                                                      std::shared_ptr<KdsTicketPrinter> printer,
                                                      QString tableId, QWidget* parent)
-    : QWidget(parent), bloc_(std::move(bloc)), printer_(std::move(printer)),
+    : QWidget(parent),
+      bloc_(std::move(bloc)),
+      printer_(std::move(printer)),
       tableId_(std::move(tableId)) {
   setObjectName(u"servingTableSheet"_s);
   column_ = new QVBoxLayout(this);
@@ -175,7 +180,8 @@ void ServingByTableBottomSheet::render() {
   head->addWidget(title, 1);
   head->addWidget(new SvgIcon(
       u"assets/icons/ic_pin.svg"_s,
-      {.width = 24, .height = 24,
+      {.width = 24,
+       .height = 24,
        .tint = color(servingTableAnyServed(*shown) ? ServingColors::accent : AppColors::text)}));
   col->addLayout(head);
   auto* line = new QHBoxLayout;
@@ -203,8 +209,8 @@ void ServingByTableBottomSheet::render() {
     for (const ServingOrderItem& item : order.items.value_or(std::vector<ServingOrderItem>{})) {
       const bool served = servingTableLineServed(item);
       const QString id = item.id.value_or(QString());
-      auto* row = new RoundedFace(color(served ? ServingColors::servedRow : ServingColors::unservedRow),
-                                  12);
+      auto* row = new RoundedFace(
+          color(served ? ServingColors::servedRow : ServingColors::unservedRow), 12);
       row->setFixedHeight(std::max(Scale::px(Scale::w(64)), 48));
       auto* rowLine = new QHBoxLayout(row);
       rowLine->setContentsMargins(Scale::px(Scale::w(10)), 0, Scale::px(Scale::w(10)), 0);
@@ -213,8 +219,8 @@ void ServingByTableBottomSheet::render() {
       rowLine->addWidget(new ElidedLabel(product, TextRole::titleMedium,
                                          color(served ? AppColors::text : ServingColors::accent)),
                          1);
-      auto* counter = new ServedCounterButton(servingCounterText(item), served,
-                                              busyLines_.count(id) > 0);
+      auto* counter =
+          new ServedCounterButton(servingCounterText(item), served, busyLines_.count(id) > 0);
       counter->setObjectName(u"counter:"_s + id);
       connect(counter, &QAbstractButton::clicked, this, [this, id] { serveLine(id); });
       rowLine->addWidget(counter);
@@ -230,14 +236,17 @@ void ServingByTableBottomSheet::render() {
   options.radius = 14;
   options.disabled = servingTableAllServed(*shown);
   options.loading = busy_;
-  servedAll_ = new ButtonContainer(t().servingOrder().servedAll(), [this] { serveAll(); }, options);
+  servedAll_ = new ButtonContainer(
+      t().servingOrder().servedAll(), [this] { serveAll(); }, options);
   servedAll_->setObjectName(u"servingTableServedAll"_s);
   col->addWidget(servedAll_);
   if (!focused.isEmpty())
     if (auto* again = body_->findChild<QWidget*>(focused)) again->setFocus(Qt::OtherFocusReason);
 }
 
-void ServingByTableBottomSheet::close() { Navigator::popOf(this); }
+void ServingByTableBottomSheet::close() {
+  Navigator::popOf(this);
+}
 
 void ServingByTableBottomSheet::serveLine(const QString& lineId) {
   const ServingTable* shown = table();
@@ -247,22 +256,23 @@ void ServingByTableBottomSheet::serveLine(const QString& lineId) {
       if (item.id == lineId && servingTableLineServed(item)) return;
   busyLines_.insert(lineId);
   render();
-  bloc_->add(ServedItemByTableEvent{
-      lineId, [self = QPointer<ServingByTableBottomSheet>(this), lineId,
-               printer = printer_](const ServingServedOutcome& outcome) {
-        if (!outcome.error && outcome.order && printer) printer->printServedItems(*outcome.order);
-        if (!self) return;
-        self->busyLines_.erase(lineId);
-        if (outcome.error) {
-          ToastContainer::showError(self, t().common().networkFailed());
-          self->render();
-          return;
-        }
-        if (outcome.isDone)
-          self->close();
-        else
-          self->render();
-      }});
+  bloc_->add(
+      ServedItemByTableEvent{lineId, [self = QPointer<ServingByTableBottomSheet>(this), lineId,
+                                      printer = printer_](const ServingServedOutcome& outcome) {
+                               if (!outcome.error && outcome.order && printer)
+                                 printer->printServedItems(*outcome.order);
+                               if (!self) return;
+                               self->busyLines_.erase(lineId);
+                               if (outcome.error) {
+                                 ToastContainer::showError(self, t().common().networkFailed());
+                                 self->render();
+                                 return;
+                               }
+                               if (outcome.isDone)
+                                 self->close();
+                               else
+                                 self->render();
+                             }});
 }
 
 void ServingByTableBottomSheet::serveAll() {
@@ -270,33 +280,34 @@ void ServingByTableBottomSheet::serveAll() {
   if (!shown || tableId_.isEmpty() || busy_) return;
   busy_ = true;
   render();
-  bloc_->add(ServedAllTableEvent{
-      tableId_, [self = QPointer<ServingByTableBottomSheet>(this),
-                 printer = printer_](const ServingTableOutcome& outcome) {
-        // The server served them: the tickets print even when the sheet has gone.
-        if (!outcome.error && !outcome.orders.empty() && printer)
-          printer->printServedItemList(outcome.orders);
-        if (!self) return;
-        self->busy_ = false;
-        if (outcome.error) {
-          ToastContainer::showError(self, t().common().networkFailed());
-          self->render();
-          return;
-        }
-        if (outcome.orders.empty()) {
-          self->render();
-          return;
-        }
-        self->close();
-      }});
+  bloc_->add(
+      ServedAllTableEvent{tableId_, [self = QPointer<ServingByTableBottomSheet>(this),
+                                     printer = printer_](const ServingTableOutcome& outcome) {
+                            // The server served them: the tickets print even when the sheet has
+                            // gone.
+                            if (!outcome.error && !outcome.orders.empty() && printer)
+                              printer->printServedItemList(outcome.orders);
+                            if (!self) return;
+                            self->busy_ = false;
+                            if (outcome.error) {
+                              ToastContainer::showError(self, t().common().networkFailed());
+                              self->render();
+                              return;
+                            }
+                            if (outcome.orders.empty()) {
+                              self->render();
+                              return;
+                            }
+                            self->close();
+                          }});
 }
 
 QCoro::Task<> ServingOrderModal::showServingOrderModal(QWidget* context,
                                                        std::shared_ptr<ServingOrderBloc> bloc,
                                                        std::shared_ptr<KdsTicketPrinter> printer,
                                                        QString tableId) {
-  auto* sheet = new ServingByTableBottomSheet(std::move(bloc), std::move(printer),
-                                              std::move(tableId));
+  auto* sheet =
+      new ServingByTableBottomSheet(std::move(bloc), std::move(printer), std::move(tableId));
   co_await BaseBottomSheet::show<bool>(context, sheet, {});
 }
 

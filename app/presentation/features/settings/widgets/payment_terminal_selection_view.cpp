@@ -7,12 +7,12 @@
 
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
-#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/mixins/after_layout.h"

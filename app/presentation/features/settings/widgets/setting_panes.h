@@ -12,8 +12,8 @@
 
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/bloc/general_settings_store.h"
-#include "app/presentation/features/settings/widgets/hardware/printers/printer_station_view.h"
 #include "app/presentation/features/settings/setting_menus.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_station_view.h"
 
 class QStackedWidget;
 class QVBoxLayout;

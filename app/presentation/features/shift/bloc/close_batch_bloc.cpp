@@ -140,8 +140,8 @@ TypedTip typedTip(const CloseBatchBloc& bloc, const QString& employeeId, const Q
   const double remain = bloc.calculateRemainTip(employeeId);
   if (typed <= remain) return {.cents = typed};
   return {.cents = remain,
-          .shownText = formatInputCurrency(roundWithCurrency(convertDollar(remain), currency),
-                                           currency)};
+          .shownText =
+              formatInputCurrency(roundWithCurrency(convertDollar(remain), currency), currency)};
 }
 
 }  // namespace zelmora

@@ -128,8 +128,8 @@ QCoro::Task<> closeBatches(std::shared_ptr<ShiftInteractor> interactor,
     logger().e(u"batchClose: "_s + text, std::nullopt, ErrorHandlerMixin::failureStack(failure));
     co_return reply(callback, text);
   }
-  reply(callback, response.data == std::optional<bool>(true) ? std::nullopt
-                                                             : std::optional(u"error"_s));
+  reply(callback,
+        response.data == std::optional<bool>(true) ? std::nullopt : std::optional(u"error"_s));
 }
 
 }  // namespace zelmora

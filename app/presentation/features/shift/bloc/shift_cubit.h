@@ -1,8 +1,8 @@
 #pragma once
 
 // The shift screen's holder: the current shop's open shift, how its last load went, and the
-// stock rows its report prints (kept beside the state); it also records the screen's pay outs and cash counts and closes
-// the card batches. Lives as long as the shift screen's route.
+// stock rows its report prints (kept beside the state); it also records the screen's pay outs and
+// cash counts and closes the card batches. Lives as long as the shift screen's route.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -86,8 +86,8 @@ QCoro::Task<> ShiftManagementCubit::getShift(QString shopId) {
     const auto response = co_await interactor_->getShiftV2(shopId);
     const std::optional<ShiftModel>& shift = response.data;
     setStockPrint(shift ? shift->stockPrint() : std::vector<IngredientStockToPrint>{});
-    emitState(state().copyWith(
-        {.shift = shift, .status = ShiftMgmStatus::success, .shopId = shopId}));
+    emitState(
+        state().copyWith({.shift = shift, .status = ShiftMgmStatus::success, .shopId = shopId}));
     co_return;
   } catch (...) {
     failure = std::current_exception();

@@ -1,9 +1,9 @@
 #pragma once
 
 // The shift-management screen's holder: the current shop's shift report (second form), its
-// stock rows (kept beside the state), the shop's cash-safe switch, and the screen's cash operations (cash count,
-// cash-safe move, manager withdrawal and purchase payout) and its batch close. Lives as long as
-// its route.
+// stock rows (kept beside the state), the shop's cash-safe switch, and the screen's cash operations
+// (cash count, cash-safe move, manager withdrawal and purchase payout) and its batch close. Lives
+// as long as its route.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -10,14 +10,14 @@
 #include "app/data/repositories/payment_repository.h"
 #include "app/data/repositories/shift_repository.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/shift/bloc/cash_count_cubit.h"
 #include "app/presentation/features/shift/bloc/close_batch_bloc.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
-#include "app/presentation/features/shift/bloc/shift_interactor.h"
-#include "app/presentation/features/shift/sheets/print_shift_dialog.h"
-#include "app/presentation/features/shift/bloc/cash_count_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_cubit.h"
+#include "app/presentation/features/shift/bloc/shift_interactor.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
+#include "app/presentation/features/shift/sheets/print_shift_dialog.h"
 
 namespace zelmora {
 

@@ -13,8 +13,8 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/utils/money_utils.h"
-#include "app/presentation/features/shift/shift_types.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
+#include "app/presentation/features/shift/shift_types.h"
 #include "app/presentation/features/shift/widgets/panel_pieces.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
 #include "app/presentation/kit/bind_state.h"

@@ -98,8 +98,9 @@ ReceiptModeWidget::ReceiptModeWidget(ShiftReceiptModeType mode, std::function<vo
   name_->setObjectName(u"receiptModeName"_s);
   name_->setWordWrap(false);
   row->addWidget(name_, 1);
-  check_ = new SvgIcon(u"assets/icons/ic_check.svg"_s,
-                       SvgIcon::Options{.width = 16, .height = 16, .tint = color(AppColors::primary)});
+  check_ =
+      new SvgIcon(u"assets/icons/ic_check.svg"_s,
+                  SvgIcon::Options{.width = 16, .height = 16, .tint = color(AppColors::primary)});
   check_->setObjectName(u"receiptModeCheck"_s);
   check_->setVisible(false);
   row->addWidget(check_);
@@ -128,8 +129,7 @@ void ReceiptModeWidget::keyPressEvent(QKeyEvent* event) {
 
 const std::vector<ShiftReceiptModeType>& PrintShiftWidget::offeredModes() {
   static const std::vector<ShiftReceiptModeType> modes{
-      ShiftReceiptModeType::total, ShiftReceiptModeType::product,
-      ShiftReceiptModeType::ingredient};
+      ShiftReceiptModeType::total, ShiftReceiptModeType::product, ShiftReceiptModeType::ingredient};
   return modes;
 }
 
@@ -155,11 +155,11 @@ PrintShiftWidget::PrintShiftWidget(std::optional<QString> shiftId, ShiftPrintReq
     rows->addWidget(row);
   }
   column->addLayout(rows);
-  buttons_ = new ConfirmationButtonGroupWidget(
-      [this] { onPrint(); }, {.cancelLabel = kitText("common.close"),
-                              .confirmDisabled = true,
-                              .axis = Qt::Horizontal,
-                              .padding = QMargins(0, dialogPx(8), 0, 0)});
+  buttons_ = new ConfirmationButtonGroupWidget([this] { onPrint(); },
+                                               {.cancelLabel = kitText("common.close"),
+                                                .confirmDisabled = true,
+                                                .axis = Qt::Horizontal,
+                                                .padding = QMargins(0, dialogPx(8), 0, 0)});
   column->addWidget(buttons_);
   confirmButton()->setObjectName(u"printShiftConfirm"_s);
   if (closeButton()) closeButton()->setObjectName(u"printShiftClose"_s);

@@ -112,8 +112,7 @@ void ShiftAppBarWidget::showEvent(QShowEvent* event) {
 
 CurrentShiftInfoWidget::CurrentShiftInfoWidget(std::shared_ptr<ShiftManagementCubit> holder,
                                                std::shared_ptr<TimerScheduler> timers,
-                                               std::function<void()> openHistory,
-                                               QWidget* parent)
+                                               std::function<void()> openHistory, QWidget* parent)
     : QWidget(parent), holder_(std::move(holder)), timers_(std::move(timers)) {
   makePanelCard(this, u"currentShiftInfo"_s);
   auto* column = new QVBoxLayout(this);

@@ -8,9 +8,9 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
-#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/widgets/panel_pieces.h"
+#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/placeholders.h"

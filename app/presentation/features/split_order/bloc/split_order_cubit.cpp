@@ -96,7 +96,8 @@ std::vector<OrderItem> SplitOrderCubit::breakItems(const std::vector<OrderItem>&
     const std::int64_t count = movableUnits(line);
     // Each unit shows its own share of the line's tax, so its price is the line's unit price.
     std::optional<double> unitTax = line.taxAmount;
-    if (unitTax) unitTax = *unitTax / static_cast<double>(std::max<std::int64_t>(1, line.qty.value_or(0)));
+    if (unitTax)
+      unitTax = *unitTax / static_cast<double>(std::max<std::int64_t>(1, line.qty.value_or(0)));
     for (std::int64_t i = 0; i < count; ++i) {
       OrderItem unit = line;
       unit.qty = 1;
@@ -363,8 +364,9 @@ QCoro::Task<> SplitOrderCubit::splitOrder(Completion callback) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) co_return report(callback, response.isSuccess ? std::nullopt
-                                                              : std::optional<QString>(u"error"_s));
+  if (!failure)
+    co_return report(callback,
+                     response.isSuccess ? std::nullopt : std::optional<QString>(u"error"_s));
 
   const QString text = ErrorHandlerMixin::failureText(failure);
   logger().e(u"splitOrder: "_s + text, text, ErrorHandlerMixin::failureStack(failure));

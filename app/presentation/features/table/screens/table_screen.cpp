@@ -227,8 +227,7 @@ void TableSimpleListWidget::keyPressEvent(QKeyEvent* event) {
 
 void TableSimpleListWidget::open(const QModelIndex& index) {
   const auto& rows = model_->rows();
-  if (!host_ || !rows || !index.isValid() || index.row() >= static_cast<int>(rows->size()))
-    return;
+  if (!host_ || !rows || !index.isValid() || index.row() >= static_cast<int>(rows->size())) return;
   unawaited(host_->open((*rows)[static_cast<std::size_t>(index.row())]));
 }
 
@@ -237,8 +236,7 @@ void TableSimpleListWidget::open(const QModelIndex& index) {
 TableScreen::TableScreen(TableScreenDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)), debounce_(deps_.timers) {
   setObjectName(u"tableScreen"_s);
-  if (!deps_.host)
-    deps_.host = std::make_shared<KioskTableCardHost>(deps_.tables, deps_.shopId);
+  if (!deps_.host) deps_.host = std::make_shared<KioskTableCardHost>(deps_.tables, deps_.shopId);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -267,9 +265,9 @@ TableScreen::TableScreen(TableScreenDeps deps, QWidget* parent)
   search_->setClearButtonEnabled(true);
   filterRow->addWidget(search_, 1);
   const auto& kiosk = deps_.tables->state();
-  tabs_ = new TableGroupTabWidget(
-      [this](const TableGroup& group) { onGetTables(QString(), group); },
-      kiosk.tableGroup ? kiosk.tableGroup->id : std::nullopt, deps_.groups);
+  tabs_ =
+      new TableGroupTabWidget([this](const TableGroup& group) { onGetTables(QString(), group); },
+                              kiosk.tableGroup ? kiosk.tableGroup->id : std::nullopt, deps_.groups);
   tabs_->setObjectName(u"tableGroupTabs"_s);
   filterRow->addWidget(tabs_, 0);
   bodyColumn->addLayout(filterRow);
@@ -310,7 +308,9 @@ TableScreen::TableScreen(TableScreenDeps deps, QWidget* parent)
   };
   bindSlice(
       this, *deps_.tables,
-      [](const KioskTableState& s) { return AreaKey{s.status, s.tableGroup, s.tables.get()}; },
+      [](const KioskTableState& s) {
+        return AreaKey{s.status, s.tableGroup, s.tables.get()};
+      },
       [this](const AreaKey&) { renderArea(deps_.tables->state()); });
   bindSlice(
       this, *deps_.tables, [](const KioskTableState& s) { return s.filter; },
@@ -345,9 +345,13 @@ TableScreen::TableScreen(TableScreenDeps deps, QWidget* parent)
   });
 }
 
-TableScreen::~TableScreen() { debounce_.cancelAll(); }
+TableScreen::~TableScreen() {
+  debounce_.cancelAll();
+}
 
-const KioskTableState& TableScreen::tablesState() const { return deps_.tables->state(); }
+const KioskTableState& TableScreen::tablesState() const {
+  return deps_.tables->state();
+}
 
 std::optional<TableGroup> TableScreen::firstGroup() const {
   if (!deps_.groups) return std::nullopt;
@@ -358,8 +362,8 @@ std::optional<TableGroup> TableScreen::firstGroup() const {
 void TableScreen::onGetTables(const QString& text, std::optional<TableGroup> group) {
   // A tab chosen while a search waits wins over it.
   if (group) debounce_.cancel(kFilterTag);
-  unawaited(deps_.tables->getTables(text, deps_.shopId ? deps_.shopId() : QString(),
-                                    std::move(group)));
+  unawaited(
+      deps_.tables->getTables(text, deps_.shopId ? deps_.shopId() : QString(), std::move(group)));
 }
 
 void TableScreen::onFilterChanged(const std::optional<QString>& filter) {
@@ -388,9 +392,9 @@ void TableScreen::renderHeader(const KioskTableState& state) {
     auto* faceRow = new QHBoxLayout(face);
     faceRow->setContentsMargins(0, 0, 0, 0);
     faceRow->setSpacing(Scale::px(Scale::w(8)));
-    faceRow->addWidget(new SvgIcon(u"assets/icons/ic_clean.svg"_s,
-                                   SvgIcon::Options{.width = 20, .height = 20,
-                                                    .tint = color(kClearInk)}));
+    faceRow->addWidget(
+        new SvgIcon(u"assets/icons/ic_clean.svg"_s,
+                    SvgIcon::Options{.width = 20, .height = 20, .tint = color(kClearInk)}));
     auto* label = new ThemedLabel(kitText("common.clearAll"), TextRole::labelLarge,
                                   color(TableCardPainter::readableOn(kClearInk, kClearFace)));
     faceRow->addWidget(label);
@@ -398,7 +402,8 @@ void TableScreen::renderHeader(const KioskTableState& state) {
     options.background = color(kClearFace);
     options.height = 44;
     options.padding = QMargins(Scale::px(Scale::w(16)), 0, Scale::px(Scale::w(16)), 0);
-    clearAll_ = new ButtonContainer(face, [this] { onClearTable(); }, options);
+    clearAll_ = new ButtonContainer(
+        face, [this] { onClearTable(); }, options);
     clearAll_->setObjectName(u"clearAllTables"_s);
     clearAll_->setAccessibleName(kitText("common.clearAll"));
     row->addWidget(clearAll_);
@@ -423,14 +428,14 @@ void TableScreen::chainFocus() {
 void TableScreen::onClearTable() {
   showLoading();
   run(deps_.tables->clearAllTable(guarded([this](std::optional<QString> error) {
-        hideLoading();
-        if (!error)
-          ToastContainer::showSuccess(this, kitText("table.clearTableSuccess"),
-                                      kitText("common.notification"));
-        else
-          ToastContainer::showError(this, kitText("table.clearTableFailed"),
-                                    kitText("common.notification"));
-      })),
+    hideLoading();
+    if (!error)
+      ToastContainer::showSuccess(this, kitText("table.clearTableSuccess"),
+                                  kitText("common.notification"));
+    else
+      ToastContainer::showError(this, kitText("table.clearTableFailed"),
+                                kitText("common.notification"));
+  })),
       u"clearAllTable"_s);
 }
 
@@ -495,7 +500,9 @@ void TableScreen::resizeEvent(QResizeEvent* event) {
   placeLegend();
 }
 
-QWidget* TableScreen::firstFocus() { return search_; }
+QWidget* TableScreen::firstFocus() {
+  return search_;
+}
 
 void TableScreen::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

@@ -95,7 +95,7 @@ struct TableScreenDeps {
   std::shared_ptr<TableCubit> groups;
   std::shared_ptr<NotificationCubit> notifications;  // none: no help requests
   std::function<QString()> shopId;
-  std::shared_ptr<TableCardHost> host;  // none: the screen's own, pushing "/tableOrder"
+  std::shared_ptr<TableCardHost> host;     // none: the screen's own, pushing "/tableOrder"
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
 };
 

@@ -7,8 +7,8 @@
 #include "app/common/utils/logger.h"
 #include "app/data/models/order_print.h"
 #include "app/presentation/common/printer/move_table_tickets.h"
-#include "app/presentation/features/table_order/table_order_error_type.h"
 #include "app/presentation/common/table/table_order_interactor.h"
+#include "app/presentation/features/table_order/table_order_error_type.h"
 #include "app/presentation/mixins/error_handler_mixin.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,7 +18,8 @@ namespace zelmora {
 namespace {
 
 void logFailure(const QString& where, const QString& text, const std::exception_ptr& failure) {
-  logger().e(where + u": "_s + text, ErrorHandlerMixin::failureText(failure), ErrorHandlerMixin::failureStack(failure));
+  logger().e(where + u": "_s + text, ErrorHandlerMixin::failureText(failure),
+             ErrorHandlerMixin::failureStack(failure));
 }
 
 // Reports a failed action: the server's key or the exception's text, logged either way.

@@ -60,7 +60,7 @@ struct TableOrderScreenDeps {
   std::function<QCoro::Task<>(QWidget* context, std::int64_t count,
                               std::function<void(std::int64_t)> onConfirm)>
       inputPax;
-  std::function<void()> goHome;            // none: back to "/home" on the root navigator
+  std::function<void()> goHome;  // none: back to "/home" on the root navigator
   // Print requests to the print holder; none: nothing prints.
   std::function<void(StartPrintCustomerReceiptEvent)> printBill;
   std::function<void(StartPrintVoidOrderEvent)> printVoid;
@@ -70,8 +70,8 @@ struct TableOrderScreenDeps {
   // The reason sheet; a confirmed reason goes to `onReason`. None: the "Reason" sheet.
   std::function<QCoro::Task<>(QWidget* context, std::function<void(const QString&)> onReason)>
       askReason;
-  std::shared_ptr<CartBloc> cart;        // "Add new": the cart types, the table, the guests
-  std::shared_ptr<OrderBloc> orderEdit;  // left before "Add new"
+  std::shared_ptr<CartBloc> cart;          // "Add new": the cart types, the table, the guests
+  std::shared_ptr<OrderBloc> orderEdit;    // left before "Add new"
   std::shared_ptr<TimerScheduler> timers;  // the seat time's; none: Qt timers
   // The table picker with `disableId` dimmed; a tap goes to `onChosen`, the picker stays open.
   std::function<QCoro::Task<>(QWidget* context, std::function<void(const TableInfo&)> onChosen,

@@ -18,9 +18,9 @@
 #include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
+#include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_error_type.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
-#include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/layout_pieces.h"
@@ -56,7 +56,9 @@ QString dateOf(const std::optional<DateTime>& at, std::optional<Currency> curren
   return DateTimeUtils::getDate(*at, {.currency = currency, .isShowHhMM = true});
 }
 
-bool present(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
+bool present(const std::optional<QString>& text) {
+  return text && !text->trimmed().isEmpty();
+}
 
 QLabel* pictureOf(const QString& name) {
   auto* picture = new QLabel;
@@ -89,18 +91,17 @@ std::vector<TableOrderInfoRow> tableOrderInfoRows(const Order& order, bool count
     rows.push_back({u"guestCount"_s, u"assets/icons/ic_seat.svg"_s, t().main().paxSheetTitle(),
                     QString::number(order.pax), canEdit});
   if (present(order.customerName))
-    rows.push_back({u"guests"_s, u"assets/icons/ic_person.svg"_s, texts.guests(),
-                    *order.customerName});
+    rows.push_back(
+        {u"guests"_s, u"assets/icons/ic_person.svg"_s, texts.guests(), *order.customerName});
   if (present(order.customerPhone))
     rows.push_back({u"phone"_s, u"assets/icons/ic_phone.svg"_s, t().common().phone(),
                     formatPhoneNumber(*order.customerPhone)});
   if (order.deliveryTime)
     rows.push_back({u"pickupTime"_s, u"assets/icons/ic_delivery_time.svg"_s, texts.pickupTime(),
                     dateOf(order.deliveryTime, currency)});
-  rows.push_back(
-      {u"averageSpend"_s, u"assets/icons/ic_dollar_circle.svg"_s, texts.averageSpend(),
-       texts.averageSpendValue(
-           {.value = formatCurrency(averageSpendCents(order), {.currency = currency})})});
+  rows.push_back({u"averageSpend"_s, u"assets/icons/ic_dollar_circle.svg"_s, texts.averageSpend(),
+                  texts.averageSpendValue({.value = formatCurrency(averageSpendCents(order),
+                                                                   {.currency = currency})})});
   return rows;
 }
 
@@ -133,7 +134,9 @@ TableOrderInfoWidget::TableOrderInfoWidget(ScreenBase* host, const TableOrderScr
   if (deps_.orders)
     bindSlice(
         this, *deps_.orders,
-        [](const TableOrderState& s) { return Key{s.orderStatus, s.order}; },
+        [](const TableOrderState& s) {
+          return Key{s.orderStatus, s.order};
+        },
         [this](const Key&) { render(deps_.orders->state()); });
 }
 
@@ -219,9 +222,12 @@ void TableOrderInfoWidget::renderContent(const Order& order) {
   editOptions.disabled = !editable;
   editOptions.padding = QMargins(unit(16), 0, unit(16), 0);
   editOptions.throttleTag = u"tableOrderEdit"_s;
-  edit_ = new ButtonContainer(editFace, [this] {
-    if (host_) host_->run(onEdit(), u"tableOrderEdit"_s);
-  }, editOptions);
+  edit_ = new ButtonContainer(
+      editFace,
+      [this] {
+        if (host_) host_->run(onEdit(), u"tableOrderEdit"_s);
+      },
+      editOptions);
   edit_->setObjectName(u"editOrder"_s);
   edit_->setAccessibleName(t().common().edit());
   header->addWidget(edit_);
@@ -257,16 +263,16 @@ void TableOrderInfoWidget::renderContent(const Order& order) {
       seatTimeFor_ = orderId;
       valueRow->addWidget(seatTime_);
     } else {
-      auto* value = new ThemedLabel(row.key == u"seatTime"_s ? kMissing : row.value,
-                                    TextRole::bodyMedium);
+      auto* value =
+          new ThemedLabel(row.key == u"seatTime"_s ? kMissing : row.value, TextRole::bodyMedium);
       value->setObjectName(u"infoValue"_s);
       value->setWordWrap(true);
       valueRow->addWidget(value, 1);
     }
     if (row.tappable)
-      valueRow->addWidget(new SvgIcon(u"assets/icons/ic_pencil.svg"_s,
-                                      SvgIcon::Options{.width = 16, .height = 16,
-                                                       .tint = color(AppColors::primary)}));
+      valueRow->addWidget(new SvgIcon(
+          u"assets/icons/ic_pencil.svg"_s,
+          SvgIcon::Options{.width = 16, .height = 16, .tint = color(AppColors::primary)}));
     valueRow->addStretch(1);
     texts->addLayout(valueRow);
     line->addLayout(texts, 1);
@@ -291,8 +297,8 @@ void TableOrderInfoWidget::renderContent(const Order& order) {
   linesColumn->setSpacing(unit(8));
   auto* countRow = new QHBoxLayout;
   countRow->setSpacing(unit(8));
-  countRow->addWidget(new SvgIcon(u"assets/icons/ic_food.svg"_s,
-                                  SvgIcon::Options{.width = 20, .height = 20}));
+  countRow->addWidget(
+      new SvgIcon(u"assets/icons/ic_food.svg"_s, SvgIcon::Options{.width = 20, .height = 20}));
   itemCount_ = new ThemedLabel(tableOrderItemCountText(order), TextRole::titleSmall);
   itemCount_->setObjectName(u"itemCount"_s);
   countRow->addWidget(itemCount_, 1);

@@ -14,9 +14,9 @@
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
+#include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_error_type.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
-#include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
@@ -76,9 +76,9 @@ ButtonContainer* textButton(const QString& name, const QString& text, QColor ink
 }  // namespace
 
 void showTableOrderError(QWidget* context, const std::optional<QString>& error) {
-  ToastContainer::showError(context,
-                            tableOrderErrorMessage(error).value_or(t().common().somethingWentWrong()),
-                            t().common().notification());
+  ToastContainer::showError(
+      context, tableOrderErrorMessage(error).value_or(t().common().somethingWentWrong()),
+      t().common().notification());
 }
 
 QString reprintQuestion(std::int64_t printed) {
@@ -125,17 +125,20 @@ TableOrderRightContainerWidget::TableOrderRightContainerWidget(TableOrderScreen*
                                 SvgIcon::Options{.width = 20, .height = 20, .tint = color(kDark)});
   printIcon_ = printIcon;
   printRow->addWidget(printIcon);
-  printLabel_ = new ThemedLabel(t().tableOrder().printProvisionalBill(), TextRole::labelLarge,
-                                color(kDark));
+  printLabel_ =
+      new ThemedLabel(t().tableOrder().printProvisionalBill(), TextRole::labelLarge, color(kDark));
   printLabel_->setObjectName(u"printBillLabel"_s);
   printRow->addWidget(printLabel_);
   printRow->addStretch(1);
   ButtonOptions printOptions;
   printOptions.background = color(kPrintFace);
   printOptions.throttleTag = u"tableOrderPrintBill"_s;
-  print_ = new ButtonContainer(printFace, [this] {
-    if (screen_) screen_->run(onPrintTap(), u"printBill"_s);
-  }, printOptions);
+  print_ = new ButtonContainer(
+      printFace,
+      [this] {
+        if (screen_) screen_->run(onPrintTap(), u"printBill"_s);
+      },
+      printOptions);
   print_->setObjectName(u"printBill"_s);
   upperColumn->addWidget(print_);
   upperColumn->addStretch(1);
@@ -157,7 +160,10 @@ TableOrderRightContainerWidget::TableOrderRightContainerWidget(TableOrderScreen*
   };
   if (deps.orders)
     bindSlice(
-        this, *deps.orders, [](const TableOrderState& s) { return Key{s.orderStatus, s.order}; },
+        this, *deps.orders,
+        [](const TableOrderState& s) {
+          return Key{s.orderStatus, s.order};
+        },
         [this](const Key&) { render(); });
   if (deps.user)
     bindSlice(
@@ -194,8 +200,8 @@ void TableOrderRightContainerWidget::render() {
   printLabel_->setText(label);
   print_->setAccessibleName(label);
   const QColor ink = !rules_.canPrint ? color(AppColors::disabledLabel)
-                     : printed > 0   ? readable(kOrange, kPrintFace)
-                                     : color(kDark);
+                     : printed > 0    ? readable(kOrange, kPrintFace)
+                                      : color(kDark);
   printLabel_->setTextColor(ink);
   static_cast<SvgIcon*>(printIcon_)->setTint(ink);
   print_->setInactive(!rules_.canPrint);
@@ -361,8 +367,9 @@ TableOrderActionWidget::TableOrderActionWidget(TableOrderScreen* screen, QWidget
                        [this] {
                          if (screen_) screen_->run(onAddNew(), u"addNewOrder"_s);
                        });
-  clear_ = textButton(u"clearTable"_s, t().tableOrder().clearTable(), color(0xFFFFFFFF),
-                      faceUnderWhite(kClearFace), [this] { onClearTable(); }, &clearLabel_);
+  clear_ = textButton(
+      u"clearTable"_s, t().tableOrder().clearTable(), color(0xFFFFFFFF), faceUnderWhite(kClearFace),
+      [this] { onClearTable(); }, &clearLabel_);
   column->addWidget(printAll_);
   column->addWidget(addNew_);
   column->addWidget(clear_);
@@ -420,8 +427,7 @@ QCoro::Task<> TableOrderActionWidget::onPrintAll() {
     std::vector<QString> ids = deps.orders->orderIds();
     if (ids.empty()) return;
     if (deps.printAll) deps.printAll(StartPrintListOrderEvent{std::move(ids)});
-    ToastContainer::showInfo(screen, t().common().printerConnecting(),
-                             t().common().notification());
+    ToastContainer::showInfo(screen, t().common().printerConnecting(), t().common().notification());
   });
   co_await std::move(asked);
 }

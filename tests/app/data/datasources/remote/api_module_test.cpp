@@ -157,8 +157,8 @@ TEST(ApiModuleTest, BothClientsShareTheRenewalAtTheMainHost) {
   call.path = QStringLiteral("/api/v1/kiosk/customers");
   const auto viaCrm = start(locator.get<HttpClient>("crm")->fetch(call));
   const auto viaPos = start(locator.get<HttpClient>("pos")->fetch(call));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return posServer.heldCount() == 1 && tokens->refreshReads == 2; },
-                              5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return posServer.heldCount() == 1 && tokens->refreshReads == 2; }, 5000));
   posServer.release("POST", refreshPath);
   ASSERT_TRUE(QTest::qWaitFor([&] { return viaCrm->done && viaPos->done; }, 5000));
   EXPECT_EQ(viaCrm->get().data()["data"], "ok");

@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <functional>
-#include <string>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "app/data/datasources/remote/app_api.h"
 #include "app/data/datasources/remote/auth_api.h"
@@ -278,9 +278,9 @@ TEST_F(ApiTest, ABodyWithAnAmountNotFiniteOrBeyondTheBoundIsNeverSent) {
   };
   const double huge = 1e308;
   for (const Request& request : requests) {
-    for (const double amount : {std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity(), std::nan(""), huge * 2,
-                                1e15, -1e15, 1e13 + 1}) {
+    for (const double amount :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::nan(""), huge * 2, 1e15, -1e15, 1e13 + 1}) {
       SCOPED_TRACE(std::string(request.path) + " = " + std::to_string(amount));
       server.clearRequests();
       try {

@@ -31,28 +31,29 @@ TEST_F(CrmApiTest, EachOperationSendsItsVerbPathQueryAndBody) {
                                        QString("t-gold")))},
       {"getCustomers with every entry", "GET", "/api/v1/kiosk/customers",
        "pageIndex=2&pageSize=5&sort=name&order=DESC&filter=Ph%E1%BA%A1m%20an&tierId=t", "",
-       API_CALL(customers.getCustomers(QString("Phạm an"), 2, 5, QString("name"),
-                                       QString("DESC"), QString("t")))},
+       API_CALL(customers.getCustomers(QString("Phạm an"), 2, 5, QString("name"), QString("DESC"),
+                                       QString("t")))},
       {"getCustomers without filter and tier", "GET", "/api/v1/kiosk/customers",
        "pageIndex=1&pageSize=20", "",
-       API_CALL(customers.getCustomers(std::nullopt, 1, 20, std::nullopt, std::nullopt,
-                                       std::nullopt))},
-      {"getDetail, one segment whatever the id", "GET", "/api/v1/kiosk/customers/a%2Fb%3Fc", "",
-       "", API_CALL(customers.getDetail("a/b?c"))},
+       API_CALL(
+           customers.getCustomers(std::nullopt, 1, 20, std::nullopt, std::nullopt, std::nullopt))},
+      {"getDetail, one segment whatever the id", "GET", "/api/v1/kiosk/customers/a%2Fb%3Fc", "", "",
+       API_CALL(customers.getDetail("a/b?c"))},
       {"getDetail of an ordinary id", "GET", "/api/v1/kiosk/customers/hcm-cus-1", "", "",
        API_CALL(customers.getDetail("hcm-cus-1"))},
       {"getTiers", "GET", "/api/v1/kiosk/customers/tiers", "", "", API_CALL(customers.getTiers())},
       {"getSummary", "GET", "/api/v1/kiosk/customers/summary", "", "",
        API_CALL(customers.getSummary())},
-      {"queryMetrics sends the map as given", "POST", "/api/v1/kiosk/customers/query-metrics",
-       "", R"({"filters":[{"field":"phone","operator":"in","values":["0901","0901"]}]})",
+      {"queryMetrics sends the map as given", "POST", "/api/v1/kiosk/customers/query-metrics", "",
+       R"({"filters":[{"field":"phone","operator":"in","values":["0901","0901"]}]})",
        API_CALL(figures.queryMetrics(metrics))},
       {"360 getSummary", "GET", "/api/v1/kiosk/customers/summary", "phone=%2B84901", "",
        API_CALL(figures.getSummary("+84901"))},
       {"getOrders", "GET", "/api/v1/kiosk/customers/orders", "phone=0901&pageIndex=1&pageSize=6",
        "", API_CALL(figures.getOrders("0901", 1, 6))},
       {"getFavoriteProducts", "GET", "/api/v1/kiosk/customers/favorite-products",
-       "phone=0901&pageIndex=2&pageSize=20", "", API_CALL(figures.getFavoriteProducts("0901", 2, 20))},
+       "phone=0901&pageIndex=2&pageSize=20", "",
+       API_CALL(figures.getFavoriteProducts("0901", 2, 20))},
   };
   runTable(cases);
 }
@@ -62,8 +63,8 @@ TEST_F(CrmApiTest, AnswersDecodeUnderTheValueRules) {
          R"({"isSuccess":false,"data":{"total":28,"pageIndex":1,"pageSize":20,"data":[)"
          R"({"id":"c1","gender":1.9,"pointsBalance":250.0,"meta":{"currentPoints":40.2},)"
          R"("attributes":{"vip":true},"createdAt":"2026-01-01T00:00:00.000Z"}]}})");
-  const auto page = runTask(customers.getCustomers(std::nullopt, 1, 20, std::nullopt,
-                                                   std::nullopt, std::nullopt));
+  const auto page = runTask(
+      customers.getCustomers(std::nullopt, 1, 20, std::nullopt, std::nullopt, std::nullopt));
   EXPECT_FALSE(page.isSuccess) << "passed on; the data source decides";
   ASSERT_TRUE(page.data && page.data->data);
   EXPECT_EQ(page.data->total, 28);
@@ -125,20 +126,20 @@ TEST_F(CrmApiTest, AFieldOfTheWrongTypeOrABodyThatIsNoObjectFailsTheCall) {
        "CrmCustomer360Api.getOrders", API_CALL(figures.getOrders("0901", 1, 6))},
       // One element of the wrong shape costs the whole list: nothing is half read.
       {"/api/v1/kiosk/customers/query-metrics",
-       R"({"data":[{"phone":"0901","revenue":5},{"phone":901}]})",
-       "CrmCustomer360Api.queryMetrics", API_CALL(figures.queryMetrics(Json::object()))},
+       R"({"data":[{"phone":"0901","revenue":5},{"phone":901}]})", "CrmCustomer360Api.queryMetrics",
+       API_CALL(figures.queryMetrics(Json::object()))},
       {"/api/v1/kiosk/customers/query-metrics", R"({"data":[{"phone":"0901"}, 5]})",
        "CrmCustomer360Api.queryMetrics", API_CALL(figures.queryMetrics(Json::object()))},
       {"/api/v1/kiosk/customers/tiers", R"({"data":[{"isBaseTier":"yes"}]})",
        "CrmCustomerApi.getTiers", API_CALL(customers.getTiers())},
       {"/api/v1/kiosk/customers/c1", R"({"data":{"attributes":[1]}})", "CrmCustomerApi.getDetail",
        API_CALL(customers.getDetail("c1"))},
-      {"/api/v1/kiosk/customers/c1", R"({"data":{"phoneNumber":901}})",
-       "CrmCustomerApi.getDetail", API_CALL(customers.getDetail("c1"))},
+      {"/api/v1/kiosk/customers/c1", R"({"data":{"phoneNumber":901}})", "CrmCustomerApi.getDetail",
+       API_CALL(customers.getDetail("c1"))},
       {"/api/v1/kiosk/customers", R"({"data":{"data":[{"id":"c1"},{"id":2}]}})",
        "CrmCustomerApi.getCustomers",
-       API_CALL(customers.getCustomers(std::nullopt, 1, 20, std::nullopt, std::nullopt,
-                                       std::nullopt))},
+       API_CALL(
+           customers.getCustomers(std::nullopt, 1, 20, std::nullopt, std::nullopt, std::nullopt))},
       {"/api/v1/kiosk/customers/summary", R"([1, 2])", "CrmCustomerApi.getSummary",
        API_CALL(customers.getSummary())},
       {"/api/v1/kiosk/customers/tiers", "", "CrmCustomerApi.getTiers",

@@ -29,8 +29,8 @@ QByteArray base64Url(const QByteArray& bytes) {
 }
 
 QString jwt(const QByteArray& payload) {
-  return QString::fromLatin1(base64Url(R"({"alg":"none","typ":"JWT"})") + '.' +
-                             base64Url(payload) + ".c2lnbmF0dXJl");
+  return QString::fromLatin1(base64Url(R"({"alg":"none","typ":"JWT"})") + '.' + base64Url(payload) +
+                             ".c2lnbmF0dXJl");
 }
 
 // Its base64url text holds "-" and "_" and needs "==" restored.
@@ -95,18 +95,18 @@ TEST_F(InventoryGqlTest, TenantAndAuthorizationHeadersFollowTokenAndUser) {
   const std::vector<Case> cases = {
       {"claim over user", claimed, QStringLiteral("T2"), "T1", "Bearer " + claimed.toLatin1()},
       {"not a JWT", QStringLiteral("abc"), QStringLiteral("T2"), "T2", QByteArray("Bearer abc")},
-      {"no user, no claim", jwt(R"({"sub":"u1"})"), std::nullopt, "", "Bearer " +
-           jwt(R"({"sub":"u1"})").toLatin1()},
+      {"no user, no claim", jwt(R"({"sub":"u1"})"), std::nullopt, "",
+       "Bearer " + jwt(R"({"sub":"u1"})").toLatin1()},
       {"no token", std::nullopt, QStringLiteral("T2"), "T2", std::nullopt},
       // Sent as "Bearer "; the trailing space is not part of the value as received.
       {"empty token", QString(), QStringLiteral("T2"), "T2", QByteArray("Bearer")},
       {"base64url payload", urlSafe, QStringLiteral("T2"), "T-url", "Bearer " + urlSafe.toLatin1()},
-      {"numeric claim", jwt(R"({"tenantId":42})"), QStringLiteral("T2"), "T2", "Bearer " +
-           jwt(R"({"tenantId":42})").toLatin1()},
-      {"empty claim", jwt(R"({"tenantId":""})"), QStringLiteral("T2"), "T2", "Bearer " +
-           jwt(R"({"tenantId":""})").toLatin1()},
-      {"payload not an object", jwt(R"(["T1"])"), QStringLiteral("T2"), "T2", "Bearer " +
-           jwt(R"(["T1"])").toLatin1()},
+      {"numeric claim", jwt(R"({"tenantId":42})"), QStringLiteral("T2"), "T2",
+       "Bearer " + jwt(R"({"tenantId":42})").toLatin1()},
+      {"empty claim", jwt(R"({"tenantId":""})"), QStringLiteral("T2"), "T2",
+       "Bearer " + jwt(R"({"tenantId":""})").toLatin1()},
+      {"payload not an object", jwt(R"(["T1"])"), QStringLiteral("T2"), "T2",
+       "Bearer " + jwt(R"(["T1"])").toLatin1()},
   };
   answer(CannedResponse::json(200, kUnitsAnswer));
   auto gql = client();
@@ -130,17 +130,18 @@ TEST_F(InventoryGqlTest, PostsTheFixedBodyAndHeadersAndReturnsTheData) {
   tokens->access = QStringLiteral("tok");
   userTenant = QStringLiteral("T2");
   answer(CannedResponse::json(200, kUnitsAnswer));
-  const GqlResult result = runTask(client()->query(
-      QStringLiteral("query GetUnit($id: ID!) { unit(id: $id) { id __typename } }"),
-      Json{{"id", "u\"1"}}));
+  const GqlResult result = runTask(
+      client()->query(QStringLiteral("query GetUnit($id: ID!) { unit(id: $id) { id __typename } }"),
+                      Json{{"id", "u\"1"}}));
   ASSERT_FALSE(result.hasException());
   EXPECT_EQ(result.dataJson(), parseJson(kUnitsAnswer)["data"]);
 
   const RecordedRequest call = lastCall();
   EXPECT_EQ(call.method, "POST");
-  EXPECT_EQ(call.body,
-            QByteArray(R"({"operationName":null,"variables":{"id":"u\"1"},)"
-                       R"("query":"query GetUnit($id: ID!) { unit(id: $id) { id __typename } }"})"));
+  EXPECT_EQ(
+      call.body,
+      QByteArray(R"({"operationName":null,"variables":{"id":"u\"1"},)"
+                 R"("query":"query GetUnit($id: ID!) { unit(id: $id) { id __typename } }"})"));
   std::vector<std::pair<QByteArray, QByteArray>> ours;
   for (const auto& [name, value] : call.headers)
     for (const char* mine : {"Content-type", "Accept", "x-tenant-id", "Authorization"})
@@ -168,8 +169,7 @@ TEST_F(InventoryGqlTest, EveryFailureArrivesInTheResultWithoutData) {
   CannedResponse redirect{302, "", {{"Location", "/elsewhere"}}, 0, false};
   const std::vector<Case> cases = {
       {"redirect not followed", redirect, Kind::server, 302},
-      {"401 with nothing to renew", CannedResponse::json(401, R"({"data":{}})"), Kind::server,
-       401},
+      {"401 with nothing to renew", CannedResponse::json(401, R"({"data":{}})"), Kind::server, 401},
       {"500", CannedResponse::json(500, R"({"data":{}})"), Kind::server, 500},
       {"a list", CannedResponse::json(200, "[]"), Kind::unreadable, std::nullopt},
       {"an empty object", CannedResponse::json(200, "{}"), Kind::unreadable, std::nullopt},
@@ -250,7 +250,7 @@ TEST_F(InventoryGqlTest, SilentServerAndRefusedEndpointsFailAsTransportFailures)
 
   tokens->access = QStringLiteral("tok-secret-value");
   for (const QString& endpoint : {QString(), QStringLiteral("http://inventory.example/graphql"),
-                                 QStringLiteral("ftp://127.0.0.1/graphql")}) {
+                                  QStringLiteral("ftp://127.0.0.1/graphql")}) {
     SCOPED_TRACE(endpoint.toStdString());
     GqlClient::Options refused = options();
     refused.endpoint = endpoint;
@@ -264,7 +264,9 @@ TEST_F(InventoryGqlTest, SilentServerAndRefusedEndpointsFailAsTransportFailures)
 
   // A token store that cannot be read fails the request in its result, nothing sent.
   struct BrokenTokens : FakeTokens {
-    std::optional<QString> readAccessToken() override { throw std::runtime_error("keyring locked"); }
+    std::optional<QString> readAccessToken() override {
+      throw std::runtime_error("keyring locked");
+    }
   };
   GqlClient::Options broken = options();
   broken.tokens = std::make_shared<BrokenTokens>();
@@ -294,15 +296,16 @@ TEST_F(InventoryGqlTest, LogLineIsTheMaskedCurlCommandAndOnlyWhenTurnedOn) {
                          QStringLiteral("-H \"Authorization: Bearer ********\"") + sep +
                          QStringLiteral("-H \"x-tenant-id: T1\"") + sep +
                          QStringLiteral("-H \"Content-Type: application/json\"") + sep;
-    EXPECT_EQ(lines[0].toStdString(),
-              (head +
-               QStringLiteral(R"(-d "{\"operationName\":null,\"variables\":{},\"query\":\")") +
-               QLatin1String(kUnitsQuery) + QStringLiteral(R"(\"}")") + sep + u'"' + endpoint +
-               QStringLiteral("\"\n"))
-                  .toStdString());
+    EXPECT_EQ(
+        lines[0].toStdString(),
+        (head + QStringLiteral(R"(-d "{\"operationName\":null,\"variables\":{},\"query\":\")") +
+         QLatin1String(kUnitsQuery) + QStringLiteral(R"(\"}")") + sep + u'"' + endpoint +
+         QStringLiteral("\"\n"))
+            .toStdString());
     EXPECT_EQ(lines[1].toStdString(),
               (head +
-               QStringLiteral(R"(-d "{\"operationName\":null,\"variables\":{\"n\":\"Sữa \\"tươi\\"\"},)") +
+               QStringLiteral(
+                   R"(-d "{\"operationName\":null,\"variables\":{\"n\":\"Sữa \\"tươi\\"\"},)") +
                QStringLiteral(R"(\"query\":\"mutation U($n: String!) { u(name: $n) }\"}")") + sep +
                u'"' + endpoint + QStringLiteral("\"\n"))
                   .toStdString());

@@ -79,8 +79,7 @@ TEST(InventoryOperationsTest, VariablesAndInputsEncodeTheGivenFieldsInDeclaratio
        GetIngredientQuantityByWarehouseIdVariables{.warehouseId = q("w1")}.toJson(),
        R"({"warehouseId":"w1"})"},
       {"stock of a warehouse, paged",
-       GetIngredientQuantityByWarehouseIdVariables{
-           .start = 0, .limit = 100, .warehouseId = q("w1")}
+       GetIngredientQuantityByWarehouseIdVariables{.start = 0, .limit = 100, .warehouseId = q("w1")}
            .toJson(),
        R"({"start":0,"limit":100,"warehouseId":"w1"})"},
   };
@@ -153,36 +152,34 @@ TEST(InventoryOperationsTest, RequestInputsEncodeWhatWasGivenInTheirTablesOrder)
            {.id = q("r1"), .destinationId = q("w2"), .transactionType = q("t")}}),
        R"({"id":"r1","ingredients":[],"destinationId":"w2","transactionType":"t"})"},
       {"request list without filters",
-       dumpJson(GetRequestTransactionsVariables{
-                    .start = 0, .limit = 10, .sort = q("createdAt:desc")}
-                    .toJson()),
+       dumpJson(
+           GetRequestTransactionsVariables{.start = 0, .limit = 10, .sort = q("createdAt:desc")}
+               .toJson()),
        R"({"start":0,"limit":10,"sort":"createdAt:desc"})"},
       {"request list, third page of approved ones",
-       dumpJson(GetRequestTransactionsVariables{.start = 20,
-                                                .limit = 10,
-                                                .sort = q("createdAt:desc"),
-                                                .status = q("approved")}
+       dumpJson(GetRequestTransactionsVariables{
+           .start = 20, .limit = 10, .sort = q("createdAt:desc"), .status = q("approved")}
                     .toJson()),
        R"({"start":20,"limit":10,"sort":"createdAt:desc","status":"approved"})"},
       {"request list by type",
-       dumpJson(GetRequestTransactionsVariables{
-                    .start = 0, .type = q("transfer_from_warehouses_to_warehouses")}
+       dumpJson(GetRequestTransactionsVariables{.start = 0,
+                                                .type = q("transfer_from_warehouses_to_warehouses")}
                     .toJson()),
        R"({"start":0,"type":"transfer_from_warehouses_to_warehouses"})"},
       {"movements without filters",
-       dumpJson(GetTransactionsVariables{.start = 0, .limit = 10, .sort = q("createdAt:desc")}
-                    .toJson()),
+       dumpJson(
+           GetTransactionsVariables{.start = 0, .limit = 10, .sort = q("createdAt:desc")}.toJson()),
        R"({"start":0,"limit":10,"sort":"createdAt:desc"})"},
       {"movements by range",
        dumpJson(GetTransactionsVariables{
-                    .start = 0,
-                    .fromId = q("w1"),
-                    .dateRange = std::vector{q("2024-05-01T00:00:00"), q("2024-05-31T23:59:59")}}
+           .start = 0,
+           .fromId = q("w1"),
+           .dateRange = std::vector{q("2024-05-01T00:00:00"), q("2024-05-31T23:59:59")}}
                     .toJson()),
        R"({"start":0,"fromId":"w1","dateRange":["2024-05-01T00:00:00","2024-05-31T23:59:59"]})"},
       {"lost reports without filters",
-       dumpJson(GetLostReportsVariables{.start = 10, .limit = 10, .sort = q("createdAt:desc")}
-                    .toJson()),
+       dumpJson(
+           GetLostReportsVariables{.start = 10, .limit = 10, .sort = q("createdAt:desc")}.toJson()),
        R"({"start":10,"limit":10,"sort":"createdAt:desc"})"},
       {"lost report input",
        dumpJson(CreateLostReportRequest{q("i1"), q("w1"), 2, q("lost"), q("kg"), 1}.toJson()),
@@ -191,33 +188,35 @@ TEST(InventoryOperationsTest, RequestInputsEncodeWhatWasGivenInTheirTablesOrder)
        dumpJson(GetAuditsVariables{.start = 0, .limit = 10, .sort = q("createdAt:desc")}.toJson()),
        R"({"start":0,"limit":10,"sort":"createdAt:desc"})"},
       {"stock takes of a warehouse in draft",
-       dumpJson(GetAuditsVariables{.start = 0, .warehouseId = q("w1"), .status = q("draft")}
-                    .toJson()),
+       dumpJson(
+           GetAuditsVariables{.start = 0, .warehouseId = q("w1"), .status = q("draft")}.toJson()),
        R"({"start":0,"warehouseId":"w1","status":"draft"})"},
       {"stock take without lines, empty name",
        dumpJson(CreateInventoryAuditRequest{{}, q("w1"), q("draft"), {}}.toJson()),
        R"({"name":"","warehouseId":"w1","status":"draft","inventoryAuditItems":[]})"},
       {"stock take update",
        dumpJson(UpdateInventoryAuditRequest{
-                    q("Kiểm kê"), q("w1"), q("success"), {{q("i1"), 2.5, 3, -0.5, q("kg")}}, q("a1")}
+           q("Kiểm kê"), q("w1"), q("success"), {{q("i1"), 2.5, 3, -0.5, q("kg")}}, q("a1")}
                     .toJson()),
        R"({"name":"Kiểm kê","warehouseId":"w1","status":"success","inventoryAuditItems":[{"ingredientId":"i1","actualQty":2.5,"inStockQty":3.0,"differenceQty":-0.5,"measureUnitCode":"kg"}],"id":"a1"})"},
-      {"balance",
-       dumpJson(RequestVariables<UpdateBalanceAuditRequest>{{q("a1")}}.toJson()),
+      {"balance", dumpJson(RequestVariables<UpdateBalanceAuditRequest>{{q("a1")}}.toJson()),
        R"({"request":{"id":"a1"}})"},
-      {"stock of the dashboard", dumpJson(GetIngredientStockVariables{.start = 0, .limit = 100}.toJson()),
+      {"stock of the dashboard",
+       dumpJson(GetIngredientStockVariables{.start = 0, .limit = 100}.toJson()),
        R"({"start":0,"limit":100})"},
       {"stock report",
        dumpJson(GetIngredientStockVariables{
-                    .start = 10,
-                    .limit = 10,
-                    .dateRange = std::vector{q("2024-05-01T00:00:00.000Z"), q("2024-05-31T16:59:59.999Z")},
-                    .warehouseId = q("w1"),
-                    .isActive = true}
+           .start = 10,
+           .limit = 10,
+           .dateRange = std::vector{q("2024-05-01T00:00:00.000Z"), q("2024-05-31T16:59:59.999Z")},
+           .warehouseId = q("w1"),
+           .isActive = true}
                     .toJson()),
        R"({"start":10,"limit":10,"dateRange":["2024-05-01T00:00:00.000Z","2024-05-31T16:59:59.999Z"],"warehouseId":"w1","isActive":true})"},
       {"warning list by statuses",
-       dumpJson(GetWarningStockVariables{.start = 0, .limit = 5, .status = std::vector{q("out_of_stock"), q("warning")}}.toJson()),
+       dumpJson(GetWarningStockVariables{
+           .start = 0, .limit = 5, .status = std::vector{q("out_of_stock"), q("warning")}}
+                    .toJson()),
        R"({"start":0,"limit":5,"status":["out_of_stock","warning"]})"},
       {"stock values", dumpJson(GetWarehouseStockValuesVariables{.onlyGetActive = false}.toJson()),
        R"({"onlyGetActive":false})"},
@@ -249,21 +248,23 @@ TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
       R"({"getAllVendors":[{"id":"v1","name":"Vina","code":null,"phoneNumber":"0901","deletedAt":"2024-03-01T08:30:00Z","location":null,"__typename":"Vendor"}],"__typename":"Query"})";
   const char* level = R"({"name":"Việt Nam","value":"VN","__typename":"LocationData"})";
   const std::string warehouse =
-      std::string(R"({"getAllWarehouses":[{"name":"Kho","phoneNumber":"028","deletedAt":"2024-03-01T15:30:00+07:00","location":{"country":)") +
+      std::string(
+          R"({"getAllWarehouses":[{"name":"Kho","phoneNumber":"028","deletedAt":"2024-03-01T15:30:00+07:00","location":{"country":)") +
       level +
       R"(,"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})";
   const std::string warehouseNormalised =
       R"({"getAllWarehouses":[{"id":null,"name":"Kho","code":null,"phoneNumber":"028","deletedAt":"2024-03-01T08:30:00.000Z","location":{"country":)" +
-        std::string(level) +
-        R"(,"state":null,"city":null,"district":null,"ward":null,"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})";
+      std::string(level) +
+      R"(,"state":null,"city":null,"district":null,"ward":null,"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})";
   const std::string ingredientPage =
       R"({"getIngredients":{"data":[{"id":"i1","name":"Cà phê hạt","purchaseMeasureCode":"kg","costPerUnit":12,"sku":"NL-0001","warningStock":2.5,"active":true,"canDelete":false,"purchaseMeasureUnit":{"id":null,"name":"Kilogram","code":"kg","__typename":"MeasureUnit"},"recipeMeasures":null,"__typename":"Ingredient"}],"total":35,"__typename":"IngredientPage"},"__typename":"Query"})";
   std::string noUnitName = ingredientPage;
   noUnitName.replace(noUnitName.find(R"("name":"Kilogram",)"), 18, "");
   std::string fourthBad = R"({"getIngredients":{"data":[)";
   for (int i = 0; i < 4; ++i)
-    fourthBad += std::string(i ? "," : "") + R"({"id":"i)" + std::to_string(i) + R"(","name":"n",)" +
-                 (i == 3 ? "" : R"("purchaseMeasureCode":"kg",)") + R"("__typename":"Ingredient"})";
+    fourthBad += std::string(i ? "," : "") + R"({"id":"i)" + std::to_string(i) +
+                 R"(","name":"n",)" + (i == 3 ? "" : R"("purchaseMeasureCode":"kg",)") +
+                 R"("__typename":"Ingredient"})";
   fourthBad += R"(],"total":4,"__typename":"IngredientPage"},"__typename":"Query"})";
   const std::vector<Case> cases = {
       {"empty unit list", GetUnits::operation(), R"({"getAllUnit":[],"__typename":"Query"})",
@@ -279,8 +280,7 @@ TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
       {"five null levels", GetWarehouses::operation(),
        R"({"getAllWarehouses":[{"name":"Kho","phoneNumber":"028","location":{"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})",
        R"({"getAllWarehouses":[{"id":null,"name":"Kho","code":null,"phoneNumber":"028","deletedAt":null,"location":{"country":null,"state":null,"city":null,"district":null,"ward":null,"address":"12 Lê Lợi","postalCode":"700000","__typename":"Location"},"__typename":"Warehouse"}],"__typename":"Query"})"},
-      {"zone to UTC", GetWarehouses::operation(), warehouse.c_str(),
-       warehouseNormalised.c_str()},
+      {"zone to UTC", GetWarehouses::operation(), warehouse.c_str(), warehouseNormalised.c_str()},
       {"warehouse without phone", GetWarehouses::operation(),
        R"({"getAllWarehouses":[{"name":"Kho","__typename":"Warehouse"}],"__typename":"Query"})",
        "getAllWarehouses[0].phoneNumber", true},
@@ -308,8 +308,7 @@ TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
       {"write answer", DeleteUnit::operation(), R"({"deleteUnit":false,"__typename":"Mutation"})",
        R"({"deleteUnit":false,"__typename":"Mutation"})"},
       {"request page, integer amount", GetRequestTransactions::operation(),
-       R"({"getRequestTransactions":{"data":[{"id":"r1","execDate":"2024-05-01T10:00:00+07:00","transactionType":"import_from_vendors_to_warehouses","totalAmount":150,"status":"approved","sourceId":"v1","__typename":"RequestTransaction"}],"total":31,"__typename":"RequestTransactionPage"},"__typename":"Query"})",
-       R"({"getRequestTransactions":{"data":[{"id":"r1","code":null,"execDate":"2024-05-01T03:00:00.000Z","transactionType":"import_from_vendors_to_warehouses","totalAmount":150.0,"status":"approved","sourceId":"v1","sourceName":null,"destinationId":null,"destinationName":null,"deletedDestination":null,"deletedSource":null,"__typename":"RequestTransaction"}],"total":31,"__typename":"RequestTransactionPage"},"__typename":"Query"})"},
+       R"({"getRequestTransactions":{"data":[{"id":"r1","execDate":"2024-05-01T10:00:00+07:00","transactionType":"import_from_vendors_to_warehouses","totalAmount":150,"status":"approved","sourceId":"v1","__typename":"RequestTransaction"}],"total":31,"__typename":"RequestTransactionPage"},"__typename":"Query"})", R"({"getRequestTransactions":{"data":[{"id":"r1","code":null,"execDate":"2024-05-01T03:00:00.000Z","transactionType":"import_from_vendors_to_warehouses","totalAmount":150.0,"status":"approved","sourceId":"v1","sourceName":null,"destinationId":null,"destinationName":null,"deletedDestination":null,"deletedSource":null,"__typename":"RequestTransaction"}],"total":31,"__typename":"RequestTransactionPage"},"__typename":"Query"})"},
       {"request page, one row without source", GetRequestTransactions::operation(),
        R"({"getRequestTransactions":{"data":[{"execDate":"2024-05-01T10:00:00Z","transactionType":"t","totalAmount":0,"status":"requested","sourceId":null,"__typename":"R"}],"total":1,"__typename":"P"},"__typename":"Query"})",
        "getRequestTransactions.data[0].sourceId", true},
@@ -328,8 +327,7 @@ TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
        R"({"getReport":{"path":null,"status":"processing","__typename":"Report"},"__typename":"Query"})",
        R"({"getReport":{"path":null,"status":"processing","__typename":"Report"},"__typename":"Query"})"},
       {"movement with an integer quantity", GetTransactions::operation(),
-       R"({"getTransactionItemsDetail":{"data":[{"transactionId":"t1","transactionType":"transfer_from_warehouses_to_lost","ingredientId":"i1","requestQuantity":5,"measureUnitCode":"g","createdAt":null,"__typename":"M"}],"total":1,"__typename":"P"},"__typename":"Query"})",
-       R"({"getTransactionItemsDetail":{"data":[{"transactionId":"t1","code":null,"transactionType":"transfer_from_warehouses_to_lost","sourceId":null,"sourceName":null,"destinationName":null,"destinationId":null,"createdAt":null,"ingredientId":"i1","ingredientName":null,"unitCost":null,"actualQuantity":null,"requestQuantity":5.0,"total":null,"purchaseMeasureCode":null,"measureUnitCode":"g","deletedDestination":null,"deletedSource":null,"requestTransactionId":null,"transferDate":null,"__typename":"M"}],"total":1,"__typename":"P"},"__typename":"Query"})"},
+       R"({"getTransactionItemsDetail":{"data":[{"transactionId":"t1","transactionType":"transfer_from_warehouses_to_lost","ingredientId":"i1","requestQuantity":5,"measureUnitCode":"g","createdAt":null,"__typename":"M"}],"total":1,"__typename":"P"},"__typename":"Query"})", R"({"getTransactionItemsDetail":{"data":[{"transactionId":"t1","code":null,"transactionType":"transfer_from_warehouses_to_lost","sourceId":null,"sourceName":null,"destinationName":null,"destinationId":null,"createdAt":null,"ingredientId":"i1","ingredientName":null,"unitCost":null,"actualQuantity":null,"requestQuantity":5.0,"total":null,"purchaseMeasureCode":null,"measureUnitCode":"g","deletedDestination":null,"deletedSource":null,"requestTransactionId":null,"transferDate":null,"__typename":"M"}],"total":1,"__typename":"P"},"__typename":"Query"})"},
       {"movement without its id", GetTransactions::operation(),
        R"({"getTransactionItemsDetail":{"data":[{"transactionType":"t","ingredientId":"i1","requestQuantity":5,"measureUnitCode":"g","__typename":"M"}],"total":1,"__typename":"P"},"__typename":"Query"})",
        "getTransactionItemsDetail.data[0].transactionId", true},
@@ -346,8 +344,7 @@ TEST(InventoryOperationsTest, AnswersParseStrictlyIntoNormalisedData) {
        R"({"getAudits":{"data":[{"id":"a1","name":"K","warehouseId":"w1","status":"success","inventoryAuditItems":[],"__typename":"A"}],"total":1,"__typename":"P"},"__typename":"Query"})",
        "getAudits.data[0].createdAt", true},
       {"stock row kept as received", GetWarningStock::operation(),
-       R"({"getWarningStock":{"data":[{"ingredientId":"i1","ingredientName":"Cà phê hạt","status":"warning","inStock":{"kg":2.5,"g":"2500"},"measureUnits":{},"warningStock":{"kg":3},"__typename":"W"}],"total":1,"__typename":"P"},"__typename":"Query"})",
-       R"({"getWarningStock":{"data":[{"ingredientId":"i1","ingredientName":"Cà phê hạt","status":"warning","inStock":{"kg":2.5,"g":"2500"},"measureUnits":{},"warningStock":{"kg":3},"__typename":"W"}],"total":1,"__typename":"P"},"__typename":"Query"})"},
+       R"({"getWarningStock":{"data":[{"ingredientId":"i1","ingredientName":"Cà phê hạt","status":"warning","inStock":{"kg":2.5,"g":"2500"},"measureUnits":{},"warningStock":{"kg":3},"__typename":"W"}],"total":1,"__typename":"P"},"__typename":"Query"})", R"({"getWarningStock":{"data":[{"ingredientId":"i1","ingredientName":"Cà phê hạt","status":"warning","inStock":{"kg":2.5,"g":"2500"},"measureUnits":{},"warningStock":{"kg":3},"__typename":"W"}],"total":1,"__typename":"P"},"__typename":"Query"})"},
       {"stock map not an object", GetWarningStock::operation(),
        R"({"getWarningStock":{"data":[{"ingredientId":"i1","ingredientName":"n","status":"warning","inStock":[2.5],"measureUnits":{},"warningStock":{},"__typename":"W"}],"total":1,"__typename":"P"},"__typename":"Query"})",
        "getWarningStock.data[0].inStock", true},
@@ -480,17 +477,19 @@ TEST(InventoryOperationsTest, TheInPlaceCheckFailsExactlyWhereTheNormalisedParse
 
 TEST(InventoryOperationsTest, ResultEqualityIsValueEqualityOfTheParsedData) {
   const auto result = [](const char* data) {
-    return GqlOperationResult(GetIngredients::operation(),
-                              GqlResult::success(std::make_shared<const Json>(parseJson(data)),
-                                                 std::nullopt));
+    return GqlOperationResult(
+        GetIngredients::operation(),
+        GqlResult::success(std::make_shared<const Json>(parseJson(data)), std::nullopt));
   };
   const auto page = [](const char* rows) {
     return std::string(R"({"getIngredients":{"data":[)") + rows +
            R"(],"total":2,"__typename":"P"},"__typename":"Query"})";
   };
-  const char* a = R"({"id":"a","name":"A","purchaseMeasureCode":"kg","costPerUnit":12,"__typename":"I"})";
+  const char* a =
+      R"({"id":"a","name":"A","purchaseMeasureCode":"kg","costPerUnit":12,"__typename":"I"})";
   const char* b = R"({"id":"b","name":"B","purchaseMeasureCode":"kg","__typename":"I"})";
-  const char* a2 = R"({"id":"a","name":"A","purchaseMeasureCode":"kg","costPerUnit":12.0,"__typename":"I"})";
+  const char* a2 =
+      R"({"id":"a","name":"A","purchaseMeasureCode":"kg","costPerUnit":12.0,"__typename":"I"})";
   const Json ab = parseJson(page((std::string(a) + "," + b).c_str()));
   const Json a2b = parseJson(page((std::string(a2) + "," + b).c_str()));
   const Json ba = parseJson(page((std::string(b) + "," + a).c_str()));
@@ -500,59 +499,203 @@ TEST(InventoryOperationsTest, ResultEqualityIsValueEqualityOfTheParsedData) {
   };
   EXPECT_TRUE(of(ab) == of(a2b));
   EXPECT_FALSE(of(ab) == of(ba));  // list order counts
-  EXPECT_TRUE(sameJsonValue(parseJson(R"({"kg":2.5,"g":2500})"), parseJson(R"({"g":2500.0,"kg":2.5})")));
+  EXPECT_TRUE(
+      sameJsonValue(parseJson(R"({"kg":2.5,"g":2500})"), parseJson(R"({"g":2500.0,"kg":2.5})")));
   EXPECT_FALSE(sameJsonValue(parseJson(R"({"kg":2.5})"), parseJson(R"({"kg":"2.5"})")));
   EXPECT_FALSE(result("{}").parsedData());
 }
 
 TEST(InventoryOperationsTest, DocumentsSelectWhatTheirAnswersAreCheckedFor) {
   const std::vector<std::pair<const GqlOperation*, const char*>> documents = {
-      {&GetUnits::operation(), "query GetUnits { getAllUnit { id name code type canDelete __typename } __typename }"},
-      {&GetDuplicateCode::operation(), "query GetDuplicateCode($id: ID!) { getDuplicateCode(id: $id) { isDuplicate __typename } __typename }"},
-      {&CreateUnit::operation(), "mutation CreateUnit($request: CreateUnitRequest!) { createUnit(request: $request) __typename }"},
-      {&UpdateUnit::operation(), "mutation UpdateUnit($request: UpdateUnitRequest!) { updateUnit(request: $request) __typename }"},
-      {&DeleteUnit::operation(), "mutation DeleteUnit($id: ID!) { deleteUnit(id: $id) __typename }"},
-      {&GetVendors::operation(), "query GetVendors { getAllVendors { id name code phoneNumber deletedAt location { country { name value __typename } state { name value __typename } city { name value __typename } district { name value __typename } ward { name value __typename } address postalCode __typename } __typename } __typename }"},
-      {&CreateVendor::operation(), "mutation CreateVendor($request: CreateVendorRequest!) { createVendor(request: $request) __typename }"},
-      {&UpdateVendor::operation(), "mutation UpdateVendor($request: UpdateVendorRequest!) { updateVendor(request: $request) __typename }"},
-      {&DeleteVendor::operation(), "mutation DeleteVendor($id: ID!) { deleteVendor(id: $id) __typename }"},
-      {&GetWarehouses::operation(), "query GetWarehouses { getAllWarehouses { id name code phoneNumber deletedAt location { country { name value __typename } state { name value __typename } city { name value __typename } district { name value __typename } ward { name value __typename } address postalCode __typename } __typename } __typename }"},
-      {&GetWarehousesPaginated::operation(), "query GetWarehousesPaginated($start: Int!, $limit: Int!, $sort: String, $filter: String) { getWarehouses(start: $start, limit: $limit, sort: $sort, filter: $filter) { data { id name code phoneNumber type status location { country { name value __typename } state { name value __typename } city { name value __typename } district { name value __typename } ward { name value __typename } address postalCode __typename } __typename } total __typename } __typename }"},
+      {&GetUnits::operation(),
+       "query GetUnits { getAllUnit { id name code type canDelete __typename } __typename }"},
+      {&GetDuplicateCode::operation(),
+       "query GetDuplicateCode($id: ID!) { getDuplicateCode(id: $id) { isDuplicate __typename } "
+       "__typename }"},
+      {&CreateUnit::operation(),
+       "mutation CreateUnit($request: CreateUnitRequest!) { createUnit(request: $request) "
+       "__typename }"},
+      {&UpdateUnit::operation(),
+       "mutation UpdateUnit($request: UpdateUnitRequest!) { updateUnit(request: $request) "
+       "__typename }"},
+      {&DeleteUnit::operation(),
+       "mutation DeleteUnit($id: ID!) { deleteUnit(id: $id) __typename }"},
+      {&GetVendors::operation(),
+       "query GetVendors { getAllVendors { id name code phoneNumber deletedAt location { country { "
+       "name value __typename } state { name value __typename } city { name value __typename } "
+       "district { name value __typename } ward { name value __typename } address postalCode "
+       "__typename } __typename } __typename }"},
+      {&CreateVendor::operation(),
+       "mutation CreateVendor($request: CreateVendorRequest!) { createVendor(request: $request) "
+       "__typename }"},
+      {&UpdateVendor::operation(),
+       "mutation UpdateVendor($request: UpdateVendorRequest!) { updateVendor(request: $request) "
+       "__typename }"},
+      {&DeleteVendor::operation(),
+       "mutation DeleteVendor($id: ID!) { deleteVendor(id: $id) __typename }"},
+      {&GetWarehouses::operation(),
+       "query GetWarehouses { getAllWarehouses { id name code phoneNumber deletedAt location { "
+       "country { name value __typename } state { name value __typename } city { name value "
+       "__typename } district { name value __typename } ward { name value __typename } address "
+       "postalCode __typename } __typename } __typename }"},
+      {&GetWarehousesPaginated::operation(),
+       "query GetWarehousesPaginated($start: Int!, $limit: Int!, $sort: String, $filter: String) { "
+       "getWarehouses(start: $start, limit: $limit, sort: $sort, filter: $filter) { data { id name "
+       "code phoneNumber type status location { country { name value __typename } state { name "
+       "value __typename } city { name value __typename } district { name value __typename } ward "
+       "{ name value __typename } address postalCode __typename } __typename } total __typename } "
+       "__typename }"},
       {&SyncWarehouse::operation(), "query SyncWarehouse { syncWarehouse __typename }"},
-      {&CreateWarehouse::operation(), "mutation CreateWarehouse($request: CreateWarehouseRequest!) { createWarehouse(request: $request) __typename }"},
-      {&UpdateWarehouse::operation(), "mutation UpdateWarehouse($request: UpdateWarehouseRequest!) { updateWarehouse(request: $request) __typename }"},
-      {&DeleteWarehouse::operation(), "mutation DeleteWarehouse($id: ID!) { deleteWarehouse(id: $id) __typename }"},
-      {&GetIngredients::operation(), "query GetIngredients($start: Int!, $limit: Int!, $sort: String, $filter: String) { getIngredients(start: $start, limit: $limit, sort: $sort, filter: $filter) { data { id name purchaseMeasureCode costPerUnit sku warningStock active canDelete purchaseMeasureUnit { id name code __typename } recipeMeasures { id measureUnitCode ratio measureUnit { id name code __typename } __typename } __typename } total __typename } __typename }"},
-      {&GetDuplicateSku::operation(), "query GetDuplicateSku($id: ID!) { getDuplicateSku(id: $id) { isDuplicate __typename } __typename }"},
-      {&CreateIngredient::operation(), "mutation CreateIngredient($request: CreateIngredientRequest!) { createIngredient(request: $request) __typename }"},
-      {&UpdateIngredient::operation(), "mutation UpdateIngredient($request: UpdateIngredientRequest!) { updateIngredient(request: $request) __typename }"},
-      {&DeleteIngredient::operation(), "mutation DeleteIngredient($id: ID!) { deleteIngredient(id: $id) __typename }"},
-      {&GetIngredientQuantityByWarehouseId::operation(), "query GetIngredientQuantityByWarehouseId($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $warehouseId: String, $onlyGetInStockItem: Boolean = false) { getIngredientQuantityByWarehouseId(start: $start, limit: $limit, sort: $sort, filter: $filter, warehouseId: $warehouseId, onlyGetInStockItem: $onlyGetInStockItem) { inStockQty lostQty defectiveQty requestedQty ingredient { id name sku active purchaseMeasureUnit { name __typename } recipeMeasures { ingredientId measureUnitCode ratio measureUnit { name __typename } __typename } __typename } ingredientId measureUnitCode ratio __typename } __typename }"},
-      {&GetRequestTransactions::operation(), "query GetRequestTransactions($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $type: String, $objectId: String, $status: String) { getRequestTransactions(start: $start, limit: $limit, sort: $sort, filter: $filter, type: $type, objectId: $objectId, status: $status) { data { id code execDate transactionType totalAmount status sourceId sourceName destinationId destinationName deletedDestination deletedSource __typename } total __typename } __typename }"},
-      {&GetRequestTransactionDetail::operation(), "query GetRequestTransactionDetail($id: ID!) { getRequestTransaction(id: $id) { id code execDate sourceId destinationId transactionType totalAmount sourceName destinationName deletedSource deletedDestination status ingredients { id ingredientId unitCost requestQuantity isPercentageDiscount discountAmount total actualQuantity measureUnitCode ratio ingredientName purchaseMeasureName active sku __typename } __typename } __typename }"},
-      {&GetReport::operation(), "query GetReport($type: String!, $requestTransactionId: String) { getReport(type: $type, requestTransactionId: $requestTransactionId) { path status __typename } __typename }"},
-      {&DeleteRequestTransaction::operation(), "mutation DeleteRequestTransaction($id: ID!) { deleteRequestTransaction(id: $id) __typename }"},
-      {&GetTransactions::operation(), "query GetTransactions($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $transactionType: String, $ingredientName: String, $transactionCode: String, $fromId: String, $toId: String, $dateRange: [String!], $transactionId: String, $requestTransactionId: String) { getTransactionItemsDetail(start: $start, limit: $limit, sort: $sort, filter: $filter, transactionType: $transactionType, ingredientName: $ingredientName, transactionCode: $transactionCode, fromId: $fromId, toId: $toId, dateRange: $dateRange, transactionId: $transactionId, requestTransactionId: $requestTransactionId) { data { transactionId code transactionType sourceId sourceName destinationName destinationId createdAt ingredientId ingredientName unitCost actualQuantity requestQuantity total purchaseMeasureCode measureUnitCode deletedDestination deletedSource requestTransactionId transferDate __typename } total __typename } __typename }"},
-      {&GetLostReports::operation(), "query GetLostReports($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $dateRange: [String!], $warehouseId: String) { getLostReports(start: $start, limit: $limit, sort: $sort, filter: $filter, dateRange: $dateRange, warehouseId: $warehouseId) { data { id ingredientId warehouseId qtyLost createdByName measureUnitCode ratio createdAt warehouse { name deletedAt __typename } ingredient { id name active __typename } unit { name __typename } __typename } total __typename } __typename }"},
-      {&GetTransactionByLostId::operation(), "query GetTransactionByLostId($id: ID!) { getTransactionByLostId(id: $id) { id code createdAt transactionType ingredients { requestQuantity ingredientName __typename } __typename } __typename }"},
-      {&CreateLostReport::operation(), "mutation CreateLostReport($request: CreateLostReportRequest!) { createLostReport(request: $request) __typename }"},
-      {&GetAudits::operation(), "query GetAudits($start: Int, $limit: Int, $sort: String = \"createdAt:desc\", $filter: String, $warehouseId: String, $status: String) { getAudits(start: $start, limit: $limit, sort: $sort, filter: $filter, warehouseId: $warehouseId, status: $status) { data { id name warehouseId status balanceDate createdAt warehouse { name deletedAt __typename } inventoryAuditItems { differenceQty active __typename } __typename } total __typename } __typename }"},
-      {&GetInventoryAudit::operation(), "query GetInventoryAudit($id: ID!) { getInventoryAudit(id: $id) { id name warehouseId inventoryAuditItems { ingredientId inStockQty actualQty differenceQty measureUnitCode __typename } status balanceDate createdAt warehouse { name deletedAt __typename } __typename } __typename }"},
-      {&CreateInventoryAudit::operation(), "mutation CreateInventoryAudit($request: CreateInventoryAuditRequest!) { createInventoryAudit(request: $request) __typename }"},
-      {&UpdateInventoryAudit::operation(), "mutation UpdateInventoryAudit($request: UpdateInventoryAuditRequest!) { updateInventoryAudit(request: $request) __typename }"},
-      {&DeleteInventoryAudit::operation(), "mutation DeleteInventoryAudit($id: ID!) { deleteInventoryAudit(id: $id) __typename }"},
-      {&UpdateBalanceAudit::operation(), "mutation UpdateBalanceAudit($request: UpdateBalanceAuditRequest!) { updateBalanceAudit(request: $request) __typename }"},
-      {&GetIngredientStock::operation(), "query GetIngredientStock($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, $dateRange: [String!], $warehouseId: String, $ingredientId: String, $ingredientName: String, $shopId: String, $isActive: Boolean) { getIngredientStock(start: $start, limit: $limit, sort: $sort, filter: $filter, dateRange: $dateRange, warehouseId: $warehouseId, ingredientId: $ingredientId, ingredientName: $ingredientName, shopId: $shopId, isActive: $isActive) { data { ingredientId ingredientName inStock inStockBegin inStockImport inStockLost inStockExport inStockEnd amountBegin amountImport amountLost amountExport amountEnd measureUnits __typename } total __typename } __typename }"},
-      {&GetIngredientsInStockReport::operation(), "query GetIngredientsInStockReport { getIngredientsInStockReport { id name __typename } __typename }"},
-      {&GetWarehousesInStockReport::operation(), "query GetWarehousesInStockReport { getWarehousesInStockReport { id name __typename } __typename }"},
-      {&GetSummaryWarningStock::operation(), "query GetSummaryWarningStock($warehouseId: String, $shopId: String) { getSummaryWarningStock(warehouseId: $warehouseId, shopId: $shopId) { amountInStock amountWarningStock amountOutOfStock __typename } __typename }"},
-      {&GetWarningStock::operation(), "query GetWarningStock($start: Int! = 0, $limit: Int! = 10, $warehouseId: String, $shopId: String, $status: [String!], $ingredientName: String) { getWarningStock(start: $start, limit: $limit, warehouseId: $warehouseId, shopId: $shopId, status: $status, ingredientName: $ingredientName) { data { ingredientId ingredientName status inStock measureUnits warningStock __typename } total __typename } __typename }"},
-      {&GetWarehouseStockValues::operation(), "query GetWarehouseStockValues($warehouseId: String, $onlyGetActive: Boolean = false) { getWarehouseStockValues(warehouseId: $warehouseId, onlyGetActive: $onlyGetActive) { warehouseId warehouseName warehouseStatus totalStockValue totalIngredientCount __typename } __typename }"},
-      {&UpdateRecreateStockReport::operation(), "mutation UpdateRecreateStockReport($request: UpdateRecreateStockReportRequest!) { updateRecreateStockReport(request: $request) __typename }"},
-      {&CreateTransaction::operation(), "mutation CreateTransaction($request: CreateTransactionRequest!) { createTransaction(request: $request) __typename }"},
-      {&UpdateRequestTransaction::operation(), "mutation UpdateRequestTransaction($request: UpdateRequestTransactionRequest!) { updateRequestTransaction(request: $request) __typename }"},
-      {&UpdateRequestTransactionStatus::operation(), "mutation UpdateRequestTransactionStatus($request: UpdateRequestTransactionStatusRequest!) { updateRequestTransactionStatus(request: $request) __typename }"},
-      {&ConfirmQuantityRequestTransaction::operation(), "mutation ConfirmQuantityRequestTransaction($request: ConfirmQuantityRequestTransactionRequest!) { confirmQuantityRequestTransaction(request: $request) __typename }"},
+      {&CreateWarehouse::operation(),
+       "mutation CreateWarehouse($request: CreateWarehouseRequest!) { createWarehouse(request: "
+       "$request) __typename }"},
+      {&UpdateWarehouse::operation(),
+       "mutation UpdateWarehouse($request: UpdateWarehouseRequest!) { updateWarehouse(request: "
+       "$request) __typename }"},
+      {&DeleteWarehouse::operation(),
+       "mutation DeleteWarehouse($id: ID!) { deleteWarehouse(id: $id) __typename }"},
+      {&GetIngredients::operation(),
+       "query GetIngredients($start: Int!, $limit: Int!, $sort: String, $filter: String) { "
+       "getIngredients(start: $start, limit: $limit, sort: $sort, filter: $filter) { data { id "
+       "name purchaseMeasureCode costPerUnit sku warningStock active canDelete purchaseMeasureUnit "
+       "{ id name code __typename } recipeMeasures { id measureUnitCode ratio measureUnit { id "
+       "name code __typename } __typename } __typename } total __typename } __typename }"},
+      {&GetDuplicateSku::operation(),
+       "query GetDuplicateSku($id: ID!) { getDuplicateSku(id: $id) { isDuplicate __typename } "
+       "__typename }"},
+      {&CreateIngredient::operation(),
+       "mutation CreateIngredient($request: CreateIngredientRequest!) { createIngredient(request: "
+       "$request) __typename }"},
+      {&UpdateIngredient::operation(),
+       "mutation UpdateIngredient($request: UpdateIngredientRequest!) { updateIngredient(request: "
+       "$request) __typename }"},
+      {&DeleteIngredient::operation(),
+       "mutation DeleteIngredient($id: ID!) { deleteIngredient(id: $id) __typename }"},
+      {&GetIngredientQuantityByWarehouseId::operation(),
+       "query GetIngredientQuantityByWarehouseId($start: Int! = 0, $limit: Int! = 10, $sort: "
+       "String, $filter: String, $warehouseId: String, $onlyGetInStockItem: Boolean = false) { "
+       "getIngredientQuantityByWarehouseId(start: $start, limit: $limit, sort: $sort, filter: "
+       "$filter, warehouseId: $warehouseId, onlyGetInStockItem: $onlyGetInStockItem) { inStockQty "
+       "lostQty defectiveQty requestedQty ingredient { id name sku active purchaseMeasureUnit { "
+       "name __typename } recipeMeasures { ingredientId measureUnitCode ratio measureUnit { name "
+       "__typename } __typename } __typename } ingredientId measureUnitCode ratio __typename } "
+       "__typename }"},
+      {&GetRequestTransactions::operation(),
+       "query GetRequestTransactions($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: "
+       "String, $type: String, $objectId: String, $status: String) { getRequestTransactions(start: "
+       "$start, limit: $limit, sort: $sort, filter: $filter, type: $type, objectId: $objectId, "
+       "status: $status) { data { id code execDate transactionType totalAmount status sourceId "
+       "sourceName destinationId destinationName deletedDestination deletedSource __typename } "
+       "total __typename } __typename }"},
+      {&GetRequestTransactionDetail::operation(),
+       "query GetRequestTransactionDetail($id: ID!) { getRequestTransaction(id: $id) { id code "
+       "execDate sourceId destinationId transactionType totalAmount sourceName destinationName "
+       "deletedSource deletedDestination status ingredients { id ingredientId unitCost "
+       "requestQuantity isPercentageDiscount discountAmount total actualQuantity measureUnitCode "
+       "ratio ingredientName purchaseMeasureName active sku __typename } __typename } __typename "
+       "}"},
+      {&GetReport::operation(),
+       "query GetReport($type: String!, $requestTransactionId: String) { getReport(type: $type, "
+       "requestTransactionId: $requestTransactionId) { path status __typename } __typename }"},
+      {&DeleteRequestTransaction::operation(),
+       "mutation DeleteRequestTransaction($id: ID!) { deleteRequestTransaction(id: $id) __typename "
+       "}"},
+      {&GetTransactions::operation(),
+       "query GetTransactions($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, "
+       "$transactionType: String, $ingredientName: String, $transactionCode: String, $fromId: "
+       "String, $toId: String, $dateRange: [String!], $transactionId: String, "
+       "$requestTransactionId: String) { getTransactionItemsDetail(start: $start, limit: $limit, "
+       "sort: $sort, filter: $filter, transactionType: $transactionType, ingredientName: "
+       "$ingredientName, transactionCode: $transactionCode, fromId: $fromId, toId: $toId, "
+       "dateRange: $dateRange, transactionId: $transactionId, requestTransactionId: "
+       "$requestTransactionId) { data { transactionId code transactionType sourceId sourceName "
+       "destinationName destinationId createdAt ingredientId ingredientName unitCost "
+       "actualQuantity requestQuantity total purchaseMeasureCode measureUnitCode "
+       "deletedDestination deletedSource requestTransactionId transferDate __typename } total "
+       "__typename } __typename }"},
+      {&GetLostReports::operation(),
+       "query GetLostReports($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: String, "
+       "$dateRange: [String!], $warehouseId: String) { getLostReports(start: $start, limit: "
+       "$limit, sort: $sort, filter: $filter, dateRange: $dateRange, warehouseId: $warehouseId) { "
+       "data { id ingredientId warehouseId qtyLost createdByName measureUnitCode ratio createdAt "
+       "warehouse { name deletedAt __typename } ingredient { id name active __typename } unit { "
+       "name __typename } __typename } total __typename } __typename }"},
+      {&GetTransactionByLostId::operation(),
+       "query GetTransactionByLostId($id: ID!) { getTransactionByLostId(id: $id) { id code "
+       "createdAt transactionType ingredients { requestQuantity ingredientName __typename } "
+       "__typename } __typename }"},
+      {&CreateLostReport::operation(),
+       "mutation CreateLostReport($request: CreateLostReportRequest!) { createLostReport(request: "
+       "$request) __typename }"},
+      {&GetAudits::operation(),
+       "query GetAudits($start: Int, $limit: Int, $sort: String = \"createdAt:desc\", $filter: "
+       "String, $warehouseId: String, $status: String) { getAudits(start: $start, limit: $limit, "
+       "sort: $sort, filter: $filter, warehouseId: $warehouseId, status: $status) { data { id name "
+       "warehouseId status balanceDate createdAt warehouse { name deletedAt __typename } "
+       "inventoryAuditItems { differenceQty active __typename } __typename } total __typename } "
+       "__typename }"},
+      {&GetInventoryAudit::operation(),
+       "query GetInventoryAudit($id: ID!) { getInventoryAudit(id: $id) { id name warehouseId "
+       "inventoryAuditItems { ingredientId inStockQty actualQty differenceQty measureUnitCode "
+       "__typename } status balanceDate createdAt warehouse { name deletedAt __typename } "
+       "__typename } __typename }"},
+      {&CreateInventoryAudit::operation(),
+       "mutation CreateInventoryAudit($request: CreateInventoryAuditRequest!) { "
+       "createInventoryAudit(request: $request) __typename }"},
+      {&UpdateInventoryAudit::operation(),
+       "mutation UpdateInventoryAudit($request: UpdateInventoryAuditRequest!) { "
+       "updateInventoryAudit(request: $request) __typename }"},
+      {&DeleteInventoryAudit::operation(),
+       "mutation DeleteInventoryAudit($id: ID!) { deleteInventoryAudit(id: $id) __typename }"},
+      {&UpdateBalanceAudit::operation(),
+       "mutation UpdateBalanceAudit($request: UpdateBalanceAuditRequest!) { "
+       "updateBalanceAudit(request: $request) __typename }"},
+      {&GetIngredientStock::operation(),
+       "query GetIngredientStock($start: Int! = 0, $limit: Int! = 10, $sort: String, $filter: "
+       "String, $dateRange: [String!], $warehouseId: String, $ingredientId: String, "
+       "$ingredientName: String, $shopId: String, $isActive: Boolean) { getIngredientStock(start: "
+       "$start, limit: $limit, sort: $sort, filter: $filter, dateRange: $dateRange, warehouseId: "
+       "$warehouseId, ingredientId: $ingredientId, ingredientName: $ingredientName, shopId: "
+       "$shopId, isActive: $isActive) { data { ingredientId ingredientName inStock inStockBegin "
+       "inStockImport inStockLost inStockExport inStockEnd amountBegin amountImport amountLost "
+       "amountExport amountEnd measureUnits __typename } total __typename } __typename }"},
+      {&GetIngredientsInStockReport::operation(),
+       "query GetIngredientsInStockReport { getIngredientsInStockReport { id name __typename } "
+       "__typename }"},
+      {&GetWarehousesInStockReport::operation(),
+       "query GetWarehousesInStockReport { getWarehousesInStockReport { id name __typename } "
+       "__typename }"},
+      {&GetSummaryWarningStock::operation(),
+       "query GetSummaryWarningStock($warehouseId: String, $shopId: String) { "
+       "getSummaryWarningStock(warehouseId: $warehouseId, shopId: $shopId) { amountInStock "
+       "amountWarningStock amountOutOfStock __typename } __typename }"},
+      {&GetWarningStock::operation(),
+       "query GetWarningStock($start: Int! = 0, $limit: Int! = 10, $warehouseId: String, $shopId: "
+       "String, $status: [String!], $ingredientName: String) { getWarningStock(start: $start, "
+       "limit: $limit, warehouseId: $warehouseId, shopId: $shopId, status: $status, "
+       "ingredientName: $ingredientName) { data { ingredientId ingredientName status inStock "
+       "measureUnits warningStock __typename } total __typename } __typename }"},
+      {&GetWarehouseStockValues::operation(),
+       "query GetWarehouseStockValues($warehouseId: String, $onlyGetActive: Boolean = false) { "
+       "getWarehouseStockValues(warehouseId: $warehouseId, onlyGetActive: $onlyGetActive) { "
+       "warehouseId warehouseName warehouseStatus totalStockValue totalIngredientCount __typename "
+       "} __typename }"},
+      {&UpdateRecreateStockReport::operation(),
+       "mutation UpdateRecreateStockReport($request: UpdateRecreateStockReportRequest!) { "
+       "updateRecreateStockReport(request: $request) __typename }"},
+      {&CreateTransaction::operation(),
+       "mutation CreateTransaction($request: CreateTransactionRequest!) { "
+       "createTransaction(request: $request) __typename }"},
+      {&UpdateRequestTransaction::operation(),
+       "mutation UpdateRequestTransaction($request: UpdateRequestTransactionRequest!) { "
+       "updateRequestTransaction(request: $request) __typename }"},
+      {&UpdateRequestTransactionStatus::operation(),
+       "mutation UpdateRequestTransactionStatus($request: UpdateRequestTransactionStatusRequest!) "
+       "{ updateRequestTransactionStatus(request: $request) __typename }"},
+      {&ConfirmQuantityRequestTransaction::operation(),
+       "mutation ConfirmQuantityRequestTransaction($request: "
+       "ConfirmQuantityRequestTransactionRequest!) { confirmQuantityRequestTransaction(request: "
+       "$request) __typename }"},
   };
   for (const auto& [operation, document] : documents)
     EXPECT_EQ(operation->document(), document) << operation->name;
@@ -569,9 +712,11 @@ class InventoryOperationsClientTest : public NetworkFixture {
 };
 
 TEST_F(InventoryOperationsClientTest, RunSendsTheDeclaredDocumentAndParsesOnlyWhenRead) {
-  server.route("POST", "/inventory/graphql",
-               CannedResponse::json(
-                   200, R"({"data":{"getWarehouses":{"data":[{"name":"Kho"}],"total":1,"__typename":"P"},"__typename":"Query"}})"));
+  server.route(
+      "POST", "/inventory/graphql",
+      CannedResponse::json(
+          200,
+          R"({"data":{"getWarehouses":{"data":[{"name":"Kho"}],"total":1,"__typename":"P"},"__typename":"Query"}})"));
   const GqlOperationResult result = runTask(run<GetWarehousesPaginated>(
       client, {.start = 2, .limit = 2, .sort = QStringLiteral("name:asc")}));
   const Json body = parseJson(server.requests().back().body.toStdString());
@@ -581,9 +726,11 @@ TEST_F(InventoryOperationsClientTest, RunSendsTheDeclaredDocumentAndParsesOnlyWh
   EXPECT_THROW(result.parsedData(), GqlParseError);
   EXPECT_THROW(result.parsedData(), GqlParseError);  // the same failure at every read
 
-  server.route("POST", "/inventory/graphql",
-               CannedResponse::json(
-                   200, R"({"data":{"syncWarehouse":true,"__typename":"Query"},"errors":[{"message":"warehouse_synced"}]})"));
+  server.route(
+      "POST", "/inventory/graphql",
+      CannedResponse::json(
+          200,
+          R"({"data":{"syncWarehouse":true,"__typename":"Query"},"errors":[{"message":"warehouse_synced"}]})"));
   const GqlOperationResult refused = runTask(run<SyncWarehouse>(client));
   ASSERT_TRUE(refused.hasException());
   EXPECT_EQ(refused.exception()->toString(), "warehouse_synced");
@@ -596,13 +743,15 @@ TEST_F(InventoryOperationsClientTest, RunSendsTheDeclaredDocumentAndParsesOnlyWh
              R"(","name":"Hộp","code":"c)" + std::to_string(i) + R"(","__typename":"Unit"})";
   const std::string answer = R"({"data":{"getAllUnit":[)" + units + R"(],"__typename":"Query"}})";
   ASSERT_TRUE(readsFast(answer.size()));
-  server.route("POST", "/inventory/graphql", CannedResponse::json(200, QByteArray::fromStdString(answer)));
+  server.route("POST", "/inventory/graphql",
+               CannedResponse::json(200, QByteArray::fromStdString(answer)));
   const GqlOperationResult large = runTask(run<GetUnits>(client));
   ASSERT_TRUE(large.raw().data() && !large.raw().data()->tree());
   const Json& parsed = *large.parsedData();
   ASSERT_EQ(parsed["getAllUnit"].size(), 3000u);
-  EXPECT_EQ(dumpJson(parsed["getAllUnit"][2999]),
-            R"({"id":"u2999","name":"Hộp","code":"c2999","type":null,"canDelete":null,"__typename":"Unit"})");
+  EXPECT_EQ(
+      dumpJson(parsed["getAllUnit"][2999]),
+      R"({"id":"u2999","name":"Hộp","code":"c2999","type":null,"canDelete":null,"__typename":"Unit"})");
 }
 
 }  // namespace

@@ -52,8 +52,11 @@ TEST_F(InventoryRepositoriesTest, MasterDataListsDecodeInOrderAndFailToAnEmptyLi
   const std::vector<UnitModel> list = runTask(inventory.getAllUnits());
   const QByteArray log = capture.stop();
   ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0], (UnitModel{.id = q("u1"), .name = q("Kilogram"), .code = q("kg"),
-                                .type = TypeUnitEnum::defaultValue, .canDelete = false}));
+  EXPECT_EQ(list[0], (UnitModel{.id = q("u1"),
+                                .name = q("Kilogram"),
+                                .code = q("kg"),
+                                .type = TypeUnitEnum::defaultValue,
+                                .canDelete = false}));
   EXPECT_EQ(list[1].type, TypeUnitEnum::createManual);
   EXPECT_EQ(dumpJson(list[1].toJson()),
             R"({"id":"u2","name":"Thùng","code":"thung","symbol":null,"type":"create_manual",)"
@@ -89,8 +92,9 @@ TEST_F(InventoryRepositoriesTest, MasterDataListsDecodeInOrderAndFailToAnEmptyLi
 
 TEST_F(InventoryRepositoriesTest, RecordsKeepTheirFieldsThroughTheirCodecs) {
   EXPECT_EQ(UnitModel::fromJson(parseJson(R"({"conversionFactor":2})")).conversionFactor, 2.0);
-  EXPECT_EQ(dumpJson(VendorModel{.id = q("v1"), .name = q("Vina")}.toJson()),
-            R"({"id":"v1","name":"Vina","code":null,"phoneNumber":null,"location":null,"deletedAt":null})");
+  EXPECT_EQ(
+      dumpJson(VendorModel{.id = q("v1"), .name = q("Vina")}.toJson()),
+      R"({"id":"v1","name":"Vina","code":null,"phoneNumber":null,"location":null,"deletedAt":null})");
   EXPECT_THROW(VendorModel::fromJson(parseJson(R"({"name":5})")), JsonError);
 
   const Json stored = parseJson(
@@ -142,7 +146,8 @@ TEST_F(InventoryRepositoriesTest, AWarehousePageSendsItsFilterAsGivenAndKeepsThe
   page = runTask(warehouses.getWarehouses(QString(""), 10, 20));
   EXPECT_EQ(dumpJson(lastVariables()), R"({"start":20,"limit":10,"sort":"name:asc","filter":""})");
 
-  answer(R"({"data":{"getWarehouses":{"data":[{"id":"w1","phoneNumber":"028","type":"dry","status":"active","__typename":"Warehouse"}],"total":1,"__typename":"P"},"__typename":"Query"}})");
+  answer(
+      R"({"data":{"getWarehouses":{"data":[{"id":"w1","phoneNumber":"028","type":"dry","status":"active","__typename":"Warehouse"}],"total":1,"__typename":"P"},"__typename":"Query"}})");
   StdoutCapture capture;
   page = runTask(warehouses.getWarehouses(std::nullopt, 10, 0));
   EXPECT_TRUE(page.warehouses.empty());
@@ -157,7 +162,8 @@ TEST_F(InventoryRepositoriesTest, AWarehousePageSendsItsFilterAsGivenAndKeepsThe
 }
 
 TEST_F(InventoryRepositoriesTest, WritesSendTheConvertedInputsAndAnswerTheServersBoolean) {
-  answer(R"({"data":{"createUnit":true,"updateUnit":true,"createWarehouse":true,"updateWarehouse":true,"createVendor":true,"__typename":"Mutation"}})");
+  answer(
+      R"({"data":{"createUnit":true,"updateUnit":true,"createWarehouse":true,"updateWarehouse":true,"createVendor":true,"__typename":"Mutation"}})");
   struct Case {
     const char* name;
     std::function<bool()> write;
@@ -175,23 +181,24 @@ TEST_F(InventoryRepositoriesTest, WritesSendTheConvertedInputsAndAnswerTheServer
        R"({"request":{"name":"Hộp","code":"hop","id":""}})"},
       {"warehouse without status, code or location",
        [&] {
-         return runTask(warehouses.createWarehouse(
-             WarehouseModel{.name = q("Kho"), .phoneNumber = q("028")}));
+         return runTask(
+             warehouses.createWarehouse(WarehouseModel{.name = q("Kho"), .phoneNumber = q("028")}));
        },
        R"({"request":{"name":"Kho","phoneNumber":"028","status":"active","location":{"country":{"value":""}}}})"},
       {"warehouse update with a name-only place",
        [&] {
          return runTask(warehouses.updateWarehouse(WarehouseModel{.id = q("w1"),
-                                                                 .name = q("Kho"),
-                                                                 .code = q("KHO"),
-                                                                 .phoneNumber = q("028"),
-                                                                 .status = q("inactive"),
-                                                                 .location = nameOnly}));
+                                                                  .name = q("Kho"),
+                                                                  .code = q("KHO"),
+                                                                  .phoneNumber = q("028"),
+                                                                  .status = q("inactive"),
+                                                                  .location = nameOnly}));
        },
        R"({"request":{"name":"Kho","phoneNumber":"028","status":"inactive","code":"KHO","location":{"country":{"value":"","name":"Việt Nam"},"city":{"value":"","name":"Hà Nội"},"postalCode":"100000"},"id":"w1"}})"},
       {"vendor without code",
        [&] {
-         return runTask(vendors.createVendor(VendorModel{.name = q("Vina"), .phoneNumber = q("09")}));
+         return runTask(
+             vendors.createVendor(VendorModel{.name = q("Vina"), .phoneNumber = q("09")}));
        },
        R"({"request":{"location":{"country":{"value":""}},"name":"Vina","phoneNumber":"09"}})"},
   };
@@ -201,14 +208,16 @@ TEST_F(InventoryRepositoriesTest, WritesSendTheConvertedInputsAndAnswerTheServer
     EXPECT_EQ(dumpJson(lastVariables()), c.sent);
   }
 
-  answer(R"({"data":{"deleteUnit":false,"deleteVendor":false,"syncWarehouse":false,"__typename":"Mutation"}})");
+  answer(
+      R"({"data":{"deleteUnit":false,"deleteVendor":false,"syncWarehouse":false,"__typename":"Mutation"}})");
   EXPECT_FALSE(runTask(units.deleteUnit(q("u1"))));
   EXPECT_FALSE(runTask(vendors.deleteVendor(q("v1"))));
   EXPECT_FALSE(runTask(warehouses.syncWarehouses()));
   answer(R"({"data":null,"errors":[{"message":"code_already_exists"}]})");
   EXPECT_FALSE(runTask(units.createUnit(UnitModel{.name = q("Kg"), .code = q("KG")})));
   EXPECT_FALSE(runTask(units.isDuplicateCode(q("KG"))));
-  answer(R"({"data":{"getDuplicateCode":{"isDuplicate":true,"__typename":"D"},"__typename":"Query"}})");
+  answer(
+      R"({"data":{"getDuplicateCode":{"isDuplicate":true,"__typename":"D"},"__typename":"Query"}})");
   EXPECT_TRUE(runTask(units.isDuplicateCode(q("KG"))));
   EXPECT_EQ(dumpJson(lastVariables()), R"({"id":"KG"})");
 }

@@ -44,8 +44,7 @@ TEST_F(ReachabilityTest, OnlyACallWithoutAnAnswerIsReported) {
   EXPECT_TRUE(fails(answering, "/api/v1/kiosk/missing"));
   EXPECT_EQ(reports, 0) << "an error answer is an answer";
 
-  const auto gone =
-      client(QStringLiteral("http://127.0.0.1:%1").arg(unusedLoopbackPort()));
+  const auto gone = client(QStringLiteral("http://127.0.0.1:%1").arg(unusedLoopbackPort()));
   EXPECT_TRUE(fails(gone, "/api/v1/kiosk/profile"));
   EXPECT_EQ(reports, 1) << "a refused connection";
   EXPECT_EQ(logouts, 0) << "and the session stays";
@@ -55,9 +54,9 @@ TEST_F(ReachabilityTest, TheKindsThatMeanNoAnswer) {
   const struct {
     HttpErrorKind kind;
     bool unreached;
-  } cases[] = {{HttpErrorKind::connectionError, true},  {HttpErrorKind::connectionTimeout, true},
-               {HttpErrorKind::badResponse, false},     {HttpErrorKind::cancel, false},
-               {HttpErrorKind::badCertificate, false},  {HttpErrorKind::unknown, false}};
+  } cases[] = {{HttpErrorKind::connectionError, true}, {HttpErrorKind::connectionTimeout, true},
+               {HttpErrorKind::badResponse, false},    {HttpErrorKind::cancel, false},
+               {HttpErrorKind::badCertificate, false}, {HttpErrorKind::unknown, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(httpErrorKindName(c.kind).toStdString());
     EXPECT_EQ(ReachabilityInterceptor::unreached(HttpError(c.kind, {}, HttpRequest{})),

@@ -64,7 +64,8 @@ TEST_F(OpenCartsStoreTest, TheSameCashierInTheSameShopTakesBackWhatWasKeptOnce) 
   const CartState left = stateOf({{u"empty"_s, Cart::empty()},
                                   {u"busy"_s, busyCart()},
                                   {u"edit"_s, edit},
-                                  {u"note-only"_s, [] {
+                                  {u"note-only"_s,
+                                   [] {
                                      Cart c = Cart::empty(CartType::toGo);
                                      c.note = u"call when ready"_s;
                                      return c;

@@ -141,8 +141,8 @@ TEST_F(GCCartBlocTest, QuantitiesOutsideTheBoundAreRefused) {
 // is placed with it.
 TEST_F(GCCartBlocTest, PricesOutsideTheAmountBoundAreRefused) {
   const double huge = 1e308;
-  for (const double price : {std::numeric_limits<double>::infinity(), std::nan(""), huge * 2,
-                             -5000.0, 1e15}) {
+  for (const double price :
+       {std::numeric_limits<double>::infinity(), std::nan(""), huge * 2, -5000.0, 1e15}) {
     SCOPED_TRACE(price);
     addCard(card("bad", price));
     EXPECT_TRUE(lines().empty());

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
-#include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
 #include "app/presentation/features/catalogue/product/bloc/product_interactor.h"
+#include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
 #include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"

@@ -9,8 +9,8 @@
 #include "app/common/utils/utils_context.h"
 #include "app/presentation/features/catalogue/customer/widgets/attribute_renderers/attribute_field_renderer.h"
 #include "app/presentation/features/catalogue/customer/widgets/attribute_renderers/attribute_values.h"
-#include "tests/app/common/utils/fake_utils_context.h"
 #include "app/presentation/features/catalogue/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
+#include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
 

@@ -5,8 +5,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
-#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/catalogue/customer/widgets/customer_favorites_card.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/common/utils/fake_utils_context.h"

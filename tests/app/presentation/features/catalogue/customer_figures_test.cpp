@@ -2,8 +2,8 @@
 // record, and the visit frequency, as tables.
 #include <gtest/gtest.h>
 
-#include "app/presentation/features/crm/crm_format.h"
 #include "app/presentation/features/catalogue/customer/customer_figures.h"
+#include "app/presentation/features/crm/crm_format.h"
 #include "tests/support/scoped_time_zone.h"
 
 using namespace Qt::StringLiterals;

@@ -27,16 +27,13 @@ namespace {
 
 class GiftCardBlocTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    bloc = std::make_shared<GiftCardBloc>(interactor, timers);
-  }
+  void SetUp() override { bloc = std::make_shared<GiftCardBloc>(interactor, timers); }
   void TearDown() override { bloc->close(); }
 
   // Adds a load and lets its debounce pass; the callback's answers land in `answers`.
   void load(std::optional<int> page, std::optional<Sort> sort = std::nullopt, bool wait = true) {
-    bloc->add(GetGiftCardsEvent{page, sort, [this](std::optional<QString> error) {
-                                  answers.push_back(error);
-                                }});
+    bloc->add(GetGiftCardsEvent{
+        page, sort, [this](std::optional<QString> error) { answers.push_back(error); }});
     if (wait) timers->advance(500ms);
   }
 
@@ -47,7 +44,8 @@ class GiftCardBlocTest : public ::testing::Test {
   }
 
   std::shared_ptr<ManualTimerScheduler> timers = std::make_shared<ManualTimerScheduler>();
-  std::shared_ptr<gift_card_test::ScriptedGiftCardInteractor> interactor = std::make_shared<gift_card_test::ScriptedGiftCardInteractor>();
+  std::shared_ptr<gift_card_test::ScriptedGiftCardInteractor> interactor =
+      std::make_shared<gift_card_test::ScriptedGiftCardInteractor>();
   std::shared_ptr<GiftCardBloc> bloc;
   std::vector<std::optional<QString>> answers;
 };
@@ -72,7 +70,8 @@ TEST_F(GiftCardBlocTest, TogglesWithinTheDebounceSendOneRequestWithTheLastDirect
 }
 
 TEST_F(GiftCardBlocTest, ASearchDuringAThirdPageShowsOnlyTheSearchsFirstPage) {
-  interactor->answers = {{.count = 20, .first = 0, .total = 60}, {.count = 20, .first = 20, .total = 60}};
+  interactor->answers = {{.count = 20, .first = 0, .total = 60},
+                         {.count = 20, .first = 20, .total = 60}};
   load(1);
   load(std::nullopt);
   auto gate = std::make_shared<CoroGate>();
@@ -116,7 +115,8 @@ TEST_F(GiftCardBlocTest, ExactlyTheTotalHeldAsksOnceMoreAndTheEmptyPageEndsTheLi
 }
 
 TEST_F(GiftCardBlocTest, AfterAFailedPageTheNextAsksThePageAfterTheLastSuccess) {
-  interactor->answers = {{.count = 20, .first = 0, .total = 50}, {.fail = true},
+  interactor->answers = {{.count = 20, .first = 0, .total = 50},
+                         {.fail = true},
                          {.count = 20, .first = 20, .total = 50}};
   load(1);
   load(std::nullopt);
@@ -135,7 +135,8 @@ TEST_F(GiftCardBlocTest, AfterAFailedPageTheNextAsksThePageAfterTheLastSuccess) 
 TEST_F(GiftCardBlocTest, OnlyTheFirstPageShowsLoadingAndPagesAppendWithoutDeduplication) {
   std::vector<GiftCardStatus> seen;
   auto sub = bloc->listen([&](const GiftCardState& s) { seen.push_back(s.status); });
-  interactor->answers = {{.count = 2, .first = 0, .total = 9}, {.count = 2, .first = 1, .total = 9}};
+  interactor->answers = {{.count = 2, .first = 0, .total = 9},
+                         {.count = 2, .first = 1, .total = 9}};
   load(1, Sort::desc);
   load(std::nullopt);
   EXPECT_EQ(seen, (std::vector<GiftCardStatus>{GiftCardStatus::loading, GiftCardStatus::success,

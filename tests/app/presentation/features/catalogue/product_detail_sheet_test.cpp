@@ -11,9 +11,9 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/presentation/common/cart/cart_error_type.h"
-#include "app/presentation/features/catalogue/widgets/product_actions.h"
-#include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/features/catalogue/product/widgets/product_detail_widget.h"
+#include "app/presentation/features/catalogue/sheets/main_modal.h"
+#include "app/presentation/features/catalogue/widgets/product_actions.h"
 #include "app/presentation/features/catalogue/widgets/product_recipe_bottom_sheet.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"

@@ -8,9 +8,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/presentation/features/catalogue/customer/widgets/tier_badge.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
 #include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
-#include "app/presentation/features/catalogue/customer/widgets/tier_badge.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/crm_colors.h"

@@ -15,8 +15,8 @@
 #include "app/presentation/app/session_adapters.h"
 #include "app/presentation/features/crm/crm_entry.h"
 #include "app/presentation/features/crm/crm_interactor.h"
-#include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/routes/app_navigate.h"
 #include "tests/app/data/repositories/crm_fake_apis.h"
 #include "tests/app/presentation/app/named_pages.h"
 #include "tests/support/task_runner.h"
@@ -98,7 +98,8 @@ TEST(CrmEntryTest, SignOutAndTheChoiceOfAShopDropTheKeptPhones) {
   auto customers = std::make_shared<FakeCustomers>(log);
   customers->page = {person(1, phoneOf(1))};
   customers->records[u"1"_s] = person(1, phoneOf(1));
-  auto source = std::make_shared<CrmRemoteDataSource>(customers, std::make_shared<FakeFigures>(log));
+  auto source =
+      std::make_shared<CrmRemoteDataSource>(customers, std::make_shared<FakeFigures>(log));
   ServiceLocator locator;
   locator.registerSingleton<CrmDataSource>(source);
 

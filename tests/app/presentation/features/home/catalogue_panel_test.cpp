@@ -12,10 +12,10 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/json/json_codec.h"
-#include "app/presentation/features/catalogue/widgets/product_actions.h"
 #include "app/presentation/features/catalogue/widgets/category_bottom_sheet.h"
 #include "app/presentation/features/catalogue/widgets/category_list_widget.h"
 #include "app/presentation/features/catalogue/widgets/no_printer_connection_widget.h"
+#include "app/presentation/features/catalogue/widgets/product_actions.h"
 #include "app/presentation/features/catalogue/widgets/product_info_widget.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "app/presentation/kit/buttons.h"

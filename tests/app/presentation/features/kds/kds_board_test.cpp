@@ -13,8 +13,8 @@
 #include <QtWidgets/QScrollBar>
 
 #include "app/presentation/common/table/table_cubit.h"
-#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_home_summary_widget.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"

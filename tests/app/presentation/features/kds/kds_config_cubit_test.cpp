@@ -32,9 +32,7 @@ class KdsConfigCubitTest : public ::testing::Test {
     ASSERT_TRUE(folder.isValid());
     prefs = zelmora::SharedPreferences::empty(folder.filePath(u"prefs.json"_s));
   }
-  std::shared_ptr<KdsConfigCubit> make() {
-    return std::make_shared<KdsConfigCubit>(repo, prefs);
-  }
+  std::shared_ptr<KdsConfigCubit> make() { return std::make_shared<KdsConfigCubit>(repo, prefs); }
   void store(const char* key, const char* text) {
     prefs->setString(QString::fromLatin1(key), QString::fromUtf8(text));
   }
@@ -69,17 +67,20 @@ TEST_F(KdsConfigCubitTest, TheStartUpLoadReadsEachEntryOnItsOwn) {
       {"all readable",
        {{KdsConfigCubit::kAppearanceKey, R"({"fontSize":"large"})"},
         {KdsConfigCubit::kItemSummaryKey, R"({"itemSummaryPosition":"right"})"},
-        {KdsConfigCubit::kTransitionTimesKey, R"({"toGo":{"turnYellowAfter":12.9,"turnRedAfter":600}})"}},
+        {KdsConfigCubit::kTransitionTimesKey,
+         R"({"toGo":{"turnYellowAfter":12.9,"turnRedAfter":600}})"}},
        large},
       {"one unreadable entry",
        {{KdsConfigCubit::kAppearanceKey, R"({"fontSize":)"},
         {KdsConfigCubit::kItemSummaryKey, R"({"itemSummaryPosition":"right"})"},
-        {KdsConfigCubit::kTransitionTimesKey, R"({"toGo":{"turnYellowAfter":12,"turnRedAfter":600}})"}},
+        {KdsConfigCubit::kTransitionTimesKey,
+         R"({"toGo":{"turnYellowAfter":12,"turnRedAfter":600}})"}},
        badAppearance},
       {"defaults read back",
        {{KdsConfigCubit::kAppearanceKey, R"({"fontSize":"huge"})"},
         {KdsConfigCubit::kFilteringKey, R"({"categories":["c1"]})"},
-        {KdsConfigCubit::kTransitionTimesKey, R"({"dineIn":{"turnYellowAfter":null,"turnRedAfter":1200}})"},
+        {KdsConfigCubit::kTransitionTimesKey,
+         R"({"dineIn":{"turnYellowAfter":null,"turnRedAfter":1200}})"},
         {KdsConfigCubit::kItemSummaryKey, ""}},
        readBack},
   };
@@ -126,8 +127,9 @@ TEST_F(KdsConfigCubitTest, TheServersRowsWinAndAreStored) {
   EXPECT_EQ(cubit->state().serviceTypeFilter, zelmora::KdsServiceTypeFilter::toGo)
       << "loads leave the quick filters alone";
   EXPECT_EQ(stored(KdsConfigCubit::kAppearanceKey), uR"({"fontSize":"extra_large"})"_s);
-  EXPECT_EQ(stored(KdsConfigCubit::kTransitionTimesKey),
-            uR"({"toGo":{"turnYellowAfter":300,"turnRedAfter":600},"dineIn":{"turnYellowAfter":0,"turnRedAfter":0}})"_s);
+  EXPECT_EQ(
+      stored(KdsConfigCubit::kTransitionTimesKey),
+      uR"({"toGo":{"turnYellowAfter":300,"turnRedAfter":600},"dineIn":{"turnYellowAfter":0,"turnRedAfter":0}})"_s);
   EXPECT_EQ(stored(KdsConfigCubit::kFilteringKey), std::nullopt);
   EXPECT_EQ(prefs->getKeys().size(), 3) << "the display mode is not stored";
 }
@@ -157,29 +159,31 @@ TEST_F(KdsConfigCubitTest, ARealtimeChangeAppliesOnlyWhatTheServerHolds) {
 
 TEST_F(KdsConfigCubitTest, UpdatesSendTheirBodyAndStoreTheServersCopy) {
   auto cubit = make();
-  repo->update.answer(row(KdsShopSettingKeyEnum::transition_times,
-                          R"({"toGo":{"turnYellowAfter":300,"turnRedAfter":900},"dineIn":{"turnYellowAfter":600,"turnRedAfter":1200}})"));
+  repo->update.answer(row(
+      KdsShopSettingKeyEnum::transition_times,
+      R"({"toGo":{"turnYellowAfter":300,"turnRedAfter":900},"dineIn":{"turnYellowAfter":600,"turnRedAfter":1200}})"));
   EXPECT_TRUE(runTask(cubit->updateTransitionTime(false, {600, 1200})));
   ASSERT_EQ(repo->updates.size(), 1u);
-  EXPECT_EQ(zelmora::dumpJson(repo->updates[0].toJson()),
-            R"({"settingKey":"transition_times","appearance":null,"itemSummary":null,"filtering":null,"transitionTimes":{"toGo":{"turnYellowAfter":0,"turnRedAfter":0},"dineIn":{"turnYellowAfter":600,"turnRedAfter":1200}},"displayMode":null})");
+  EXPECT_EQ(
+      zelmora::dumpJson(repo->updates[0].toJson()),
+      R"({"settingKey":"transition_times","appearance":null,"itemSummary":null,"filtering":null,"transitionTimes":{"toGo":{"turnYellowAfter":0,"turnRedAfter":0},"dineIn":{"turnYellowAfter":600,"turnRedAfter":1200}},"displayMode":null})");
   EXPECT_EQ(cubit->state().transitionTimes.toGo, (zelmora::TransitionTimeValue{300, 900}))
       << "the server's copy";
 
   EXPECT_TRUE(runTask(cubit->updateTransitionTime(true, {300, 600})));
-  EXPECT_EQ(zelmora::dumpJson(repo->updates[1].toJson()),
-            R"({"settingKey":"transition_times","appearance":null,"itemSummary":null,"filtering":null,"transitionTimes":{"toGo":{"turnYellowAfter":300,"turnRedAfter":600},"dineIn":{"turnYellowAfter":600,"turnRedAfter":1200}},"displayMode":null})");
+  EXPECT_EQ(
+      zelmora::dumpJson(repo->updates[1].toJson()),
+      R"({"settingKey":"transition_times","appearance":null,"itemSummary":null,"filtering":null,"transitionTimes":{"toGo":{"turnYellowAfter":300,"turnRedAfter":600},"dineIn":{"turnYellowAfter":600,"turnRedAfter":1200}},"displayMode":null})");
 
   repo->update.answer(row(KdsShopSettingKeyEnum::appearance, R"({"fontSize":"small"})"));
   EXPECT_TRUE(runTask(cubit->updateAppearance({zelmora::KdsShopAppearanceSettingEnum::small})));
-  EXPECT_EQ(zelmora::dumpJson(repo->updates[2].toJson()),
-            R"({"settingKey":"appearance","appearance":{"fontSize":"small"},"itemSummary":null,"filtering":null,"transitionTimes":null,"displayMode":null})");
+  EXPECT_EQ(
+      zelmora::dumpJson(repo->updates[2].toJson()),
+      R"({"settingKey":"appearance","appearance":{"fontSize":"small"},"itemSummary":null,"filtering":null,"transitionTimes":null,"displayMode":null})");
   EXPECT_EQ(stored(KdsConfigCubit::kAppearanceKey), uR"({"fontSize":"small"})"_s);
 
   // Accepted without a row: the sent value stands.
-  repo->update.reply = [] {
-    return zelmora::BaseResponse<KdsShopSetting>{.isSuccess = true};
-  };
+  repo->update.reply = [] { return zelmora::BaseResponse<KdsShopSetting>{.isSuccess = true}; };
   EXPECT_TRUE(runTask(cubit->updateItemSummary({zelmora::KdsShopItemSummaryPositionEnum::right})));
   EXPECT_EQ(stored(KdsConfigCubit::kItemSummaryKey), uR"({"itemSummaryPosition":"right"})"_s);
   EXPECT_EQ(cubit->state().itemSummary.itemSummaryPosition,
@@ -200,9 +204,8 @@ TEST_F(KdsConfigCubitTest, ARefusedUpdateIsNotShownAsSaved) {
   };
   const std::vector<Case> cases = {
       {"refused", [] { return zelmora::BaseResponse<KdsShopSetting>{.isSuccess = false}; }},
-      {"thrown", []() -> zelmora::BaseResponse<KdsShopSetting> {
-         throw std::runtime_error("offline");
-       }},
+      {"thrown",
+       []() -> zelmora::BaseResponse<KdsShopSetting> { throw std::runtime_error("offline"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

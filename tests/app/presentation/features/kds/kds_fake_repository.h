@@ -35,9 +35,7 @@ class FakeKdsRepository final : public zelmora::KdsRepository {
   template <class T>
   using Task = QCoro::Task<zelmora::BaseResponse<T>>;
 
-  Task<std::vector<zelmora::KdsShopSetting>> getShopSetting() override {
-    return shopSetting.run();
-  }
+  Task<std::vector<zelmora::KdsShopSetting>> getShopSetting() override { return shopSetting.run(); }
   Task<zelmora::KdsShopSetting> updateShopSetting(
       zelmora::KdsUpdateShopSettingRequest request) override {
     updates.push_back(request);

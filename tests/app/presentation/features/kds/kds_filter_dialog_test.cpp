@@ -8,8 +8,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/common/table/table_cubit.h"
-#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_order_list_widget.h"

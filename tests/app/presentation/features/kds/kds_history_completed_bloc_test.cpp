@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/common/di/service_locator.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/kds_module.h"
 #include "kds_fake_repository.h"
 

@@ -12,11 +12,11 @@
 
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
+#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
-#include "app/presentation/features/kds/bloc/kds_config_cubit.h"
-#include "app/presentation/features/kds/screens/kds_home_screen.h"
 #include "app/presentation/features/kds/kds_order_events.h"
+#include "app/presentation/features/kds/screens/kds_home_screen.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"

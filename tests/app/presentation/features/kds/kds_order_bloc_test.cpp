@@ -365,7 +365,11 @@ TEST_F(KdsOrderBlocTest, TheDrawersMoveGuards) {
     bool forward, backward;
   };
   const std::vector<Case> cases = {
-      {"prioritised moves neither way", {prioritised(u"p"_s), servedTicket(u"a"_s)}, "p", false, false},
+      {"prioritised moves neither way",
+       {prioritised(u"p"_s), servedTicket(u"a"_s)},
+       "p",
+       false,
+       false},
       {"first behind prioritised",
        {prioritised(u"p"_s), servedTicket(u"a"_s), servedTicket(u"b"_s)},
        "a",
@@ -376,7 +380,11 @@ TEST_F(KdsOrderBlocTest, TheDrawersMoveGuards) {
        "b",
        true,
        false},
-      {"middle", {servedTicket(u"a"_s), servedTicket(u"b"_s), servedTicket(u"c"_s)}, "b", true, true},
+      {"middle",
+       {servedTicket(u"a"_s), servedTicket(u"b"_s), servedTicket(u"c"_s)},
+       "b",
+       true,
+       true},
       {"alone", {servedTicket(u"a"_s)}, "a", false, false},
   };
   for (const Case& c : cases) {
@@ -409,7 +417,8 @@ TEST_F(KdsOrderBlocTest, ASyncInsideThePauseSurvivesIt) {
   ASSERT_EQ(answers.serves.at(0).isDone, true);
 
   // Announced meanwhile: "b" served a unit elsewhere, "c" is new, twice with the later winning.
-  repo->byIds.answer({servedTicket(u"b"_s, 2, 1), servedTicket(u"c"_s, 1, 0), servedTicket(u"c"_s, 4, 0)});
+  repo->byIds.answer(
+      {servedTicket(u"b"_s, 2, 1), servedTicket(u"c"_s, 1, 0), servedTicket(u"c"_s, 4, 0)});
   bloc->add(zelmora::KdsSyncServingOrderEvent{{u"b"_s, u"c"_s}});
   EXPECT_EQ(ids(bloc->state().orders), (std::vector{u"b"_s, u"c"_s}))
       << "the merge keeps only what still has something to serve";
@@ -443,7 +452,8 @@ TEST_F(KdsOrderBlocTest, HoldReleaseAndServeAll) {
   {
     zelmora_test::ScopedTimeZone zone("ICT-7");
     const DateTime local = DateTime::fromMillisecondsSinceEpoch(kKdsNowMs + 60'000, false);
-    bloc->add(zelmora::KdsHoldOrderEvent{u"a"_s, local, servedTicket(u"a"_s), answers.completion()});
+    bloc->add(
+        zelmora::KdsHoldOrderEvent{u"a"_s, local, servedTicket(u"a"_s), answers.completion()});
   }
   ASSERT_EQ(repo->holds.size(), 1u);
   EXPECT_TRUE(repo->holds[0].holdDateTime.isUtc());

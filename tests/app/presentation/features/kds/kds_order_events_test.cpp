@@ -6,8 +6,8 @@
 
 #include <QtTest/QTest>
 
-#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/kds_order_events.h"
 #include "kds_fake_repository.h"
 #include "tests/support/fixed_clock.h"

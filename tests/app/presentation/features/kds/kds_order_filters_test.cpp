@@ -22,7 +22,7 @@ DateTime boardNow() {
 }
 
 KdsOrder kitchenOrder(const char* id, std::optional<bool> toGo, std::optional<QString> table,
-               std::optional<QString> tableId = std::nullopt) {
+                      std::optional<QString> tableId = std::nullopt) {
   KdsOrder o;
   o.id = QString::fromLatin1(id);
   o.toGo = toGo;
@@ -49,10 +49,11 @@ zelmora::TableState sampleTables() {
   zelmora::TableGroup hall{.id = u"g-hall"_s, .name = u"Hall"_s};
   zelmora::TableGroup garden{.id = std::nullopt, .name = u"Garden"_s};
   state.tableGroups = zelmora::makeSharedList<zelmora::TableGroup>({hall, garden});
-  state.tableGroupMap = zelmora::makeSharedList<std::pair<QString, std::vector<zelmora::TableInfo>>>(
-      {{u"g-hall"_s, {tableAt("t1", "T1"), tableAt("t2", "")}},
-       {u"Garden"_s, {tableAt("t9", "G9")}},
-       {u"g-lost"_s, {tableAt("t5", "T5")}}});
+  state.tableGroupMap =
+      zelmora::makeSharedList<std::pair<QString, std::vector<zelmora::TableInfo>>>(
+          {{u"g-hall"_s, {tableAt("t1", "T1"), tableAt("t2", "")}},
+           {u"Garden"_s, {tableAt("t9", "G9")}},
+           {u"g-lost"_s, {tableAt("t5", "T5")}}});
   return state;
 }
 
@@ -74,45 +75,64 @@ TEST(KdsOrderFiltersTest, QuickFiltersInTurn) {
   };
   using zelmora::KdsServiceTypeFilter;
   const std::vector<Case> cases = {
-      {"no filter", {}, true,
+      {"no filter",
+       {},
+       true,
        {u"togo"_s, u"t1"_s, u"t2-by-id"_s, u"g9"_s, u"t5"_s, u"togo-at-t1"_s}},
-      {"dine in", {.serviceTypeFilter = KdsServiceTypeFilter::dineIn}, true,
+      {"dine in",
+       {.serviceTypeFilter = KdsServiceTypeFilter::dineIn},
+       true,
        {u"t1"_s, u"t2-by-id"_s, u"g9"_s, u"t5"_s}},
-      {"to go", {.serviceTypeFilter = KdsServiceTypeFilter::toGo}, true,
+      {"to go",
+       {.serviceTypeFilter = KdsServiceTypeFilter::toGo},
+       true,
        {u"togo"_s, u"togo-at-t1"_s}},
-      {"table ToGo", {.selectedTableFilter = std::optional(u"ToGo"_s)}, true,
+      {"table ToGo",
+       {.selectedTableFilter = std::optional(u"ToGo"_s)},
+       true,
        {u"togo"_s, u"togo-at-t1"_s}},
       {"table ToGo with dine in",
        {.serviceTypeFilter = KdsServiceTypeFilter::dineIn,
         .selectedTableFilter = std::optional(u"ToGo"_s)},
-       true, {}},
-      {"table by exact name", {.selectedTableFilter = std::optional(u"T1"_s)}, true,
+       true,
+       {}},
+      {"table by exact name",
+       {.selectedTableFilter = std::optional(u"T1"_s)},
+       true,
        {u"t1"_s, u"togo-at-t1"_s}},
       {"group by id, tables by name or id; to go never passes",
-       {.selectedTableGroupFilter = std::optional(u"g-hall"_s)}, true,
+       {.selectedTableGroupFilter = std::optional(u"g-hall"_s)},
+       true,
        {u"t1"_s, u"t2-by-id"_s}},
-      {"group by name", {.selectedTableGroupFilter = std::optional(u"Hall"_s)}, true,
+      {"group by name",
+       {.selectedTableGroupFilter = std::optional(u"Hall"_s)},
+       true,
        {u"t1"_s, u"t2-by-id"_s}},
       {"group without id matched by name",
-       {.selectedTableGroupFilter = std::optional(u"Garden"_s)}, true, {u"g9"_s}},
+       {.selectedTableGroupFilter = std::optional(u"Garden"_s)},
+       true,
+       {u"g9"_s}},
       {"group not found: the value is the group id",
-       {.selectedTableGroupFilter = std::optional(u"g-lost"_s)}, true, {u"t5"_s}},
-      {"group with no tables", {.selectedTableGroupFilter = std::optional(u"nowhere"_s)}, true,
-       {}},
+       {.selectedTableGroupFilter = std::optional(u"g-lost"_s)},
+       true,
+       {u"t5"_s}},
+      {"group with no tables", {.selectedTableGroupFilter = std::optional(u"nowhere"_s)}, true, {}},
       {"unreadable table state skips the group",
        {.serviceTypeFilter = KdsServiceTypeFilter::dineIn,
         .selectedTableGroupFilter = std::optional(u"g-hall"_s)},
-       false, {u"t1"_s, u"t2-by-id"_s, u"g9"_s, u"t5"_s}},
+       false,
+       {u"t1"_s, u"t2-by-id"_s, u"g9"_s, u"t5"_s}},
       {"group and table that exclude each other",
        {.selectedTableFilter = std::optional(u"G9"_s),
         .selectedTableGroupFilter = std::optional(u"g-hall"_s)},
-       true, {}},
+       true,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto config = KdsConfigState{}.copyWith(c.config);
     EXPECT_EQ(orderIds(zelmora::filterKdsOrders(board, config, c.tablesReadable ? &state : nullptr,
-                                           boardNow())),
+                                                boardNow())),
               c.expected);
   }
 }
@@ -141,7 +161,8 @@ TEST(KdsOrderFiltersTest, PriorityAndWarningByTheTransitionTimesAtNow) {
     o.createdAt = DateTime::fromMillisecondsSinceEpoch(kBoardNowMs - c.ageSeconds * 1000, true);
     if (c.prioritised) o.priorityTime = boardNow();
     config.priorityFilter = zelmora::KdsPriorityFilter::warningOnly;
-    EXPECT_EQ(zelmora::filterKdsOrders({o}, config, nullptr, boardNow()).size(), c.warning ? 1u : 0u);
+    EXPECT_EQ(zelmora::filterKdsOrders({o}, config, nullptr, boardNow()).size(),
+              c.warning ? 1u : 0u);
     config.priorityFilter = zelmora::KdsPriorityFilter::priorityOnly;
     EXPECT_EQ(zelmora::filterKdsOrders({o}, config, nullptr, boardNow()).size(),
               c.prioritised ? 1u : 0u);
@@ -165,9 +186,10 @@ TEST(KdsOrderFiltersTest, GroupsByTableWhereTheirFirstOrderStands) {
 }
 
 TEST(KdsOrderFiltersTest, TableChoicesOfTheDialog) {
-  const std::vector<KdsOrder> board = {kitchenOrder("a", false, u"T2"_s), kitchenOrder("b", std::nullopt, u""_s),
-                                       kitchenOrder("c", false, u"T1"_s), kitchenOrder("d", false, u"T2"_s),
-                                       kitchenOrder("e", true, u"T9"_s)};
+  const std::vector<KdsOrder> board = {
+      kitchenOrder("a", false, u"T2"_s), kitchenOrder("b", std::nullopt, u""_s),
+      kitchenOrder("c", false, u"T1"_s), kitchenOrder("d", false, u"T2"_s),
+      kitchenOrder("e", true, u"T9"_s)};
   EXPECT_EQ(zelmora::kdsTableChoices(board),
             (zelmora::KdsTableChoices{.hasToGo = true, .tables = {u"T2"_s, u"T1"_s}}));
   EXPECT_EQ(zelmora::kdsTableChoices({board[0]}),

@@ -13,8 +13,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/network/http_error.h"
-#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
+#include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/features/kds/widgets/kds_time_display_widget.h"

@@ -3,9 +3,9 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 
+#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
-#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/widgets/adjust_tip_widget.h"
 #include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
 #include "app/presentation/kit/confirm_dialogs.h"

@@ -3,8 +3,8 @@
 #include <QtTest/QTest>
 
 #include "app/presentation/common/order/order_edit_type_error.h"
-#include "app/presentation/features/payment/sheets/payment_modal.h"
 #include "app/presentation/features/payment/payment_routes.h"
+#include "app/presentation/features/payment/sheets/payment_modal.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"

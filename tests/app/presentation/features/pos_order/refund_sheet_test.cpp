@@ -47,7 +47,8 @@ TEST(RefundSheet, StepOneConfirmFollowsTheChoice) {
   rig.open(true);
   RefundBottomSheet* step = rig.step1();
   ASSERT_NE(step, nullptr);
-  EXPECT_EQ(RefundView::shownOver(rig.root)->navigator()->depth(), 2) << "the empty page lies beneath";
+  EXPECT_EQ(RefundView::shownOver(rig.root)->navigator()->depth(), 2)
+      << "the empty page lies beneath";
   EXPECT_EQ(step->closeButton()->icon(), qs("assets/icons/ic_close.svg"));
   ButtonContainer* confirm = step->confirmButton();
   EXPECT_EQ(confirm->label()->text(), qs("Confirm"));
@@ -278,7 +279,8 @@ TEST(RefundSheet, SubmissionOutcomes) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return rig.dialog() != nullptr; }, 2000));
       EXPECT_EQ(rig.dialogTitle(), qs(c.title));
       rig.tapInDialog("confirmButton");
-      ASSERT_TRUE(QTest::qWaitFor([&] { return RefundView::shownOver(rig.root) == nullptr; }, 2000));
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return RefundView::shownOver(rig.root) == nullptr; }, 2000));
       EXPECT_EQ(rig.root->depth(), 1);
       EXPECT_EQ(rig.refreshes, std::vector<bool>{true}) << "the history refreshes once";
       continue;

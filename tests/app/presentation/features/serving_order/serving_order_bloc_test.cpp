@@ -127,10 +127,10 @@ std::vector<QString> productIds(const ServingOrderState& s) {
   for (const auto& p : *s.servingOrderItems) {
     QStringList ids;
     for (const auto& r : *p.orders)
-      ids << r.id.value_or(u"-"_s) + (r.item && !(r.item->deliveryQty.value_or(0) <
-                                                   r.item->qty.value_or(0))
-                                          ? u"*"_s
-                                          : QString());
+      ids << r.id.value_or(u"-"_s) +
+                 (r.item && !(r.item->deliveryQty.value_or(0) < r.item->qty.value_or(0))
+                      ? u"*"_s
+                      : QString());
     out.push_back(p.productId.value_or(u"-"_s) + u':' + ids.join(u','));
   }
   return out;
@@ -207,9 +207,18 @@ TEST_F(ServingOrderBlocTest, LoadsShowLoadingTakeAnEmptyAnswerAndKeepTheListOnFa
     const auto undecodable = [] {
       throw zelmora::JsonError(zelmora::JsonError::Kind::type, "expected a list", "data");
     };
-    api->byOrder.reply = [&] { undecodable(); return decltype(api->byOrder.reply())(); };
-    api->byTable.reply = [&] { undecodable(); return decltype(api->byTable.reply())(); };
-    api->byItem.reply = [&] { undecodable(); return decltype(api->byItem.reply())(); };
+    api->byOrder.reply = [&] {
+      undecodable();
+      return decltype(api->byOrder.reply())();
+    };
+    api->byTable.reply = [&] {
+      undecodable();
+      return decltype(api->byTable.reply())();
+    };
+    api->byItem.reply = [&] {
+      undecodable();
+      return decltype(api->byItem.reply())();
+    };
     addLoad(tab, u"shop-2"_s);
     EXPECT_EQ(statusOf(bloc->state(), tab), ServingOrderStatus::loading);
     EXPECT_EQ(sizeOf(bloc->state(), tab), 1u) << "the list stays while loading";
@@ -248,8 +257,7 @@ TEST_F(ServingOrderBlocTest, TheDelayedCountIsEachViewsOwnAndServesLeaveIt) {
 TEST_F(ServingOrderBlocTest, AnOrderWithNothingLeftToServeLeavesEachView) {
   // A and C share product Q; C's Q row is served, its P row is not.
   const std::vector<Order> orders{
-      order(u"A"_s, u"T1"_s, {{u"a1"_s, u"Q"_s}}),
-      order(u"B"_s, u"T2"_s, {{u"b1"_s, u"P"_s, 2}}),
+      order(u"A"_s, u"T1"_s, {{u"a1"_s, u"Q"_s}}), order(u"B"_s, u"T2"_s, {{u"b1"_s, u"P"_s, 2}}),
       order(u"C"_s, u"T2"_s, {{u"c1"_s, u"Q"_s, 1, 1}, {u"c2"_s, u"P"_s}})};
   const Order aServed = order(u"A"_s, u"T1"_s, {{u"a1"_s, u"Q"_s, 1, 1}});
   for (ServingOrderTab tab : kTabs) {
@@ -285,10 +293,17 @@ TEST_F(ServingOrderBlocTest, WithdrawnDeletedOrBillableOnlyOrdersLeaveTheCurrent
       {"failed", [](Order& o) { o.status = zelmora::OrderStatusEnum::failed; }},
       {"refunded", [](Order& o) { o.status = zelmora::OrderStatusEnum::refunded; }},
       {"recalled", [](Order& o) { o.status = zelmora::OrderStatusEnum::recalled; }},
-      {"deleted", [](Order& o) { o.deletedAt = zelmora::DateTime::fromMillisecondsSinceEpoch(1'767'225'600'000, true); }},
+      {"deleted",
+       [](Order& o) {
+         o.deletedAt = zelmora::DateTime::fromMillisecondsSinceEpoch(1'767'225'600'000, true);
+       }},
       {"billable only",
        [](Order& o) { o.orderItems.front().productType = zelmora::ProductType::billable; }},
-      {"line deleted", [](Order& o) { o.orderItems.front().deletedAt = zelmora::DateTime::fromMillisecondsSinceEpoch(1'767'225'600'000, true); }},
+      {"line deleted",
+       [](Order& o) {
+         o.orderItems.front().deletedAt =
+             zelmora::DateTime::fromMillisecondsSinceEpoch(1'767'225'600'000, true);
+       }},
   };
   for (ServingOrderTab tab : kTabs)
     for (const Case& c : cases) {
@@ -298,8 +313,10 @@ TEST_F(ServingOrderBlocTest, WithdrawnDeletedOrBillableOnlyOrdersLeaveTheCurrent
       c.change(changed);
       sync({changed});
       if (tab == ServingOrderTab::orders) EXPECT_EQ(orderIds(bloc->state()), std::vector{u"B"_s});
-      if (tab == ServingOrderTab::tables) EXPECT_EQ(tableIds(bloc->state()), std::vector{u"T1:B"_s});
-      if (tab == ServingOrderTab::items) EXPECT_EQ(productIds(bloc->state()), std::vector{u"P:B"_s});
+      if (tab == ServingOrderTab::tables)
+        EXPECT_EQ(tableIds(bloc->state()), std::vector{u"T1:B"_s});
+      if (tab == ServingOrderTab::items)
+        EXPECT_EQ(productIds(bloc->state()), std::vector{u"P:B"_s});
     }
 }
 
@@ -336,27 +353,27 @@ TEST_F(ServingOrderBlocTest, ASyncMergesOnlyTheCurrentView) {
   Order changed = order(u"A"_s, u"T1"_s, {{u"a1"_s, u"P"_s, 2, 1}});
   changed.note = u"no ice"_s;
   sync({changed, order(u"N"_s, u"T1"_s, {{u"n1"_s, u"P"_s}})});
-  EXPECT_EQ(orderIds(bloc->state()), (std::vector{u"A"_s, u"N"_s})) << "replaced in place, new last";
+  EXPECT_EQ(orderIds(bloc->state()), (std::vector{u"A"_s, u"N"_s}))
+      << "replaced in place, new last";
   EXPECT_EQ(bloc->state().servingOrders->front().note, u"no ice"_s);
   EXPECT_EQ(bloc->state().servingOrders->front().orderItems->front().deliveryQty, 1);
 }
 
 TEST_F(ServingOrderBlocTest, ByItemTheFirstEntryOfAProductTakesTheRows) {
   // P stands twice; A also had a Q row it no longer has, and gains an R line.
-  std::vector<ServingItemProduct> view = byItemView(
-      {order(u"X"_s, {}, {{u"x1"_s, u"P"_s}}), order(u"A"_s, {}, {{u"a1"_s, u"Q"_s}}),
-       order(u"B"_s, {}, {{u"b1"_s, u"Q"_s}})});
-  ServingItemProduct second = byItemView({order(u"A"_s, {}, {{u"a0"_s, u"P"_s}}),
-                                          order(u"Y"_s, {}, {{u"y1"_s, u"P"_s}})})
-                                  .front();
+  std::vector<ServingItemProduct> view =
+      byItemView({order(u"X"_s, {}, {{u"x1"_s, u"P"_s}}), order(u"A"_s, {}, {{u"a1"_s, u"Q"_s}}),
+                  order(u"B"_s, {}, {{u"b1"_s, u"Q"_s}})});
+  ServingItemProduct second =
+      byItemView({order(u"A"_s, {}, {{u"a0"_s, u"P"_s}}), order(u"Y"_s, {}, {{u"y1"_s, u"P"_s}})})
+          .front();
   view.push_back(second);
   api->byItem.answer({.data = view});
   bloc->add(zelmora::GetServingOrderByItemEvent{u"shop-1"_s});
   ASSERT_EQ(productIds(bloc->state()), (std::vector{u"P:X"_s, u"Q:A,B"_s, u"P:A,Y"_s}));
 
   sync({order(u"A"_s, {}, {{u"a2"_s, u"P"_s, 2}, {u"a3"_s, u"R"_s}, {u"a4"_s, u"P"_s}})});
-  EXPECT_EQ(productIds(bloc->state()),
-            (std::vector{u"P:X,A,A"_s, u"Q:B"_s, u"P:A,Y"_s, u"R:A"_s}));
+  EXPECT_EQ(productIds(bloc->state()), (std::vector{u"P:X,A,A"_s, u"Q:B"_s, u"P:A,Y"_s, u"R:A"_s}));
   const auto& p = bloc->state().servingOrderItems->at(0);
   EXPECT_EQ(p.orders->at(1).item->id, u"a2"_s);
   EXPECT_EQ(p.orders->at(2).item->id, u"a4"_s) << "rows in line order";
@@ -422,8 +439,8 @@ TEST_F(ServingOrderBlocTest, ServingByTableAnswersDoneForTheTablesLastUnitAndRec
 }
 
 TEST_F(ServingOrderBlocTest, ServingByItemRemovesAnOrdersRowsOnceNoneIsLeft) {
-  load(ServingOrderTab::items,
-       {order(u"A"_s, {}, {{u"a1"_s, u"P"_s}, {u"a2"_s, u"Q"_s}}), order(u"B"_s, {}, {{u"b1"_s, u"Q"_s}})});
+  load(ServingOrderTab::items, {order(u"A"_s, {}, {{u"a1"_s, u"P"_s}, {u"a2"_s, u"Q"_s}}),
+                                order(u"B"_s, {}, {{u"b1"_s, u"Q"_s}})});
   api->serveItem.answer(ticket(u"A"_s));
   serve<zelmora::ServedItemByItemEvent>(u"a1"_s);
   EXPECT_EQ(productIds(bloc->state()), (std::vector{u"P:A*"_s, u"Q:A,B"_s}))
@@ -470,7 +487,9 @@ TEST_F(ServingOrderBlocTest, ServingAWholeOrderOrTableAndEverything) {
   EXPECT_EQ(table->error, std::nullopt);
   EXPECT_EQ(table->orders.size(), 2u);
   EXPECT_EQ(tableIds(bloc->state()), std::vector{u"T2:C"_s});
-  api->serveTable.reply = [] { return zelmora::BaseResponse<std::vector<zelmora::ServedOrderPrint>>{}; };
+  api->serveTable.reply = [] {
+    return zelmora::BaseResponse<std::vector<zelmora::ServedOrderPrint>>{};
+  };
   bloc->add(zelmora::ServedAllTableEvent{u"T2"_s, [&](const auto& o) { table = o; }});
   EXPECT_EQ(table->error, u"error"_s);
   EXPECT_EQ(tableIds(bloc->state()), std::vector{u"T2:C"_s});
@@ -479,7 +498,8 @@ TEST_F(ServingOrderBlocTest, ServingAWholeOrderOrTableAndEverything) {
   auto counting = bloc->listen([&](const ServingOrderState&) { ++emits; });
   std::vector<std::optional<QString>> cleared;
   const auto clear = [&] {
-    bloc->add(zelmora::ClearServingOrderEvent{[&](std::optional<QString> e) { cleared.push_back(e); }});
+    bloc->add(
+        zelmora::ClearServingOrderEvent{[&](std::optional<QString> e) { cleared.push_back(e); }});
   };
   api->serveAll.answer(true);
   clear();

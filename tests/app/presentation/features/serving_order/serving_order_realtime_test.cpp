@@ -38,8 +38,8 @@ class ServingOrderRealtimeTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeServingInteractor> api = std::make_shared<FakeServingInteractor>();
-  std::shared_ptr<zelmora::ServingOrderBloc> bloc = std::make_shared<zelmora::ServingOrderBloc>(
-      api, std::make_shared<ManualTimerScheduler>());
+  std::shared_ptr<zelmora::ServingOrderBloc> bloc =
+      std::make_shared<zelmora::ServingOrderBloc>(api, std::make_shared<ManualTimerScheduler>());
   std::vector<QString> announced;
   std::vector<QString> errors;
   ServingOrderRealtime realtime{

@@ -10,10 +10,10 @@
 
 #include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
+#include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_printer_device_model_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_option_fields.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/kit/toggles.h"

@@ -7,11 +7,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/advanced_printer_setup_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/discover_printer_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_printer_device_model_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/kit_text.h"
 #include "printer_bridge/printer_manager/printer_manager.h"

@@ -13,11 +13,11 @@
 #include "app/presentation/features/shift/bloc/close_batch_bloc.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
+#include "app/presentation/features/shift/bloc/shift_history_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_module.h"
 #include "app/presentation/features/shift/sheets/print_shift_dialog.h"
-#include "app/presentation/features/shift/bloc/shift_history_cubit.h"
-#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
@@ -29,7 +29,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 
 void PrintTo(const TypedTip& tip, std::ostream* os) {
-  *os << tip.cents << " cents, shown " << (tip.shownText ? tip.shownText->toStdString() : "as typed");
+  *os << tip.cents << " cents, shown "
+      << (tip.shownText ? tip.shownText->toStdString() : "as typed");
 }
 
 namespace shift_batch_history_test {
@@ -98,9 +99,7 @@ class RecordingShiftInteractor final : public ShiftInteractor {
   QCoro::Task<BaseResponse<bool>> addManagerWithdrawal(ShiftAddWithdrawalRequest) override {
     co_return {};
   }
-  QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override {
-    co_return {};
-  }
+  QCoro::Task<BaseResponse<bool>> addCashCount(ShiftAddCashCountRequest) override { co_return {}; }
   QCoro::Task<BaseResponse<bool>> addCashSafe(CashSafeRequest) override { co_return {}; }
   QCoro::Task<BaseResponse<bool>> batchClose(BatchCloseRequest request) override {
     calls.push_back("batchClose");
@@ -182,11 +181,10 @@ class CloseBatchBlocTest : public testing::Test {
  protected:
   std::shared_ptr<CloseBatchBloc> loaded(double tipTotal, std::vector<ShiftEmployee> employees) {
     fake->closeBatchData = [=] {
-      return BaseResponse<CloseBatchData>{
-          .data = CloseBatchData{.transactionTotalAmount = 12345,
-                                 .tipTotal = tipTotal,
-                                 .employees = employees},
-          .isSuccess = true};
+      return BaseResponse<CloseBatchData>{.data = CloseBatchData{.transactionTotalAmount = 12345,
+                                                                 .tipTotal = tipTotal,
+                                                                 .employees = employees},
+                                          .isSuccess = true};
     };
     auto bloc = std::make_shared<CloseBatchBloc>(store.data, fake);
     bloc->add(GetCloseBatchDataEvent{});
@@ -206,10 +204,10 @@ TEST_F(CloseBatchBlocTest, ALoadTakesTheStoredTerminalAndSplitsTheTipsAndAFailur
   auto bloc = std::make_shared<CloseBatchBloc>(store.data, fake);
   auto listening = bloc->listen([&](const CloseBatchState& s) { seen.push_back(s); });
   fake->closeBatchData = [] {
-    return BaseResponse<CloseBatchData>{
-        .data = CloseBatchData{.transactionTotalAmount = 52000, .tipTotal = 1000,
-                               .employees = staff(3)},
-        .isSuccess = true};
+    return BaseResponse<CloseBatchData>{.data = CloseBatchData{.transactionTotalAmount = 52000,
+                                                               .tipTotal = 1000,
+                                                               .employees = staff(3)},
+                                        .isSuccess = true};
   };
   bloc->add(GetCloseBatchDataEvent{});
   const CloseBatchState success{
@@ -360,15 +358,15 @@ TEST(BatchCloseRequestTest, EveryKeyIsSentAndTheStoredTerminalStandsInForAMissin
       runTask(shiftScreen->batchClose(c.approver, record, c.distribution,
                                       PaymentProviderMethod::finix));
     else
-      runTask(management->batchClose(record, c.distribution, PaymentProviderMethod::finix,
-                                     c.approver));
+      runTask(
+          management->batchClose(record, c.distribution, PaymentProviderMethod::finix, c.approver));
     ASSERT_EQ(fake->closes.size(), 1u);
     EXPECT_EQ(fake->closes[0].toJson(), Json::parse(c.json));
     EXPECT_EQ(answers, Texts{std::nullopt});
   }
-  EXPECT_TRUE(std::none_of(fake->calls.begin(), fake->calls.end(),
-                           [](const std::string& call) { return call.starts_with("get"); }))
-      << "nothing is reloaded";
+  EXPECT_TRUE(std::none_of(fake->calls.begin(), fake->calls.end(), [](const std::string& call) {
+    return call.starts_with("get");
+  })) << "nothing is reloaded";
 }
 
 TEST(BatchCloseRequestTest, OnlyAPlainTrueIsASuccessAndAnotherProviderSendsNothing) {
@@ -383,8 +381,7 @@ TEST(BatchCloseRequestTest, OnlyAPlainTrueIsASuccessAndAnotherProviderSendsNothi
       {"true", [] { return BaseResponse<bool>{.data = true, .isSuccess = true}; }, std::nullopt},
       {"false", [] { return BaseResponse<bool>{.data = false, .isSuccess = true}; }, u"error"_s},
       {"no data", [] { return BaseResponse<bool>{.isSuccess = true}; }, u"error"_s},
-      {"thrown",
-       []() -> BaseResponse<bool> { throw std::runtime_error("connect_reader_fail"); },
+      {"thrown", []() -> BaseResponse<bool> { throw std::runtime_error("connect_reader_fail"); },
        u"connect_reader_fail"_s},
   };
   for (const auto& c : cases) {
@@ -424,10 +421,10 @@ TEST(ShiftHistoryBlocTest, TheDayIsSentAsItsLocalMidnightInUtcAndALaterDayWins) 
   bloc->add(shift::GetShiftHistory{DateTime::local(2026, 3, 2, 15, 30)});
   bloc->add(shift::GetShiftHistory{});  // today
   EXPECT_EQ(fake->calls, (std::vector<std::string>{"day 2026-03-01T17:00:00.000Z",
-                                                    "day 2026-03-01T17:00:00.000Z"}));
+                                                   "day 2026-03-01T17:00:00.000Z"}));
   EXPECT_EQ(bloc->state(), (shift::ShiftHistoryState{.status = shift::ShiftHistoryStatus::success,
-                                                      .shifts = {shiftNumbered(2)},
-                                                      .date = DateTime::local(2026, 3, 2)}));
+                                                     .shifts = {shiftNumbered(2)},
+                                                     .date = DateTime::local(2026, 3, 2)}));
 
   // A failure keeps the shifts shown; the day is the one asked for.
   fake->dayShifts = [](const DateTime&) -> BaseListResponse<Shift> {
@@ -435,8 +432,8 @@ TEST(ShiftHistoryBlocTest, TheDayIsSentAsItsLocalMidnightInUtcAndALaterDayWins) 
   };
   bloc->add(shift::GetShiftHistory{DateTime::local(2026, 2, 27, 9, 0)});
   EXPECT_EQ(bloc->state(), (shift::ShiftHistoryState{.status = shift::ShiftHistoryStatus::failure,
-                                                      .shifts = {shiftNumbered(2)},
-                                                      .date = DateTime::local(2026, 2, 27)}));
+                                                     .shifts = {shiftNumbered(2)},
+                                                     .date = DateTime::local(2026, 2, 27)}));
 
   // An earlier pick answering late is dropped.
   fake->dayShifts = [](const DateTime& day) {
@@ -474,9 +471,7 @@ class ShiftHistoryCubitTest : public testing::Test {
     fake->records = [](const DateTime&) { return listOf({record("s1"), record("s2")}); };
   }
 
-  static ShiftClockInOutDetail reportOf(const char* id) {
-    return {.id = QString::fromLatin1(id)};
-  }
+  static ShiftClockInOutDetail reportOf(const char* id) { return {.id = QString::fromLatin1(id)}; }
 
   zelmora_test::ScopedTimeZone zone{"Asia/Ho_Chi_Minh"};
   ScopedFixedClock clock;
@@ -533,7 +528,8 @@ TEST_F(ShiftHistoryCubitTest, ARangeIsWidenedToWholeDaysAndAnEmptyOneAsksForNoRe
   {
     zelmora_test::ScopedTimeZone pacific("America/Los_Angeles");
     fake->calls.clear();
-    runTask(cubit->selectDateRange({DateTime::local(2026, 3, 8, 12), DateTime::local(2026, 3, 8, 12)}));
+    runTask(
+        cubit->selectDateRange({DateTime::local(2026, 3, 8, 12), DateTime::local(2026, 3, 8, 12)}));
     EXPECT_EQ(fake->calls,
               std::vector<std::string>{"list 2026-03-08T08:00:00.000Z 2026-03-09T06:59:59.000Z"});
   }
@@ -586,7 +582,8 @@ TEST_F(ShiftHistoryCubitTest, LateAnswersOfAnEarlierSelectionOrRangeAreDropped) 
   };
   auto slowList = std::make_shared<CoroGate>();
   fake->listGates.push_back(slowList);
-  auto march = start(cubit->selectDateRange({DateTime::local(2026, 3, 1), DateTime::local(2026, 3, 1)}));
+  auto march =
+      start(cubit->selectDateRange({DateTime::local(2026, 3, 1), DateTime::local(2026, 3, 1)}));
   runTask(cubit->selectDateRange({DateTime::local(2026, 2, 20), DateTime::local(2026, 2, 20)}));
   fake->calls.clear();
   slowList->open();

@@ -12,14 +12,14 @@
 #include "app/data/repositories/shift_repository_impl.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/shift/bloc/cash_count_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_module.h"
 #include "app/presentation/features/shift/shift_requests.h"
 #include "app/presentation/features/shift/shift_types.h"
 #include "app/presentation/features/shift/widgets/stock_management_widget.h"
-#include "app/presentation/features/shift/bloc/cash_count_cubit.h"
-#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/support/task_runner.h"
 
@@ -33,8 +33,8 @@ using Texts = std::vector<std::optional<QString>>;
 using Rows = std::vector<IngredientStockToPrint>;
 
 using shift_test::answered;
-using shift_test::Outcome;
 using shift_test::FakeShiftInteractor;
+using shift_test::Outcome;
 
 HttpError httpFailure(int status, const char* body) {
   HttpRequest request;
@@ -52,7 +52,6 @@ HttpError transportFailure() {
   request.path = u"/api/v1/kiosk/management/shift/withdrawal"_s;
   return HttpError(HttpErrorKind::connectionError, u"Connection refused"_s, request);
 }
-
 
 IngredientStock stock(const char* id, std::vector<StockDetail> details) {
   return {.ingredientId = QString::fromLatin1(id),

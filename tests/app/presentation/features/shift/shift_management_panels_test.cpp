@@ -8,11 +8,11 @@
 #include <QtWidgets/QLabel>
 
 #include "app/common/utils/date_time_utils.h"
-#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/widgets/hour_worked_widget.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift/widgets/sold_info_widget.h"
+#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift/widgets/tip_break_down_widget.h"
 #include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/themed_label.h"

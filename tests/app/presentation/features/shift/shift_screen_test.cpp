@@ -17,8 +17,8 @@
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
 #include "app/presentation/features/shift/widgets/shift_history_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_info_widget.h"
-#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift/widgets/sold_info_widget.h"
+#include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/navigator.h"
@@ -224,7 +224,8 @@ TEST(ShiftScreenTest, TheSoldItemsPanelFollowsItsTabsAndPrints) {
   rig.page.click(bill->printButton());
   rig.settle();
   ASSERT_EQ(rig.prints.size(), 1u);
-  EXPECT_EQ(rig.prints[0].modes, std::vector<ShiftReceiptModeType>{ShiftReceiptModeType::ingredient});
+  EXPECT_EQ(rig.prints[0].modes,
+            std::vector<ShiftReceiptModeType>{ShiftReceiptModeType::ingredient});
   EXPECT_EQ(rig.prints[0].shiftId, std::nullopt);
   rig.prints[0].callback(std::nullopt);
 }

@@ -22,7 +22,9 @@
 namespace zelmora {
 namespace shift_stock_view_test {
 
-QString qs(const char* text) { return QString::fromUtf8(text); }
+QString qs(const char* text) {
+  return QString::fromUtf8(text);
+}
 using Rows = std::vector<IngredientStockToPrint>;
 
 // A holder's stock as the test sets it; publish() is a new state.

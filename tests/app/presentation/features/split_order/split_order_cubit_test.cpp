@@ -14,8 +14,8 @@
 #include "app/common/network/http_error.h"
 #include "app/common/utils/logger.h"
 #include "app/data/models/order_session.h"
-#include "app/presentation/features/split_order/bloc/split_order_cubit.h"
 #include "app/presentation/common/table/table_order_interactor.h"
+#include "app/presentation/features/split_order/bloc/split_order_cubit.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora_test {
@@ -135,7 +135,9 @@ TEST_F(SplitOrderCubitTest, OpensWithTheMovableUnitsGroupedBySeat) {
       {"seatless first, then whole-number seats, then the others",
        {{"a", "A", 3, "2"}, {"b", "B", 1, "10"}, {"c", "C", 2}, {"d", "D", 1, "VIP"}},
        {{"C", "C"}, {"A", "A", "A"}, {"B"}, {"D"}}},
-      {"all without a seat", {{"a", "Tea", 1}, {"b", "Cake", 2, "  "}}, {{"Cake", "Cake", "Tea"}, {}}},
+      {"all without a seat",
+       {{"a", "Tea", 1}, {"b", "Cake", 2, "  "}},
+       {{"Cake", "Cake", "Tea"}, {}}},
       {"all at one seat, blanks trimmed",
        {{"a", "Tea", 1, " 3 "}, {"b", "Cake", 1, "3"}},
        {{"Cake", "Tea"}, {}}},
@@ -167,8 +169,11 @@ TEST_F(SplitOrderCubitTest, OpensWithTheMovableUnitsGroupedBySeat) {
 }
 
 TEST_F(SplitOrderCubitTest, TheWorkingOrderHoldsOnlyTheRemainingLinesAndEqualNamesKeepLineOrder) {
-  Order order = orderOf({{"gone", "Tea", 1}, {"first", "Tea", 1}, {"refunded", "Tea", 1, nullptr, 0, 1},
-                         {"second", "Tea", 1}, {"cake", "Cake", 1}});
+  Order order = orderOf({{"gone", "Tea", 1},
+                         {"first", "Tea", 1},
+                         {"refunded", "Tea", 1, nullptr, 0, 1},
+                         {"second", "Tea", 1},
+                         {"cake", "Cake", 1}});
   order.orderItems[0].deletedAt = DateTime::utc(2026, 1, 1);
   cubit->initSplitOrder(order);
   std::vector<QString> lines;
@@ -230,7 +235,8 @@ TEST_F(SplitOrderCubitTest, ASingleUnitFirstSplitOrderIsLocked) {
 }
 
 TEST_F(SplitOrderCubitTest, MovesClearTheSelectionAndTheDragMarkerWhichOtherStepsKeep) {
-  cubit->initSplitOrder(orderOf({{"a", "A", 1}, {"b", "B", 1}, {"c", "C", 1, "1"}, {"d", "D", 1, "1"}}));
+  cubit->initSplitOrder(
+      orderOf({{"a", "A", 1}, {"b", "B", 1}, {"c", "C", 1, "1"}, {"d", "D", 1, "1"}}));
   cubit->addSplitOrder();
   const QString second = splitId(1), third = splitId(2);
   const QString c = unit(1, 0), d = unit(1, 1);
@@ -316,11 +322,13 @@ TEST_F(SplitOrderCubitTest, NothingIsSentUnlessAUnitLiesOutsideTheFirstSplitOrde
 }
 
 TEST_F(SplitOrderCubitTest, TheRequestMergesEachLaterSplitOrderPerLineWithTheDeliveredShares) {
-  cubit->initSplitOrder(orderOf({{"tea", "Tea", 3, nullptr, 2}, {"cake", "Cake", 2}, {"soup", "Soup", 1}}));
+  cubit->initSplitOrder(
+      orderOf({{"tea", "Tea", 3, nullptr, 2}, {"cake", "Cake", 2}, {"soup", "Soup", 1}}));
   cubit->addSplitOrder();
   cubit->addSplitOrder();
   // First: Cake, Cake, Soup, Tea, Tea, Tea.
-  ASSERT_EQ(layout(s())[0], (std::vector<std::string>{"Cake", "Cake", "Soup", "Tea", "Tea", "Tea"}));
+  ASSERT_EQ(layout(s())[0],
+            (std::vector<std::string>{"Cake", "Cake", "Soup", "Tea", "Tea", "Tea"}));
   const QString first = splitId(0);
   cubit->moveSingleOrderItem(first, unit(0, 4), splitId(1));  // a tea
   cubit->moveSingleOrderItem(first, unit(0, 0), splitId(1));  // a cake
@@ -331,10 +339,11 @@ TEST_F(SplitOrderCubitTest, TheRequestMergesEachLaterSplitOrderPerLineWithTheDel
   const SplitOrderState before = s();
   EXPECT_EQ(save(), "none");
   ASSERT_EQ(fake->sent.size(), 1u);
-  EXPECT_EQ(fake->sent[0],
-            R"({"orderId":"o1","splitOrders":[)"
-            R"({"items":[{"orderItemId":"tea","qty":2,"deliveryQty":2},{"orderItemId":"cake","qty":1,"deliveryQty":0}]},)"
-            R"({"items":[{"orderItemId":"tea","qty":1,"deliveryQty":0}]}]})");
+  EXPECT_EQ(
+      fake->sent[0],
+      R"({"orderId":"o1","splitOrders":[)"
+      R"({"items":[{"orderItemId":"tea","qty":2,"deliveryQty":2},{"orderItemId":"cake","qty":1,"deliveryQty":0}]},)"
+      R"({"items":[{"orderItemId":"tea","qty":1,"deliveryQty":0}]}]})");
   EXPECT_EQ(s(), before);
 
   // The worked example: 3 with 2 delivered, 1 kept and 2 moved, carry 1 and 1.
@@ -360,8 +369,9 @@ TEST_F(SplitOrderCubitTest, ADeliveredCountAboveTheUnitsIsSharedOnlyUpToThem) {
   cubit->onMovedOrderItems(splitId(1));
   EXPECT_EQ(save(), "none");
   ASSERT_EQ(fake->sent.size(), 1u);
-  EXPECT_EQ(fake->sent[0],
-            R"({"orderId":"o1","splitOrders":[{"items":[{"orderItemId":"tea","qty":2,"deliveryQty":2}]}]})");
+  EXPECT_EQ(
+      fake->sent[0],
+      R"({"orderId":"o1","splitOrders":[{"items":[{"orderItemId":"tea","qty":2,"deliveryQty":2}]}]})");
 }
 
 TEST_F(SplitOrderCubitTest, FailuresReportAndKeepTheMovesUnlessTheServerAlreadySplit) {

@@ -13,9 +13,9 @@
 
 #include <cmath>
 
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/features/split_order/bloc/split_order_cubit.h"
 #include "app/presentation/features/split_order/screens/split_order_screen.h"
-#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/modal_frames.h"

@@ -10,12 +10,12 @@
 #include "app/common/di/service_locator.h"
 #include "app/data/repositories/order_repository_impl.h"
 #include "app/data/repositories/table_repository.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/features/split_order/bloc/split_order_cubit.h"
 #include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
 #include "app/presentation/features/table/table_card_host_impl.h"
 #include "app/presentation/features/table/table_module.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
-#include "app/presentation/common/table/table_order_interactor.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 

@@ -11,9 +11,9 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/network/http_error.h"
 #include "app/presentation/common/printer/move_table_tickets.h"
+#include "app/presentation/common/table/table_order_interactor.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/table_order_error_type.h"
-#include "app/presentation/common/table/table_order_interactor.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 

@@ -157,7 +157,8 @@ TEST_F(TablePickerTest, TheFloorPlanDrawsPlacedTablesAndReturnsTheTappedOne) {
   picker.resize(800, 600);
   picker.show();
   EXPECT_TRUE(picker.dashboard().ratioElements().empty()) << "the first frame is an empty plan";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return picker.dashboard().ratioElements().size() == 3; }, 2000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return picker.dashboard().ratioElements().size() == 3; }, 2000));
   EXPECT_EQ(picker.elementIdOf(u"t4"_s), QString()) << "a table off the plan is not drawn";
 
   FlowChart* chart = picker.chart();

@@ -54,7 +54,9 @@ std::vector<CustomerAttributeDefinition> CustomerInteractorImpl::cachedAttribute
   return definitions_;
 }
 
-std::vector<DynamicSourcePreset> CustomerInteractorImpl::cachedPresets() const { return presets_; }
+std::vector<DynamicSourcePreset> CustomerInteractorImpl::cachedPresets() const {
+  return presets_;
+}
 
 void CustomerInteractorImpl::clearCaches() {
   definitions_.clear();

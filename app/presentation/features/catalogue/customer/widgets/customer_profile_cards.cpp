@@ -7,10 +7,10 @@
 
 #include "app/common/utils/phone/phone_number_format.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/crm/crm_format.h"
-#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_state.h"
 #include "app/presentation/features/catalogue/customer/customer_figures.h"
+#include "app/presentation/features/crm/crm_format.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/themed_label.h"

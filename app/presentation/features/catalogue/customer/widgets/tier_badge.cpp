@@ -9,8 +9,8 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/crm/crm_format.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_metrics_cubit.h"
+#include "app/presentation/features/crm/crm_format.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 

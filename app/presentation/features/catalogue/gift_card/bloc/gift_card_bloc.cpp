@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 namespace zelmora {
 
 GiftCardState GiftCardState::copyWith(std::optional<std::vector<GiftCard>> giftCards,
-                                      std::optional<int> page,
-                                      std::optional<GiftCardStatus> status,
+                                      std::optional<int> page, std::optional<GiftCardStatus> status,
                                       std::optional<bool> hasReachMax,
                                       std::optional<QString> filter,
                                       std::optional<Sort> sort) const {
@@ -66,8 +65,7 @@ void GiftCardBloc::answerPending(std::optional<QString> answer) {
   if (callback) callback(std::move(answer));
 }
 
-QCoro::Task<> GiftCardBloc::onGetGiftCards(const GetGiftCardsEvent& event,
-                                           Emitter<GiftCardState>) {
+QCoro::Task<> GiftCardBloc::onGetGiftCards(const GetGiftCardsEvent& event, Emitter<GiftCardState>) {
   answerPending(QString::fromUtf16(kGiftCardLoadSuperseded));
   const std::uint64_t id = ++nextLoad_;
   pending_ = event.callback;
@@ -88,8 +86,8 @@ QCoro::Task<> GiftCardBloc::getGiftCards(const Load& load, Emitter<GiftCardState
   BaseResponse<PaginationResponse<GiftCard>> response;
   try {
     auto interactor = interactor_;
-    response = co_await interactor->getGiftCards(before.filter, order, page,
-                                                 GiftCardState::kPageSize);
+    response =
+        co_await interactor->getGiftCards(before.filter, order, page, GiftCardState::kPageSize);
   } catch (...) {
     failure = std::current_exception();
   }

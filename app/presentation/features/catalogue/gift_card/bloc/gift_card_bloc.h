@@ -48,7 +48,7 @@ struct GiftCardState {
 inline constexpr char16_t kGiftCardLoadSuperseded[] = u"superseded";
 
 struct GetGiftCardsEvent {
-  std::optional<int> page;  // none: the next page; 1 reloads from the start
+  std::optional<int> page;   // none: the next page; 1 reloads from the start
   std::optional<Sort> sort;  // none keeps the current direction
   Completion callback;
 };

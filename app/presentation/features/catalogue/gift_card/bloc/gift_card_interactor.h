@@ -19,15 +19,18 @@ class GiftCardInteractor {
  public:
   virtual ~GiftCardInteractor() = default;
   // `order` is "ASC" or "DESC"; `pageIndex` counts from 1.
-  virtual QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> getGiftCards(
-      QString filter, QString order, int pageIndex, int pageSize) = 0;
+  virtual QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> getGiftCards(QString filter,
+                                                                               QString order,
+                                                                               int pageIndex,
+                                                                               int pageSize) = 0;
 };
 
 class GiftCardInteractorImpl final : public GiftCardInteractor {
  public:
   explicit GiftCardInteractorImpl(std::shared_ptr<GiftCardRepository> repository);
-  QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> getGiftCards(
-      QString filter, QString order, int pageIndex, int pageSize) override;
+  QCoro::Task<BaseResponse<PaginationResponse<GiftCard>>> getGiftCards(QString filter,
+                                                                       QString order, int pageIndex,
+                                                                       int pageSize) override;
 
  private:
   std::shared_ptr<GiftCardRepository> repository_;

@@ -82,19 +82,19 @@ GiftCardDetailWidget::GiftCardDetailWidget(GiftCard card, bool isEdit,
   textColumn->setContentsMargins(0, 0, 0, 0);
   textColumn->setSpacing(px(16));
   auto* title = new QHBoxLayout;
-  auto* name = new ThemedLabel(card_.name.value_or(QString()), TextRole::titleLarge,
-                               color(AppColors::text));
+  auto* name =
+      new ThemedLabel(card_.name.value_or(QString()), TextRole::titleLarge, color(AppColors::text));
   name->setObjectName(u"giftCardName"_s);
   name->setWordWrap(true);
   title->addWidget(name, 1);
-  auto* price = new ThemedLabel(formatCurrency(card_.price), TextRole::titleLarge,
-                                color(kGiftCardOrange));
+  auto* price =
+      new ThemedLabel(formatCurrency(card_.price), TextRole::titleLarge, color(kGiftCardOrange));
   price->setObjectName(u"giftCardPrice"_s);
   title->addWidget(price, 0, Qt::AlignTop);
   textColumn->addLayout(title);
   if (!card_.description.value_or(QString()).isEmpty()) {
-    auto* description = new ThemedLabel(*card_.description, TextRole::bodySmall,
-                                         color(AppColors::secondaryText));
+    auto* description =
+        new ThemedLabel(*card_.description, TextRole::bodySmall, color(AppColors::secondaryText));
     description->setObjectName(u"giftCardDescription"_s);
     description->setWordWrap(true);
     textColumn->addWidget(description);
@@ -107,8 +107,9 @@ GiftCardDetailWidget::GiftCardDetailWidget(GiftCard card, bool isEdit,
   facts->setContentsMargins(px(12), px(12), px(12), px(12));
   facts->setSpacing(px(4));
   const std::optional<DateTime> until = card_.expired();
-  QWidget* expiry = infoRow(t().main().expiration(),
-                            until ? DateTimeUtils::getDate(*until, {.isShowHhMM = true}) : QString());
+  QWidget* expiry =
+      infoRow(t().main().expiration(),
+              until ? DateTimeUtils::getDate(*until, {.isShowHhMM = true}) : QString());
   expiry->setObjectName(u"expirationRow"_s);
   facts->addWidget(expiry);
   facts->addWidget(infoRow(t().main().value(), formatCurrency(card_.balance)));
@@ -165,7 +166,8 @@ GiftCardDetailWidget::GiftCardDetailWidget(GiftCard card, bool isEdit,
                                   TextRole::titleMedium, Qt::white);
     label->setObjectName(u"giftCardConfirmLabel"_s);
     faceRow->addWidget(label);
-    confirm_ = new InkwellWidget(face, [this] { submit(); }, {}, Scale::r(8));
+    confirm_ = new InkwellWidget(
+        face, [this] { submit(); }, {}, Scale::r(8));
     confirm_->setObjectName(u"giftCardConfirm"_s);
     confirm_->setFocusPolicy(Qt::StrongFocus);
     actions->addWidget(confirm_, 1, Qt::AlignBottom);

@@ -47,8 +47,8 @@ GiftCardItemGeometry GiftCardItemGeometry::of(const QRectF& cell, double gap) {
   const double badgeHeight = Scale::w(24);
   const double badgeWidth = std::min(Scale::w(96), g.picture.width() / 2 - pad * 1.5);
   g.badge = QRectF(g.picture.left() + pad, g.picture.top() + pad, badgeWidth, badgeHeight);
-  g.validity = QRectF(g.picture.right() - pad - badgeWidth, g.picture.top() + pad, badgeWidth,
-                      badgeHeight);
+  g.validity =
+      QRectF(g.picture.right() - pad - badgeWidth, g.picture.top() + pad, badgeWidth, badgeHeight);
   const double line = QFontMetricsF(Theme::font(12, false)).lineSpacing();
   const double nameLine = QFontMetricsF(Theme::font(14, true)).lineSpacing();
   g.expiry = QRectF(g.picture.left() + pad, g.picture.bottom() - pad - line,
@@ -134,8 +134,7 @@ void GiftCardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   p.setFont(badgeFont);
   const QFontMetricsF badgeMetrics(badgeFont);
   auto pill = [&](const QRectF& box, const QString& text, QColor face, QColor ink, bool right) {
-    const double width =
-        std::min(box.width(), badgeMetrics.horizontalAdvance(text) + Scale::w(12));
+    const double width = std::min(box.width(), badgeMetrics.horizontalAdvance(text) + Scale::w(12));
     const QRectF face_(right ? box.right() - width : box.left(), box.top(), width, box.height());
     p.setPen(Qt::NoPen);
     p.setBrush(face);
@@ -176,9 +175,9 @@ void GiftCardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     struck.setStrikeOut(true);
     p.setFont(struck);
     p.setPen(color(AppColors::secondaryText));
-    p.drawText(g.struck, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(struck).elidedText(*texts.struckBalance, Qt::ElideRight,
-                                                g.struck.width()));
+    p.drawText(
+        g.struck, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(struck).elidedText(*texts.struckBalance, Qt::ElideRight, g.struck.width()));
   }
 
   // The "+" control; greyed for a user who may not create orders.

@@ -196,7 +196,8 @@ void InvAuditItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
 
   at = QPointF(left, at.y() + rowStep);
   const Translations& texts = t();
-  at.setX(drawChip(p, at, cutAuditChipText(texts.inventory().numberIngredients({.n = row->lineCount})),
+  at.setX(drawChip(p, at,
+                   cutAuditChipText(texts.inventory().numberIngredients({.n = row->lineCount})),
                    AppColors::secondaryText) +
           8_w);
   const QString difference = texts.inventory().differenceValue() + u": "_s + row->difference;

@@ -5,8 +5,8 @@
 #include <QtWidgets/QBoxLayout>
 
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"

@@ -1,9 +1,9 @@
 #include "app/presentation/features/inventory/common/sheets/inventory_modal.h"
 
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/inventory/inbound/screens/request_inbound_detail_screen.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/common/widgets/select_warehouse_vendor_widget.h"
+#include "app/presentation/features/inventory/inbound/screens/request_inbound_detail_screen.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/theme/scale.h"
 

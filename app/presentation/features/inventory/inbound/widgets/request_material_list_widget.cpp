@@ -9,9 +9,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/common/widgets/qr_scanner/inventory_qr_scanner_sheet.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
-#include "app/presentation/features/inventory/common/widgets/qr_scanner/inventory_qr_scanner_sheet.h"
 #include "app/presentation/kit/barcode_keyboard_listener.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"

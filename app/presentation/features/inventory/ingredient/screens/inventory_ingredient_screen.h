@@ -12,8 +12,8 @@
 
 #include "app/data/models/inventory/ingredient_model.h"
 #include "app/data/models/pos_printer_device.h"
-#include "app/presentation/features/inventory/ingredient/widgets/ingredient_label_sheets.h"
 #include "app/presentation/features/inventory/common/screens/inventory_list_page.h"
+#include "app/presentation/features/inventory/ingredient/widgets/ingredient_label_sheets.h"
 
 class QStackedWidget;
 

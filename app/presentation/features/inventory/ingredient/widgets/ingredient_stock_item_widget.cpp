@@ -8,8 +8,8 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/inventory/ingredient/widgets/ingredient_stock_card_texts.h"
 #include "app/presentation/features/inventory/common/widgets/stock_report_parts.h"
+#include "app/presentation/features/inventory/ingredient/widgets/ingredient_stock_card_texts.h"
 #include "app/presentation/theme/theme.h"
 
 using namespace Qt::Literals::StringLiterals;

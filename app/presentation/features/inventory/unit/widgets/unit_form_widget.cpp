@@ -6,8 +6,8 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/i18n/locale_settings.h"
-#include "app/presentation/features/inventory/unit/bloc/unit_detail_cubit.h"
 #include "app/presentation/features/inventory/common/widgets/inventory_form_parts.h"
+#include "app/presentation/features/inventory/unit/bloc/unit_detail_cubit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/form_container.h"
 #include "app/presentation/kit/form/text_fields.h"

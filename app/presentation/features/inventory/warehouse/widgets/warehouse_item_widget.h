@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/data/models/inventory/warehouse_model.h"
-#include "app/presentation/features/inventory/warehouse/bloc/warehouse_rules.h"
 #include "app/presentation/features/inventory/common/widgets/inventory_contact_rows.h"
+#include "app/presentation/features/inventory/warehouse/bloc/warehouse_rules.h"
 #include "app/presentation/kit/list_rows.h"
 
 namespace zelmora {

@@ -6,10 +6,11 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
+#include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_sharing_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -17,7 +18,6 @@
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
-#include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -11,14 +11,14 @@
 #include <QtWidgets/QListView>
 
 #include "app/presentation/features/inventory/audit/bloc/audit_detail_cubit.h"
-#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/features/inventory/audit/screens/inventory_audit_modify_screen.h"
 #include "app/presentation/features/inventory/audit/widgets/audit_quick_add_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_list.h"
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/scan_panel.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
+#include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"

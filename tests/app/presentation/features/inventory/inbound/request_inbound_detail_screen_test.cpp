@@ -8,11 +8,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
 
-#include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/inbound/screens/request_inbound_detail_screen.h"
 #include "app/presentation/features/inventory/common/widgets/describe_trans_type_widget.h"
 #include "app/presentation/features/inventory/common/widgets/transaction_quantity_widget.h"
+#include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
+#include "app/presentation/features/inventory/inbound/screens/request_inbound_detail_screen.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"

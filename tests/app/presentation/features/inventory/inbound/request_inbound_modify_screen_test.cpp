@@ -10,11 +10,11 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/basekit/form_state.h"
+#include "app/presentation/features/inventory/common/widgets/vendor_warehouse_dropdown.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/features/inventory/inbound/screens/request_inbound_modify_screen.h"
 #include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
-#include "app/presentation/features/inventory/common/widgets/vendor_warehouse_dropdown.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/buttons.h"

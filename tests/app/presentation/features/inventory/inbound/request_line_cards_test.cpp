@@ -11,11 +11,11 @@
 #include <QtWidgets/QListView>
 
 #include "app/basekit/masked_text_controller.h"
+#include "app/presentation/features/inventory/common/widgets/qr_scanner/inventory_qr_scanner_sheet.h"
+#include "app/presentation/features/inventory/common/widgets/transaction_quantity_widget.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/inbound/widgets/request_material_list_widget.h"
 #include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
-#include "app/presentation/features/inventory/common/widgets/qr_scanner/inventory_qr_scanner_sheet.h"
-#include "app/presentation/features/inventory/common/widgets/transaction_quantity_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"

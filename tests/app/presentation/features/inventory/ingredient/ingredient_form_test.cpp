@@ -15,10 +15,10 @@
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/data/repositories/inventory/ingredient_repository.h"
-#include "app/presentation/features/inventory/ingredient/bloc/ingredient_detail_cubit.h"
 #include "app/presentation/features/inventory/common/sheets/inventory_modal.h"
-#include "app/presentation/features/inventory/ingredient/widgets/ingredient_form_widget.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
+#include "app/presentation/features/inventory/ingredient/bloc/ingredient_detail_cubit.h"
+#include "app/presentation/features/inventory/ingredient/widgets/ingredient_form_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/form_container.h"

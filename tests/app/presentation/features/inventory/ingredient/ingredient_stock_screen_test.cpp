@@ -12,11 +12,11 @@
 #include <QtWidgets/QMenu>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/common/widgets/date_range_picker_widget.h"
+#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/ingredient/bloc/ingredient_stock_cubit.h"
 #include "app/presentation/features/inventory/ingredient/screens/ingredient_stock_screen.h"
-#include "app/presentation/features/inventory/common/widgets/date_range_picker_widget.h"
 #include "app/presentation/features/inventory/ingredient/widgets/ingredient_stock_item_widget.h"
-#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/modal_frames.h"

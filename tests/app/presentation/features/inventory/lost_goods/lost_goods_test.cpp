@@ -15,14 +15,14 @@
 #include <stdexcept>
 
 #include "app/data/repositories/inventory/movement_repositories.h"
-#include "app/presentation/features/inventory/lost_goods/bloc/lost_goods_cubit.h"
-#include "app/presentation/features/inventory/shell/inventory_routes.h"
-#include "app/presentation/features/inventory/lost_goods/screens/inventory_lost_goods_screen.h"
 #include "app/presentation/features/inventory/audit/widgets/audit_quick_add_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/scan_panel.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
+#include "app/presentation/features/inventory/lost_goods/bloc/lost_goods_cubit.h"
+#include "app/presentation/features/inventory/lost_goods/screens/inventory_lost_goods_screen.h"
+#include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"

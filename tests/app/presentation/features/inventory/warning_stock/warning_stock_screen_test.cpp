@@ -13,9 +13,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
+#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/warning_stock/bloc/warning_stock_cubit.h"
 #include "app/presentation/features/inventory/warning_stock/screens/warning_stock_screen.h"
-#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/warning_stock/widgets/warning_stock_item_widget.h"
 #include "app/presentation/features/inventory/warning_stock/widgets/warning_stock_summary_widget.h"
 #include "app/presentation/kit/buttons.h"

@@ -36,14 +36,15 @@ AdvancedPrinterSetupView::AdvancedPrinterSetupView(std::shared_ptr<CreatePrinter
   column->addWidget(caption_);
   // Any characters: the checks below decide, without a filter or a length limit. The address
   // may carry its port ("192.168.1.50:9101"); the port field says it otherwise.
-  field_ = new CustomTextFormField(
-      {.hintText = kitText("setting.printerAdvancedIPHint"),
-       .validator = [](const QString& text) -> std::optional<QString> {
-         if (text.trimmed().isEmpty() || parseTypedPrinterAddress(text)) return std::nullopt;
-         return kitText("setting.printerAdvancedIPInvalid");
-       },
-       .autovalidateMode = AutovalidateMode::onUserInteraction},
-      this);
+  field_ =
+      new CustomTextFormField({.hintText = kitText("setting.printerAdvancedIPHint"),
+                               .validator = [](const QString& text) -> std::optional<QString> {
+                                 if (text.trimmed().isEmpty() || parseTypedPrinterAddress(text))
+                                   return std::nullopt;
+                                 return kitText("setting.printerAdvancedIPInvalid");
+                               },
+                               .autovalidateMode = AutovalidateMode::onUserInteraction},
+                              this);
   field_->editor()->setObjectName(u"printerIp"_s);
   caption_->setBuddy(field_->editor());
   column->addWidget(field_);
@@ -52,8 +53,8 @@ AdvancedPrinterSetupView::AdvancedPrinterSetupView(std::shared_ptr<CreatePrinter
   const POSPrinterDevice& station = cubit_->device();
   const bool network = station.type == ConnectionType::tcp && station.port > 0;
   port_ = new CustomTextFormField(
-      {.initialText = QString::number(network ? station.port
-                                              : printer_bridge::DeviceInfoModel::kPrinterPort),
+      {.initialText =
+           QString::number(network ? station.port : printer_bridge::DeviceInfoModel::kPrinterPort),
        .hintText = QString::number(printer_bridge::DeviceInfoModel::kPrinterPort),
        .validator = [](const QString& text) -> std::optional<QString> {
          if (parseTypedPrinterPort(text)) return std::nullopt;
@@ -85,7 +86,8 @@ std::optional<std::pair<QString, quint16>> AdvancedPrinterSetupView::typed() con
   const auto address = parseTypedPrinterAddress(field_->controller().text());
   if (!address) return std::nullopt;
   // A port given with the address wins over the port field.
-  const auto port = address->port ? address->port : parseTypedPrinterPort(port_->controller().text());
+  const auto port =
+      address->port ? address->port : parseTypedPrinterPort(port_->controller().text());
   if (!port) return std::nullopt;
   return std::pair(address->ip, *port);
 }
@@ -102,7 +104,8 @@ void AdvancedPrinterSetupView::onDone() {
   if (!address || !address->port) port_->validate();
   const auto chosen = typed();
   if (!chosen) return;
-  cubit_->updateDeviceInfo(stationWithTypedAddress(cubit_->device(), chosen->first, chosen->second));
+  cubit_->updateDeviceInfo(
+      stationWithTypedAddress(cubit_->device(), chosen->first, chosen->second));
   // Straight back to the editor, past the discovery page.
   if (auto* view = PrinterStationView::of(this)) view->navigator()->popUntil(u"/printers"_s);
 }

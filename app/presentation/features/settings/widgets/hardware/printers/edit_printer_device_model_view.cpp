@@ -4,8 +4,8 @@
 #include <QtWidgets/QFrame>
 
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
-#include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"

@@ -7,15 +7,15 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
-#include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
-#include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -8,12 +8,12 @@
 
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
-#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
+#include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_station_view.h"
-#include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
@@ -21,6 +21,7 @@
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/sheet_grid.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -28,7 +29,6 @@
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
-#include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
 
 using namespace Qt::Literals::StringLiterals;
 
