@@ -1,11 +1,36 @@
 #include "app/data/models/order_summary.h"
 
 #include <cmath>
+#include <optional>
 
 #include "app/common/json/number_text.h"
 #include "app/data/models/product_ext.h"
 
 namespace zelmora {
+
+namespace {
+
+// The fee as set, with its tax: the gross whose net, its share of the lines' tax rounded off as
+// the engine rounds it, is the recorded net fee. A fee's tax is rounded on its own, so the net
+// times the lines' ratio can be a unit off the gross (7,000 dong with 519 of tax: 6,999.48);
+// of the grosses that net to the fee, the one that meets the total is the fee that was set.
+double grossFee(const OrderFiguresIn& in, double ratio) {
+  const auto unit = [&](double cents) { return PriceSession::roundToUnit(cents, in.currency); };
+  const double unitSize = in.currency == Currency::vnd ? 100 : 1;
+  const double taxShare = (in.lines - in.subTotal) / in.lines;
+  const double first = unit(in.extraFee * ratio);
+  const double others = unit(in.lines) - (in.discount > 0 ? unit(in.discount * ratio) : 0);
+  std::optional<double> netsToFee;
+  for (const double gross : {first, first + unitSize, first - unitSize}) {
+    if (!(gross > 0) || std::abs(gross - unit(gross * taxShare) - in.extraFee) >= unitSize / 2)
+      continue;
+    if (others + gross == in.total) return gross;
+    if (!netsToFee) netsToFee = gross;
+  }
+  return netsToFee.value_or(first);
+}
+
+}  // namespace
 
 OrderSummaryRows OrderSummaryRows::of(const OrderFiguresIn& in) {
   const auto unit = [&](double cents) { return PriceSession::roundToUnit(cents, in.currency); };
@@ -19,7 +44,7 @@ OrderSummaryRows OrderSummaryRows::of(const OrderFiguresIn& in) {
     rows.subTotal = unit(in.lines);
     const double ratio = in.lines / in.subTotal;
     rows.discount = in.discount > 0 ? unit(in.discount * ratio) : 0;
-    rows.extraFee = in.extraFee > 0 ? unit(in.extraFee * ratio) : 0;
+    rows.extraFee = in.extraFee > 0 ? grossFee(in, ratio) : 0;
   }
   // The total is what is charged and the lines and fees stand as set, so what rounding left goes
   // to the row that carries the rounded tax: the tax where it is added; where it is included,

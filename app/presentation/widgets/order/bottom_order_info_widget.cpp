@@ -6,6 +6,7 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/data/models/order.h"
+#include "app/data/models/order_summary.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/themed_label.h"
@@ -27,15 +28,27 @@ using bottom_info::orNothing;
 
 }  // namespace
 
-BottomOrderInfoWidget::Params BottomOrderInfoWidget::figuresOf(const std::optional<Order>& order) {
+BottomOrderInfoWidget::Params BottomOrderInfoWidget::figuresOf(const std::optional<Order>& order,
+                                                               bool pricesIncludeTax,
+                                                               Currency currency) {
   Params p;
   if (!order) return p;
-  p.subTotal = order->subTotal.value_or(0);
-  p.total = order->grandTotal;
-  p.tax = order->taxAmount.value_or(0);
+  const OrderSummaryRows rows =
+      OrderSummaryRows::of({.lines = shownLinesAmount(order->orderItems, pricesIncludeTax),
+                            .subTotal = order->subTotal.value_or(0),
+                            .tax = order->taxAmount.value_or(0),
+                            .extraFee = order->extraFee.value_or(0),
+                            .discount = order->discountAmount.value_or(0),
+                            .total = order->grandTotal,
+                            .pricesIncludeTax = pricesIncludeTax,
+                            .currency = currency});
+  p.subTotal = rows.subTotal;
+  p.total = rows.total;
+  p.tax = rows.tax;
+  p.taxIncluded = rows.taxIncluded;
   p.itemCount = order->itemQuantity.value_or(0);
-  p.extraFee = order->extraFee;
-  p.discount = order->discountAmount;
+  p.extraFee = rows.extraFee;
+  p.discount = rows.discount;
   return p;
 }
 
@@ -81,7 +94,8 @@ void BottomOrderInfoWidget::rebuild() {
   discount_->setObjectName(u"discountRow"_s);
   subTotal_ = new MoneyRow(texts.subTotal(), formatCurrency(p.subTotal), {.labelColor = grey});
   subTotal_->setObjectName(u"subTotalRow"_s);
-  tax_ = new MoneyRow(texts.tax(), formatCurrency(p.tax), {.labelColor = grey});
+  tax_ = new MoneyRow(p.taxIncluded ? texts.taxIncluded() : texts.tax(), formatCurrency(p.tax),
+                      {.labelColor = grey});
   tax_->setObjectName(u"taxRow"_s);
   total_ = new MoneyRow(texts.totalAmount(), formatCurrency(p.total),
                         {.labelColor = grey, .amountRole = TextRole::displayLarge});

@@ -16,6 +16,7 @@ class ButtonContainer;
 class FitLabel;
 class MoneyRow;
 struct Order;
+enum class Currency;
 
 class BottomOrderInfoWidget : public QWidget {
   Q_OBJECT
@@ -28,6 +29,7 @@ class BottomOrderInfoWidget : public QWidget {
     std::int64_t itemCount = 0;
     std::optional<double> extraFee;
     std::optional<double> discount;
+    bool taxIncluded = false;  // the tax is part of the rows above, not added
     bool isMainDisabled = false;
     bool isSecondDisabled = false;
     QString mainTitle;
@@ -36,8 +38,10 @@ class BottomOrderInfoWidget : public QWidget {
     std::function<void()> onMainTap;
   };
 
-  // The figures of a table's current order (none: zeros); titles and actions are left empty.
-  static Params figuresOf(const std::optional<Order>& order);
+  // The summary rows of a table's current order (none: zeros), laid out as on every other
+  // summary; titles and actions are left empty.
+  static Params figuresOf(const std::optional<Order>& order, bool pricesIncludeTax,
+                          Currency currency);
 
   explicit BottomOrderInfoWidget(Params params, QWidget* parent = nullptr);
   void setParams(Params params);

@@ -88,27 +88,32 @@ TEST(OrderSummaryRows, LaysTheFiguresOutAsTheLinesAreShownAndAddsUp) {
   }
 }
 
-// The engine's figures of an order with a 10 % coupon and a fixed fee, as every summary shows
-// them: the fee as set, the subtotal as the lines, the total as charged, and what rounding left
-// on the tax (added) or the discount (where the tax is in the prices).
-TEST(OrderSummaryRows, ACouponAndAFixedFeeShowTheFeeAsSetAndMeetTheTotal) {
+// The engine's figures as every summary shows them: the fees as set, the subtotal as the lines,
+// the total as charged, and what rounding left on the tax (added) or the discount (where the
+// tax is in the prices).
+TEST(OrderSummaryRows, TheEnginesFiguresShowTheFeeAsSetAndMeetTheTotal) {
   struct Case {
     const char* name;
     PricedLines lines;
     double rate;
     bool included;
     Currency currency;
-    double fee;
+    bool coupon;  // 10 % off the net lines
+    std::vector<ExtraFee> fees;
     OrderSummaryRows rows;
   };
   const double dongNet = 3500000 / 1.08;
+  const double twoAmericanos = 8000000 / 1.08;
+  const ExtraFee fixed{.id = QStringLiteral("fee"), .cents = 300000};
+  const ExtraFee service{.id = QStringLiteral("service"), .percent = 5, .isPercent = true};
   for (const Case& c : {
            Case{"dollars, tax added",
                 {.gross = 230, .net = 230, .tax = 230 * 0.08625, .any = true},
                 8.625,
                 false,
                 Currency::usd,
-                25,
+                true,
+                {ExtraFee{.id = QStringLiteral("fee"), .cents = 25}},
                 {.subTotal = 230, .extraFee = 25, .discount = 23, .tax = 20, .total = 252}},
            // The net coupon 3,241 dong carries 259.28 of tax: 34,499 is charged, and the
            // discount, not the fee, shows the dong that rounding took.
@@ -117,20 +122,37 @@ TEST(OrderSummaryRows, ACouponAndAFixedFeeShowTheFeeAsSetAndMeetTheTotal) {
                 8,
                 true,
                 Currency::vnd,
-                300000,
+                true,
+                {fixed},
                 {.subTotal = 3500000,
                 .extraFee = 300000,
                 .discount = 350100,
                 .tax = 255500,
                 .total = 3449900,
                 .taxIncluded = true}},
+           // Two 40,000 dong coffees with the 5 % service and the 3,000 towel: the fees' 519
+           // dong of tax is rounded on its own, so the net fee at the lines' ratio is 6,999.48.
+           Case{"dong, two fees in the prices and no discount",
+                {.gross = 8000000,
+                .net = twoAmericanos,
+                .tax = 8000000 - twoAmericanos,
+                .any = true},
+                8,
+                true,
+                Currency::vnd,
+                false,
+                {service, fixed},
+                {.subTotal = 8000000,
+                .extraFee = 700000,
+                .tax = 644500,
+                .total = 8700000,
+                .taxIncluded = true}},
        }) {
     SCOPED_TRACE(c.name);
     const PriceSession session{
         .shopTax = c.rate, .isPriceIncludedTax = c.included, .currency = c.currency};
-    const double coupon = session.round(c.lines.net / 10);
-    const std::vector<ExtraFee> fees{ExtraFee{.id = QStringLiteral("fee"), .cents = c.fee}};
-    const CartTotals t = CartTotals::of(c.lines, coupon, fees, session);
+    const double coupon = c.coupon ? session.round(c.lines.net / 10) : 0;
+    const CartTotals t = CartTotals::of(c.lines, coupon, c.fees, session);
     const OrderSummaryRows rows = OrderSummaryRows::of({.lines = c.lines.gross,
                                                         .subTotal = t.subTotal,
                                                         .tax = t.totalTaxAmount,
@@ -141,6 +163,8 @@ TEST(OrderSummaryRows, ACouponAndAFixedFeeShowTheFeeAsSetAndMeetTheTotal) {
                                                         .currency = c.currency});
     EXPECT_EQ(rows, c.rows) << rows.subTotal << " " << rows.extraFee << " " << rows.discount << " "
                             << rows.tax << " " << rows.total;
+    EXPECT_EQ(rows.subTotal + rows.extraFee - rows.discount + (rows.taxIncluded ? 0 : rows.tax),
+              rows.total);
   }
 }
 

@@ -352,11 +352,16 @@ TableOrderScreenDeps TableOrderScreenDeps::fromLocator(std::shared_ptr<TableOrde
   deps.user = l.tryGet<UserCubit>();
   deps.pinPrompt = l.tryGet<ManagerPinPrompt>();
   deps.orderSession = liveOrderSession(l.tryGet<DataManager>(), deps.user);
-  if (auto setting = l.tryGet<SettingCubit>())
+  if (auto setting = l.tryGet<SettingCubit>()) {
     deps.currency = [weak = std::weak_ptr<SettingCubit>(setting)]() -> std::optional<Currency> {
       auto s = weak.lock();
       return s ? std::optional(s->state().currency) : std::nullopt;
     };
+    deps.pricesIncludeTax = [weak = std::weak_ptr<SettingCubit>(setting)] {
+      auto s = weak.lock();
+      return s && s->state().isPriceIncludedTax;
+    };
+  }
   if (auto order = l.tryGet<OrderBloc>()) deps.openEdit = openEditIn(order);
   if (auto printers = l.tryGet<PrinterDeviceBloc>()) {
     const std::weak_ptr<PrinterDeviceBloc> weak(printers);

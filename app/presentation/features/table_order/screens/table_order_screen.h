@@ -54,6 +54,7 @@ struct TableOrderScreenDeps {
   // What the order rules read of the session; none: a plain session.
   std::function<OrderSession()> orderSession;
   std::function<std::optional<Currency>()> currency;  // none: the stored currency
+  std::function<bool()> pricesIncludeTax;             // none: tax is added
   // Loads the order into the edit holder with its approver; `done` gets the outcome.
   std::function<void(std::optional<QString> approvedById, Order order, Completion done)> openEdit;
   // The guest-count sheet preset to `count`; a confirmed count goes to `onConfirm`.

@@ -7,6 +7,7 @@
 #include "app/common/constants/app_constants.h"
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
+#include "app/common/utils/utils_context.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
@@ -206,7 +207,10 @@ void TableOrderRightContainerWidget::render() {
   static_cast<SvgIcon*>(printIcon_)->setTint(ink);
   print_->setInactive(!rules_.canPrint);
 
-  BottomOrderInfoWidget::Params params = BottomOrderInfoWidget::figuresOf(order);
+  const std::optional<Currency> currency = deps.currency ? deps.currency() : std::nullopt;
+  BottomOrderInfoWidget::Params params =
+      BottomOrderInfoWidget::figuresOf(order, deps.pricesIncludeTax && deps.pricesIncludeTax(),
+                                       currency.value_or(UtilsContext::current().currency()));
   params.mainTitle = t().common().payment();
   params.secondTitle = t().tableOrder().cancelOrder();
   params.isMainDisabled = !rules_.canPay;

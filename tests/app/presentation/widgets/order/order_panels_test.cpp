@@ -231,7 +231,7 @@ TEST(TableOrderPanelTest, TheOlderFooterShowsAPlacedOrdersBreakdown) {
   order.taxAmount = 1650;
   order.extraFee = 500;
   order.discountAmount = 1000;
-  auto params = BottomOrderInfoWidget::figuresOf(order);
+  auto params = BottomOrderInfoWidget::figuresOf(order, false, Currency::usd);
   int paid = 0, cancelled = 0;
   params.mainTitle = t().common().payment();
   params.secondTitle = t().tableOrder().cancelOrder();
@@ -271,7 +271,31 @@ TEST(TableOrderPanelTest, TheOlderFooterShowsAPlacedOrdersBreakdown) {
   QTest::mouseClick(panel->mainButton(), Qt::LeftButton);
   EXPECT_EQ(cancelled, 0);
   EXPECT_EQ(paid, 1);
-  EXPECT_EQ(BottomOrderInfoWidget::figuresOf(std::nullopt).total, 0);
+  EXPECT_EQ(BottomOrderInfoWidget::figuresOf(std::nullopt, false, Currency::usd).total, 0);
+}
+
+// Where prices include tax the table order's footer shows the rows the cart and the payment
+// screen show for the same order, gross, not the record's net subtotal and fee.
+TEST(TableOrderPanelTest, TheOlderFootersRowsAreTheSummaryRowsOfEveryScreen) {
+  OrderItem line;
+  line.qty = 1;
+  line.price = 10648148;  // 115,000 dong net of 8 %
+  line.taxAmount = 851852;
+  Order order;
+  order.orderItems = {line};
+  order.subTotal = 10648148;
+  order.extraFee = 810185;  // 8,750 dong net of its tax
+  order.taxAmount = 916667;
+  order.grandTotal = 12375000;
+  const auto p = BottomOrderInfoWidget::figuresOf(order, true, Currency::vnd);
+  EXPECT_EQ(p.subTotal, 11500000);
+  EXPECT_EQ(p.extraFee, 875000);
+  EXPECT_EQ(p.discount, 0);
+  EXPECT_EQ(p.total, 12375000);
+  EXPECT_TRUE(p.taxIncluded);
+  EXPECT_EQ(p.tax, 916700);
+  BottomOrderInfoWidget panel(p);
+  EXPECT_EQ(panel.taxRow()->labelText(), t().common().taxIncluded());
 }
 
 TEST(PaymentSummaryTest, RowsAppearOnlyWhenTheyCarrySomething) {
