@@ -26,6 +26,12 @@ double numberAt(const Json& object, const char* key) {
              : 0.0;
 }
 
+// An order's seated guests; one where it says nothing.
+std::int64_t guestsOf(const Json& order) {
+  const Json pax = order.value("pax", Json());
+  return pax.is_number() ? static_cast<std::int64_t>(pax.get<double>()) : 1;
+}
+
 bool isOpenOrder(const Json& order) {
   const std::string status = textAt(order, "status");
   return status == "waiting" || status == "draft" || status == "confirm" || status == "processing";
@@ -175,8 +181,7 @@ TableInfo SampleShop::tableWithOrders(const TableInfo& table, const QString& sho
     open = true;
     const qint64 at = createdMicros(order);
     if (at > 0 && (!seated || at < *seated)) seated = at;
-    const Json pax = order.value("pax", Json());
-    guests += pax.is_number() ? static_cast<std::int64_t>(pax.get<double>()) : 1;
+    guests += guestsOf(order);
     amount += numberAt(order, "grandTotal");
     if (numberAt(order, "numberOfPrinted") > 0) shown.isPrinted = true;
     const Json lines = order.value("orderItems", Json::array());
@@ -375,6 +380,7 @@ HttpResponse SampleShop::mergeOrder(const HttpRequest& request, const QString&) 
       kept.push_back(line);
   }
   from["orderItems"] = std::move(kept);
+  into["pax"] = guestsOf(into) + guestsOf(from);
   from["status"] = "canceled";
   from["reason"] = "merged";
   const std::string at = isoNow(now());
@@ -463,6 +469,8 @@ HttpResponse SampleShop::splitOrder(const HttpRequest& request, const QString&) 
 
   std::vector<Json> made;
   std::map<std::string, std::pair<double, double>> sharedOut;  // total, taxAmount
+  // The guests seated stay seated: each new order takes one of them while the source keeps one.
+  std::int64_t guestsLeft = guestsOf(source);
   for (const auto& parts : wanted) {
     Json fresh = Json::object();
     for (const char* key :
@@ -470,7 +478,9 @@ HttpResponse SampleShop::splitOrder(const HttpRequest& request, const QString&) 
           "customerName", "customerPhone", "customerEmail", "isGuest", "guestEmail", "createdBy",
           "employeeFirstName", "employeeLastName", "shiftEmployeeId", "tenantId"})
       if (source.contains(key)) fresh[key] = source[key];
-    fresh["pax"] = 1;
+    const std::int64_t taken = guestsLeft > 1 ? 1 : 0;
+    guestsLeft -= taken;
+    fresh["pax"] = taken;
     fresh["numberOfPrinted"] = 0;
     fresh["discountIds"] = Json::array();
     fresh["extraFeeIds"] = Json::array();
@@ -518,6 +528,7 @@ HttpResponse SampleShop::splitOrder(const HttpRequest& request, const QString&) 
 
   const std::string at = isoNow(now());
   source["updatedAt"] = at;
+  source["pax"] = guestsLeft;
   Json expired = Json::array();
   repriceOrder(source, expired);
   for (Json& fresh : made) repriceOrder(fresh, expired);

@@ -318,6 +318,10 @@ SampleShop::SampleShop(SampleData data, Options options)
             data_.findShop(QString::fromStdString(seeded.value("shopId", std::string()))))
       sample_backend::storeNetOfIncludedTax(
           order, sample_backend::priceSessionOf(shop->shop, shop->generalSetting));
+    // As every order the shop answers: the table order screen counts the units from it.
+    if (!order.contains("itemQuantity"))
+      order["itemQuantity"] =
+          sample_backend::remainingUnits(order.value("orderItems", Json::array()));
     orders_[QString::fromStdString(seeded.value("id", std::string()))] = std::move(order);
   }
   addOrderHistoryRoutes();

@@ -15,8 +15,11 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/money_utils.h"
 #include "app/data/models/cash_safe.h"
+#include "app/data/models/order.h"
+#include "app/data/models/order_summary.h"
 #include "app/data/models/shift.h"
 #include "app/data/models/shift_model.h"
+#include "sample_backend/order_pricing.h"
 #include "sample_backend/record_fields.h"
 #include "sample_backend/sample_shop.h"
 
@@ -73,6 +76,28 @@ bool isSold(const std::string& status) {
 
 bool isError(const std::string& status) {
   return status == "canceled" || status == "failed" || status == "reject";
+}
+
+// An order's fees as its summary shows them: where prices include tax, with their tax, as the
+// cart, the payment screen and the receipt show the fee row.
+Cents feeAsShown(const Json& stored, const std::optional<zelmora::PriceSession>& session) {
+  const Cents net = centsAt(stored, "extraFee");
+  if (!session || !session->isPriceIncludedTax || net <= 0) return net;
+  try {
+    const zelmora::Order order = zelmora::Order::fromJson(stored);
+    const zelmora::OrderSummaryRows rows =
+        zelmora::OrderSummaryRows::of({.lines = zelmora::shownLinesAmount(order.orderItems, true),
+                                       .subTotal = order.subTotal.value_or(0),
+                                       .tax = order.taxAmount.value_or(0),
+                                       .extraFee = order.extraFee.value_or(0),
+                                       .discount = order.discountAmount.value_or(0),
+                                       .total = order.grandTotal,
+                                       .pricesIncludeTax = true,
+                                       .currency = session->currency});
+    return static_cast<Cents>(std::llround(rows.extraFee));
+  } catch (const std::exception&) {
+    return net;
+  }
 }
 
 // The method a report lists a payment under: "custom-<code>" for a custom one.
@@ -368,6 +393,13 @@ SampleShop::ShiftFigures SampleShop::shiftFigures(const OpenShift& shift) const 
     for (auto& m : f.methods)
       if (m.method == method) return m;
     std::string name = textAt(t, "paymentMethodName");
+    // Cash is recorded without a name: the report shows the shop's name for the method.
+    if (name.empty())
+      for (const SampleShopData& shop : data_.shops)
+        if (shop.id() == shift.shopId)
+          for (const auto& m : shop.paymentSetting.methods)
+            if (name.empty() && m.isActive && m.code && m.name && m.code->toStdString() == method)
+              name = m.name->toStdString();
     if (name.empty()) name = method.rfind("custom-", 0) == 0 ? method.substr(7) : method;
     f.methods.push_back({method, name, 0, 0});
     return f.methods.back();
@@ -383,6 +415,10 @@ SampleShop::ShiftFigures SampleShop::shiftFigures(const OpenShift& shift) const 
     lines.push_back({id, name, qty, refunded});
   };
 
+  std::optional<zelmora::PriceSession> session;
+  for (const SampleShopData& shop : data_.shops)
+    if (shop.id() == shift.shopId)
+      session = sample_backend::priceSessionOf(shop.shop, shop.generalSetting);
   for (const Json* order : ordersOfShift(shift)) {
     const std::string status = textAt(*order, "status");
     ++f.ordersTaken;
@@ -403,7 +439,7 @@ SampleShop::ShiftFigures SampleShop::shiftFigures(const OpenShift& shift) const 
       ++f.soldOrders;
       f.servedCustomers += pax;
       f.grossTotal += centsAt(*order, "grandTotal");
-      f.extraFee += centsAt(*order, "extraFee");
+      f.extraFee += feeAsShown(*order, session);
       f.taxes += centsAt(*order, "taxAmount");
       if (centsAt(*order, "discountAmount") > 0) {
         ++f.discountedOrders;

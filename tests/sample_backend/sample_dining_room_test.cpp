@@ -206,6 +206,9 @@ TEST_F(DiningRoomTest, TheOrdersOfATableComeOldestFirstWithTheirLines) {
   EXPECT_EQ(first.orderItems[0].seat, u"1"_s);
   EXPECT_EQ(first.orderItems[0].deliveryQty, 2);
   EXPECT_FALSE(first.orderItems[2].seat);
+  // Seeded orders count their units as every answered order does.
+  EXPECT_EQ(first.itemQuantity, 6);
+  EXPECT_EQ((*orders.data)[1].itemQuantity, 1);
   // The completed order waiting to be cleaned, and not the history's older one at T9.
   EXPECT_EQ(orderIdsAt("hcm-t9", hcm), std::vector<std::string>{"hcm-t09-done"});
 
@@ -353,6 +356,7 @@ TEST_F(DiningRoomTest, MergeOrderJoinsTheLinesAndRepricesTheTargetInCents) {
     EXPECT_EQ(target["extraFeeIds"], Json::array({p + "-fee-towel"}));
     EXPECT_EQ(target["grandTotal"], s.grandTotal);
     EXPECT_EQ(target["itemQuantity"], 4);
+    EXPECT_EQ(target["pax"], 4);  // both orders' two guests
     const Json& source = stored(from.c_str());
     EXPECT_EQ(source["status"], "canceled");
     EXPECT_EQ(source["reason"], "merged");
@@ -474,13 +478,14 @@ TEST_F(DiningRoomTest, SplitOrderMakesNewOrdersAtTheTableWithTheirShareOfEachLin
     }
     EXPECT_EQ(source["grandTotal"], s.sourceTotal);
     EXPECT_EQ((*made)["grandTotal"], s.newTotal);
-    // The same table, type, creator; its own number, one guest, nothing of the source's price
-    // rules.
+    // The same table, type, creator; its own number, one of the three guests (the source keeps
+    // two), nothing of the source's price rules.
     EXPECT_EQ((*made)["tableId"], before["tableId"]);
     EXPECT_EQ((*made)["toGo"], false);
     EXPECT_EQ((*made)["status"], "confirm");
     EXPECT_EQ((*made)["createdBy"], before["createdBy"]);
     EXPECT_EQ((*made)["pax"], 1);
+    EXPECT_EQ(source["pax"], 2);
     EXPECT_GT((*made)["incrementId"].get<std::int64_t>(),
               before["incrementId"].get<std::int64_t>());
     EXPECT_TRUE((*made)["extraFeeIds"].empty());
@@ -510,6 +515,11 @@ TEST_F(DiningRoomTest, SplitOrderOfAWholeLineTakesItOffTheSourceAndMakesAnOrderP
   EXPECT_EQ(stored(ids[3].c_str())["orderItems"][0]["productId"], "sf-p048");
   EXPECT_EQ(stored(ids[3].c_str())["grandTotal"], 120.0);
   EXPECT_LT(stored(ids[2].c_str())["incrementId"], stored(ids[3].c_str())["incrementId"]);
+  // The three guests stay three: one with each new order, one with the source.
+  for (const char* id : {"sf-t07-seats", ids[2].c_str(), ids[3].c_str()}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(stored(id)["pax"], 1);
+  }
 }
 
 TEST_F(DiningRoomTest, ClearingRefusesGuestsStillSeatedAndClearAllFreesOnlyDoneTables) {

@@ -52,7 +52,7 @@ Json payment(const char* id, const char* method, const char* name, double amount
           {"amount", amount},
           {"tip", tip},
           {"paymentMethod", method},
-          {"paymentMethodName", name},
+          {"paymentMethodName", name ? Json(name) : Json()},
           {"transactionType", "payment"}};
 }
 
@@ -74,7 +74,7 @@ class SampleShiftsTest : public SampleShopTest {
                    {"refund", {{"id", "w-cash-r"}, {"amount", 350.0}, {"parentId", "w-cash-t"}}}};
     data.orders.push_back(soldOrder(
         "w-cash", sold, 2074,
-        Json::array({payment("w-cash-t", "cash", "Cash", 2374, 300), std::move(refund)})));
+        Json::array({payment("w-cash-t", "cash", nullptr, 2374, 300), std::move(refund)})));
     Json card = payment("w-card-t", "credit", "Card", 1500, 225);
     card["payment"] = {{"method", "finix"}};
     card["deviceSerialNumber"] = "SIM-0001";
@@ -195,6 +195,7 @@ TEST_F(SampleShiftsTest, AWorkedShiftFollowsTheDrawerRulesInBothReports) {
   EXPECT_EQ(m.purchasePayouts[0].amount, 400);
   ASSERT_TRUE(m.employee);
   EXPECT_EQ(m.employee->id, QStringLiteral("user-cashier"));
+  // Cash recorded without a name shows the shop's name for it.
   std::map<QString, double> byName;
   for (const auto& p : m.payments) byName[p.name.value_or(QString())] = p.total;
   EXPECT_EQ(byName, (std::map<QString, double>{{QStringLiteral("Cash"), 2374},
@@ -422,6 +423,51 @@ TEST_F(SampleShiftsTest, ASalePlacedInTheOpenShiftIsCounted) {
   EXPECT_EQ(s.grossTotal, due);
   EXPECT_EQ(s.drawerCashSale, 5000 + due);
   EXPECT_EQ(v2().netCash, 5000 + due);
+}
+
+// In the dong shop, where prices include tax, the report's fees are the fee rows of the orders
+// (two 40,000 dong coffees: the 5 % service and the 3,000 towel make 7,000, not the 6,481 net
+// of tax), and cash, recorded without a name, shows under the shop's name for it.
+TEST_F(SampleShiftsTest, TheDongReportShowsTheFeesAsSetAndTheMethodsByName) {
+  nowMs = kStart + 5 * kHour;
+  asCashier("shop-hcm");
+  ASSERT_TRUE(runTask(api->checkIn({{"shopId", "shop-hcm"}, {"startingCash", 0.0}})).data);
+  nowMs += 1000;
+  const QByteArray token = tokens->access->toLatin1();
+  const Json body = {{"shopId", "shop-hcm"},
+                     {"toGo", false},
+                     {"tableId", "hcm-t13"},
+                     {"tableName", "T13"},
+                     {"extraFeeIds", {"hcm-fee-service", "hcm-fee-towel"}},
+                     {"orderItems", Json::array({{{"productId", "hcm-p007"},
+                                                  {"productSizeId", "hcm-p007-M"},
+                                                  {"qty", 2},
+                                                  {"price", 4000000.0},
+                                                  {"total", 8000000.0}}})},
+                     {"grandTotal", 8700000.0}};
+  const auto placed = send("POST", "/api/v1/kiosk/orders/place-order", body.dump(), token);
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  const std::string id = json(placed)["data"]["orderId"].get<std::string>();
+  const Json& stored = shop->orders().at(QString::fromStdString(id));
+  ASSERT_EQ(stored["grandTotal"], 8700000.0) << stored.dump();
+  const Json pay = {{"orderId", id},
+                    {"paymentMethod", "cash"},
+                    {"tip", nullptr},
+                    {"proceeds", 8700000.0},
+                    {"giftCardAmount", 0.0},
+                    {"giftCardGroups", Json::array()},
+                    {"paymentProvider", nullptr},
+                    {"terminalId", nullptr}};
+  ASSERT_EQ(send("PUT", "/api/v1/kiosk/orders/payment", pay.dump(), token).status, 200);
+  const auto s = runTask(api->getShift(QStringLiteral("shop-hcm"))).data;
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->grossTotal, 8700000);
+  EXPECT_EQ(s->extraFeeAmount, 700000);
+  const auto m = runTask(api->getShiftV2(QStringLiteral("shop-hcm"))).data;
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->payments.size(), 1u);
+  EXPECT_EQ(m->payments[0].name, QStringLiteral("Tiền mặt"));
+  EXPECT_EQ(m->payments[0].total, 8700000);
 }
 
 TEST_F(SampleShiftsTest, TheSampleShiftOpensBeforeTodaysFirstOrder) {
