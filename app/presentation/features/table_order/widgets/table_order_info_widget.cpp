@@ -362,8 +362,26 @@ QCoro::Task<> TableOrderInfoWidget::onEdit() {
   if (!approver->isEmpty()) approvedById = *approver;
   if (!host_->loaderVisible()) host_->showLoading();
   QPointer<ScreenBase> host = host_;
+  // The shop may have closed or cancelled the order since it was shown: the editor takes the
+  // order as the shop has it now, and only while it is open.
+  std::shared_ptr<TableOrderCubit> orders = deps_.orders;
+  co_await orders->selectOrder(order->id.value_or(QString()));
+  if (!self) {
+    if (host) host->hideLoading();
+    co_return;
+  }
+  const std::optional<Order> current = orders->state().order;
+  if (!current || current->id != order->id || !canEdit(*current)) {
+    if (host) {
+      host->hideLoading();
+      ToastContainer::showError(host, msg(OrderEditTypeError::order_invalid),
+                                t().common().notification());
+    }
+    orders->refreshTable();
+    co_return;
+  }
   auto goHome = deps_.goHome;
-  deps_.openEdit(std::move(approvedById), *order, [host, goHome](std::optional<QString> error) {
+  deps_.openEdit(std::move(approvedById), *current, [host, goHome](std::optional<QString> error) {
     if (!host) return;
     host->hideLoading();
     if (!error) {

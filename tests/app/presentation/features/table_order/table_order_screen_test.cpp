@@ -643,6 +643,30 @@ TEST_F(TableOrderScreenTest, AnOrderTheEditorRefusesStaysWithItsText) {
   EXPECT_EQ(topRoute(), RouteName::tableOrder);
 }
 
+// The shop cancelled the order after it was shown: the editor is not opened with the stale
+// copy, the screen says why and reloads the table's orders.
+TEST_F(TableOrderScreenTest, AnOrderNoLongerOpenAtTheShopStaysOutOfTheEditorAndTheTableReloads) {
+  signIn({UserPermissionEnum::kiosk_void_order, UserPermissionEnum::kiosk_by_pass_verify_pin},
+         true);
+  open();
+  Order cancelled = server->orders[0];
+  cancelled.status = OrderStatusEnum::canceled;
+  server->details[u"o1"_s] = cancelled;
+  server->orders.erase(server->orders.begin());
+  rig.click(screen->info()->editButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+  EXPECT_EQ(toasts().front(), msg(OrderEditTypeError::order_invalid));
+  EXPECT_FALSE(edits->state().order.has_value());
+  EXPECT_FALSE(screen->loaderVisible());
+  EXPECT_EQ(topRoute(), RouteName::tableOrder);
+  const auto stillListed = [&] {
+    const auto& listed = *orders->state().orders;
+    return std::any_of(listed.begin(), listed.end(),
+                       [](const Order& o) { return o.id == u"o1"_s; });
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !stillListed(); }, 2000));
+}
+
 TEST_F(TableOrderScreenTest, TheGuestSheetChangesTheCountAndAShopRefusalShowsItsText) {
   open();
   ASSERT_NE(screen->info()->guestRow(), nullptr);
