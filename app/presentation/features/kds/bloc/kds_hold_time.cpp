@@ -8,14 +8,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 
+namespace {
+
+// The wheel shows minutes: a moment is the minute shown, with no seconds left over from now.
+std::int64_t wholeMinute(std::int64_t ms) {
+  return ms - ms % 60'000;
+}
+
+}  // namespace
+
 KdsHoldTimeChoice::KdsHoldTimeChoice(std::int64_t nowMs)
-    : selectedMs_(nowMs + kDateTimeAheadMs), boundMs_(nowMs + kBoundAheadMs) {}
+    : selectedMs_(wholeMinute(nowMs + kDateTimeAheadMs)), boundMs_(nowMs + kBoundAheadMs) {}
 
 void KdsHoldTimeChoice::selectType(KDSOrderOnHoldType type, std::int64_t nowMs) {
   type_ = type;
   if (type != KDSOrderOnHoldType::custom_date_time) return;
   boundMs_ = nowMs;
-  selectedMs_ = nowMs + kDateTimeAheadMs;
+  selectedMs_ = wholeMinute(nowMs + kDateTimeAheadMs);
 }
 
 void KdsHoldTimeChoice::setPresetIndex(int index) {
@@ -27,8 +36,9 @@ void KdsHoldTimeChoice::setCustomDuration(std::chrono::minutes duration) {
 }
 
 bool KdsHoldTimeChoice::setDateTime(std::int64_t ms, std::int64_t nowMs) {
+  ms = wholeMinute(ms);
   if (ms <= nowMs) return false;
-  selectedMs_ = std::min(ms, nowMs + kLatestAheadMs);
+  selectedMs_ = wholeMinute(std::min(ms, nowMs + kLatestAheadMs));
   return true;
 }
 

@@ -235,6 +235,9 @@ KDSPutOrderOnHoldModal::KDSPutOrderOnHoldModal(std::function<void(DateTime)> onC
   dateTime_->setObjectName(u"kdsHoldDateTime"_s);
   dateTime_->setDisplayFormat(u"dd/MM/yyyy HH:mm"_s);
   dateTime_->setTimeSpec(Qt::LocalTime);
+  // Typed digits count once the entry is done: a month typed "1", "2" passes January on its way
+  // to December, and a passing moment in the past would put the field back under the typing.
+  dateTime_->setKeyboardTracking(false);
   dateTime_->setMinimumWidth(Scale::px(Scale::w(260)));
   momentRow->addStretch(1);
   momentRow->addWidget(dateTime_);
@@ -313,10 +316,14 @@ void KDSPutOrderOnHoldModal::refresh() {
   hours_->setValue(static_cast<int>(minutes / 60));
   minutes_->setValue(static_cast<int>(minutes % 60));
   const std::int64_t now = holdNowMs();
-  dateTime_->setDateTimeRange(
-      QDateTime::fromMSecsSinceEpoch(choice_.lowerBoundMs()).toLocalTime(),
-      QDateTime::fromMSecsSinceEpoch(now + KdsHoldTimeChoice::kLatestAheadMs).toLocalTime());
-  dateTime_->setDateTime(QDateTime::fromMSecsSinceEpoch(choice_.selectedMs()).toLocalTime());
+  // Set only when changed: this runs every second, and a reset would undo digits being typed.
+  const std::int64_t latest = now + KdsHoldTimeChoice::kLatestAheadMs;
+  const QDateTime lowest = QDateTime::fromMSecsSinceEpoch(choice_.lowerBoundMs()).toLocalTime();
+  const QDateTime highest = QDateTime::fromMSecsSinceEpoch(latest - latest % 60'000).toLocalTime();
+  if (dateTime_->minimumDateTime() != lowest || dateTime_->maximumDateTime() != highest)
+    dateTime_->setDateTimeRange(lowest, highest);
+  const QDateTime chosen = QDateTime::fromMSecsSinceEpoch(choice_.selectedMs()).toLocalTime();
+  if (dateTime_->dateTime() != chosen) dateTime_->setDateTime(chosen);
   syncing_ = false;
   confirm_->setInactive(!choice_.isValid(now));
 }

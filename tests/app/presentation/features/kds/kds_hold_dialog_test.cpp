@@ -138,6 +138,29 @@ TEST_F(KdsHoldDialogTest, AMomentThatPassesWhileOpenCannotBeSent) {
   EXPECT_TRUE(sent.empty());
 }
 
+// The moment sent is the minute the field shows, with zero seconds, though the clock is not on a
+// whole minute; digits typed into a section count once the entry is done, so a day typed "1",
+// "5" does not stop at the 1st, already past.
+TEST_F(KdsHoldDialogTest, AChosenMomentIsTheMinuteShownAndTakesTypedDigits) {
+  wait(17'713ms);
+  choose(KDSOrderOnHoldType::custom_date_time);
+  EXPECT_EQ(dialog->choice().selectedMs(), kHoldNowMs + 5 * 60'000);
+  QDateTimeEdit* picker = dialog->dateTimePicker();
+  picker->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->hasFocus(); }, 1000));
+  picker->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClick(picker, Qt::Key_1);
+  wait(1s);  // the re-check each second leaves the typing alone
+  QTest::keyClick(picker, Qt::Key_5);
+  QTest::keyClick(picker, Qt::Key_Tab);  // done
+  QDateTime wanted = QDateTime::fromMSecsSinceEpoch(kHoldNowMs + 5 * 60'000).toLocalTime();
+  wanted.setDate(QDate(wanted.date().year(), wanted.date().month(), 15));
+  EXPECT_EQ(dialog->readOutText(), local(wanted.toMSecsSinceEpoch()));
+  confirm();
+  ASSERT_EQ(sent, std::vector<qint64>{wanted.toMSecsSinceEpoch()});
+  EXPECT_EQ(sent[0] % 60'000, 0);
+}
+
 TEST_F(KdsHoldDialogTest, KeysChooseAndReturnConfirms) {
   dialog->optionCard(KDSOrderOnHoldType::preset)->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QTest::qWaitFor(
