@@ -15,6 +15,7 @@
 #include "app/presentation/widgets/order/fit_label.h"
 #include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
+#include "app/presentation/widgets/order/table_card_painter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -105,9 +106,12 @@ void BottomOrderInfoWidget::rebuild() {
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(Scale::px(Scale::w(16)));
-  auto* secondLabel =
-      new ThemedLabel(p.secondTitle, TextRole::headlineMedium,
-                      p.isSecondDisabled ? color(AppColors::disabledLabel) : color(kSecondText));
+  auto* secondLabel = new ThemedLabel(
+      p.secondTitle, TextRole::headlineMedium,
+      p.isSecondDisabled
+          ? color(AppColors::disabledLabel)
+          // the design's orange, deepened to read at 4.5:1
+          : QColor::fromRgba(TableCardPainter::readableOn(kSecondText, bottom_info::kSecondFace)));
   ButtonOptions secondOptions;
   secondOptions.background = color(kSecondFace);
   secondOptions.disabled = p.isSecondDisabled;

@@ -192,7 +192,10 @@ void TableOrderRightContainerWidget::render() {
   const std::optional<UserInfo> user = signedIn(deps);
   const OrderSession session = deps.orderSession ? deps.orderSession() : OrderSession{};
   rules_.canPrint = order && order->canPrint();
-  rules_.canCancel = order && order->canCancel(session) && user && user->canCancelOrder();
+  // Without the cancel right the button stays live and asks for a manager, as an edit does,
+  // rather than sitting greyed with no word of why.
+  rules_.canCancel = order && order->canCancel(session) && user;
+  rules_.cancelNeedsManager = rules_.canCancel && !user->canCancelOrder();
   rules_.canPay = order && order->canPay(session) && user && user->canPayment();
 
   const std::int64_t printed = order ? order->numberOfPrinted : 0;
@@ -287,7 +290,7 @@ QCoro::Task<> TableOrderRightContainerWidget::onCancelTap() {
   const std::optional<UserInfo> user = signedIn(deps);
   // One approval serves this cancellation only.
   std::optional<QString> approvedById;
-  if (!user || !user->canByPassPIN()) {
+  if (!user || !user->canByPassPIN() || !user->canCancelOrder()) {
     std::shared_ptr<ManagerPinPrompt> prompt = deps.pinPrompt;
     if (!prompt) {
       logger().e(u"Table order cancel: no manager check on this screen"_s);

@@ -28,6 +28,8 @@ struct TableOrderPanelRules {
   bool canPrint = false;
   bool canCancel = false;
   bool canPay = false;
+  // The user lacks the cancel right: a cancel goes ahead on a manager's PIN.
+  bool cancelNeedsManager = false;
   bool operator==(const TableOrderPanelRules&) const = default;
 };
 

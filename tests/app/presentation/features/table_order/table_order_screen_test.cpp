@@ -878,7 +878,10 @@ TEST_F(TableOrderScreenTest, PanelButtonsFollowTheOrderAndTheRights) {
        [](Order& o) { o.status = OrderStatusEnum::completed; },
        all,
        {true, false, false}},
-      {"no cancel right", [](Order&) {}, {UserPermissionEnum::kiosk_payment}, {true, false, true}},
+      {"no cancel right: a manager's PIN",
+       [](Order&) {},
+       {UserPermissionEnum::kiosk_payment},
+       {true, true, true, true}},
       {"no payment right",
        [](Order&) {},
        {UserPermissionEnum::kiosk_cancel_order},
@@ -949,6 +952,20 @@ TEST_F(TableOrderScreenTest, TheProvisionalBillPrintsAtOnceTheFirstTimeAndAsksAf
     ASSERT_TRUE(QTest::qWaitFor([&] { return bills.size() == 1; }, 2000));
     EXPECT_EQ(bills[0].orderTag, std::nullopt) << "no number, no tag";
   }
+}
+
+// Without the cancel right the button is live and a manager's PIN carries the cancel, even for
+// a user who may skip the PIN for their own rights.
+TEST_F(TableOrderScreenTest, ACancelWithoutTheRightGoesAheadOnAManagersPin) {
+  signIn({UserPermissionEnum::kiosk_payment, UserPermissionEnum::kiosk_by_pass_verify_pin}, true);
+  open();
+  ASSERT_FALSE(screen->panel()->summary()->secondButton()->options().disabled);
+  prompt->answer = u"manager-9"_s;
+  rig.click(screen->panel()->summary()->secondButton());
+  EXPECT_EQ(closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(prompt->asked, 1);
+  ASSERT_EQ(server->cancels.size(), 1u);
+  EXPECT_EQ(server->cancels[0].approvedById, std::optional<QString>(u"manager-9"_s));
 }
 
 TEST_F(TableOrderScreenTest, ACancelOfAUserWhoMaySkipThePinSendsNoApproverAndCloses) {
