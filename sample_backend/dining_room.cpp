@@ -294,7 +294,8 @@ HttpResponse SampleShop::ordersOfTable(const HttpRequest& request, const QString
     return fail(request, 404, "table_not_found");
   }
   Json listed = Json::array();
-  for (const QString& id : ordersAtTable(session_->shopId, tableId)) listed.push_back(orders_[id]);
+  for (const QString& id : ordersAtTable(session_->shopId, tableId))
+    listed.push_back(sample_backend::withItemQuantity(orders_[id]));
   return ok(listed);
 }
 

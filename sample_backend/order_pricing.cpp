@@ -303,4 +303,10 @@ OrderFigures figuresOf(zelmora::Cart cart, double discount,
   return figures;
 }
 
+Json withItemQuantity(Json order) {
+  if (order.is_object() && !order.contains("itemQuantity"))
+    order["itemQuantity"] = remainingUnits(order.value("orderItems", Json::array()));
+  return order;
+}
+
 }  // namespace sample_backend

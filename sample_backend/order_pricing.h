@@ -57,6 +57,10 @@ double orderDiscountOff(const QString& action, double value, const zelmora::Cart
 // deleted left out.
 std::int64_t remainingUnits(const Json& lines);
 
+// An order as answered: with its `itemQuantity` (the remaining units) where it has none, as
+// seeded orders do not, which every order the shop priced carries.
+Json withItemQuantity(Json order);
+
 struct OrderFigures {
   double subTotal = 0;
   double taxAmount = 0;

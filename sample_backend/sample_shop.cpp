@@ -318,10 +318,6 @@ SampleShop::SampleShop(SampleData data, Options options)
             data_.findShop(QString::fromStdString(seeded.value("shopId", std::string()))))
       sample_backend::storeNetOfIncludedTax(
           order, sample_backend::priceSessionOf(shop->shop, shop->generalSetting));
-    // As every order the shop answers: the table order screen counts the units from it.
-    if (!order.contains("itemQuantity"))
-      order["itemQuantity"] =
-          sample_backend::remainingUnits(order.value("orderItems", Json::array()));
     orders_[QString::fromStdString(seeded.value("id", std::string()))] = std::move(order);
   }
   addOrderHistoryRoutes();
@@ -1504,7 +1500,7 @@ HttpResponse SampleShop::order(const HttpRequest& request, const QString& orderI
     for (const Json& order : past->second)
       if (order.value("id", std::string()) == orderId.toStdString()) found = &order;
   if (!found) return fail(request, 404, "order_not_found");
-  return ok(*found);
+  return ok(sample_backend::withItemQuantity(*found));
 }
 
 // The order as the receipts and tickets print it: what the client's print record reads of it.
