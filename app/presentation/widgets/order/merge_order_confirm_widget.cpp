@@ -80,7 +80,9 @@ TableConfirmActionWidget::Params mergeParams(const QString& target, const QStrin
   params.icon = u"assets/icons/ic_merge_order.svg"_s;
   params.description = texts.descriptionConfirmMerge();
   params.onConfirm = std::move(onConfirm);
-  params.valueSize = kitIsSmallDevice() ? 48 : 64;
+  // Two order numbers of four digits and the words between them fit two lines of the popup at
+  // this size; larger, the second number was cut.
+  params.valueSize = kitIsSmallDevice() ? 32 : 40;
   auto* lists = new QWidget;
   auto* column = new QVBoxLayout(lists);
   column->setContentsMargins(0, 0, 0, 0);

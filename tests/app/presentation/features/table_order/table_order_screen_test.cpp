@@ -16,6 +16,7 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/network/http_error.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/common/printer/printer_device_event.h"
@@ -45,6 +46,7 @@
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "tests/app/presentation/common/order/order_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/task_runner.h"
@@ -1643,6 +1645,34 @@ TEST_F(MergeOrderFlowTest, ARefusedMergeKeepsThePageUnderTheErrorText) {
     EXPECT_EQ(mergePage(), page);
     EXPECT_EQ(page->list()->cards().size(), 2u);
   }
+}
+
+// The confirmation names both four-digit numbers in full in Vietnamese, in the smallest window
+// and in a common laptop's.
+TEST_F(MergeOrderFlowTest, TheConfirmationNamesBothNumbersInFullInVietnamese) {
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"vi"_s));
+  for (Order& o : server->orders) o.incrementId = *o.incrementId + 958;  // 1059, 1060, 1061
+  for (const QSize size : {QSize(1366, 768), QSize(960, 640)}) {
+    SCOPED_TRACE(size.width());
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    MergeOrderScreen* page = openMerge(size);
+    ASSERT_TRUE(page);
+    MergeOrderConfirmWidget* shown = select(page, 0);
+    ASSERT_TRUE(shown);
+    rig.settle();
+    const QString value = shown->valueLabel()->text();
+    EXPECT_TRUE(value.contains(u"1060"_s) && value.contains(u"1059"_s)) << value.toStdString();
+    EXPECT_EQ(zelmora_test::cutTexts(shown), QStringList());
+    rig.screenshot(u"merge_order_confirm_vi_%1x%2.png"_s.arg(size.width()).arg(size.height()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirm() == nullptr; }, 2000));
+    page->leave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mergePage() == nullptr; }, 2000));
+    screen->leave();
+    closedWith();
+  }
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
 }
 
 TEST_F(MergeOrderFlowTest, KeysReachEverySelectTheArrowsScrollAndTextsReadPictured) {
