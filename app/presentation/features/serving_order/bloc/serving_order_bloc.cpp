@@ -347,6 +347,34 @@ QCoro::Task<> ServingOrderBloc::onGetServingOrderByItem(const GetServingOrderByI
 
 // ---- serves --------------------------------------------------------------------------------
 
+// A unit served late leaves the server's late count: the count shown is read again, the list
+// left as the serve made it.
+QCoro::Task<> ServingOrderBloc::refreshDelayed(Out out) {
+  const QString shopId = state().shopId;
+  const ServingOrderTab tab = state().currentTab;
+  auto interactor = interactor_;
+  std::exception_ptr failure;
+  try {
+    Changes counted;
+    if (tab == ServingOrderTab::orders) {
+      const auto answer = co_await interactor->getOrder(shopId);
+      if (answer.data) counted.delayedItemsByOrder = answer.data->delayedItems.value_or(0);
+    } else if (tab == ServingOrderTab::tables) {
+      const auto answer = co_await interactor->getOrderByTable(shopId);
+      if (answer.data) counted.delayedItemsByTable = answer.data->delayedItems.value_or(0);
+    } else {
+      const auto answer = co_await interactor->getOrderByItem(shopId);
+      if (answer.data) counted.delayedItemsByItem = answer.data->delayedItems.value_or(0);
+    }
+    if (out.isDone()) co_return;
+    out(state().copyWith(std::move(counted)));
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  logFailure(u"The late count did not load again after a serve"_s, failure);
+}
+
 QCoro::Task<> ServingOrderBloc::onServedItemByOrder(const ServedItemByOrderEvent& event, Out out) {
   const QString itemId = event.orderItemId;
   auto interactor = interactor_;
@@ -367,6 +395,7 @@ QCoro::Task<> ServingOrderBloc::onServedItemByOrder(const ServedItemByOrderEvent
     }
     out(state().copyWith({.servingOrders = makeSharedList(keepServing(std::move(next)))}));
     reply(event.callback, {.order = answer.data});
+    co_await refreshDelayed(out);
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -412,6 +441,7 @@ QCoro::Task<> ServingOrderBloc::onServedItemByTable(const ServedItemByTableEvent
         });
     out(state().copyWith({.servingOrdersByTable = makeSharedList(std::move(next))}));
     reply(event.callback, {.order = answer.data, .isDone = isDone});
+    co_await refreshDelayed(out);
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -461,6 +491,7 @@ QCoro::Task<> ServingOrderBloc::onServedItemByItem(const ServedItemByItemEvent& 
     if (orderLeft) next = withoutRowsOf(next, *orderId, true);
     out(state().copyWith({.servingOrderItems = makeSharedList(std::move(next))}));
     reply(event.callback, {.order = answer.data});
+    co_await refreshDelayed(out);
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -489,6 +520,7 @@ QCoro::Task<> ServingOrderBloc::onServedAllOrder(const ServedAllOrderEvent& even
     }
     out(state().copyWith({.servingOrders = makeSharedList(keepServing(std::move(next)))}));
     reply(event.callback, {.order = answer.data});
+    co_await refreshDelayed(out);
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -528,6 +560,7 @@ QCoro::Task<> ServingOrderBloc::onServedAllTable(const ServedAllTableEvent& even
     out(state().copyWith(
         {.servingOrdersByTable = makeSharedList(pruneTables(std::move(next), isTable))}));
     answerWith({.orders = *answer.data});
+    co_await refreshDelayed(out);
     co_return;
   } catch (...) {
     failure = std::current_exception();

@@ -111,6 +111,8 @@ class ServingOrderBloc final : public Bloc<ServingOrderState> {
   QCoro::Task<> onServedItemByItem(const ServedItemByItemEvent& event, Out out);
   QCoro::Task<> onServedAllOrder(const ServedAllOrderEvent& event, Out out);
   QCoro::Task<> onServedAllTable(const ServedAllTableEvent& event, Out out);
+  // The server's late count of the view on screen, read again once a serve succeeded.
+  QCoro::Task<> refreshDelayed(Out out);
   QCoro::Task<> onSyncServing(const SyncServingOrderEvent& event, Out out);
   QCoro::Task<> onClearServingOrder(const ClearServingOrderEvent& event, Out out);
 

@@ -241,17 +241,25 @@ TEST_F(ServingOrderBlocTest, LoadsShowLoadingTakeAnEmptyAnswerAndKeepTheListOnFa
   }
 }
 
-TEST_F(ServingOrderBlocTest, TheDelayedCountIsEachViewsOwnAndServesLeaveIt) {
+// Each view keeps the server's own late count; a serve reads the shown view's count again (a
+// unit served late leaves it), and a sync leaves it.
+TEST_F(ServingOrderBlocTest, TheDelayedCountIsEachViewsOwnAndAServeReadsItAgain) {
   const std::vector<Order> orders{order(u"A"_s, u"T1"_s, {{u"a1"_s, u"P"_s, 2}})};
   load(ServingOrderTab::orders, orders, 3);
   load(ServingOrderTab::tables, orders, 5);
   EXPECT_EQ(bloc->state().delayedItems(), 5);
   EXPECT_EQ(bloc->state().delayedItemsByOrder, 3);
   EXPECT_EQ(bloc->state().delayedItemsByItem, 0) << "no load yet";
+  const int loadsBefore = api->byTable.count();
+  api->byTable.answer({.delayedItems = 4,
+                       .data = byTableView({order(u"A"_s, u"T1"_s, {{u"a1"_s, u"P"_s, 2, 1}})})});
   api->serveItem.answer(ticket(u"A"_s));
   serve<zelmora::ServedItemByTableEvent>(u"a1"_s);
+  EXPECT_EQ(api->byTable.count(), loadsBefore + 1);
+  EXPECT_EQ(bloc->state().delayedItems(), 4);
+  EXPECT_EQ(bloc->state().delayedItemsByOrder, 3) << "another view's count";
   sync({order(u"A"_s, u"T1"_s, {{u"a1"_s, u"P"_s, 2, 1}})});
-  EXPECT_EQ(bloc->state().delayedItems(), 5);
+  EXPECT_EQ(bloc->state().delayedItems(), 4);
 }
 
 TEST_F(ServingOrderBlocTest, AnOrderWithNothingLeftToServeLeavesEachView) {
