@@ -126,13 +126,15 @@ TEST_F(InventoryDashboardEndToEndTest, DashboardWalkStep) {
     const std::string unit = alert.measureUnits->begin().key();
     const double stock = alert.inStock->value(unit, 0.0);
     anyInStock = anyInStock || stock > 0;
-    const QStringList words = lefts[qsizetype(i)]->text().split(u' ');
-    ASSERT_GE(words.size(), 3) << lefts[qsizetype(i)]->text().toStdString();
-    EXPECT_NEAR(words.front().toDouble(), stock, 0.005)
-        << lefts[qsizetype(i)]->text().toStdString();
-    EXPECT_EQ(words.mid(1, words.size() - 2).join(u' ').toStdString(),
-              alert.measureUnits->begin()->get<std::string>());
-    EXPECT_EQ(words.back(), t().inventory().invDashboardLeft());
+    // "<stock> <unit> <left>": the words after the number, less the closing text, name the unit.
+    const QString text = lefts[qsizetype(i)]->text();
+    const QString suffix = u" "_s + t().inventory().invDashboardLeft();
+    ASSERT_TRUE(text.endsWith(suffix)) << text.toStdString();
+    const QString head = text.chopped(suffix.size());
+    const qsizetype space = head.indexOf(u' ');
+    ASSERT_GT(space, 0) << text.toStdString();
+    EXPECT_NEAR(head.left(space).toDouble(), stock, 0.005) << text.toStdString();
+    EXPECT_EQ(head.mid(space + 1).toStdString(), alert.measureUnits->begin()->get<std::string>());
   }
   EXPECT_TRUE(anyInStock) << "the sample's first alerts hold stock";
   EXPECT_EQ(rows(screen->transactionsCard(), u"transactionRow"_s), 10)

@@ -1,7 +1,7 @@
 // A dead session under an open inventory page, in a program of its own with a sample shop of its
-// own: the manager reads the materials page, the shop restarts and no longer knows the session,
-// and the next read signs the manager out once, with the message, instead of showing an empty
-// list.
+// own: the manager reads the materials page, the shop no longer knows the session's tokens, and
+// the next read (its GraphQL call and the refresh both refused) signs the manager out once, with
+// the message, instead of showing an empty list.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "tests/end_to_end/inventory_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/task_runner.h"
 
 namespace inventory_session_walk {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(InventorySessionEndToEndTest, ARestartedShopSignsTheManagerOutOnceUnderTh
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the inventory session walk";
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  // The step starts and restarts the shop itself.
+  // The step starts the shop itself.
   EXPECT_TRUE(runStep(home.path(), "InventorySessionEndToEndTest", "InventorySessionWalkStep"));
 }
 
@@ -62,10 +63,16 @@ TEST_F(InventorySessionEndToEndTest, InventorySessionWalkStep) {
       },
       10000));
 
-  // The restarted shop knows no session: its GraphQL answer and the refresh are both refused.
-  shop.reset();
-  shop = std::make_unique<ShopProgram>();
-  ASSERT_TRUE(shopStarted(*shop));
+  // The sign-in's own gift-card list goes out after a debounce: answered first, so that the
+  // refused session below is met by this page's read alone.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return shop->output().contains(u"GET /api/v1/kiosk/gift-card -> 200"_s); }, 10000))
+      << shop->output().toStdString();
+  // The session as a restarted shop sees it: tokens it does not know. (A real restart also makes
+  // the home's own calls on reconnecting, whose REST sign-out would race this page's.)
+  auto tokens = ServiceLocator::instance().get<TokenStorage>();
+  zelmora_test::runTask(tokens->writeAccessToken(u"unknown-access"_s));
+  zelmora_test::runTask(tokens->writeRefreshToken(u"unknown-refresh"_s));
   typeKeys(screen->search()->field()->input(), u"Sữa"_s);
   ASSERT_TRUE(program.waitForRoute(u"/onboarding"_s, 20000))
       << program.topRoute().toStdString() << "\n"
@@ -76,7 +83,7 @@ TEST_F(InventorySessionEndToEndTest, InventorySessionWalkStep) {
   EXPECT_TRUE(waitForToast(root, t().common().sessionEndedSignIn(), toasts))
       << toasts.join(u'|').toStdString();
   EXPECT_EQ(*signOuts, 1);
-  EXPECT_TRUE(shop->output().contains(u"/inventory/graphql -> 401"_s))
+  EXPECT_TRUE(shop->output().contains(u"POST /inventory/graphql -> 401"_s))
       << shop->output().toStdString();
 }
 
