@@ -25,6 +25,7 @@
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/scan_panel.h"
 #include "app/presentation/features/inventory/common/widgets/inventory_form_parts.h"
+#include "app/presentation/features/inventory/common/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/lost_goods/bloc/lost_goods_cubit.h"
@@ -738,6 +739,18 @@ InventoryLostGoodsScreen::InventoryLostGoodsScreen(LostGoodsScreenDeps deps, QWi
   refresher_ = new PullToRefresh(
       list_, [this] { onRefresh(); }, deps_.timers);
   inner->addWidget(refresher_, 1);
+  auto* retry = new ButtonContainer(t().common().retry(), [this] {
+    run(deps_.holder->fetchLostReports(1), u"LostGoods.retry"_s);
+  });
+  retry->setObjectName(u"lostGoodsRetry"_s);
+  loadError_ = inventoryCentredPage(
+      u"lostGoodsLoadError"_s,
+      {inventoryErrorBadge(), new ThemedLabel(t().inventory().error(), TextRole::titleMedium),
+       new ThemedLabel(t().common().somethingWentWrong(), TextRole::bodyMedium,
+                       color(AppColors::secondaryText)),
+       retry});
+  loadError_->hide();
+  inner->addWidget(loadError_, 1);
   footer_ = new LoadMoreFooter(LoadStatus::idle);
   footer_->setObjectName(u"lostGoodsFooter"_s);
   footer_->hide();
@@ -804,6 +817,9 @@ void InventoryLostGoodsScreen::placeAddButton() {
 void InventoryLostGoodsScreen::render(const LostGoodsState& state) {
   model_->setRows(state.lostReportsList);
   pane_->refresh();
+  const bool failed = state.loadFailed && state.lostReportsList->empty();
+  loadError_->setVisible(failed);
+  refresher_->setVisible(!failed);
 }
 
 void InventoryLostGoodsScreen::onRefresh() {

@@ -244,6 +244,7 @@ class InventoryLostGoodsScreen : public ScreenBase {
 
   LostGoodsFilterGroupWidget* filters() const { return filters_; }
   QListView* list() const { return list_; }
+  QWidget* loadErrorView() const { return loadError_; }
   LostReportListModel* model() const { return model_; }
   RowActionPane* pane() const { return pane_; }
   PullToRefresh* refresher() const { return refresher_; }
@@ -275,6 +276,7 @@ class InventoryLostGoodsScreen : public ScreenBase {
   PullToRefresh* refresher_;
   LoadMoreFooter* footer_;
   ButtonContainer* add_;
+  QWidget* loadError_ = nullptr;  // instead of the list when page 1 could not be read
   bool loadingMore_ = false;
 };
 

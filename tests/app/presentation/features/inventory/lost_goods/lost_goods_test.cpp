@@ -196,16 +196,18 @@ TEST(LostGoodsHolderTest, PagesAndFilters) {
          EXPECT_EQ(r.lost->queries.back().filter, u"bo "_s) << "as typed";
          EXPECT_EQ(r.lost->queries.back().warehouseId, u"w2"_s);
        }},
-      {"a thrown read leaves the state and answers its text",
+      {"a thrown read keeps the rows, marks the failure and answers its text",
        [](HolderRig& r) {
          r.lost->fill(3);
          r.load(1);
-         const LostGoodsState before = r.holder->state();
+         LostGoodsState failed = r.holder->state();
+         failed.loadFailed = true;
          r.lost->failWith = "server down";
          EXPECT_EQ(r.load(1, [] { return std::optional<QString>(u"x"_s); }), u"server down"_s);
-         EXPECT_TRUE(r.holder->state() == before);
+         EXPECT_TRUE(r.holder->state() == failed);
          r.lost->failWith = nullptr;
          EXPECT_EQ(r.load(1), std::nullopt) << "answered on success too";
+         EXPECT_FALSE(r.holder->state().loadFailed);
        }},
       {"a page answered after a newer load started is not applied",
        [](HolderRig& r) {
@@ -590,6 +592,21 @@ TEST(LostGoodsScreenTest, TheEndInViewLoadsTheNextPagesAndAPullPageOne) {
   rig.pullDown();
   EXPECT_EQ(rig.screen->refresher()->controller()->status(), RefreshController::Status::failed);
   EXPECT_EQ(rig.screen->model()->rowCount(), 10) << "the rows stay";
+}
+
+// A first page that could not be read is said so, with a retry; rows already shown stay.
+TEST(LostGoodsScreenTest, AFailedFirstLoadShowsTheErrorViewAndRetryLoadsAgain) {
+  LostScreenRig rig;
+  rig.data.lost->fill(3);
+  rig.data.lost->failWith = "offline";
+  rig.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->loadErrorView()->isVisible(); }, 2000));
+  EXPECT_FALSE(rig.screen->refresher()->isVisible());
+  rig.data.lost->failWith = nullptr;
+  rig.tap(rig.screen->findChild<QWidget*>(u"lostGoodsRetry"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->model()->rowCount() == 3; }, 2000));
+  EXPECT_FALSE(rig.screen->loadErrorView()->isVisible());
+  EXPECT_TRUE(rig.screen->refresher()->isVisible());
 }
 
 TEST(LostGoodsScreenTest, RowTexts) {
