@@ -123,7 +123,7 @@ TEST_F(TextDataTest, CountsPerNamespace) {
       context += entry.at("kind") == "context";
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(file->entries.size(), 1777u);
+    EXPECT_EQ(file->entries.size(), 1778u);
     EXPECT_EQ(plural, 9);
     EXPECT_EQ(context, 1);
   }
