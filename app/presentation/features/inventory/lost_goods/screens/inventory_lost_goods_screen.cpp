@@ -278,9 +278,23 @@ LostGoodsTransactionWidget::LostGoodsTransactionWidget(std::shared_ptr<LostGoods
                                                        QString reportId, QWidget* parent)
     : ScreenBase(parent), holder_(std::move(holder)), reportId_(std::move(reportId)) {
   setObjectName(u"lostGoodsTransaction"_s);
-  auto* column = new QVBoxLayout(this);
+  // The cells and "Close" scroll: the sheet stays within its share of the window whatever the
+  // text sizes, instead of growing past the window's bottom.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName(u"lostTransactionScroll"_s);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  auto* inner = new QWidget;
+  inner->setObjectName(u"lostTransactionContent"_s);
+  auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(lostPx(16), lostPx(8), lostPx(16), lostPx(16));
   column->addStretch(1);
+  scroll_->setWidget(inner);
+  outer->addWidget(scroll_);
   run(load(), u"LostGoodsTransactionWidget.load"_s);
 }
 
@@ -307,7 +321,7 @@ void LostGoodsTransactionWidget::render(const TransactionModel& transaction) {
                                    : QString()};
   const QString labels[] = {tr.transactionCode(), tr.transactionType(), tr.requestedQuantity(),
                             tr.createdAt()};
-  auto* column = static_cast<QVBoxLayout*>(layout());
+  auto* column = static_cast<QVBoxLayout*>(scroll_->widget()->layout());
   cells_ = new QWidget;
   cells_->setObjectName(u"lostTransactionCells"_s);
   auto* grid = new QGridLayout(cells_);

@@ -25,6 +25,7 @@
 #include "app/presentation/kit/screen_base.h"
 
 class QListView;
+class QScrollArea;
 
 namespace zelmora {
 
@@ -118,6 +119,7 @@ class LostGoodsTransactionWidget : public ScreenBase {
 
   std::shared_ptr<LostGoodsCubit> holder_;
   QString reportId_;
+  QScrollArea* scroll_ = nullptr;
   QWidget* cells_ = nullptr;
   ButtonContainer* close_ = nullptr;
   QStringList values_;

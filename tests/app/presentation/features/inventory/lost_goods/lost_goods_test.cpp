@@ -697,6 +697,47 @@ TEST(LostGoodsScreenTest, TheMovementSheetShowsItsCellsOrStaysEmpty) {
   EXPECT_FALSE(sheet->loaderVisible());
 }
 
+// The movement sheet stays inside the window at both edge sizes, at most 70 % of its height,
+// and scrolls what does not fit.
+TEST(LostGoodsScreenTest, TheMovementSheetFitsTheWindowAndScrolls) {
+  for (const QSize size : {QSize(1360, 839), QSize(960, 640)}) {
+    SCOPED_TRACE(size.height());
+    LostScreenRig rig(size);
+    rig.data.lost->reports = {reportOf(u"r1"_s, u"Sữa tươi"_s, 2)};
+    TransactionModel movement{.createdAt = DateTime::parse("2026-03-02T08:30:00Z"),
+                              .code = u"LOST-0001"_s,
+                              .transactionType = u"lost_item"_s};
+    movement.ingredients = {{.requestQuantity = 2}};
+    rig.data.lost->transactions[u"r1"_s] = movement;
+    rig.show();
+    rig.tapAt(rig.screen->list()->viewport(),
+              rig.screen->list()->visualRect(rig.screen->model()->index(0)).center());
+    LostGoodsTransactionWidget* sheet = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet = rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->values().isEmpty(); }, 3000));
+    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+    rig.settle();
+    QWidget* frame = rig.root->findChild<QWidget*>(u"sheet"_s);
+    ASSERT_NE(frame, nullptr);
+    const QRect box = frame->geometry();
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), size.height() - 1) << "the sheet ends inside the window";
+    EXPECT_LE(box.height(), 0.7 * size.height() + 1) << "at most 70 % of the height";
+    auto* scroll = sheet->findChild<QScrollArea*>(u"lostTransactionScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isAncestorOf(sheet->closeButton()));
+    // Content taller than the room scrolls to its close button.
+    scroll->widget()->setMinimumHeight(2 * size.height());
+    rig.settle();
+    EXPECT_LE(frame->geometry().bottom(), size.height() - 1);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->ensureWidgetVisible(sheet->closeButton());
+    rig.settle();
+    EXPECT_TRUE(sheet->closeButton()->visibleRegion().boundingRect().height() > 0);
+  }
+}
+
 TEST(LostGoodsScreenTest, AMakeUpIsCheckedAgainstTheLostQuantityAndSentWithTheReportsRatio) {
   const struct {
     const char* what;
