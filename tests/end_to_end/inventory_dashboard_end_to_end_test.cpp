@@ -6,8 +6,12 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
+#include "app/common/di/service_locator.h"
 #include "app/common/utils/money_utils.h"
+#include "app/data/repositories/inventory/inv_report_repository.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/dashboard/bloc/inventory_dashboard_cubit.h"
 #include "app/presentation/features/inventory/dashboard/screens/inventory_dashboard_screen.h"
 #include "app/presentation/features/inventory/dashboard/widgets/dashboard_chart_card.h"
@@ -19,6 +23,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora_e2e {
 namespace {
@@ -107,6 +112,31 @@ TEST_F(InventoryDashboardEndToEndTest, DashboardWalkStep) {
     return static_cast<int>(card->findChildren<QWidget*>(name).size());
   };
   EXPECT_LE(rows(screen->alertsCard(), u"alertRow"_s), 5);
+  // Each alert reads the stock of its first unit as GetWarningStock answers it, and that unit.
+  const WarningStockListModel warnings = zelmora_test::runTask(
+      ServiceLocator::instance().get<InvReportRepository>()->getWarningStock(5, 0, {}));
+  QList<QLabel*> lefts;
+  for (auto* label : screen->alertsCard()->findChildren<QLabel*>(u"alertLeft"_s)) lefts << label;
+  ASSERT_EQ(lefts.size(), static_cast<qsizetype>(warnings.data.size()));
+  bool anyInStock = false;
+  for (std::size_t i = 0; i < warnings.data.size(); ++i) {
+    const WarningStockModel& alert = warnings.data[i];
+    SCOPED_TRACE(alert.ingredientName.value_or(QString()).toStdString());
+    ASSERT_TRUE(alert.measureUnits && !alert.measureUnits->empty() && alert.inStock);
+    const std::string unit = alert.measureUnits->begin().key();
+    const double stock = alert.inStock->value(unit, 0.0);
+    anyInStock = anyInStock || stock > 0;
+    // "<stock> <unit> <left>": the words after the number, less the closing text, name the unit.
+    const QString text = lefts[qsizetype(i)]->text();
+    const QString suffix = u" "_s + t().inventory().invDashboardLeft();
+    ASSERT_TRUE(text.endsWith(suffix)) << text.toStdString();
+    const QString head = text.chopped(suffix.size());
+    const qsizetype space = head.indexOf(u' ');
+    ASSERT_GT(space, 0) << text.toStdString();
+    EXPECT_NEAR(head.left(space).toDouble(), stock, 0.005) << text.toStdString();
+    EXPECT_EQ(head.mid(space + 1).toStdString(), alert.measureUnits->begin()->get<std::string>());
+  }
+  EXPECT_TRUE(anyInStock) << "the sample's first alerts hold stock";
   EXPECT_EQ(rows(screen->transactionsCard(), u"transactionRow"_s), 10)
       << "the ten latest requests of the sample";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->metricCard(3).spinner->isVisible(); }, 10000))

@@ -103,7 +103,8 @@ QCoro::Task<> ApiModule::provides(ServiceLocator& locator) {
                            .defaultTenant = [tenant]() -> std::optional<QString> {
                              return tenant && tenant->read ? tenant->read() : std::nullopt;
                            },
-                           .refreshBaseUrl = posUrl}));
+                           .refreshBaseUrl = posUrl,
+                           .session = locator.get<SessionSignals>()}));
   });
   co_return;
 }

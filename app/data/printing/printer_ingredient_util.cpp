@@ -23,6 +23,7 @@ namespace {
 constexpr int kStartB = 104;
 constexpr int kStop = 106;
 constexpr int kBarTop = 58;
+constexpr int kQuietModules = 10;  // ISO/IEC 15417, each side
 // Narrower pictures leave no room for the margins and the text.
 constexpr int kMinWidth = 96;
 
@@ -145,8 +146,16 @@ QImage PrinterIngredientUtil::renderBarcodeLabel(int width, const QString& name,
   painter.setPen(Qt::black);
   // One line: a second would run into the bars 42 px below the name's top.
   drawText(painter, name, kNameSize, true, inner, QPointF(kMargin, kMargin), false, 1);
-  if (const auto modules = encodeCode128B(sku))
-    drawBarcode128(painter, QRectF(kMargin, kBarTop, inner, bars), *modules);
+  if (const auto modules = encodeCode128B(sku)) {
+    // Code 128 asks for a quiet zone of 10 modules on each side; the 16-pixel margins hold only
+    // about 3, so the modules shrink until the sticker's edges leave 10 of them, centred. Whole
+    // dots: fractional modules print as uneven bars that a scanner misreads.
+    const double count = static_cast<double>(modules->size());
+    const double module =
+        std::max(1.0, std::floor(std::min(inner / count, width / (count + 2.0 * kQuietModules))));
+    const double span = module * count;
+    drawBarcode128(painter, QRectF((width - span) / 2.0, kBarTop, span, bars), *modules);
+  }
   drawText(painter, sku, kDetailSize, false, inner, QPointF(kMargin, kBarTop + bars + 4), true);
   return picture;
 }

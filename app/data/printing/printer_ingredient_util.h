@@ -71,7 +71,8 @@ class PrinterIngredientUtil {
   // The cut alone, after a last sticker that could not be drawn.
   static QCoro::Task<> cut(StationSession& session, const StickerTarget& target);
 
-  // A SKU with a character outside set B (after diacritics are removed) gets no bars.
+  // A SKU with a character outside set B (after diacritics are removed) gets no bars. The bars
+  // are centred, their modules whole dots no wider than leaves 10 of them of white each side.
   static QImage renderBarcodeLabel(int width, const QString& name, const QString& sku);
   static QImage renderQRLabel(int width, const std::optional<QString>& unit, const QString& name,
                               const QString& content, const QString& sku);

@@ -71,9 +71,10 @@ QCoro::Task<AuditListResult> AuditRepositoryImpl::getAudits(int start, int limit
     page.hasReachedMax = rows == 0 || start + rows >= page.total;
     co_return page;
   } catch (const std::exception& error) {
+    // Raised on: the list's holder shows its error view, not an empty list.
     logAuditFailure("AuditRepository.getAudits", error);
+    throw;
   }
-  co_return AuditListResult{{}, 0, true};
 }
 
 QCoro::Task<bool> AuditRepositoryImpl::deleteAudit(QString id) {

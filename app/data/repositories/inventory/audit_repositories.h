@@ -1,7 +1,7 @@
 #pragma once
 
 // Stock takes: the paged list with delete and balance, and one take with its warehouse's
-// counted quantities and the writes. The list never fails (the empty page); the take's and the
+// counted quantities and the writes. The list's, the take's and the
 // quantities' reads raise; every write answers the server's Boolean, false for any failure, and
 // never throws.
 

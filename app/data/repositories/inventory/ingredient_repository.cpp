@@ -3,6 +3,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
+#include "app/data/repositories/inventory/inventory_read_error.h"
 #include "app/data/repositories/inventory/inventory_writes.h"
 
 namespace zelmora {
@@ -23,20 +24,20 @@ QCoro::Task<IngredientListModel> IngredientRepositoryImpl::getIngredients(
   try {
     const auto result = co_await gql::run<gql::GetIngredients>(
         *client_, {.start = start, .limit = limit, .filter = std::move(filter)});
+    // A failure raises: an empty page would read as a shop without materials.
+    if (result.hasException() || !result.parsedData())
+      throw InventoryReadError(result.exception() ? result.exception()->toString().toStdString()
+                                                  : "No data available");
     IngredientListModel page;
-    // A failure the client reports comes in the result and answers the empty page quietly.
-    if (result.hasException()) co_return page;
-    if (const auto& data = result.parsedData()) {
-      const Json& materials = (*data)["getIngredients"];
-      for (const Json& entry : materials["data"])
-        page.data.push_back(IngredientModel::fromJson(entry));
-      page.total = materials["total"].get<int>();
-    }
+    const Json& materials = (*result.parsedData())["getIngredients"];
+    for (const Json& entry : materials["data"])
+      page.data.push_back(IngredientModel::fromJson(entry));
+    page.total = materials["total"].get<int>();
     co_return page;
   } catch (const std::exception& error) {
     logIngredientFailure("getIngredients", error);
+    throw;
   }
-  co_return IngredientListModel{};
 }
 
 QCoro::Task<bool> IngredientRepositoryImpl::createIngredient(gql::CreateIngredientRequest request) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The material list, page by page, and the material writes. The page read never fails (the
-// empty page); each write answers the server's Boolean (false for a failure too) and never
-// throws.
+// The material list, page by page, and the material writes. The page read raises
+// InventoryReadError (or the answer's decode error) when it fails; each write answers the server's
+// Boolean (false for a failure too) and never throws.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

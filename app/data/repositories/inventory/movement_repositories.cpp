@@ -73,9 +73,10 @@ QCoro::Task<LostReportListResult> LostGoodsRepositoryImpl::getLostReports(
     page.hasReachedMax = rows == 0 || start + rows >= page.total;
     co_return page;
   } catch (const std::exception& error) {
+    // Raised on: the list shows that it could not be read, not an empty list.
     logMovementFailure("LostGoodsRepository.getLostReports", error);
+    throw;
   }
-  co_return LostReportListResult::empty();
 }
 
 QCoro::Task<std::optional<TransactionModel>> LostGoodsRepositoryImpl::getLostReportById(

@@ -1,8 +1,8 @@
 #pragma once
 
 // Executed movements and lost goods. Their failure styles differ and the screens rely on them:
-// the movement page raises (after its log line); the lost-goods page and a report's movement
-// never do; reporting lost goods answers the server's Boolean.
+// the movement page and the lost-goods page raise (after their log line); a report's movement
+// never does; reporting lost goods answers the server's Boolean.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -3,6 +3,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/utils/logger.h"
 #include "app/data/datasources/remote/inventory/inventory_operations.h"
+#include "app/data/repositories/inventory/inventory_read_error.h"
 #include "app/data/repositories/inventory/inventory_writes.h"
 
 namespace zelmora {
@@ -29,19 +30,21 @@ QCoro::Task<WarehouseListResult> WarehouseRepositoryImpl::getWarehouses(
     const auto result = co_await gql::run<gql::GetWarehousesPaginated>(
         *client_,
         {.start = start, .limit = limit, .sort = QStringLiteral("name:asc"), .filter = filter});
+    // A failure raises: an empty page would read as a shop without warehouses.
+    if (result.hasException() || !result.parsedData())
+      throw InventoryReadError(result.exception() ? result.exception()->toString().toStdString()
+                                                  : "No data available");
     WarehouseListResult page;
-    if (const auto& data = result.parsedData()) {
-      const Json& warehouses = (*data)["getWarehouses"];
-      for (const Json& entry : warehouses["data"])
-        page.warehouses.push_back(WarehouseModel::fromJson(entry));
-      page.total = warehouses["total"].get<int>();
-    }
+    const Json& warehouses = (*result.parsedData())["getWarehouses"];
+    for (const Json& entry : warehouses["data"])
+      page.warehouses.push_back(WarehouseModel::fromJson(entry));
+    page.total = warehouses["total"].get<int>();
     co_return page;
   } catch (const std::exception& error) {
     logger().e(QStringLiteral("WarehouseRepository.getWarehouses"),
                QString::fromUtf8(error.what()));
+    throw;
   }
-  co_return WarehouseListResult{};
 }
 
 QCoro::Task<bool> WarehouseRepositoryImpl::createWarehouse(WarehouseModel warehouse) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The warehouse list, page by page, and the warehouse writes and synchronisation. The page
-// read never fails (an empty page, total 0); each write answers the server's Boolean (false
-// for a failure too) and never throws.
+// read raises InventoryReadError (or the answer's decode error) when it fails; each write answers
+// the server's Boolean (false for a failure too) and never throws.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -111,12 +111,42 @@ TEST(IngredientStickerTest, BarcodeStickerOn58mm) {
   EXPECT_TRUE(stickerInk(sticker, 16, 158, 368, 196)) << "the SKU under the bars";
   EXPECT_FALSE(stickerInk(sticker, 0, 58, 16, 154)) << "left quiet zone";
   EXPECT_FALSE(stickerInk(sticker, 368, 58, 384, 154)) << "right quiet zone";
-  // The first bar starts at the margin and the termination bar ends at the other.
-  EXPECT_TRUE(stickerInk(sticker, 16, 100, 17, 101));
-  EXPECT_TRUE(stickerInk(sticker, 367, 100, 368, 101));
   const auto read = readCode128(sticker);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0], QByteArray("ABC123"));
+}
+
+// Each side of the bars keeps at least 10 modules of white up to the sticker's edge, and the
+// whole sticker, uncropped, reads back.
+TEST(IngredientStickerTest, TheBarsKeepTenModulesOfQuietZoneOnEachSide) {
+  struct Case {
+    int width;
+    const char* sku;
+  };
+  for (const Case& c : {Case{384, "ABC123"}, Case{576, "NL-0001"}, Case{384, "CF-ARABICA-2026"},
+                        Case{576, "SKU-ABCDEFGHIJKLMNOPQRS"}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " " + c.sku);
+    const QImage sticker =
+        PrinterIngredientUtil::renderBarcodeLabel(c.width, qs("Sữa tươi"), qs(c.sku));
+    const auto modules = PrinterIngredientUtil::encodeCode128B(qs(c.sku));
+    ASSERT_TRUE(modules);
+    const int row = 58 + c.width / 8;
+    int first = -1, last = -1;
+    for (int x = 0; x < sticker.width(); ++x)
+      if (qGray(sticker.pixel(x, row)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    ASSERT_GE(first, 0);
+    const double module = (last - first + 1) / static_cast<double>(modules->size());
+    EXPECT_GE(first + 0.5, 10 * module) << "left: " << first << " px, module " << module;
+    EXPECT_GE(sticker.width() - 1 - last + 0.5, 10 * module)
+        << "right: " << sticker.width() - 1 - last << " px, module " << module;
+    EXPECT_GE(first, PrinterIngredientUtil::kMargin) << "never into the margins";
+    const auto read = readCode128(sticker);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0], QByteArray(c.sku));
+  }
 }
 
 TEST(IngredientStickerTest, BarcodeStickerOfASkuOutsideSetBHasNoBars) {

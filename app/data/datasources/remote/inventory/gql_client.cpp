@@ -8,6 +8,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/common/network/http_client.h"
 #include "app/common/utils/log_redactor.h"
+#include "app/common/utils/logger.h"
 
 namespace zelmora {
 namespace {
@@ -59,14 +60,14 @@ std::optional<QString> tenantClaim(const QString& token) {
 }
 
 // "Authorization: Bearer <token>" whenever a token is stored (an empty one too), and the 401
-// step: wait for the shared refresh, replay once, and leave the session alone.
+// step: wait for the shared refresh, replay once; a refused refresh this call ran signs out.
 class AuthorizationLink final : public Interceptor {
  public:
   AuthorizationLink(HttpClient& client, const GqlClient::Options& options)
       : client_(client),
         context_{.tokens = options.tokens,
                  .device = nullptr,
-                 .session = nullptr,
+                 .session = options.session,
                  .shared = options.shared},
         target_{options.refreshBaseUrl, options.ssl, options.refreshTimeout} {}
 
@@ -99,6 +100,11 @@ class AuthorizationLink final : public Interceptor {
       case RefreshResult::Status::renewed:
         co_return co_await replay(std::move(error));
       case RefreshResult::Status::refused:
+        // Left signed in, every page would read as an empty shop.
+        if (refreshed.ranRefresh && context_.session) {
+          logger().w(QStringLiteral("[AUTH] Inventory token refresh refused -> logging out"));
+          context_.session->logout();
+        }
         co_return ErrorStep::next(std::move(error));
       case RefreshResult::Status::unavailable:
         break;

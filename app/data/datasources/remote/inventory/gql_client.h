@@ -3,8 +3,10 @@
 // The client of the inventory GraphQL endpoint: one POST per operation through the HTTP
 // pipeline, whose interceptors are the links in this order: authorisation, tenant header,
 // request log line, then the transport's own headers. A 401 waits for the process's one token
-// refresh (at the shop API, never at this endpoint) and replays the operation once; nothing
-// here ever ends the session. No cache: every operation goes to the network.
+// refresh (at the shop API, never at this endpoint) and replays the operation once. A refresh
+// the server refuses ends the session through the shop API's one sign-out (the call that ran it
+// signs out, the others only fail); a refresh that could not be had is this call's failure. No
+// cache: every operation goes to the network.
 //
 // The tenant header is "x-tenant-id" from the token's "tenantId" claim, else the signed-in user's
 // tenant from InventoryTenantSource, read per request. Redirects are not followed. Every failure
@@ -46,6 +48,8 @@ class GqlClient {
     std::function<std::optional<QString>()> defaultTenant;
     // The shop API, where the token refresh goes.
     QString refreshBaseUrl;
+    // Told when a refused refresh ends the session; none: the session is not ours to end.
+    std::shared_ptr<SessionSignals> session;
     std::shared_ptr<AuthSharedState> shared = AuthSharedState::process();
     std::chrono::milliseconds timeout = kTimeout;
     std::chrono::milliseconds refreshTimeout = AuthInterceptor::kRefreshTimeout;

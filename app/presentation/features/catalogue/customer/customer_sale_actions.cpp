@@ -178,6 +178,9 @@ QCoro::Task<> CustomerSaleActions::reorder(QWidget* context, CrmOrderSummary sum
   QPointer<QWidget> shown(context);
   const std::vector<Product> candidates = customerSaleCandidates(deps_);
   std::vector<Product> lines;
+  // The first line on the menu that cannot be rebuilt as it was (its choices are needed): its
+  // item goes through the catalogue's add path, which opens its detail, as a favourite's does.
+  std::optional<Product> needsChoices;
   setRunning(orderId, true);
 
   int added = 0;
@@ -194,7 +197,10 @@ QCoro::Task<> CustomerSaleActions::reorder(QWidget* context, CrmOrderSummary sum
         const std::optional<Product> match = matchOrderLineProduct(candidates, line);
         if (!match) continue;
         std::optional<Product> rebuilt = rebuildReorderLine(deps, line, *match);
-        if (!rebuilt) continue;
+        if (!rebuilt) {
+          if (!needsChoices) needsChoices = *match;
+          continue;
+        }
         rebuilt->quantity = units;
         lines.push_back(std::move(*rebuilt));
       }
@@ -213,8 +219,17 @@ QCoro::Task<> CustomerSaleActions::reorder(QWidget* context, CrmOrderSummary sum
   setRunning(orderId, false);
   if (!shown) co_return;
   const QString title = kitText("common.notification");
+  const bool choosing = needsChoices && deps.products && !cart->isClosed();
+  if (choosing) {
+    const ProductActions actions({.products = deps.products,
+                                  .cart = cart,
+                                  .order = deps.order,
+                                  .user = deps.user,
+                                  .openDetail = deps.openDetail});
+    actions.addProduct(shown, *needsChoices, false, {});
+  }
   if (added == 0) {
-    ToastContainer::showError(shown, kitText("crm.reorderFailed"), title);
+    if (!choosing) ToastContainer::showError(shown, kitText("crm.reorderFailed"), title);
     co_return;
   }
   const std::optional<Customer> now = cart->customer();

@@ -52,7 +52,8 @@ class IngredientRepositoryTest : public NetworkFixture {
   IngredientRepositoryImpl materials{client};
 };
 
-TEST_F(IngredientRepositoryTest, APageSendsOnlyWhatItIsGivenAndFailsToTheEmptyPage) {
+// A failed read raises, logged: an empty page would read as a shop without materials.
+TEST_F(IngredientRepositoryTest, APageSendsOnlyWhatItIsGivenAndAFailureRaises) {
   struct Case {
     const char* name;
     int limit;
@@ -61,9 +62,9 @@ TEST_F(IngredientRepositoryTest, APageSendsOnlyWhatItIsGivenAndFailsToTheEmptyPa
     QByteArray body;
     int status;
     const char* sent;
-    std::size_t materials;
+    std::size_t materials;  // none for a failure
     int total;
-    const char* logged;  // "" for no log line of the repository
+    const char* logged;  // "" for no particular text
   };
   const std::vector<Case> cases = {
       {"first page without a filter", 10, 0, std::nullopt, page(material("m1"), 35), 200,
@@ -73,28 +74,34 @@ TEST_F(IngredientRepositoryTest, APageSendsOnlyWhatItIsGivenAndFailsToTheEmptyPa
        R"({"start":20,"limit":10,"filter":"sữa"})", 2, 2, ""},
       {"an error the client reports", 10, 0, std::nullopt,
        R"({"data":null,"errors":[{"message":"permission_denied"}]})", 200,
-       R"({"start":0,"limit":10})", 0, 0, ""},
-      {"a server failure", 10, 0, std::nullopt, "{}", 500, R"({"start":0,"limit":10})", 0, 0, ""},
+       R"({"start":0,"limit":10})", 0, -1, ""},
+      {"a server failure", 10, 0, std::nullopt, "{}", 500, R"({"start":0,"limit":10})", 0, -1, ""},
       {"a material without its purchase unit code", 10, 0, std::nullopt,
        page(material("m1") + R"(,{"id":"m2","name":"Đường","__typename":"Ingredient"})", 2), 200,
-       R"({"start":0,"limit":10})", 0, 0,
+       R"({"start":0,"limit":10})", 0, -1,
        "getIngredients.data[1].purchaseMeasureCode: a required field is missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     answer(c.body, c.status);
     StdoutCapture capture;
-    const IngredientListModel got = runTask(materials.getIngredients(c.limit, c.start, c.filter));
+    std::optional<IngredientListModel> got;
+    try {
+      got = runTask(materials.getIngredients(c.limit, c.start, c.filter));
+    } catch (const std::exception&) {
+    }
     const QByteArray log = capture.stop();
     EXPECT_EQ(sentVariables(), c.sent);
-    EXPECT_EQ(got.data.size(), c.materials);
-    EXPECT_EQ(got.total, c.total);
-    if (*c.logged) {
+    if (c.total < 0) {
+      EXPECT_FALSE(got) << "a failure must not read as an empty page";
       EXPECT_TRUE(log.contains("IngredientRepository.getIngredients")) << log.toStdString();
-      EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
-    } else {
-      EXPECT_FALSE(log.contains("IngredientRepository")) << log.toStdString();
+      if (*c.logged) EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+      continue;
     }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->data.size(), c.materials);
+    EXPECT_EQ(got->total, c.total);
+    EXPECT_FALSE(log.contains("IngredientRepository")) << log.toStdString();
   }
 }
 

@@ -68,6 +68,7 @@ class InventoryGqlTest : public NetworkFixture {
             .tokens = tokens,
             .defaultTenant = [this] { return userTenant; },
             .refreshBaseUrl = server.baseUrl(),
+            .session = session,
             .shared = shared,
             .timeout = GqlClient::kTimeout,
             .refreshTimeout = std::chrono::milliseconds(3000)};
@@ -400,33 +401,57 @@ TEST_F(InventoryGqlRefreshTest, ConcurrentCallsJoinTheRestPipelinesOneRefreshAnd
   EXPECT_EQ(logouts, 0);
 }
 
-TEST_F(InventoryGqlRefreshTest, AFailedRefreshOrASecond401IsTheCallsFailureAndNoSignOut) {
+TEST_F(InventoryGqlRefreshTest, OnlyARefusedRefreshSignsOutTheOthersAreTheCallsFailure) {
   struct Case {
     const char* name;
     CannedResponse refresh;
     GqlLinkException::Kind kind;
     int inventoryCalls;
+    int logouts;
   };
   const std::vector<Case> cases = {
       {"refused", CannedResponse::json(401, R"({"message":"invalid"})"),
-       GqlLinkException::Kind::server, 1},
-      {"unavailable", CannedResponse::json(503, "{}"), GqlLinkException::Kind::network, 1},
+       GqlLinkException::Kind::server, 1, 1},
+      {"unavailable", CannedResponse::json(503, "{}"), GqlLinkException::Kind::network, 1, 0},
       {"401 after the replay", CannedResponse::json(200, R"({"data":{"token":"still-bad"}})"),
-       GqlLinkException::Kind::server, 2},
+       GqlLinkException::Kind::server, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tokens->access = QStringLiteral("old-access");
     server.clearRequests();
     server.route("POST", kRefreshPath, c.refresh);
+    logouts = 0;
     const GqlResult result = runTask(client()->query(QString::fromLatin1(kUnitsQuery)));
     ASSERT_TRUE(result.hasException());
     EXPECT_EQ(result.exception()->linkException->kind, c.kind);
     EXPECT_EQ(server.countOf("POST", kPath), c.inventoryCalls);
     EXPECT_EQ(server.countOf("POST", kRefreshPath), 1);
-    EXPECT_EQ(logouts, 0);
+    EXPECT_EQ(logouts, c.logouts);
     EXPECT_FALSE(result.exception()->toString().contains(QStringLiteral("old-")));
   }
+}
+
+TEST_F(InventoryGqlRefreshTest, ConcurrentCallsOnARefusedRefreshSignOutOnce) {
+  server.route("POST", kRefreshPath, CannedResponse::json(401, R"({"message":"invalid"})"));
+  server.hold("POST", kRefreshPath);
+  auto gql = client();
+  auto rest = pos();
+  auto a = start(gql->query(QString::fromLatin1(kUnitsQuery)));
+  auto b = start(gql->mutate(QStringLiteral("mutation M { m }")));
+  auto c = start(rest->fetch(request("GET", "/api/v1/kiosk/orders")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return server.countOf("POST", kPath) == 2 &&
+               server.countOf("GET", "/api/v1/kiosk/orders") == 1 && tokens->refreshReads >= 3;
+      },
+      5000));
+  server.release("POST", kRefreshPath);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a->done && b->done && c->done; }, 5000));
+  EXPECT_TRUE(a->get().hasException());
+  EXPECT_TRUE(b->get().hasException());
+  EXPECT_EQ(server.countOf("POST", kRefreshPath), 1);
+  EXPECT_EQ(logouts, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
+#include "app/data/repositories/inventory/inventory_read_error.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/inventory_writes.h"
 #include "app/data/repositories/inventory/unit_repository.h"
@@ -148,17 +149,13 @@ TEST_F(InventoryRepositoriesTest, AWarehousePageSendsItsFilterAsGivenAndKeepsThe
 
   answer(
       R"({"data":{"getWarehouses":{"data":[{"id":"w1","phoneNumber":"028","type":"dry","status":"active","__typename":"Warehouse"}],"total":1,"__typename":"P"},"__typename":"Query"}})");
+  // A failed read raises: an empty page would read as a shop without warehouses.
   StdoutCapture capture;
-  page = runTask(warehouses.getWarehouses(std::nullopt, 10, 0));
-  EXPECT_TRUE(page.warehouses.empty());
-  EXPECT_EQ(page.total, 0);
+  EXPECT_ANY_THROW(runTask(warehouses.getWarehouses(std::nullopt, 10, 0)));
   EXPECT_EQ(capture.stop().count("getWarehouses.data[0].name"), 1);
 
   server.route("POST", kPath, CannedResponse::json(500, "{}"));
-  StdoutCapture quiet;
-  page = runTask(warehouses.getWarehouses(std::nullopt, 10, 0));
-  EXPECT_EQ(page.total, 0);
-  EXPECT_FALSE(quiet.stop().contains("WarehouseRepository"));
+  EXPECT_THROW(runTask(warehouses.getWarehouses(std::nullopt, 10, 0)), InventoryReadError);
 }
 
 TEST_F(InventoryRepositoriesTest, WritesSendTheConvertedInputsAndAnswerTheServersBoolean) {

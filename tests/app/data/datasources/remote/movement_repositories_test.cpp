@@ -107,7 +107,7 @@ TEST_F(MovementRepositoriesTest, PagesStopByTheirOwnRules) {
   EXPECT_TRUE(empty.hasReachedMax);
 }
 
-TEST_F(MovementRepositoriesTest, MovementsRaiseLostReportsDoNotAndAMovementIsTheFirst) {
+TEST_F(MovementRepositoriesTest, MovementsAndLostReportsRaiseAndAMovementIsTheFirst) {
   answer({{"data", nullptr}, {"errors", {{{"message", "permission_denied"}}}}});
   {
     StdoutCapture capture;
@@ -115,11 +115,10 @@ TEST_F(MovementRepositoriesTest, MovementsRaiseLostReportsDoNotAndAMovementIsThe
     EXPECT_EQ(capture.stop().count("InvInOutRepository.getTransactions"), 1);
   }
   {
+    // An empty page would read as a shop without lost goods.
     StdoutCapture capture;
-    const auto page =
-        runTask(lostGoods.getLostReports({}, 10, QStringLiteral("createdAt:desc"), 0, {}));
-    EXPECT_TRUE(page.reports.empty());
-    EXPECT_TRUE(page.hasReachedMax);
+    EXPECT_THROW(runTask(lostGoods.getLostReports({}, 10, QStringLiteral("createdAt:desc"), 0, {})),
+                 InventoryReadError);
     EXPECT_EQ(capture.stop().count("LostGoodsRepository.getLostReports"), 1);
   }
   const Json movement = {{"id", "t1"},

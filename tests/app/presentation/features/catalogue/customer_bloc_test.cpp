@@ -233,6 +233,15 @@ TEST_F(CustomerBlocTest, LaterPagesMergeAndAFirstPageReplaces) {
   EXPECT_EQ(bloc->state().page, 1);
   EXPECT_EQ(bloc->state().total, 1);
   EXPECT_EQ(bloc->state().overallTotal, 3);  // known before the search, kept through it
+
+  // The user's own create while the search is typed counts the new customer.
+  repository->create = [](const Customer& c) {
+    return BaseResponse<Customer>{.data = c, .errors = {}, .isSuccess = true};
+  };
+  bloc->add(CreateCustomerEvent{person(u"Cúc"_s), {}});
+  settle();
+  EXPECT_EQ(repository->listCalls.back().filter, u"cu"_s) << "reloaded with the search";
+  EXPECT_EQ(bloc->state().overallTotal, 4);
 }
 
 TEST_F(CustomerBlocTest, TypingSendsOneRequestAndAnswersEveryLoadOnce) {

@@ -244,6 +244,37 @@ TEST_F(CustomerSaleActionsTest, AReorderThatAddsNothingSaysSo) {
   }
 }
 
+// A line whose item needs choices is on the menu: its detail opens, as the favourite's "+"
+// does, instead of a "not found" for the whole order.
+TEST_F(CustomerSaleActionsTest, AReorderedLineThatNeedsChoicesOpensItsDetail) {
+  struct Case {
+    const char* what;
+    std::vector<OrderItem> items;
+    std::size_t lines;
+    QStringList toasts;
+  };
+  const Case cases[] = {
+      {"only that line", {pastLine("milk-tea", "Milk tea", 1)}, 0, {}},
+      {"beside a ready line",
+       {pastLine("latte", "Latte", 2), pastLine("milk-tea", "Milk tea", 1)},
+       1,
+       {u"Added items from order #7 to order"_s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cart->add(ClearCartEvent{});
+    opened.clear();
+    clearToasts();
+    settle();
+    orders[u"o-tea"_s].orderItems = c.items;
+    CustomerSaleActions actions(saleDeps());
+    runReorder(actions, summary("o-tea", "7"));
+    EXPECT_EQ(opened, std::vector<QString>{u"milk-tea"_s});
+    EXPECT_EQ(lines().size(), c.lines);
+    EXPECT_EQ(toasts(), c.toasts);
+  }
+}
+
 TEST_F(CustomerSaleActionsTest, ClosedWhileLoadingTheLinesStillComeAndNothingShows) {
   zelmora_test::CoroGate hold;
   gate = &hold;

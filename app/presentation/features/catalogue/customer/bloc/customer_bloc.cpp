@@ -201,7 +201,7 @@ QCoro::Task<> CustomerBloc::onCreateCustomer(const CreateCustomerEvent& event,
   }
   auto interactor = interactor_;
   co_await answerCustomerCall(interactor->createCustomer(std::move(customer)), event.onDone,
-                              std::move(out), u"creating a customer"_s);
+                              std::move(out), u"creating a customer"_s, true);
 }
 
 QCoro::Task<> CustomerBloc::onUpdateCustomer(const UpdateCustomerEvent& event,
@@ -213,10 +213,13 @@ QCoro::Task<> CustomerBloc::onUpdateCustomer(const UpdateCustomerEvent& event,
 
 QCoro::Task<> CustomerBloc::answerCustomerCall(QCoro::Task<BaseResponse<Customer>> call,
                                                CustomerDone onDone, Emitter<CustomerState> out,
-                                               QString operation) {
+                                               QString operation, bool created) {
   try {
     auto response = co_await std::move(call);
     if (response.data) {
+      const CustomerState& now = state();
+      if (created && !out.isDone() && !now.filter.isEmpty() && now.overallTotal >= 1)
+        out(now.copyWith({.overallTotal = now.overallTotal + 1}));
       if (onDone) onDone(response.data, std::nullopt);
       if (!out.isDone()) add(GetCustomersEvent{.page = 1, .onDone = {}});
     } else if (onDone) {

@@ -84,9 +84,11 @@ class CustomerBloc : public Bloc<CustomerState> {
   QCoro::Task<> onUpdateCustomer(const UpdateCustomerEvent& event, Emitter<CustomerState> out);
   QCoro::Task<> onGetCustomerAttributes(const GetCustomerAttributesEvent& event,
                                         Emitter<CustomerState> out);
-  // Answers a create or update, reloading page 1 after a customer came back.
+  // Answers a create or update, reloading page 1 after a customer came back. A created one is
+  // counted in `overallTotal` while a search is typed (the reload then keeps the old figure).
   QCoro::Task<> answerCustomerCall(QCoro::Task<BaseResponse<Customer>> call, CustomerDone onDone,
-                                   Emitter<CustomerState> out, QString operation);
+                                   Emitter<CustomerState> out, QString operation,
+                                   bool created = false);
   void supersedeBefore(std::uint64_t ticket);
 
   std::shared_ptr<CustomerInteractor> interactor_;

@@ -497,13 +497,35 @@ void InventoryAuditModifyScreen::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (event->key() == Qt::Key_Escape && hasUnsavedLines()) {
+    event->accept();
+    if (!askingToLeave_) run(confirmLeave(), u"audit leave"_s);
+    return;
+  }
   ScreenBase::keyPressEvent(event);
+}
+
+bool InventoryAuditModifyScreen::hasUnsavedLines() const {
+  return linesEdited_ && !deps_.audit->state().selectedIngredientQuantities->empty();
+}
+
+QCoro::Task<> InventoryAuditModifyScreen::confirmLeave() {
+  QPointer<InventoryAuditModifyScreen> self(this);
+  askingToLeave_ = true;
+  bool confirmed = false;
+  co_await handleConfirmDialog(
+      this, t().inventory().invAuditLeaveConfirm(), [&confirmed] { confirmed = true; },
+      {.title = t().common().notification(), .cancelLabel = t().common().cancel()});
+  if (!self) co_return;
+  askingToLeave_ = false;
+  if (confirmed) triggerBackControl(this);
 }
 
 void InventoryAuditModifyScreen::selectIngredient(const QString& id) {
   const AuditDetailState& state = deps_.audit->state();
   for (const IngredientQuantityModel& stock : *state.ingredientQuantities) {
     if (stock.ingredientId.value_or(QString()) != id) continue;
+    linesEdited_ = true;
     deps_.audit->addSelectedIngredientQuantity(
         IngredientQuantityExtension::toIngredientItemModifierDataProps(
             stock, stock.measureUnitCode.value_or(QString())));
@@ -514,7 +536,9 @@ void InventoryAuditModifyScreen::selectIngredient(const QString& id) {
 }
 
 void InventoryAuditModifyScreen::removeSelectedItem(const QString& id) {
-  if (!id.isEmpty()) deps_.audit->removeSelectedIngredientQuantity(id);
+  if (id.isEmpty()) return;
+  linesEdited_ = true;
+  deps_.audit->removeSelectedIngredientQuantity(id);
 }
 
 void InventoryAuditModifyScreen::onChangeIngredientItem(
@@ -526,6 +550,7 @@ void InventoryAuditModifyScreen::onChangeIngredientItem(
     held = held.copyWith({.actualQty = line.actualQty,
                           .inStockQty = line.inStockQty,
                           .measureUnitCode = line.measureUnitCode});
+    linesEdited_ = true;
     deps_.audit->initSelectedIngredientQuantities(std::move(lines));
     return;
   }
@@ -593,6 +618,7 @@ QCoro::Task<> InventoryAuditModifyScreen::onSave(bool draft) {
     co_return;
   }
   QWidget* host = window();
+  linesEdited_ = false;
   if (Navigator* navigator = Navigator::of(this); navigator && navigator->canPop())
     navigator->pop();
   ToastContainer::showSuccess(
@@ -604,9 +630,9 @@ QCoro::Task<> InventoryAuditModifyScreen::onWarehouseChanged(std::optional<QStri
   QPointer<InventoryAuditModifyScreen> self(this);
   auto audit = deps_.audit;
   const std::optional<QString> current = audit->warehouseId();
-  // Counted lines carry the stock figures of their warehouse: another one starts them again.
-  if (warehouseId && current && *warehouseId != *current &&
-      !audit->state().selectedIngredientQuantities->empty()) {
+  // Counted lines carry the stock figures of their warehouse: another one, or none, starts them
+  // again, so the user is asked first.
+  if (current && warehouseId != current && !audit->state().selectedIngredientQuantities->empty()) {
     bool confirmed = false;
     co_await handleConfirmDialog(
         this, t().inventory().invAuditChangeWarehouseConfirm(), [&confirmed] { confirmed = true; },

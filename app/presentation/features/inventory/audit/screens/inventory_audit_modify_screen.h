@@ -93,11 +93,14 @@ class InventoryAuditModifyScreen : public ScreenBase {
   void closeSidePanel();
   QCoro::Task<> onSave(bool draft);
   QCoro::Task<> onWarehouseChanged(std::optional<QString> warehouseId);
+  // Lines added, removed or counted since the take was opened or last saved.
+  bool hasUnsavedLines() const;
 
  protected:
   void retranslate() override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  QCoro::Task<> confirmLeave();
 
  private:
   void render();
@@ -154,6 +157,8 @@ class InventoryAuditModifyScreen : public ScreenBase {
   bool quickAddNarrow_ = false;
   bool nameTaken_ = false;
   bool saving_ = false;
+  bool linesEdited_ = false;
+  bool askingToLeave_ = false;
 };
 
 // "/audit/modify" on the section's table, with a fresh take holder per opening.

@@ -64,8 +64,9 @@ QString auditMeasureUnitTitle(const InventoryAuditItemModel& stored,
   const auto unitName = [](const IngredientRecipeMeasureDetailModel& m) {
     return m.measureUnit ? m.measureUnit->name.value_or(QString()) : QString();
   };
-  if (measures.size() == 1) return unitName(measures.front());
   if (measures.empty()) return {};
+  // A line in another unit than the one measure must not read as that unit (1,000-fold off).
+  if (measures.size() == 1 && !stored.measureUnitCode) return unitName(measures.front());
   for (const auto& m : measures)
     if (m.measureUnitCode == stored.measureUnitCode) return unitName(m);
   logger().e(u"audit detail: no measure %1 for %2"_s.arg(stored.measureUnitCode.value_or(QString()),

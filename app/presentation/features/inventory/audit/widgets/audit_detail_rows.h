@@ -25,8 +25,8 @@ bool checkCanBalance(const InventoryAuditModel& audit, const std::vector<Warehou
 // Rounded half away from zero to two decimals, the shortest text with one decimal at least.
 QString shortestTwoDecimals(double value);
 
-// The name of the measure the line is counted in: with several measures the one of the line's
-// code (empty when none matches, logged), with one its unit's name, with none empty.
+// The name of the measure the line is counted in: the one of the line's code (empty when none
+// matches, logged); a line without a code and one measure takes its name; with none empty.
 QString auditMeasureUnitTitle(const InventoryAuditItemModel& stored,
                               const IngredientQuantityModel* stock);
 

@@ -224,9 +224,14 @@ IngredientItemModifierList::~IngredientItemModifierList() = default;
 
 void IngredientItemModifierList::setLines(SharedList<IngredientItemModifierDataProps> lines) {
   const int was = liveRow();
+  // Only an editor that held the focus takes it back: typing in the lines' search rebuilds the
+  // list too, and the next letters must stay in the search.
+  const QWidget* focused = QApplication::focusWidget();
+  const IngredientItemModifierWidget* editor = liveEditor();
+  const bool editing = editor && focused && editor->isAncestorOf(focused);
   model_->setLines(std::move(lines));
   // After a removal above it the line's key changed: its editor is made anew from these data.
-  if (was >= 0 && !live_.isValid() && was < model_->rowCount()) editRow(was);
+  if (was >= 0 && !live_.isValid() && was < model_->rowCount()) editRow(was, editing);
 }
 
 IngredientItemModifierWidget* IngredientItemModifierList::liveEditor() const {
@@ -241,7 +246,7 @@ void IngredientItemModifierList::closeLive() {
   live_ = QPersistentModelIndex();
 }
 
-void IngredientItemModifierList::editRow(int row) {
+void IngredientItemModifierList::editRow(int row, bool focus) {
   if (row < 0 || row >= model_->rowCount()) return;
   const QModelIndex index = model_->index(row);
   if (live_ != QPersistentModelIndex(index)) {
@@ -251,6 +256,7 @@ void IngredientItemModifierList::editRow(int row) {
   }
   view_->setCurrentIndex(index);
   view_->scrollTo(index);
+  if (!focus) return;
   if (auto* editor = liveEditor()) editor->actualField()->input()->setFocus(Qt::TabFocusReason);
 }
 

@@ -59,8 +59,8 @@ class IngredientItemModifierList : public QWidget {
   ~IngredientItemModifierList() override;
 
   void setLines(SharedList<IngredientItemModifierDataProps> lines);
-  // Opens the live editor on `row` and gives its quantity field the focus.
-  void editRow(int row);
+  // Opens the live editor on `row` and, with `focus`, gives its quantity field the focus.
+  void editRow(int row, bool focus = true);
   // Applies a typed quantity the live editor still holds.
   void flush();
   QListView* view() const { return view_; }

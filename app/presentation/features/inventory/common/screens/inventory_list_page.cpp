@@ -5,6 +5,7 @@
 #include <QtWidgets/QBoxLayout>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/common/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/buttons.h"
@@ -110,6 +111,15 @@ InventoryListPage::InventoryListPage(Frame frame, QWidget* parent)
   emptyColumn->addWidget(emptyHint_);
   emptyColumn->addStretch(2);
 
+  loadErrorTitle_ = new ThemedLabel({}, TextRole::titleMedium);
+  loadErrorText_ = new ThemedLabel({}, TextRole::bodyMedium, color(AppColors::secondaryText));
+  loadErrorText_->setAlignment(Qt::AlignCenter);
+  retry_ = new ButtonContainer(t().common().retry(), [this] { loadData(); });
+  retry_->setObjectName(key + u"Retry"_s);
+  loadError_ = inventoryCentredPage(
+      key + u"LoadError"_s, {inventoryErrorBadge(), loadErrorTitle_, loadErrorText_, retry_});
+  loadError_->hide();
+
   QWidget::setTabOrder(search_widget_->field()->input(), add_);
   // Every change of the field, its text or its caret, restarts the wait.
   connect(&query_, &TextController::changed, this, [this] {
@@ -152,8 +162,16 @@ void InventoryListPage::showEvent(QShowEvent* event) {
   });
 }
 
+void InventoryListPage::showLoadFailure(bool failed) {
+  loadError_->setVisible(failed);
+  if (failed) empty_->hide();
+}
+
 void InventoryListPage::retranslate() {
   addText_->setText(frame_.addText());
+  loadErrorTitle_->setText(t().inventory().error());
+  loadErrorText_->setText(t().common().somethingWentWrong());
+  retry_->label()->setText(t().common().retry());
 }
 
 void InventoryListPage::confirmDelete(const QString& title, const QString& question,

@@ -41,6 +41,10 @@ class InventoryListPage : public ScreenBase {
   ThemedLabel* emptyText() const { return emptyText_; }
   // The grey line under the empty state's title; hidden when empty.
   ThemedLabel* emptyHint() const { return emptyHint_; }
+  // Shown instead of the empty state when the list could not be read ("<key>LoadError"), with
+  // its retry ("<key>Retry", which loads again).
+  QWidget* loadErrorView() const { return loadError_; }
+  ButtonContainer* retryButton() const { return retry_; }
 
  protected:
   struct Frame {
@@ -74,6 +78,9 @@ class InventoryListPage : public ScreenBase {
   virtual void addPressed() = 0;
 
   void setEmptyTexts(const QString& title, const QString& hint = {});
+  // A failed read shows the error view and hides the empty state: an empty shop and a list that
+  // could not be read must not look the same.
+  void showLoadFailure(bool failed);
 
   // Asks with the delete dialog (the red "Delete", "Cancel", an outside tap cancels); "Delete"
   // runs `confirmed`.
@@ -104,6 +111,10 @@ class InventoryListPage : public ScreenBase {
   QWidget* empty_ = nullptr;
   ThemedLabel* emptyText_ = nullptr;
   ThemedLabel* emptyHint_ = nullptr;
+  QWidget* loadError_ = nullptr;
+  ThemedLabel* loadErrorTitle_ = nullptr;
+  ThemedLabel* loadErrorText_ = nullptr;
+  ButtonContainer* retry_ = nullptr;
 };
 
 }  // namespace zelmora

@@ -20,6 +20,7 @@
 #include "app/presentation/features/inventory/dashboard/widgets/dashboard_chart_card.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
+#include "app/presentation/features/inventory/warning_stock/widgets/warning_stock_card_texts.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/loaders.h"
@@ -288,17 +289,12 @@ double barShare(double value, double scale) {
 }
 
 QString alertLeftText(const WarningStockModel& alert) {
-  QString amount = u"0"_s;
-  if (alert.inStock && alert.inStock->is_object()) {
-    const auto entry = alert.inStock->find("amountEnd");
-    if (entry != alert.inStock->end()) {
-      if (entry->is_number())
-        amount = QString::number(entry->get<double>());
-      else if (entry->is_string())
-        amount = QString::fromStdString(entry->get<std::string>());
-    }
-  }
-  return amount + u" "_s + t().inventory().invDashboardLeft();
+  // The stock map is keyed by unit code: read it as the warning report's card does.
+  const auto card = warning_card::cardTexts(alert, 0, std::nullopt);
+  QString text = card.stock;
+  if (card.unitControl != warning_card::UnitControl::notAvailable && !card.unitLabel.isEmpty())
+    text += u" "_s + card.unitLabel;
+  return text + u" "_s + t().inventory().invDashboardLeft();
 }
 
 QString alertStatusName(WarningStockStatusEnum status) {

@@ -40,7 +40,8 @@ QString comparisonLabel(const InventoryDashboardState& state);
 int transactionsValue(const InventoryDashboardState& state);
 // A bar's height as a share of its track: value / scale, 0.02 when that is not above 0.
 double barShare(double value, double scale);
-// "3.5 left": the "amountEnd" entry of the stock map, 0 without it.
+// "3.5 Kg left": the stock in the row's first unit, as the warning report shows it, and that
+// unit's label.
 QString alertLeftText(const WarningStockModel& alert);
 QString alertStatusName(WarningStockStatusEnum status);
 bool isOutgoing(const RequestTransactionModel& request);

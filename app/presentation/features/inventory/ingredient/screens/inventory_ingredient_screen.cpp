@@ -31,6 +31,7 @@ namespace {
 struct IngredientPageSlice {
   SharedList<IngredientModel> rows;
   int total = 0;
+  bool failed = false;
   bool operator==(const IngredientPageSlice&) const = default;
 };
 
@@ -91,13 +92,14 @@ InventoryIngredientScreen::InventoryIngredientScreen(InventoryIngredientScreenDe
   contentColumn->addWidget(pagination_);
   body()->addWidget(content_, 1);
   body()->addWidget(emptyState(), 1);
+  body()->addWidget(loadErrorView(), 1);
 
   QWidget::setTabOrder(addButton(), list_);
 
   bindSlice(
       this, *deps_.cubit,
       [](const InventoryState& s) {
-        return IngredientPageSlice{s.ingredients, s.ingredientsTotal};
+        return IngredientPageSlice{s.ingredients, s.ingredientsTotal, s.ingredientsFailed};
       },
       [this](const IngredientPageSlice&) { render(); });
   retranslate();
@@ -147,8 +149,9 @@ void InventoryIngredientScreen::render() {
   }
   list_->rowsModel()->setRows(state.ingredients);
   const bool empty = shown == 0;
-  content_->setVisible(!empty);
+  content_->setVisible(!empty && !state.ingredientsFailed);
   emptyState()->setVisible(empty);
+  showLoadFailure(state.ingredientsFailed);
   setEmptyTexts(search_.isEmpty() ? t().inventory().invIngredientNoIngredientsYet()
                                   : t().inventory().invIngredientNoIngredientsFound());
   const QString word = t().inventory().invIngredientTitle().toLower();

@@ -37,6 +37,7 @@ LostGoodsState LostGoodsState::copyWith(const LostGoodsStateChange& change) cons
   if (change.selectedIngredientQuantities)
     next.selectedIngredientQuantities = *change.selectedIngredientQuantities;
   if (change.hasReachMax) next.hasReachMax = *change.hasReachMax;
+  if (change.loadFailed) next.loadFailed = *change.loadFailed;
   return next;
 }
 
@@ -48,7 +49,7 @@ bool LostGoodsState::operator==(const LostGoodsState& other) const {
          filterString == other.filterString && warehouseIdFilter == other.warehouseIdFilter &&
          sameWarehouses && sameItems(ingredientQuantities, other.ingredientQuantities) &&
          sameItems(selectedIngredientQuantities, other.selectedIngredientQuantities) &&
-         hasReachMax == other.hasReachMax;
+         hasReachMax == other.hasReachMax && loadFailed == other.loadFailed;
 }
 
 LostGoodsCubit::LostGoodsCubit(std::shared_ptr<AuditDetailRepository> auditDetail,
@@ -86,7 +87,8 @@ QCoro::Task<> LostGoodsCubit::fetchLostReports(std::optional<int> page,
                                   .pageIndex = wanted,
                                   .filterString = filter,
                                   .warehouseIdFilter = warehouseId,
-                                  .hasReachMax = answer.hasReachedMax}));
+                                  .hasReachMax = answer.hasReachedMax,
+                                  .loadFailed = false}));
     }
   } catch (...) {
     failure = std::current_exception();
@@ -94,6 +96,8 @@ QCoro::Task<> LostGoodsCubit::fetchLostReports(std::optional<int> page,
   if (failure) {
     const QString text = lostGoodsError(failure);
     logger().e(u"LostGoodsCubit.fetchLostReports"_s, text);
+    if (call == load_ && wanted == 1 && !isClosed())
+      emitState(state().copyWith({.loadFailed = true}));
     if (callback) callback(text);
     co_return;
   }

@@ -38,6 +38,7 @@ struct LostGoodsStateChange {
   std::optional<SharedList<IngredientQuantityModel>> ingredientQuantities;
   std::optional<SharedList<IngredientItemModifierDataProps>> selectedIngredientQuantities;
   std::optional<bool> hasReachMax;
+  std::optional<bool> loadFailed;
 };
 
 struct LostGoodsState {
@@ -54,6 +55,8 @@ struct LostGoodsState {
   SharedList<IngredientItemModifierDataProps> selectedIngredientQuantities =
       makeSharedList<IngredientItemModifierDataProps>();
   bool hasReachMax = false;
+  // The last read of page 1 failed: shown as such, never as a shop without lost goods.
+  bool loadFailed = false;
 
   LostGoodsState copyWith(const LostGoodsStateChange& change) const;
   bool operator==(const LostGoodsState& other) const;

@@ -25,6 +25,7 @@
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/scan_panel.h"
 #include "app/presentation/features/inventory/common/widgets/inventory_form_parts.h"
+#include "app/presentation/features/inventory/common/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/lost_goods/bloc/lost_goods_cubit.h"
@@ -277,9 +278,23 @@ LostGoodsTransactionWidget::LostGoodsTransactionWidget(std::shared_ptr<LostGoods
                                                        QString reportId, QWidget* parent)
     : ScreenBase(parent), holder_(std::move(holder)), reportId_(std::move(reportId)) {
   setObjectName(u"lostGoodsTransaction"_s);
-  auto* column = new QVBoxLayout(this);
+  // The cells and "Close" scroll: the sheet stays within its share of the window whatever the
+  // text sizes, instead of growing past the window's bottom.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName(u"lostTransactionScroll"_s);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  auto* inner = new QWidget;
+  inner->setObjectName(u"lostTransactionContent"_s);
+  auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(lostPx(16), lostPx(8), lostPx(16), lostPx(16));
   column->addStretch(1);
+  scroll_->setWidget(inner);
+  outer->addWidget(scroll_);
   run(load(), u"LostGoodsTransactionWidget.load"_s);
 }
 
@@ -306,7 +321,7 @@ void LostGoodsTransactionWidget::render(const TransactionModel& transaction) {
                                    : QString()};
   const QString labels[] = {tr.transactionCode(), tr.transactionType(), tr.requestedQuantity(),
                             tr.createdAt()};
-  auto* column = static_cast<QVBoxLayout*>(layout());
+  auto* column = static_cast<QVBoxLayout*>(scroll_->widget()->layout());
   cells_ = new QWidget;
   cells_->setObjectName(u"lostTransactionCells"_s);
   auto* grid = new QGridLayout(cells_);
@@ -738,6 +753,18 @@ InventoryLostGoodsScreen::InventoryLostGoodsScreen(LostGoodsScreenDeps deps, QWi
   refresher_ = new PullToRefresh(
       list_, [this] { onRefresh(); }, deps_.timers);
   inner->addWidget(refresher_, 1);
+  auto* retry = new ButtonContainer(t().common().retry(), [this] {
+    run(deps_.holder->fetchLostReports(1), u"LostGoods.retry"_s);
+  });
+  retry->setObjectName(u"lostGoodsRetry"_s);
+  loadError_ = inventoryCentredPage(
+      u"lostGoodsLoadError"_s,
+      {inventoryErrorBadge(), new ThemedLabel(t().inventory().error(), TextRole::titleMedium),
+       new ThemedLabel(t().common().somethingWentWrong(), TextRole::bodyMedium,
+                       color(AppColors::secondaryText)),
+       retry});
+  loadError_->hide();
+  inner->addWidget(loadError_, 1);
   footer_ = new LoadMoreFooter(LoadStatus::idle);
   footer_->setObjectName(u"lostGoodsFooter"_s);
   footer_->hide();
@@ -804,6 +831,9 @@ void InventoryLostGoodsScreen::placeAddButton() {
 void InventoryLostGoodsScreen::render(const LostGoodsState& state) {
   model_->setRows(state.lostReportsList);
   pane_->refresh();
+  const bool failed = state.loadFailed && state.lostReportsList->empty();
+  loadError_->setVisible(failed);
+  refresher_->setVisible(!failed);
 }
 
 void InventoryLostGoodsScreen::onRefresh() {

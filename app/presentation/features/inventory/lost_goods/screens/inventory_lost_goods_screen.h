@@ -25,6 +25,7 @@
 #include "app/presentation/kit/screen_base.h"
 
 class QListView;
+class QScrollArea;
 
 namespace zelmora {
 
@@ -118,6 +119,7 @@ class LostGoodsTransactionWidget : public ScreenBase {
 
   std::shared_ptr<LostGoodsCubit> holder_;
   QString reportId_;
+  QScrollArea* scroll_ = nullptr;
   QWidget* cells_ = nullptr;
   ButtonContainer* close_ = nullptr;
   QStringList values_;
@@ -244,6 +246,7 @@ class InventoryLostGoodsScreen : public ScreenBase {
 
   LostGoodsFilterGroupWidget* filters() const { return filters_; }
   QListView* list() const { return list_; }
+  QWidget* loadErrorView() const { return loadError_; }
   LostReportListModel* model() const { return model_; }
   RowActionPane* pane() const { return pane_; }
   PullToRefresh* refresher() const { return refresher_; }
@@ -275,6 +278,7 @@ class InventoryLostGoodsScreen : public ScreenBase {
   PullToRefresh* refresher_;
   LoadMoreFooter* footer_;
   ButtonContainer* add_;
+  QWidget* loadError_ = nullptr;  // instead of the list when page 1 could not be read
   bool loadingMore_ = false;
 };
 

@@ -12,6 +12,7 @@ InventoryState InventoryState::copyWith(InventoryStateChange change) const {
   InventoryState next = *this;
   if (change.ingredients) next.ingredients = std::move(*change.ingredients);
   if (change.ingredientsTotal) next.ingredientsTotal = *change.ingredientsTotal;
+  if (change.ingredientsFailed) next.ingredientsFailed = *change.ingredientsFailed;
   if (change.units) next.units = std::move(*change.units);
   if (change.vendors) next.vendors = std::move(*change.vendors);
   if (change.warehouses) next.warehouses = std::move(*change.warehouses);
@@ -21,7 +22,7 @@ InventoryState InventoryState::copyWith(InventoryStateChange change) const {
 bool InventoryState::operator==(const InventoryState& other) const {
   return sameItems(warehouses, other.warehouses) && sameItems(units, other.units) &&
          sameItems(vendors, other.vendors) && sameItems(ingredients, other.ingredients) &&
-         ingredientsTotal == other.ingredientsTotal;
+         ingredientsTotal == other.ingredientsTotal && ingredientsFailed == other.ingredientsFailed;
 }
 
 InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> inventory,
@@ -102,9 +103,11 @@ QCoro::Task<> InventoryCubit::getAllIngredientsPaginated(std::optional<QString> 
         return repository->getIngredients(limit, start, filter);
       },
       [](std::optional<IngredientListModel> page) {
+        const bool failed = !page.has_value();
         IngredientListModel shown = page.value_or(IngredientListModel{});
         return InventoryStateChange{.ingredients = makeSharedList(std::move(shown.data)),
-                                    .ingredientsTotal = shown.total};
+                                    .ingredientsTotal = shown.total,
+                                    .ingredientsFailed = failed};
       });
 }
 

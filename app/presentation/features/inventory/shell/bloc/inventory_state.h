@@ -19,6 +19,7 @@ struct InventoryState;
 struct InventoryStateChange {
   std::optional<SharedList<IngredientModel>> ingredients;
   std::optional<int> ingredientsTotal;
+  std::optional<bool> ingredientsFailed;
   std::optional<SharedList<UnitModel>> units;
   std::optional<SharedList<VendorModel>> vendors;
   std::optional<SharedList<WarehouseModel>> warehouses;
@@ -30,6 +31,8 @@ struct InventoryState {
   SharedList<VendorModel> vendors = makeSharedList<VendorModel>();
   SharedList<IngredientModel> ingredients = makeSharedList<IngredientModel>();
   int ingredientsTotal = 0;
+  // The last materials page could not be read (the list is then empty, not the shop's).
+  bool ingredientsFailed = false;
 
   InventoryState copyWith(InventoryStateChange change = {}) const;
   bool operator==(const InventoryState& other) const;

@@ -205,12 +205,10 @@ bool InventoryRootScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void InventoryRootScreen::keyPressEvent(QKeyEvent* event) {
+  // Escape steps back within the section only: a key meant for a sheet that just closed must
+  // not take the user out of the section (its go-back entry does that).
   if (event->key() == Qt::Key_Escape && ready_ && navigator_) {
-    if (navigator_->canPop()) {
-      navigator_->pop();
-    } else if (Navigator* app = Navigator::of(this); app && app->canPop()) {
-      app->pop();
-    }
+    if (navigator_->canPop()) navigator_->pop();
     event->accept();
     return;
   }

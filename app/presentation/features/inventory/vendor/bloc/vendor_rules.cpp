@@ -15,8 +15,8 @@ std::vector<VendorModel> filterVendors(const std::vector<VendorModel>& vendors,
   const QString lowered = search.toLower();
   std::vector<VendorModel> shown;
   for (const VendorModel& vendor : vendors)
-    if (lowered.isEmpty() || vendorTextHolds(vendor.name, lowered) ||
-        vendorTextHolds(vendor.code, lowered))
+    if (!vendor.deletedAt && (lowered.isEmpty() || vendorTextHolds(vendor.name, lowered) ||
+                              vendorTextHolds(vendor.code, lowered)))
       shown.push_back(vendor);
   return shown;
 }

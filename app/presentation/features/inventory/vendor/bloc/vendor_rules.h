@@ -14,8 +14,9 @@ namespace zelmora {
 
 inline constexpr int kVendorCodeMaxLength = kMasterDataCodeMaxLength;
 
-// The vendors whose name or code contains `search` in any case, in their order. The search is
-// not trimmed: spaces match only names or codes holding them.
+// The vendors whose name or code contains `search` in any case, in their order; deleted ones
+// never (they cannot be edited or deleted again). The search is not trimmed: spaces match only
+// names or codes holding them.
 std::vector<VendorModel> filterVendors(const std::vector<VendorModel>& vendors,
                                        const QString& search);
 

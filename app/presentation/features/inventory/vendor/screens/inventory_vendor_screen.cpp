@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
+#include <algorithm>
 
 #include "app/common/di/service_locator.h"
 #include "app/i18n/locale_settings.h"
@@ -125,7 +126,9 @@ void InventoryVendorScreen::render() {
   list_->rowsModel()->setRows(makeSharedList(std::move(shown)));
   content_->setVisible(!empty);
   emptyState()->setVisible(empty);
-  if (!vendors || vendors->empty())
+  const bool anyLive = vendors && std::any_of(vendors->begin(), vendors->end(),
+                                              [](const VendorModel& v) { return !v.deletedAt; });
+  if (!anyLive)
     setEmptyTexts(t().inventory().invVendorsNoVendorsYet(), t().inventory().invVendorsAddVendor());
   else
     setEmptyTexts(t().inventory().invVendorsNoVendorsFound(),

@@ -158,6 +158,7 @@ InventoryWarehouseScreen::InventoryWarehouseScreen(InventoryWarehouseScreenDeps 
   placeholders_ = new WarehousePlaceholderRows;
   body()->addWidget(placeholders_, 1);
   body()->addWidget(emptyState(), 1);
+  body()->addWidget(loadErrorView(), 1);
   pagination_ = new PaginationWidget(
       {}, [this](int page) { onPageChanged(page); }, [this](int size) { onPageSizeChanged(size); });
   pagination_->setObjectName(u"warehousePagination"_s);
@@ -191,7 +192,13 @@ QCoro::Task<> InventoryWarehouseScreen::load() {
   // Both requests run together; the load waits for both.
   auto page = deps_.loadPage(filter, pageSize_, (page_ - 1) * pageSize_);
   auto values = deps_.stockValues();
-  WarehouseListResult result = co_await std::move(page);
+  WarehouseListResult result;
+  bool failed = false;
+  try {
+    result = co_await std::move(page);
+  } catch (const std::exception&) {
+    failed = true;  // logged by the repository
+  }
   std::shared_ptr<const WarehouseStockValues> byId;
   try {
     byId =
@@ -206,6 +213,7 @@ QCoro::Task<> InventoryWarehouseScreen::load() {
   total_ = result.total;
   values_ = std::move(byId);
   loading_ = false;
+  failed_ = failed;
   // The last row of the last page went: the last page that still has rows.
   if (warehouses_.empty() && page_ > 1 && total_ > 0) {
     const int last = std::max(1, PaginationWindow::pageCount(total_, pageSize_));
@@ -247,6 +255,7 @@ void InventoryWarehouseScreen::render() {
   list_->setVisible(!loading_ && !empty);
   emptyState()->setVisible(!loading_ && empty);
   summary_->setVisible(!loading_ && !empty);
+  showLoadFailure(!loading_ && failed_);
   if (search_.isEmpty())
     setEmptyTexts(t().inventory().invWarehousesNoWarehousesYet(),
                   t().inventory().invWarehousesAddWarehouse());

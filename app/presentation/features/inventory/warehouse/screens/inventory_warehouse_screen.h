@@ -93,6 +93,7 @@ class InventoryWarehouseScreen : public InventoryListPage {
   int pageSize_ = 10;
   int total_ = 0;
   bool loading_ = false;
+  bool failed_ = false;  // the last page could not be read
   // Only the last load started applies its answer.
   quint64 loadCount_ = 0;
   QString search_;

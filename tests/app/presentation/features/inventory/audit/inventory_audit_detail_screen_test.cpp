@@ -233,9 +233,11 @@ TEST(InventoryAuditDetailScreenTest, RowsTotalsPanelsAndUnitTitles) {
   EXPECT_EQ(rig.text("auditDetailTotalDifference"), formatNumber(-0.5));
   EXPECT_EQ(rig.row(0).panel, (std::array<QString, 4>{u"2.46 Kilogram"_s, u"-- Kilogram"_s,
                                                       u"1.0 Kilogram"_s, u"0.5 Kilogram"_s}));
-  // One measure: its unit's name whatever the code.
-  IngredientQuantityModel single = stockOf(u"S"_s, {{u"box"_s, u"Hộp"_s}});
-  EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"kg"_s}, &single), u"Hộp"_s);
+  // One measure: the line's own unit, never the measure's under another code.
+  IngredientQuantityModel single = stockOf(u"S"_s, {{u"g"_s, u"Gram"_s}});
+  EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"g"_s}, &single), u"Gram"_s);
+  EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"kg"_s}, &single), QString());
+  EXPECT_EQ(auditMeasureUnitTitle({}, &single), u"Gram"_s);
   EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"kg"_s}, nullptr), QString());
 
   // Return and Space expand and collapse; a row without stock does not open.

@@ -290,7 +290,59 @@ TEST(InventoryAuditModifyScreenTest, EditingShowsTheStoredNameAndADeletedWarehou
   }
 }
 
-TEST(InventoryAuditModifyScreenTest, AnotherWarehouseWithCountedLinesAsksFirst) {
+// Another warehouse, or none, drops the counted lines: asked first, and "Cancel" keeps both.
+TEST(InventoryAuditModifyScreenTest, AnotherWarehouseOrNoneWithCountedLinesAsksFirst) {
+  FormRig rig;
+  for (const std::optional<QString>& target :
+       {std::optional<QString>(u"w2"_s), std::optional<QString>()}) {
+    for (const char* button : {"cancelButton", "confirmButton"}) {
+      SCOPED_TRACE(target.value_or(u"none"_s).toStdString() + " " + button);
+      if (rig.holder->warehouseId() != u"w1"_s) rig.chooseWarehouse(u"w1"_s);
+      if (rig.holder->state().selectedIngredientQuantities->empty()) {
+        rig.add(u"SKU-A"_s);
+        rig.count(0, u"3"_s);
+        rig.screen->lines()->flush();
+      }
+      ASSERT_EQ(rig.holder->state().selectedIngredientQuantities->size(), 1u);
+      bool ended = false;
+      auto change = [](FormRig& r, std::optional<QString> id, bool& done) -> QCoro::Task<> {
+        co_await r.screen->onWarehouseChanged(std::move(id));
+        done = true;
+      };
+      QCoro::Task<> task = change(rig, target, ended);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return rig.popup() != nullptr; }, 2000));
+      EXPECT_EQ(rig.popup()->findChild<ThemedLabel*>(u"confirmMessage"_s)->text(),
+                u"Change the warehouse? The counted lines will be removed, since their stock "
+                u"figures belong to the current warehouse."_s);
+      QPointer<BasePopup> popup = rig.popup();
+      rig.press(popup->findChild<ButtonContainer*>(QString::fromLatin1(button)));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 3000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 3000));
+      QCoreApplication::processEvents();
+      if (QString::fromLatin1(button) == u"cancelButton"_s) {
+        EXPECT_EQ(rig.holder->warehouseId(), u"w1"_s);
+        EXPECT_EQ(rig.holder->state().selectedIngredientQuantities->size(), 1u);
+        EXPECT_EQ(rig.holder->state().selectedIngredientQuantities->front().actualQty, 3);
+        EXPECT_EQ(rig.screen->warehouseSelect()->selectedLabel(), u"Kho Trung Tâm"_s);
+      } else {
+        EXPECT_EQ(rig.holder->warehouseId(), target);
+        EXPECT_TRUE(rig.holder->state().selectedIngredientQuantities->empty());
+        const std::size_t stockLines = target ? 1 : 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rig.holder->state().ingredientQuantities->size() == stockLines; }, 2000));
+      }
+    }
+  }
+}
+
+// Escape with lines not saved asks before leaving; without any it leaves at once.
+TEST(InventoryAuditModifyScreenTest, EscapeWithUnsavedLinesAsksBeforeItLeaves) {
+  {
+    FormRig rig;
+    rig.chooseWarehouse(u"w1"_s);
+    QTest::keyClick(rig.screen, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen.isNull(); }, 3000)) << "nothing to lose";
+  }
   FormRig rig;
   rig.chooseWarehouse(u"w1"_s);
   rig.add(u"SKU-A"_s);
@@ -298,30 +350,18 @@ TEST(InventoryAuditModifyScreenTest, AnotherWarehouseWithCountedLinesAsksFirst) 
   rig.screen->lines()->flush();
   for (const char* button : {"cancelButton", "confirmButton"}) {
     SCOPED_TRACE(button);
-    bool ended = false;
-    auto change = [](FormRig& r, bool& done) -> QCoro::Task<> {
-      co_await r.screen->onWarehouseChanged(u"w2"_s);
-      done = true;
-    };
-    QCoro::Task<> task = change(rig, ended);
+    QTest::keyClick(rig.screen, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.popup() != nullptr; }, 2000));
     EXPECT_EQ(rig.popup()->findChild<ThemedLabel*>(u"confirmMessage"_s)->text(),
-              u"Change the warehouse? The counted lines will be removed, since their stock "
-              u"figures belong to the current warehouse."_s);
+              u"Leave the stock take? The counted lines that are not saved will be lost."_s);
     QPointer<BasePopup> popup = rig.popup();
     rig.press(popup->findChild<ButtonContainer*>(QString::fromLatin1(button)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 3000));
-    QCoreApplication::processEvents();
     if (QString::fromLatin1(button) == u"cancelButton"_s) {
-      EXPECT_EQ(rig.holder->warehouseId(), u"w1"_s);
+      ASSERT_FALSE(rig.screen.isNull());
       EXPECT_EQ(rig.holder->state().selectedIngredientQuantities->size(), 1u);
-      EXPECT_EQ(rig.screen->warehouseSelect()->selectedLabel(), u"Kho Trung Tâm"_s);
     } else {
-      EXPECT_EQ(rig.holder->warehouseId(), u"w2"_s);
-      EXPECT_TRUE(rig.holder->state().selectedIngredientQuantities->empty());
-      ASSERT_TRUE(QTest::qWaitFor(
-          [&] { return rig.holder->state().ingredientQuantities->size() == 1; }, 2000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return rig.screen.isNull(); }, 3000));
     }
   }
 }
@@ -354,6 +394,21 @@ TEST(InventoryAuditModifyScreenTest, TheLayoutFollowsTheWidthAndTheSidePanelOpen
   rig.root->resize(960, 640);
   QCoreApplication::processEvents();
   EXPECT_FALSE(rig.screen->isNarrow());
+}
+
+// Typing in the lines' search rebuilds the list under an open editor: the letters stay in the
+// search.
+TEST(InventoryAuditModifyScreenTest, TheLinesSearchKeepsTheFocusWhileTyping) {
+  FormRig rig;
+  rig.chooseWarehouse(u"w1"_s);
+  rig.add(u"SKU-A"_s);
+  rig.add(u"SKU-B"_s);
+  rig.count(0, u"3"_s);
+  QLineEdit* input = rig.screen->linesSearch()->input();
+  input->setFocus();
+  QTest::keyClicks(input, u"sua"_s);
+  EXPECT_EQ(QApplication::focusWidget(), input);
+  EXPECT_EQ(input->text(), u"sua"_s);
 }
 
 TEST(InventoryAuditModifyScreenTest, TheLinesSearchComparesNamesOnlyAndTheBadgeCountsAll) {

@@ -220,12 +220,18 @@ TEST(InventoryDashboardScreen, AlertsTopTenAndRequests) {
   using T = inventory::TransactionTypeEnum;
   DashScreenRig rig;
   InventoryDashboardState s = dashLoaded();
+  // The stock map is keyed by unit code; the first unit of `measureUnits` is the one shown.
   s.alerts = {WarningStockModel{.ingredientName = u"Sữa"_s,
                                 .status = WarningStockStatusEnum::outOfStock,
-                                .inStock = Json{{"kg", 0}}},
+                                .inStock = Json{{"kg", 0}},
+                                .measureUnits = Json{{"kg", "Kg"}}},
               WarningStockModel{.ingredientName = u"Đường"_s,
                                 .status = WarningStockStatusEnum::warningStock,
-                                .inStock = Json{{"amountEnd", 1.5}}}};
+                                .inStock = Json{{"g", 1500}, {"kg", 1.5}},
+                                .measureUnits = Json{{"kg", "Kg"}, {"g", "Gram"}}},
+              WarningStockModel{.ingredientName = u"Đá"_s,
+                                .status = WarningStockStatusEnum::warningStock,
+                                .inStock = Json{{"amountEnd", 7}}}};
   s.topIngredients = {{u"m-1"_s, u"Cà phê hạt"_s, 10, 40, 2.5},
                       {u"m-2"_s, u""_s, 5, 10, 1},
                       {u"m-3"_s, u"Đá"_s, 0, 0, 0}};
@@ -238,11 +244,11 @@ TEST(InventoryDashboardScreen, AlertsTopTenAndRequests) {
     return out;
   };
   EXPECT_EQ(texts(rig.screen->alertsCard(), u"alertLeft"_s),
-            (QStringList{u"0 left"_s, u"1.5 left"_s}));
+            (QStringList{u"0 Kg left"_s, u"1.50 Kg left"_s, u"0 left"_s}));
   EXPECT_EQ(texts(rig.screen->alertsCard(), u"alertChip"_s),
-            (QStringList{u"outOfStock"_s, u"warningStock"_s}));
+            (QStringList{u"outOfStock"_s, u"warningStock"_s, u"warningStock"_s}));
   const auto dots = rig.named<QWidget>(rig.screen->alertsCard(), u"alertDot"_s);
-  ASSERT_EQ(dots.size(), 2u);
+  ASSERT_EQ(dots.size(), 3u);
   const auto centre = [](QWidget* w) {
     return w->grab().toImage().pixel(w->width() / 2, w->height() / 2);
   };

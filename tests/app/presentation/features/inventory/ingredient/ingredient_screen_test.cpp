@@ -3,6 +3,8 @@
 // rows with their chips and controls, keyboard, contrast and pictures.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -66,10 +68,12 @@ class ShopMaterials final : public IngredientRepository {
   std::deque<zelmora_test::CoroGate*> gates;
   QStringList deletes;
   bool deleteAnswer = true;
+  bool failLoads = false;
 
   QCoro::Task<IngredientListModel> getIngredients(int limit, int start,
                                                   std::optional<QString> filter) override {
     loads.push_back({limit, start, filter});
+    if (failLoads) throw std::runtime_error("inventory service down");
     zelmora_test::CoroGate* gate = nullptr;
     if (!gates.empty()) {
       gate = gates.front();
@@ -176,6 +180,20 @@ class ScreenRig : public inventory_page_test::InventoryPageRig {
 };
 
 using Load = ShopMaterials::Load;
+
+TEST(IngredientScreenTest, AFailedLoadShowsTheErrorViewAndRetryLoadsAgain) {
+  ScreenRig rig(3);
+  rig.shop->failLoads = true;
+  rig.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->loadErrorView()->isVisible(); }, 2000));
+  EXPECT_FALSE(rig.screen->emptyState()->isVisible()) << "a failure is not an empty shop";
+  rig.shop->failLoads = false;
+  rig.click(rig.screen->retryButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shownRows() == 3; }, 2000));
+  EXPECT_EQ(rig.shop->loads.size(), 2u);
+  EXPECT_FALSE(rig.screen->loadErrorView()->isVisible());
+  EXPECT_EQ(rig.count(), u"3 ingredients"_s);
+}
 
 TEST(IngredientScreenTest, CountLinePagingAndEmptyStates) {
   {

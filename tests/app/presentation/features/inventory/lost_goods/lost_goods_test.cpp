@@ -196,16 +196,18 @@ TEST(LostGoodsHolderTest, PagesAndFilters) {
          EXPECT_EQ(r.lost->queries.back().filter, u"bo "_s) << "as typed";
          EXPECT_EQ(r.lost->queries.back().warehouseId, u"w2"_s);
        }},
-      {"a thrown read leaves the state and answers its text",
+      {"a thrown read keeps the rows, marks the failure and answers its text",
        [](HolderRig& r) {
          r.lost->fill(3);
          r.load(1);
-         const LostGoodsState before = r.holder->state();
+         LostGoodsState failed = r.holder->state();
+         failed.loadFailed = true;
          r.lost->failWith = "server down";
          EXPECT_EQ(r.load(1, [] { return std::optional<QString>(u"x"_s); }), u"server down"_s);
-         EXPECT_TRUE(r.holder->state() == before);
+         EXPECT_TRUE(r.holder->state() == failed);
          r.lost->failWith = nullptr;
          EXPECT_EQ(r.load(1), std::nullopt) << "answered on success too";
+         EXPECT_FALSE(r.holder->state().loadFailed);
        }},
       {"a page answered after a newer load started is not applied",
        [](HolderRig& r) {
@@ -592,6 +594,21 @@ TEST(LostGoodsScreenTest, TheEndInViewLoadsTheNextPagesAndAPullPageOne) {
   EXPECT_EQ(rig.screen->model()->rowCount(), 10) << "the rows stay";
 }
 
+// A first page that could not be read is said so, with a retry; rows already shown stay.
+TEST(LostGoodsScreenTest, AFailedFirstLoadShowsTheErrorViewAndRetryLoadsAgain) {
+  LostScreenRig rig;
+  rig.data.lost->fill(3);
+  rig.data.lost->failWith = "offline";
+  rig.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->loadErrorView()->isVisible(); }, 2000));
+  EXPECT_FALSE(rig.screen->refresher()->isVisible());
+  rig.data.lost->failWith = nullptr;
+  rig.tap(rig.screen->findChild<QWidget*>(u"lostGoodsRetry"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->model()->rowCount() == 3; }, 2000));
+  EXPECT_FALSE(rig.screen->loadErrorView()->isVisible());
+  EXPECT_TRUE(rig.screen->refresher()->isVisible());
+}
+
 TEST(LostGoodsScreenTest, RowTexts) {
   ScopedTimeZone zone("Asia/Ho_Chi_Minh");
   LostReportModel gone = reportOf(u"g"_s, u"Bơ"_s, 2.5);
@@ -678,6 +695,47 @@ TEST(LostGoodsScreenTest, TheMovementSheetShowsItsCellsOrStaysEmpty) {
   EXPECT_TRUE(sheet->values().isEmpty());
   EXPECT_EQ(sheet->closeButton(), nullptr);
   EXPECT_FALSE(sheet->loaderVisible());
+}
+
+// The movement sheet stays inside the window at both edge sizes, at most 70 % of its height,
+// and scrolls what does not fit.
+TEST(LostGoodsScreenTest, TheMovementSheetFitsTheWindowAndScrolls) {
+  for (const QSize size : {QSize(1360, 839), QSize(960, 640)}) {
+    SCOPED_TRACE(size.height());
+    LostScreenRig rig(size);
+    rig.data.lost->reports = {reportOf(u"r1"_s, u"Sữa tươi"_s, 2)};
+    TransactionModel movement{.createdAt = DateTime::parse("2026-03-02T08:30:00Z"),
+                              .code = u"LOST-0001"_s,
+                              .transactionType = u"lost_item"_s};
+    movement.ingredients = {{.requestQuantity = 2}};
+    rig.data.lost->transactions[u"r1"_s] = movement;
+    rig.show();
+    rig.tapAt(rig.screen->list()->viewport(),
+              rig.screen->list()->visualRect(rig.screen->model()->index(0)).center());
+    LostGoodsTransactionWidget* sheet = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet = rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->values().isEmpty(); }, 3000));
+    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+    rig.settle();
+    QWidget* frame = rig.root->findChild<QWidget*>(u"sheet"_s);
+    ASSERT_NE(frame, nullptr);
+    const QRect box = frame->geometry();
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), size.height() - 1) << "the sheet ends inside the window";
+    EXPECT_LE(box.height(), 0.7 * size.height() + 1) << "at most 70 % of the height";
+    auto* scroll = sheet->findChild<QScrollArea*>(u"lostTransactionScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isAncestorOf(sheet->closeButton()));
+    // Content taller than the room scrolls to its close button.
+    scroll->widget()->setMinimumHeight(2 * size.height());
+    rig.settle();
+    EXPECT_LE(frame->geometry().bottom(), size.height() - 1);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->ensureWidgetVisible(sheet->closeButton());
+    rig.settle();
+    EXPECT_TRUE(sheet->closeButton()->visibleRegion().boundingRect().height() > 0);
+  }
 }
 
 TEST(LostGoodsScreenTest, AMakeUpIsCheckedAgainstTheLostQuantityAndSentWithTheReportsRatio) {

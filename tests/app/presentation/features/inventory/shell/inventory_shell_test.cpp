@@ -397,7 +397,7 @@ TEST(InventoryShellTest, KeyboardWalksToggleSidebarAndPageAndEscapeStepsBack) {
       payment_test::WidgetRig::tabWalk(toggle->tapArea(), static_cast<int>(expected.size()) - 1);
   EXPECT_EQ(walked, expected);
 
-  // Return on an entry opens it; Escape pops the section's navigator, then leaves it.
+  // Return on an entry opens it; Escape pops the section's navigator and never leaves it.
   rig.menu()->item(InventoryMenu::vendors)->setFocus(Qt::TabFocusReason);
   QTest::keyClick(rig.menu()->item(InventoryMenu::vendors), Qt::Key_Return);
   rig.flush();
@@ -410,7 +410,8 @@ TEST(InventoryShellTest, KeyboardWalksToggleSidebarAndPageAndEscapeStepsBack) {
   EXPECT_EQ(rig.screen->pageNavigator()->depth(), 1);
   QTest::keyClick(rig.screen, Qt::Key_Escape);
   rig.flush();
-  EXPECT_FALSE(rig.screen);
+  ASSERT_TRUE(rig.screen);
+  EXPECT_EQ(rig.screen->pageNavigator()->depth(), 1);
 }
 
 TEST(InventoryShellTest, TheSidebarToggleFlipsTheNearestNotifierAndIsHiddenWithout) {

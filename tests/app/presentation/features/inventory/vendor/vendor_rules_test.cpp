@@ -19,10 +19,12 @@ VendorModel vendorNamed(const char* id, const char* name, const char* code) {
   return v;
 }
 
-TEST(VendorRulesTest, TheSearchMatchesNameOrCodeInAnyCaseAndKeepsTheOrder) {
-  const std::vector<VendorModel> vendors = {
+TEST(VendorRulesTest, TheSearchMatchesNameOrCodeInAnyCaseKeepsTheOrderAndSkipsDeleted) {
+  std::vector<VendorModel> vendors = {
       vendorNamed("v1", "Công ty Sữa", "NCC-01"), vendorNamed("v2", "Rau Đà Lạt", nullptr),
-      vendorNamed("v3", nullptr, "ncc 02"), vendorNamed("v4", "Trà Ô Long", "TRA")};
+      vendorNamed("v3", nullptr, "ncc 02"), vendorNamed("v4", "Trà Ô Long", "TRA"),
+      vendorNamed("gone", "Sữa cũ", "NCC-09")};
+  vendors.back().deletedAt = u"2026-01-02T03:04:05.000Z"_s;
   struct Case {
     QString search;
     QStringList ids;

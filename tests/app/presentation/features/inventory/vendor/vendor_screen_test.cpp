@@ -192,10 +192,16 @@ TEST(VendorScreenTest, TheSearchFiltersOnTheDeviceWithItsCountAndEmptyStates) {
   rig.wait(1);
   EXPECT_EQ(rig.screen->searchText(), u"s"_s);
   EXPECT_EQ(rig.shop->loads, 1);
-  // No vendors at all.
+  // A deleted vendor is neither listed nor counted; with only deleted ones there are none.
   rig.search(QString());
-  rig.shop->vendors.clear();
+  for (VendorModel& v : rig.shop->vendors)
+    if (v.id != u"v1"_s) v.deletedAt = u"2026-01-02T03:04:05.000Z"_s;
   rig.screen->loadData();
+  EXPECT_EQ(rig.shownIds(), (QStringList{u"v1"_s}));
+  EXPECT_EQ(rig.screen->summaryCount()->text(), u"1"_s);
+  rig.shop->vendors.erase(rig.shop->vendors.begin());
+  rig.screen->loadData();
+  EXPECT_TRUE(rig.screen->emptyState()->isVisible());
   EXPECT_EQ(rig.screen->emptyText()->text(), u"No vendors yet"_s);
   EXPECT_EQ(rig.screen->emptyHint()->text(), u"Add Vendor"_s);
 }

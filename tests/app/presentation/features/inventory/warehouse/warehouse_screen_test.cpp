@@ -139,7 +139,10 @@ class WarehouseRig : public inventory_page_test::InventoryPageRig {
   InventoryWarehouseScreen* open() {
     return screen = openPage(new InventoryWarehouseScreen(
                {.loadPage = [this](std::optional<QString> filter, int limit,
-                                   int start) { return shop->getWarehouses(filter, limit, start); },
+                                   int start) -> QCoro::Task<WarehouseListResult> {
+                  if (failLoads) throw std::runtime_error("inventory service down");
+                  co_return co_await shop->getWarehouses(filter, limit, start);
+                },
                 .stockValues = [this] { return shop->stockValues(); },
                 .makeDetail = [this] { return std::make_shared<WarehouseDetailCubit>(shop); },
                 .timers = timers}));
@@ -164,7 +167,22 @@ class WarehouseRig : public inventory_page_test::InventoryPageRig {
   std::shared_ptr<ShopWarehouses> shop = std::make_shared<ShopWarehouses>();
   InventoryWarehouseScreen* screen = nullptr;
   zelmora_test::CoroGate saveGate;
+  bool failLoads = false;
 };
+
+TEST(WarehouseScreenTest, AFailedLoadShowsTheErrorViewAndRetryLoadsAgain) {
+  WarehouseRig rig(3);
+  rig.failLoads = true;
+  rig.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->loadErrorView()->isVisible(); }, 2000));
+  EXPECT_FALSE(rig.screen->emptyState()->isVisible()) << "a failure is not an empty shop";
+  EXPECT_EQ(rig.screen->loadErrorView()->objectName(), u"warehouseLoadError"_s);
+  rig.failLoads = false;
+  rig.click(rig.screen->retryButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shownIds().size() == 3; }, 2000));
+  EXPECT_FALSE(rig.screen->loadErrorView()->isVisible());
+  EXPECT_FALSE(rig.screen->emptyState()->isVisible());
+}
 
 TEST(WarehouseScreenTest, CompactFiguresAndQuantities) {
   struct Case {
