@@ -1,7 +1,8 @@
 // The sample café's 40-line receipt drawn to a 576-dot image by the receipt renderer: the first
 // render after start and warm renders (median), beside two peers in the same run (the same page
-// grabbed from a web view, the same HTML painted by QTextDocument), and the memory of the
-// program and its browser processes before and after 100 renders.
+// grabbed from a web view, the same HTML painted by QTextDocument), with the renderer's window
+// never shown, shown and minimised, and the memory of the program and its browser processes
+// before and after 100 renders.
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double first = renderMs(html);
+  // The renderer's window never shown (its page hidden); the shown and minimised runs come
+  // after the memory run.
   std::vector<double> warm;
   for (int i = 0; i < 20; ++i) warm.push_back(renderMs(html));
 
@@ -166,8 +169,29 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kRenders; ++i) renderMs(html);
   const double after = residentMb();
 
+  window.resize(800, 600);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "the window was not shown\n");
+  std::vector<double> shown;
+  for (int i = 0; i < 20; ++i) shown.push_back(renderMs(html));
+  window.showMinimized();
+  QTest::qWait(50);
+  std::vector<double> minimised;
+  for (int i = 0; i < 20; ++i) minimised.push_back(renderMs(html));
+  // Hidden after it was shown: the page stops drawing frames.
+  window.hide();
+  QTest::qWait(50);
+  std::vector<double> hiddenAgain;
+  for (int i = 0; i < 3; ++i) hiddenAgain.push_back(renderMs(html));
+
   std::printf("first render %.0f ms (target < 3000); warm median %.0f ms (target < 500)\n", first,
               median(warm));
+  std::printf(
+      "warm median: window shown %.0f ms, minimised %.0f ms (%.2fx shown), never shown %.0f ms "
+      "(%.2fx shown), hidden after shown %.0f ms (%.2fx shown); the grab peer %.2fx shown\n",
+      median(shown), median(minimised), median(minimised) / median(shown), median(warm),
+      median(warm) / median(shown), median(hiddenAgain), median(hiddenAgain) / median(shown),
+      median(grabs) / median(shown));
   std::printf("peers: web view load + grab() median %.0f ms; QTextDocument paint median %.1f ms\n",
               median(grabs), median(documents));
   std::printf(

@@ -17,6 +17,13 @@ inline void prepareEmbeddedBrowser() {
   // No GPU to draw with off screen.
   if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !flags.contains("--disable-gpu"))
     flags += " --disable-gpu";
+  // The receipt renderer's page lives in the main window: minimised or hidden, the browser
+  // would run its timers once a second and lower its process, and a receipt would take a
+  // second instead of a fraction.
+  for (const char* flag :
+       {"--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+        "--disable-backgrounding-occluded-windows"})
+    if (!flags.contains(flag)) flags += QByteArray(" ") + flag;
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -11,6 +11,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/common/utils/clock.h"
 #include "app/presentation/theme/scale.h"
@@ -39,13 +40,41 @@ TableCardLayout TablePlanCard::cardLayout() const {
     layout_ = TableCardPainter::layout(table_, {.isVisualize = true}, size(), at);
     layoutSize_ = size();
     layoutMinute_ = minute;
+    ++layoutVersion_;
   }
   return *layout_;
 }
 
 void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   cardLayout();  // brings the kept layout up to date; its texts stay shaped across paints
-  TableCardPainter::paint(*painter, QRectF(QPointF(0, 0), size()), *layout_);
+  const QRectF local(QPointF(0, 0), size());
+  const QTransform world = painter->worldTransform();
+  const QPointF whole(std::floor(world.dx()), std::floor(world.dy()));
+  const QTransform rest = world * QTransform::fromTranslate(-whole.x(), -whole.y());
+  const double ratio = painter->device()->devicePixelRatioF();
+  if (image_.isNull() || imageVersion_ != layoutVersion_ || imageTransform_ != rest ||
+      imageRatio_ != ratio) {
+    // The antialiased edge reaches half a pixel past the frame.
+    const QRect pixels = (rest * QTransform::fromScale(ratio, ratio))
+                             .mapRect(local)
+                             .adjusted(-1, -1, 1, 1)
+                             .toAlignedRect();
+    image_ = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    image_.setDevicePixelRatio(ratio);
+    imageOrigin_ = QPointF(pixels.topLeft()) / ratio;
+    QPainter p(&image_);
+    p.setRenderHints(painter->renderHints());
+    p.setTransform(rest * QTransform::fromTranslate(-imageOrigin_.x(), -imageOrigin_.y()));
+    TableCardPainter::paint(p, local, *layout_);
+    imageTransform_ = rest;
+    imageRatio_ = ratio;
+    imageVersion_ = layoutVersion_;
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform::fromTranslate(whole.x(), whole.y()));
+  painter->drawImage(imageOrigin_, image_);
+  painter->restore();
 }
 
 QPainterPath TablePlanCard::shape() const {

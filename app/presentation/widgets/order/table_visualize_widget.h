@@ -12,6 +12,8 @@
 // order of their centres, and Return opens the focused one.
 
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtGui/QTransform>
 #include <QtWidgets/QGraphicsWidget>
 #include <QtWidgets/QScrollArea>
 
@@ -57,6 +59,14 @@ class TablePlanCard : public QGraphicsWidget {
   mutable std::optional<TableCardLayout> layout_;
   mutable QSizeF layoutSize_;
   mutable qint64 layoutMinute_ = 0;
+  mutable quint64 layoutVersion_ = 0;
+  // The card painted once at the device's scale and angle; later paints blit it. The
+  // transform is the painter's without its whole-pixel offset, so a scroll keeps the image.
+  QImage image_;
+  QTransform imageTransform_;
+  QPointF imageOrigin_;
+  double imageRatio_ = 0;
+  quint64 imageVersion_ = 0;
 };
 
 class TableVisualizeWidget : public QScrollArea {

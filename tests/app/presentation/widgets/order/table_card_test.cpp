@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QGraphicsPathItem>
 #include <QtWidgets/QGraphicsScene>
@@ -455,6 +456,54 @@ TEST(TableVisualizeTest, NewListsAreBroughtInTableByTable) {
   EXPECT_EQ(rig.order(), (std::vector<QString>{u"a"_s, u"e"_s, u"d"_s}));
   EXPECT_EQ(rig.plan.cardOf(u"a"_s)->cardLayout().text(u"status"_s), u"Serving"_s);
   EXPECT_EQ(rig.plan.cardOf(u"b"_s), nullptr);
+}
+
+// A plan card paints from a kept image: it must show what the painter would draw now, after
+// the minute turns and after a resize, at a fractional offset and under a turn.
+TEST(TableVisualizeTest, AKeptCardImageFollowsTheMinuteAndTheSize) {
+  ScopedFixedClock clock(kNow.microsecondsSinceEpoch());
+  TableInfo seated = placed("a", 0.1, 0.1, 0.2, 0.3);
+  seated.status = TableStatusEnum::occupied;
+  seated.seatTime = ago(59);
+  seated.totalItems = 4;
+  PlanRig rig(makeSharedList<TableInfo>({seated}));
+  ASSERT_TRUE(rig.filled(1));
+  TablePlanCard* card = rig.plan.cardOf(u"a"_s);
+  ASSERT_NE(card, nullptr);
+  const auto painted = [&](double angle) {
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(100.5, 60.25);
+    p.rotate(angle);
+    card->paint(&p, nullptr, nullptr);
+    return image;
+  };
+  const auto direct = [&](double angle) {
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(100.5, 60.25);
+    p.rotate(angle);
+    TableCardPainter::paint(p, QRectF(QPointF(0, 0), card->size()), card->cardLayout());
+    return image;
+  };
+  const QImage first = painted(15);
+  EXPECT_EQ(first, direct(15));
+  EXPECT_EQ(painted(15), first) << "a repaint draws the same";
+
+  clock->advance(60'000'000);
+  ASSERT_EQ(card->cardLayout().text(u"seatTime"_s), u"00:01"_s);
+  const QImage later = painted(15);
+  EXPECT_NE(later, first) << "the seat time moved on";
+  EXPECT_EQ(later, direct(15));
+
+  rig.plan.resize(700, 800);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(painted(15), direct(15)) << "the new size";
+  EXPECT_EQ(painted(0), direct(0)) << "the new angle";
 }
 
 TEST(TableVisualizeTest, AListBeforeTheStartPassDrawsEachTableOnce) {

@@ -34,6 +34,16 @@ struct SearchIndex {
   std::vector<std::uint32_t> byName;
   std::vector<std::uint32_t> nameRank;
   QHash<QString, std::vector<std::uint32_t>> rowsById;
+  // The rows of the last category chosen over this list, in the order a filter shows them
+  // (its priorities, then the name walk); the text does not change them, so a keystroke reuses
+  // them.
+  struct InCategory {
+    Category category;
+    std::optional<QString> shopId;
+    Sort sort = Sort::asc;
+    std::vector<std::uint32_t> rows;
+  };
+  mutable std::shared_ptr<const InCategory> inCategory;
 
   QStringView nameKey(std::uint32_t row) const {
     return {text.data() + keyStart[row], qsizetype(skuStart[row] - keyStart[row])};
@@ -103,6 +113,62 @@ std::optional<double> asRank(std::optional<std::int64_t> priority) {
   return static_cast<double>(*priority);
 }
 
+// Calls `f` with the rows in name order (equal names in list order either way): descending
+// walks the groups of equal names from the end.
+template <typename F>
+void walkByName(const SearchIndex& index, Sort sort, F&& f) {
+  const std::vector<std::uint32_t>& byName = index.byName;
+  if (sort != Sort::desc) {
+    for (std::uint32_t row : byName) f(row);
+    return;
+  }
+  for (std::size_t end = byName.size(); end > 0;) {
+    std::size_t begin = end - 1;
+    while (begin > 0 && index.nameRank[byName[begin - 1]] == index.nameRank[byName[end - 1]])
+      --begin;
+    for (std::size_t i = begin; i < end; ++i) f(byName[i]);
+    end = begin;
+  }
+}
+
+// The category's rows in the name walk, stably ordered by their priority in it; filtering this
+// order keeps the order a filtered walk sorted afterwards would have.
+const std::vector<std::uint32_t>& categoryRows(const SearchIndex& index,
+                                               const std::vector<Product>& products,
+                                               const Category& category, Sort sort,
+                                               const PriceSession& session) {
+  if (const auto& kept = index.inCategory;
+      kept && kept->sort == sort && kept->shopId == session.shopId && kept->category == category)
+    return kept->rows;
+  std::vector<bool> member(products.size());
+  for (const QString& id : category.itemIds)
+    if (const auto rows = index.rowsById.constFind(id); rows != index.rowsById.cend())
+      for (std::uint32_t row : *rows) member[row] = true;
+  struct Ranked {
+    double priority;
+    std::uint32_t row;
+  };
+  std::vector<Ranked> ranked;
+  walkByName(index, sort, [&](std::uint32_t row) {
+    if (member[row])
+      ranked.push_back({asRank(ProductExt::productPriority(products[row], category.id, session))
+                            .value_or(std::numeric_limits<double>::infinity()),
+                        row});
+  });
+  const bool desc = sort == Sort::desc;
+  std::stable_sort(ranked.begin(), ranked.end(), [desc](const Ranked& a, const Ranked& b) {
+    return desc ? b.priority < a.priority : a.priority < b.priority;
+  });
+  auto next = std::make_shared<SearchIndex::InCategory>();
+  next->category = category;
+  next->shopId = session.shopId;
+  next->sort = sort;
+  next->rows.reserve(ranked.size());
+  for (const Ranked& r : ranked) next->rows.push_back(r.row);
+  index.inCategory = next;
+  return next->rows;
+}
+
 // By the point-of-sale priority for the shop (none last), then by lower-cased name.
 std::vector<Category> sortCategories(std::vector<Category> categories,
                                      const PriceSession& session) {
@@ -164,54 +230,18 @@ FilteredProducts ProductStateExt::filterProducts(const ProductState& state,
   const auto index = indexFor(state.products);
   const QString key = searchKey(state.filter);
 
-  std::vector<bool> inCategory;
-  if (state.category) {
-    inCategory.resize(products.size());
-    for (const QString& id : state.category->itemIds)
-      if (const auto rows = index->rowsById.constFind(id); rows != index->rowsById.cend())
-        for (std::uint32_t row : *rows) inCategory[row] = true;
-  }
   const auto keep = [&](std::uint32_t row) {
-    if (state.category && !inCategory[row]) return false;
     if (!key.isEmpty() && !index->matches(row, key)) return false;
     return ProductExt::isValidProduct(products[row], session);
   };
-
-  // Walked in name order (equal names in list order either way), so only a category's
-  // priorities are left to sort.
   std::vector<std::uint32_t> kept;
-  const std::vector<std::uint32_t>& byName = index->byName;
-  if (state.sort == Sort::desc) {
-    for (std::size_t end = byName.size(); end > 0;) {
-      std::size_t begin = end - 1;
-      while (begin > 0 && index->nameRank[byName[begin - 1]] == index->nameRank[byName[end - 1]])
-        --begin;
-      for (std::size_t i = begin; i < end; ++i)
-        if (keep(byName[i])) kept.push_back(byName[i]);
-      end = begin;
-    }
-  } else {
-    for (std::uint32_t row : byName)
-      if (keep(row)) kept.push_back(row);
-  }
-
   if (state.category) {
-    struct Ranked {
-      double priority;
-      std::uint32_t row;
-    };
-    std::vector<Ranked> ranked;
-    ranked.reserve(kept.size());
-    for (std::uint32_t row : kept)
-      ranked.push_back(
-          {asRank(ProductExt::productPriority(products[row], state.category->id, session))
-               .value_or(std::numeric_limits<double>::infinity()),
-           row});
-    const bool desc = state.sort == Sort::desc;
-    std::stable_sort(ranked.begin(), ranked.end(), [desc](const Ranked& a, const Ranked& b) {
-      return desc ? b.priority < a.priority : a.priority < b.priority;
+    for (std::uint32_t row : categoryRows(*index, products, *state.category, state.sort, session))
+      if (keep(row)) kept.push_back(row);
+  } else {
+    walkByName(*index, state.sort, [&](std::uint32_t row) {
+      if (keep(row)) kept.push_back(row);
     });
-    for (std::size_t i = 0; i < ranked.size(); ++i) kept[i] = ranked[i].row;
   }
 
   auto result = std::make_shared<const ProductRows>(state.products, std::move(kept));
