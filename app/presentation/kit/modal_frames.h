@@ -188,6 +188,8 @@ struct SheetOptions {
   // In the phone layout, the sheet's height (it wins over the limits above) and a content taller
   // than it scrolls; ignored on the desktop.
   std::optional<PhoneSheetHeight> phoneHeight;
+  // The top-level navigator, or the nearest one (a phone flow's own), as each sheet says.
+  bool useRootNavigator = true;
 };
 
 class BaseBottomSheet : public ModalFrame {
@@ -196,11 +198,13 @@ class BaseBottomSheet : public ModalFrame {
  public:
   BaseBottomSheet(QWidget* content, SheetOptions options, QWidget* parent = nullptr);
 
-  // Opens `content` (owned from now on) as a sheet over the root navigator of `context`.
+  // Opens `content` (owned from now on) as a sheet over the root or the nearest navigator of
+  // `context`.
   template <typename T>
   static QCoro::Task<std::optional<T>> show(QWidget* context, QWidget* content,
                                             SheetOptions options = {}) {
-    Navigator* navigator = rootNavigatorOf(context);
+    Navigator* navigator =
+        options.useRootNavigator ? rootNavigatorOf(context) : Navigator::of(context);
     if (!navigator) {
       delete content;
       delete options.titleWidget;

@@ -117,7 +117,7 @@ TEST_F(ModalFramesTest, SheetOpenedFromNestedNavigatorReturnsItsResultToTheCalle
   options.title = QStringLiteral("Split payment");
   options.routeSettings.name = QStringLiteral("splitPayment");
   auto result = zelmora_test::start(BaseBottomSheet::show<QString>(innerPage, content, options));
-  // Sheets always open on the root navigator, over the page that holds the nested one.
+  // Sheets open on the root navigator by default, over the page that holds the nested one.
   EXPECT_EQ(root->depth(), 2);
   EXPECT_EQ(inner->depth(), 1);
   EXPECT_EQ(root->top()->settings().name, "splitPayment");
@@ -136,6 +136,18 @@ TEST_F(ModalFramesTest, SheetOpenedFromNestedNavigatorReturnsItsResultToTheCalle
   clickInkwell(sheet->closeButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed->done; }, 2000));
   EXPECT_EQ(closed->get(), std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root->depth() == 1; }, 2000));
+
+  // A sheet asked for on the nearest navigator opens inside the nested one.
+  options.useRootNavigator = false;
+  auto nearest =
+      zelmora_test::start(BaseBottomSheet::show<QString>(innerPage, new QWidget, options));
+  EXPECT_EQ(root->depth(), 1);
+  ASSERT_EQ(inner->depth(), 2);
+  EXPECT_EQ(inner->top()->settings().name, "splitPayment");
+  inner->pop(QStringLiteral("inside"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nearest->done; }, 2000));
+  EXPECT_EQ(nearest->get(), std::optional<QString>(QStringLiteral("inside")));
 }
 
 enum class Gesture { barrierTap, escape, dragDown };
