@@ -6,10 +6,13 @@
 
 #include "app/common/di/app_handler.h"
 #include "app/presentation/app/window_setup.h"
+#include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/widgets/order/table_content_item_widget.h"
+#include "app/presentation/widgets/order/table_item_basic_widget.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 
 namespace zelmora {
@@ -41,6 +44,13 @@ TEST(CompactLayoutTest, EveryReaderFollowsTheOneFlag) {
     ButtonContainer button(QStringLiteral("Pay"), [] {});
     EXPECT_EQ(button.sizeHint().height(), c.buttonHeight);
     EXPECT_EQ(BasePopup::defaultPadding().left(), c.sheetPadding);
+
+    TableInfo table;
+    table.id = QStringLiteral("t1");
+    TableItemBasicWidget card(table, {},
+                              std::make_shared<SelectTableCubit>(std::nullopt, std::nullopt),
+                              std::make_shared<TableCubit>(nullptr));
+    EXPECT_EQ(card.card()->options().isMobile, c.compact) << "the table card's phone form";
 
     EXPECT_EQ(openingWindowSize({1920, 1040}), c.window);
     EXPECT_EQ(minimumWindowSize(), c.minimum);
