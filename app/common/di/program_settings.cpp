@@ -34,8 +34,16 @@ ProgramSettings ProgramSettings::fromArguments(const QStringList& arguments,
   ProgramSettings settings;
   const QString portOption = QString::fromLatin1(kRelayPortOption);
   const QString addressOption = QString::fromLatin1(kRelayAddressOption);
+  const QString compactOption = QString::fromLatin1(kCompactOption);
+  const QString compactJoined = compactOption + QLatin1Char('=');
+  bool compactRefused = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
-    if (const auto port = valueOf(arguments, i, portOption)) {
+    if (arguments[i] == compactOption) {
+      settings.compact = true;
+    } else if (arguments[i].startsWith(compactJoined)) {
+      compactRefused = true;
+      if (rejected) *rejected << arguments[i];
+    } else if (const auto port = valueOf(arguments, i, portOption)) {
       bool number = false;
       const uint value = port->first.toUInt(&number);
       if (number && value >= 1 && value <= 65535) {
@@ -53,6 +61,7 @@ ProgramSettings ProgramSettings::fromArguments(const QStringList& arguments,
       }
     }
   }
+  if (compactRefused) settings.compact = false;
   return settings;
 }
 

@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include <QtCore/QPointer>
+#include "app/common/di/app_handler.h"
 #include "app/common/di/app_start_up.h"
 #include "app/common/di/app_utils_context.h"
 #include "app/common/di/service_locator.h"
@@ -187,12 +188,16 @@ int zelmoraAppMain(int argc, const char* const* argv, platform::BinaryMessenger*
   QStringList rejected;
   const auto settings = zelmora::ProgramSettings::fromArguments(args, &rejected);
   for (const QString& given : rejected) {
-    const bool address =
-        given.startsWith(QLatin1String(zelmora::ProgramSettings::kRelayAddressOption));
-    zelmora::logger().w(QStringLiteral("[APP] ignored \"%1\": %2")
-                            .arg(given, address ? QStringLiteral("not one IPv4 address")
-                                                : QStringLiteral("not a port from 1 to 65535")));
+    QString reason = QStringLiteral("not a port from 1 to 65535");
+    if (given.startsWith(QLatin1String(zelmora::ProgramSettings::kRelayAddressOption)))
+      reason = QStringLiteral("not one IPv4 address");
+    else if (given.startsWith(QLatin1String(zelmora::ProgramSettings::kCompactOption)))
+      reason = QStringLiteral("takes no value");
+    zelmora::logger().w(QStringLiteral("[APP] ignored \"%1\": %2").arg(given, reason));
   }
+  // Once for the run, before the scale, the theme and the root read it.
+  zelmora::AppHandler::instance().decideLayout(settings.compact);
+  if (settings.compact) zelmora::logger().i(QStringLiteral("[APP] phone layout"));
   // Before anything runs: the shared helpers (image addresses, money, texts) read it.
   zelmora::AppUtilsContext::install();
   // Step 3: from here on errors that nothing else catches are logged.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/logger.h"
 
 namespace zelmora {
@@ -30,6 +31,15 @@ QSize desktopWindowSize(QSize available) {
           std::clamp(kDesktopWindowSize.height(), 0, std::max(0, available.height()))};
 }
 
+QSize openingWindowSize(QSize available) {
+  if (!AppHandler::instance().isSmallDevice()) return desktopWindowSize(available);
+  return kCompactWindowSize.boundedTo(available).expandedTo(QSize(0, 0));
+}
+
+QSize minimumWindowSize() {
+  return AppHandler::instance().isSmallDevice() ? kCompactMinimumWindowSize : kMinimumWindowSize;
+}
+
 WindowPlacement placeInArea(QRect area, QMargins frame, QSize wanted) {
   const int frameWidth = frame.left() + frame.right();
   const int frameHeight = frame.top() + frame.bottom();
@@ -37,7 +47,7 @@ WindowPlacement placeInArea(QRect area, QMargins frame, QSize wanted) {
                    std::max(0, area.height() - frameHeight));
   WindowPlacement placement;
   placement.size = wanted.boundedTo(room).expandedTo(QSize(0, 0));
-  placement.minimum = kMinimumWindowSize.boundedTo(room);
+  placement.minimum = minimumWindowSize().boundedTo(room);
   QRect frameRect(QPoint(0, 0), QSize(placement.size.width() + frameWidth,
                                       placement.size.height() + frameHeight));
   frameRect.moveCenter(area.center());
@@ -140,9 +150,9 @@ void bootstrapWindow(QWidget* window) {
     const int primary = int(screens.indexOf(QGuiApplication::primaryScreen()));
     const int chosen = displayUnderCursor(displays, primary, QCursor::pos());
     window->setWindowState(Qt::WindowNoState);
-    window->setMinimumSize(kMinimumWindowSize);
+    window->setMinimumSize(minimumWindowSize());
     if (chosen >= 0) {
-      const QSize wanted = desktopWindowSize(availableSize(displays[size_t(chosen)]));
+      const QSize wanted = openingWindowSize(availableSize(displays[size_t(chosen)]));
       const QRect area = screens[chosen]->availableGeometry();
       const QMargins margins = frameMarginsOf(window);
       applyPlacement(window, placeInArea(area, margins, wanted));

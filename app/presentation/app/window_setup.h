@@ -1,8 +1,8 @@
 #pragma once
 
-// The main window's size and place on the desktop: 1280 x 900 logical pixels, never larger than
-// the free area of the display under the cursor (or the primary display), centred there, with a
-// 960 x 640 minimum.
+// The main window's size and place on the desktop: 1280 x 900 logical pixels (390 x 844 in the
+// phone layout), never larger than the free area of the display under the cursor (or the primary
+// display), centred there, with a 960 x 640 minimum (360 x 640 in the phone layout).
 
 #include <QtCore/QMargins>
 #include <QtCore/QPoint>
@@ -26,6 +26,9 @@ struct DisplayFacts {
 
 inline constexpr QSize kDesktopWindowSize{1280, 900};
 inline constexpr QSize kMinimumWindowSize{960, 640};
+// The phone layout's window: a phone's logical size, down to the smallest phone screen.
+inline constexpr QSize kCompactWindowSize{390, 844};
+inline constexpr QSize kCompactMinimumWindowSize{360, 640};
 
 // The visible area as a rectangle; none when part of it is unknown or it is empty.
 std::optional<QRect> displayBounds(const DisplayFacts& display);
@@ -33,6 +36,10 @@ std::optional<QRect> displayBounds(const DisplayFacts& display);
 QSize availableSize(const DisplayFacts& display);
 // 1280 x 900, each side limited to the available one.
 QSize desktopWindowSize(QSize available);
+// The size the window opens at for the layout in force (the small-device flag): 1280 x 900 or
+// 390 x 844, each side limited to the available one; and the minimum the window keeps.
+QSize openingWindowSize(QSize available);
+QSize minimumWindowSize();
 
 // Where a window goes in a display's free area `area` when its frame adds `frame` around it:
 // the wanted size limited so that the frame fits, the frame centred, and a minimum that never

@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
@@ -208,7 +209,9 @@ QColor ButtonContainer::faceColor() const {
 
 QSize ButtonContainer::sizeHint() const {
   const QSize content = row_ ? row_->sizeHint() : QSize();
-  int height = Scale::px(Scale::w(options_.height.value_or(Theme::kButtonHeight)));
+  const double standard =
+      AppHandler::instance().isSmallDevice() ? Theme::kMobileButtonHeight : Theme::kButtonHeight;
+  int height = Scale::px(Scale::w(options_.height.value_or(standard)));
   int width = options_.width ? Scale::px(Scale::w(*options_.width)) : content.width();
   if (!options_.compact && !options_.width) width = std::max(width, 64);
   // A finger needs this much at any scale.

@@ -39,7 +39,7 @@ struct BoxDecoration {
 
 // The fields of a ButtonContainer (defaults as the design gives them).
 struct ButtonOptions {
-  std::optional<double> height;  // .w; none: the default button height
+  std::optional<double> height;  // .w; none: 54, 44 in the phone layout
   std::optional<double> width;   // .w; none: sized by the parent
   QColor background = color(AppColors::primary);
   QColor disabledColor = color(AppColors::disabled);

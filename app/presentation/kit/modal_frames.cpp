@@ -11,9 +11,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QScrollArea>
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
@@ -69,6 +71,37 @@ class Surface : public QWidget {
   double bottom_;
 };
 
+// A phone sheet's content: as tall as it wants, scrolling where the sheet's bound stops it.
+class SheetScroll : public QScrollArea {
+ public:
+  explicit SheetScroll(QWidget* content) {
+    setObjectName(QStringLiteral("sheetScroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(content);
+  }
+  QSize sizeHint() const override { return widget()->sizeHint(); }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+// The bar at the top of a phone sheet that tells it can be dragged down.
+class DragHandle : public QWidget {
+ public:
+  DragHandle() {
+    setObjectName(QStringLiteral("sheetDragHandle"));
+    setFixedHeight(Scale::px(Scale::w(20)));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QSizeF bar(Scale::w(40), Scale::w(4));
+    const QRectF r(QPointF((width() - bar.width()) / 2, (height() - bar.height()) / 2), bar);
+    paintRounded(p, r, color(AppColors::disabled), bar.height() / 2, bar.height() / 2);
+  }
+};
+
 // A rounded square of `fill` around an icon, tappable.
 class IconSquare : public QWidget {
  public:
@@ -102,7 +135,7 @@ class IconSquare : public QWidget {
 }  // namespace
 
 bool kitIsSmallDevice() {
-  return false;
+  return AppHandler::instance().isSmallDevice();
 }
 
 Navigator* rootNavigatorOf(const QWidget* widget) {
@@ -328,7 +361,34 @@ void BasePopup::layoutBox() {
   }
 }
 
+BoxConstraints phoneSheetBounds(PhoneSheetHeight height) {
+  const double width = Scale::sw(1);
+  const auto upTo = [width](double top) {
+    return BoxConstraints{width, width, Scale::sh(0.5), Scale::sh(top)};
+  };
+  switch (height) {
+    case PhoneSheetHeight::upTo70:
+      return upTo(0.7);
+    case PhoneSheetHeight::upTo75:
+      return upTo(0.75);
+    case PhoneSheetHeight::upTo80:
+      return upTo(0.8);
+    case PhoneSheetHeight::upTo85:
+      return upTo(0.85);
+    case PhoneSheetHeight::upTo90:
+      return upTo(0.9);
+    case PhoneSheetHeight::upTo95:
+      return upTo(0.95);
+    case PhoneSheetHeight::fixed40:
+      return BoxConstraints::tight(width, Scale::sh(0.4));
+    case PhoneSheetHeight::fullScreen:
+      break;
+  }
+  return BoxConstraints::tight(width, Scale::sh(1));
+}
+
 BoxConstraints BaseBottomSheet::constraintsFor(const SheetOptions& options) {
+  if (kitIsSmallDevice() && options.phoneHeight) return phoneSheetBounds(*options.phoneHeight);
   BoxConstraints c;
   if (options.boxConstraints) {
     c = *options.boxConstraints;
@@ -393,6 +453,8 @@ BaseBottomSheet::BaseBottomSheet(QWidget* content, SheetOptions options, QWidget
     row->addWidget(title, 1);
     column->addWidget(titleRow_);
   }
+  if (compact && options_.isDismissible) column->insertWidget(0, new DragHandle);
+  if (small && options_.phoneHeight) content = new SheetScroll(content);
   column->addWidget(content, compact ? 0 : 1);
   if (compact) column->addStretch(0);
   // Presses on the content end at AutoHideKeyboard; it is watched so they can start a drag.

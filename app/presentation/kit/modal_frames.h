@@ -31,7 +31,7 @@ namespace zelmora {
 
 class InkwellWidget;
 
-// The compact (phone) layout flag. The desktop build never uses the compact layouts.
+// The compact (phone) layout flag, decided once at start-up (off on the desktop).
 bool kitIsSmallDevice();
 
 // The navigator farthest up from `widget` (the application's root navigator); none when there
@@ -170,6 +170,12 @@ class BasePopup : public ModalFrame {
   QWidget* close_ = nullptr;
 };
 
+// The heights a phone sheet is given in, as fractions of the window height: from half of it up
+// to 70 ... 95 %, exactly 40 %, or the whole screen.
+enum class PhoneSheetHeight { upTo70, upTo75, upTo80, upTo85, upTo90, upTo95, fixed40, fullScreen };
+// A phone sheet's limits: the window's width, and its height as `height` says.
+BoxConstraints phoneSheetBounds(PhoneSheetHeight height);
+
 struct SheetOptions {
   bool allowBottomInset = true;
   std::optional<BoxConstraints> boxConstraints;  // none: see BaseBottomSheet::constraintsFor
@@ -179,6 +185,11 @@ struct SheetOptions {
   std::optional<QString> title;
   QWidget* titleWidget = nullptr;  // replaces the title text; owned by the sheet
   bool useSafeArea = true;
+  // In the phone layout, the sheet's height (it wins over the limits above) and a content taller
+  // than it scrolls; ignored on the desktop.
+  std::optional<PhoneSheetHeight> phoneHeight;
+  // The top-level navigator, or the nearest one (a phone flow's own), as each sheet says.
+  bool useRootNavigator = true;
 };
 
 class BaseBottomSheet : public ModalFrame {
@@ -187,11 +198,13 @@ class BaseBottomSheet : public ModalFrame {
  public:
   BaseBottomSheet(QWidget* content, SheetOptions options, QWidget* parent = nullptr);
 
-  // Opens `content` (owned from now on) as a sheet over the root navigator of `context`.
+  // Opens `content` (owned from now on) as a sheet over the root or the nearest navigator of
+  // `context`.
   template <typename T>
   static QCoro::Task<std::optional<T>> show(QWidget* context, QWidget* content,
                                             SheetOptions options = {}) {
-    Navigator* navigator = rootNavigatorOf(context);
+    Navigator* navigator =
+        options.useRootNavigator ? rootNavigatorOf(context) : Navigator::of(context);
     if (!navigator) {
       delete content;
       delete options.titleWidget;

@@ -100,7 +100,8 @@ Navigator* Navigator::of(const QWidget* widget) {
 }
 
 void Navigator::popOf(const QWidget* widget) {
-  if (auto* navigator = of(widget)) navigator->pop();
+  auto* navigator = of(widget);
+  if (navigator && !navigator->pop() && navigator->firstPageBack_) navigator->firstPageBack_();
 }
 
 std::shared_ptr<detail::RouteResult> Navigator::pushRoute(std::unique_ptr<Route> route) {
@@ -180,7 +181,10 @@ bool Navigator::systemBack() {
   if (routes_.empty()) return false;
   if (auto* guard = dynamic_cast<SystemBackGuard*>(routes_.back()->widget_))
     if (guard->interceptSystemBack()) return true;
-  return pop();
+  if (pop()) return true;
+  if (!firstPageBack_) return false;
+  firstPageBack_();
+  return true;
 }
 
 void Navigator::dispose(std::unique_ptr<Route> route, std::any result) {
@@ -271,6 +275,15 @@ void Navigator::keyPressEvent(QKeyEvent* event) {
     // closed (a popup's frame takes Escape itself when the focus is inside it).
     event->accept();
     if (!triggerBackControl(routes_.back()->widget_)) pop();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && firstPageBack_ && !routes_.empty()) {
+    // At the first page a guarding page is asked first, as for the system back.
+    event->accept();
+    QWidget* first = routes_.back()->widget_;
+    if (auto* guard = dynamic_cast<SystemBackGuard*>(first))
+      if (guard->interceptSystemBack()) return;
+    if (!triggerBackControl(first)) firstPageBack_();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -145,6 +145,9 @@ class Navigator : public QWidget {
   bool contains(const QString& name) const;
   // The system back: pops the top route unless its widget guards it; true when handled.
   bool systemBack();
+  // What back does at the first route (the system back, Escape, a back control's popOf): a
+  // nested flow leaves the route it lies in. None: nothing, and the key goes on to the parent.
+  void setFirstPageBack(std::function<void()> leave) { firstPageBack_ = std::move(leave); }
 
   int depth() const { return static_cast<int>(routes_.size()); }
   const Route* top() const { return routes_.empty() ? nullptr : routes_.back().get(); }
@@ -164,6 +167,7 @@ class Navigator : public QWidget {
 
   std::vector<std::unique_ptr<Route>> routes_;
   std::vector<RouteObserver*> observers_;
+  std::function<void()> firstPageBack_;
 };
 
 }  // namespace zelmora

@@ -5,6 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/kit/app_bars.h"
@@ -144,10 +145,14 @@ QStringList RouteTable::placeholders() const {
   return names;
 }
 
+bool RouteTable::compactLayout() const {
+  return AppHandler::instance().isSmallDevice();
+}
+
 bool RouteTable::isSlide(const RouteSettings& settings) const {
   const QString& name = settings.name;
   return name == RouteName::product || name == RouteName::posOrderDetail ||
-         (name == RouteName::tableOrder && compact_ &&
+         (name == RouteName::tableOrder && compactLayout() &&
           routeArgument<TableOrderArgs>(settings) != nullptr);
 }
 

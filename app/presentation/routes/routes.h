@@ -103,9 +103,13 @@ class RouteTable {
   // A route still shows the "not available yet" page.
   bool isPlaceholder(const QString& name) const;
 
-  // The compact (phone) layout; false on the desktop.
-  void setCompactLayout(bool compact) { compact_ = compact; }
-  bool compactLayout() const { return compact_; }
+  // The compact (phone) layout: the one small-device flag.
+  bool compactLayout() const;
+  // "/chooseProduct" opens the menu-based phone sale screen only for the home version text "2"
+  // exactly ("2.0" or " 2" open the classic one), unlike the desktop's numeric reading.
+  static bool choosesMenuSaleScreen(const QString& homeVersion) {
+    return homeVersion == QLatin1String("2");
+  }
 
   // The route for one request: never null.
   std::unique_ptr<Route> generateRoute(const RouteSettings& settings) const;
@@ -122,7 +126,6 @@ class RouteTable {
 
   QHash<QString, PageBuilder> builders_;
   QHash<QString, bool> real_;
-  bool compact_ = false;
 };
 
 // Registers every feature's screens into `table` (feature_routes.cpp; one line per feature).

@@ -5,6 +5,8 @@
 #include <QtWidgets/QWidget>
 #include <cmath>
 
+#include "app/common/di/app_handler.h"
+
 namespace zelmora {
 
 ScaleFactors scaleFor(QSizeF window, QSizeF design) {
@@ -30,10 +32,18 @@ void Scale::track(QWidget* window) {
   setWindowSize(window->size());
 }
 
+QSize Scale::designSize() {
+  return AppHandler::instance().isSmallDevice() ? kCompactDesignSize : kDesignSize;
+}
+
 void Scale::setWindowSize(QSize size) {
-  if (size.isEmpty() || size == window_) return;
+  // The design is read each time: the flag is decided before the window is tracked (and a test
+  // sets it for its own scope), never by a resize.
+  const QSize design = designSize();
+  if (size.isEmpty() || (size == window_ && design == design_)) return;
   window_ = size;
-  factors_ = scaleFor(QSizeF(size), QSizeF(kDesignSize));
+  design_ = design;
+  factors_ = scaleFor(QSizeF(size), QSizeF(design));
   emit changed();
 }
 

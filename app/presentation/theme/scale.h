@@ -1,9 +1,9 @@
 #pragma once
 
-// Design units. Sizes in the design are given for a 1280 x 900 window and scale with the real
-// one: N.w by the width ratio, N.h by the height ratio, N.sp (font sizes) by the width ratio,
-// N.r (corner radii) by the smaller ratio; sw and sh are fractions of the window. In code:
-// `54_w`, `16_sp`, `12_r`, or Scale::w(n) for a value that is not a literal.
+// Design units. Sizes in the design are given for a 1280 x 900 window (375 x 900 in the phone
+// layout) and scale with the real one: N.w by the width ratio, N.h by the height ratio, N.sp (font
+// sizes) by the width ratio, N.r (corner radii) by the smaller ratio; sw and sh are fractions of
+// the window. In code: `54_w`, `16_sp`, `12_r`, or Scale::w(n) for a value that is not a literal.
 
 #include <QtCore/QObject>
 #include <QtCore/QSize>
@@ -34,6 +34,9 @@ class Scale : public QObject {
   static constexpr QSize kDesignSize{1280, 900};
   static constexpr QSize kCompactDesignSize{375, 900};
 
+  // The design size of the layout in force (the small-device flag).
+  static QSize designSize();
+
   // The process-wide scale, following the tracked window.
   static Scale& instance();
 
@@ -63,6 +66,7 @@ class Scale : public QObject {
  private:
   Scale();
   QSize window_ = kDesignSize;
+  QSize design_ = kDesignSize;
   ScaleFactors factors_;
   QWidget* tracked_ = nullptr;
 };

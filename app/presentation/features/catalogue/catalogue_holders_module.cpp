@@ -1,3 +1,4 @@
+#include "app/common/di/app_handler.h"
 #include "app/common/di/bloc_module.h"
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/local/data_manager.h"
@@ -16,8 +17,8 @@ namespace zelmora {
 namespace {
 
 // The catalogue holder and its interactor, one of each for the process; the cart follows the
-// catalogue through the feed. The layout settings are made anew for each sale screen (the wide
-// layout; the phone layout, which keeps one for the process, is not built yet).
+// catalogue through the feed. The layout settings are made anew for each sale screen on the
+// desktop; the phone layout keeps one for the process, restored when first made.
 void provideCatalogueHolders(ServiceLocator& locator) {
   ServiceLocator* l = &locator;
   l->registerLazySingleton<ProductInteractor>([l] {
@@ -29,8 +30,16 @@ void provideCatalogueHolders(ServiceLocator& locator) {
   });
   l->registerLazySingleton<CatalogueFeed>(
       [l] { return std::make_shared<ProductCatalogueFeed>(l->get<ProductBloc>()); });
-  l->registerFactory<HomeConfigCubit>(
-      [l] { return std::make_shared<HomeConfigCubit>(l->get<DataManager>()); });
+  if (AppHandler::instance().isSmallDevice()) {
+    l->registerLazySingleton<HomeConfigCubit>([l] {
+      auto config = std::make_shared<HomeConfigCubit>(l->get<DataManager>());
+      config->getFromCached();
+      return config;
+    });
+  } else {
+    l->registerFactory<HomeConfigCubit>(
+        [l] { return std::make_shared<HomeConfigCubit>(l->get<DataManager>()); });
+  }
   // One gift-card list per route that shows gift cards, closed with it.
   l->registerLazySingleton<GiftCardInteractor>(
       [l] { return std::make_shared<GiftCardInteractorImpl>(l->get<GiftCardRepository>()); });

@@ -1,5 +1,6 @@
 #include "app/presentation/features/home/home_routes.h"
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/cart/cart_bloc.h"
@@ -166,17 +167,20 @@ void registerHomeRoutes(RouteTable& table,
                 [deps = std::move(deps),
                  newHomeConfig = std::move(newHomeConfig)](const RouteSettings& s) -> QWidget* {
                   const bool isFirstOpen = routeArgument<HomeArgs>(s) != nullptr;
+                  // The phone layout's holder is the root's, kept for the process.
+                  const bool ownsConfig = !AppHandler::instance().isSmallDevice();
                   auto homeConfig = newHomeConfig();
-                  homeConfig->getFromCached();
+                  if (ownsConfig) homeConfig->getFromCached();
                   HomeScreenDeps screenDeps = deps(homeConfig);
                   auto customers = screenDeps.customers;
                   std::shared_ptr<GiftCardBloc> giftCards = screenDeps.giftCards;
                   auto* screen = new HomeScreen(std::move(screenDeps), isFirstOpen);
-                  QObject::connect(screen, &QObject::destroyed, [homeConfig, customers, giftCards] {
-                    homeConfig->close();
-                    if (customers) customers->close();
-                    if (giftCards) giftCards->close();
-                  });
+                  QObject::connect(screen, &QObject::destroyed,
+                                   [ownsConfig, homeConfig, customers, giftCards] {
+                                     if (ownsConfig) homeConfig->close();
+                                     if (customers) customers->close();
+                                     if (giftCards) giftCards->close();
+                                   });
                   return screen;
                 });
 }

@@ -22,8 +22,9 @@ QWidget* homeDrawerFromLocator();
 // A new layout holder from the service locator.
 std::shared_ptr<HomeConfigCubit> homeConfigFromLocator();
 
-// "/home": a HomeArgs argument marks the first opening; the route makes its own layout holder
-// (restored from the preferences) and closes it with the screen.
+// "/home": a HomeArgs argument marks the first opening. On the desktop the route makes its own
+// layout holder (restored from the preferences) and closes it with the screen; in the phone
+// layout `newHomeConfig` gives the root's one holder, which the route neither restores nor closes.
 void registerHomeRoutes(
     RouteTable& table,
     std::function<HomeScreenDeps(std::shared_ptr<HomeConfigCubit>)> deps =

@@ -46,7 +46,7 @@ struct TableCardOptions {
   bool isSelected = false;
   bool isDisable = false;
   bool isPicker = false;
-  bool isMobile = false;  // the phone picker form; always off in this build
+  bool isMobile = false;  // the phone picker form: callers pass the small-device flag
 
   bool operator==(const TableCardOptions&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <QtWidgets/QGraphicsProxyWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/widgets/order/table_content_item_widget.h"
@@ -21,11 +22,12 @@ TableItemBasicWidget::TableItemBasicWidget(TableInfo table, OnTableChanged onTab
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
-  // The phone picker form belongs to the compact layout, which this build never takes.
-  card_ = new TableContentItemWidget(table_, {.isPicker = true},
-                                     [this, onTableChanged = std::move(onTableChanged)] {
-                                       if (onTableChanged) onTableChanged(table_);
-                                     });
+  // The phone picker form in the compact layout.
+  card_ = new TableContentItemWidget(
+      table_, {.isPicker = true, .isMobile = AppHandler::instance().isSmallDevice()},
+      [this, onTableChanged = std::move(onTableChanged)] {
+        if (onTableChanged) onTableChanged(table_);
+      });
   layout->addWidget(card_);
   setFocusProxy(card_);
   // The card's looks follow the picker's ids and the selected group's floor-plan flag.

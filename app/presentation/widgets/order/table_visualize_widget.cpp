@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/clock.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -37,7 +38,9 @@ TableCardLayout TablePlanCard::cardLayout() const {
   const DateTime at = DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds());
   const qint64 minute = at.microsecondsSinceEpoch() / 60'000'000;
   if (!layout_ || layoutSize_ != size() || layoutMinute_ != minute) {
-    layout_ = TableCardPainter::layout(table_, {.isVisualize = true}, size(), at);
+    layout_ = TableCardPainter::layout(
+        table_, {.isVisualize = true, .isMobile = AppHandler::instance().isSmallDevice()}, size(),
+        at);
     layoutSize_ = size();
     layoutMinute_ = minute;
     ++layoutVersion_;

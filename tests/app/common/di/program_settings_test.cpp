@@ -102,4 +102,51 @@ TEST(ProgramSettings, TheRelayAddressFromTheCommandLine) {
   EXPECT_EQ(both.relayPort, 19300);
 }
 
+TEST(ProgramSettings, ThePhoneLayoutSwitch) {
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    bool compact;
+    quint16 port;
+    QStringList rejected;
+  };
+  const QString kOption = QStringLiteral("--compact");
+  const Case cases[] = {
+      {"none given", {}, false, 19100, {}},
+      {"given", {kOption}, true, 19100, {}},
+      {"twice", {kOption, kOption}, true, 19100, {}},
+      {"with a value",
+       {QStringLiteral("--compact=1")},
+       false,
+       19100,
+       {QStringLiteral("--compact=1")}},
+      {"an empty value",
+       {QStringLiteral("--compact=")},
+       false,
+       19100,
+       {QStringLiteral("--compact=")}},
+      {"a value beside the bare one",
+       {kOption, QStringLiteral("--compact=true")},
+       false,
+       19100,
+       {QStringLiteral("--compact=true")}},
+      {"the next argument is not its value", {kOption, QStringLiteral("1")}, true, 19100, {}},
+      {"mixed with the relay port",
+       {QStringLiteral("--relay-port"), QStringLiteral("19200"), kOption},
+       true,
+       19200,
+       {}},
+      {"a look-alike is another option", {QStringLiteral("--compacted")}, false, 19100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList rejected;
+    const ProgramSettings settings = ProgramSettings::fromArguments(c.arguments, &rejected);
+    EXPECT_EQ(settings.compact, c.compact);
+    EXPECT_EQ(settings.relayPort, c.port);
+    EXPECT_EQ(rejected, c.rejected);
+  }
+  EXPECT_FALSE(ProgramSettings{}.compact);
+}
+
 }  // namespace

@@ -8,11 +8,14 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -114,7 +117,7 @@ TEST_F(ModalFramesTest, SheetOpenedFromNestedNavigatorReturnsItsResultToTheCalle
   options.title = QStringLiteral("Split payment");
   options.routeSettings.name = QStringLiteral("splitPayment");
   auto result = zelmora_test::start(BaseBottomSheet::show<QString>(innerPage, content, options));
-  // Sheets always open on the root navigator, over the page that holds the nested one.
+  // Sheets open on the root navigator by default, over the page that holds the nested one.
   EXPECT_EQ(root->depth(), 2);
   EXPECT_EQ(inner->depth(), 1);
   EXPECT_EQ(root->top()->settings().name, "splitPayment");
@@ -133,6 +136,18 @@ TEST_F(ModalFramesTest, SheetOpenedFromNestedNavigatorReturnsItsResultToTheCalle
   clickInkwell(sheet->closeButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed->done; }, 2000));
   EXPECT_EQ(closed->get(), std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root->depth() == 1; }, 2000));
+
+  // A sheet asked for on the nearest navigator opens inside the nested one.
+  options.useRootNavigator = false;
+  auto nearest =
+      zelmora_test::start(BaseBottomSheet::show<QString>(innerPage, new QWidget, options));
+  EXPECT_EQ(root->depth(), 1);
+  ASSERT_EQ(inner->depth(), 2);
+  EXPECT_EQ(inner->top()->settings().name, "splitPayment");
+  inner->pop(QStringLiteral("inside"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nearest->done; }, 2000));
+  EXPECT_EQ(nearest->get(), std::optional<QString>(QStringLiteral("inside")));
 }
 
 enum class Gesture { barrierTap, escape, dragDown };
@@ -289,6 +304,64 @@ TEST_F(ModalFramesTest, PopupWidthIsFixedAndItMayOpenOnTheNearestNavigator) {
   Navigator::of(content)->pop(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000));
   EXPECT_EQ(result->get(), std::optional<bool>(true));
+}
+
+// The phone sheet frame at both phone sizes: each height bound as a fraction of the window, the
+// window's width, the drag handle and top corners; a taller content scrolls and nothing is cut.
+TEST(PhoneSheetFrameTest, HeightBoundsAtBothPhoneSizes) {
+  const struct {
+    PhoneSheetHeight height;
+    double low;
+    double high;
+  } bounds[] = {
+      {PhoneSheetHeight::upTo70, 0.5, 0.7},  {PhoneSheetHeight::upTo75, 0.5, 0.75},
+      {PhoneSheetHeight::upTo80, 0.5, 0.8},  {PhoneSheetHeight::upTo85, 0.5, 0.85},
+      {PhoneSheetHeight::upTo90, 0.5, 0.9},  {PhoneSheetHeight::upTo95, 0.5, 0.95},
+      {PhoneSheetHeight::fixed40, 0.4, 0.4}, {PhoneSheetHeight::fullScreen, 1, 1},
+  };
+  zelmora_test::ScopedCompactLayout compact;
+  zelmora_test::ScopedThrottleClock throttle;
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    Navigator root;
+    zelmora_test::useWindowSize(&root, size);
+    root.open(
+        std::make_unique<Route>(RouteSettings{QStringLiteral("page")}, [] { return new QWidget; }));
+    root.show();
+    for (const auto& b : bounds) {
+      for (const int contentHeight : {60, 3000}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " bound "
+                                        << b.high << " content " << contentHeight);
+        auto* content = new QLabel(QStringLiteral("Guests"));
+        content->setMinimumHeight(contentHeight);
+        SheetOptions options;
+        options.phoneHeight = b.height;
+        options.title = QStringLiteral("Number of guests");
+        root.open(BaseBottomSheet::route(content, std::move(options)));
+        auto* sheet = dynamic_cast<BaseBottomSheet*>(root.top()->widget());
+        ASSERT_NE(sheet, nullptr);
+        const int low = qRound(size.height() * b.low);
+        const int high = qRound(size.height() * b.high);
+        const int expected = contentHeight > high ? high : low;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+              return sheet->box()->geometry() ==
+                     QRect(0, size.height() - expected, size.width(), expected);
+            },
+            2000))
+            << sheet->box()->geometry().y() << " " << sheet->box()->width() << "x"
+            << sheet->box()->height();
+        EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("sheetDragHandle")), nullptr);
+        auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("sheetScroll"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, contentHeight > high)
+            << "only a taller content scrolls";
+        EXPECT_TRUE(zelmora_test::cutTexts(sheet).isEmpty())
+            << zelmora_test::cutTexts(sheet).join(u'\n').toStdString();
+        root.pop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root.depth() == 1; }, 2000));
+      }
+    }
+  }
 }
 
 }  // namespace

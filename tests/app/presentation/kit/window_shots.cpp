@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -29,6 +30,16 @@ ScopedWindowScale::ScopedWindowScale(QSize size) {
 }
 
 ScopedWindowScale::~ScopedWindowScale() {
+  zelmora::Scale::instance().setWindowSize(zelmora::Scale::kDesignSize);
+}
+
+ScopedCompactLayout::ScopedCompactLayout() {
+  flag_.emplace(true);
+}
+
+ScopedCompactLayout::~ScopedCompactLayout() {
+  // The flag first, so that the design scale put back is the desktop's.
+  flag_.reset();
   zelmora::Scale::instance().setWindowSize(zelmora::Scale::kDesignSize);
 }
 
@@ -81,7 +92,11 @@ QStringList cutTexts(QWidget* within) {
       continue;
     }
     if (label->wordWrap() || label->text().contains(u'\n')) continue;
-    if (label->contentsRect().width() < label->fontMetrics().horizontalAdvance(label->text()))
+    // A rich text is measured by what it shows, not by its markup.
+    const QString shown = label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text())
+                              ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                              : label->text();
+    if (label->contentsRect().width() < label->fontMetrics().horizontalAdvance(shown))
       cut << label->text();
   }
   QWidget* window = within->window();

@@ -10,13 +10,31 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <optional>
 #include <string>
+
+#include "app/common/di/app_handler.h"
 
 class QWidget;
 
 namespace zelmora_test {
 
 inline constexpr QSize kEdgeWindowSizes[] = {{960, 640}, {1920, 1080}};
+// The phone layout's: a common phone and the smallest one it must fit.
+inline constexpr QSize kPhoneWindowSizes[] = {{390, 844}, {360, 640}};
+
+// The phone layout for one test (the small-device flag on, with the phone design size): make it
+// before the screen and the window scale, it puts the desktop back when it goes.
+class ScopedCompactLayout {
+ public:
+  ScopedCompactLayout();
+  ~ScopedCompactLayout();
+  ScopedCompactLayout(const ScopedCompactLayout&) = delete;
+  ScopedCompactLayout& operator=(const ScopedCompactLayout&) = delete;
+
+ private:
+  std::optional<zelmora::AppHandler::ScopedSmallDevice> flag_;
+};
 
 // The scale follows a window of `size` and `window` takes that size: call it before the screen
 // is built. The rig's ScopedDesignScale, or a ScopedWindowScale, puts the design scale back.
@@ -30,7 +48,8 @@ struct ScopedWindowScale {
   ScopedWindowScale& operator=(const ScopedWindowScale&) = delete;
 };
 
-// "960x640": the name of a test of INSTANTIATE_TEST_SUITE_P over kEdgeWindowSizes.
+// "960x640": the name of a test of INSTANTIATE_TEST_SUITE_P over kEdgeWindowSizes (or
+// kPhoneWindowSizes).
 std::string edgeSizeName(const testing::TestParamInfo<QSize>& info);
 
 // "<stem>_<w>x<h>.png".
@@ -44,7 +63,8 @@ QStringList cutTexts(QWidget* within);
 // it runs before painting have run.
 void saveShot(QWidget* window, const QString& fileName);
 
-// The picture of `window` as "<stem>_<w>x<h>.png", expecting nothing of it cut.
+// The picture of `window` as "<stem>_<w>x<h>.png", expecting nothing of it cut (at a phone size
+// as at a desktop one).
 void edgeShot(QWidget* window, const QString& stem);
 
 }  // namespace zelmora_test

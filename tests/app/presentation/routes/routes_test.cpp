@@ -3,6 +3,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/first_screen.h"
 #include "app/presentation/routes/routes.h"
@@ -84,11 +85,13 @@ TEST(RouteTableTest, SlideTransitionOnlyWhereTheTableSaysSo) {
       {RouteName::tableOrder, TableOrderArgs{}, false, false},
       {RouteName::tableOrder, TableOrderArgs{}, true, true},
       {RouteName::tableOrder, std::any(), true, false},
+      {RouteName::tableOrder, std::any(3), true, false},
       {RouteName::home, HomeArgs{}, true, false},
   };
   for (const auto& c : cases) {
+    const AppHandler::ScopedSmallDevice flag(c.compact);
     RouteTable table;
-    table.setCompactLayout(c.compact);
+    EXPECT_EQ(table.compactLayout(), c.compact);
     auto route = table.generateRoute({c.name, c.args});
     EXPECT_EQ(dynamic_cast<SlideTransitionRoute*>(route.get()) != nullptr, c.slide)
         << c.name.toStdString() << " compact " << c.compact;

@@ -11,6 +11,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/json/date_time.h"
 #include "app/common/utils/clock.h"
@@ -146,7 +147,9 @@ void TableCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   auto it = kept_.find(id);
   if (it == kept_.end() || !(it->second.table == table) || it->second.size != rect.size() ||
       it->second.minute != minute) {
-    Kept k{table, rect.size(), minute, TableCardPainter::layout(table, {}, rect.size(), at)};
+    Kept k{table, rect.size(), minute,
+           TableCardPainter::layout(table, {.isMobile = AppHandler::instance().isSmallDevice()},
+                                    rect.size(), at)};
     it = kept_.insert_or_assign(id, std::move(k)).first;
   }
   painter->save();

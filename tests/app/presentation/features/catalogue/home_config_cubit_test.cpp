@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/presentation/features/catalogue/bloc/home_config_cubit.h"
+
+#include "app/common/di/app_handler.h"
+#include "app/common/di/bloc_module.h"
+#include "app/common/di/service_locator.h"
 #include "tests/app/presentation/common/session_test_support.h"
+#include "tests/support/task_runner.h"
 
 namespace zelmora {
 namespace {
@@ -40,6 +45,23 @@ TEST(HomeConfigCubitTest, TheDensityIsStoredAndTheModeIsNot) {
   restarted.getFromCached();
   EXPECT_EQ(restarted.state(),
             (HomeConfigState{HomeGridCount::small, HomeScreenMode::cart, false}));
+}
+
+// The desktop makes a layout holder for each sale screen; the phone layout keeps one for the
+// process, restored from the preferences when first made.
+TEST(HomeConfigCubitTest, OneHolderForThePhoneLayoutAHolderPerScreenOnTheDesktop) {
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact);
+    const AppHandler::ScopedSmallDevice flag(compact);
+    zelmora_test::TempDataManager store;
+    store.data->preferences().saveHomeGridCount(3);
+    ServiceLocator locator;
+    locator.registerSingleton<DataManager>(store.data);
+    zelmora_test::runTask(BlocModule().provides(locator));
+    const auto first = locator.get<HomeConfigCubit>();
+    EXPECT_EQ(locator.get<HomeConfigCubit>() == first, compact);
+    if (compact) EXPECT_EQ(first->state().gridCount, HomeGridCount::larger) << "restored";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/common/constants/app_constants.h"
+#include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_profile_check.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
@@ -492,6 +493,36 @@ TEST_F(HomeScreenTest, RouteMarksTheFirstOpeningAndOwnsItsLayoutHolder) {
     page.reset();
     EXPECT_TRUE(made.back()->isClosed()) << "closed with the screen";
   }
+}
+
+TEST_F(HomeScreenTest, ThePhoneRouteUsesTheRootsLayoutHolder) {
+  signInManager();
+  const AppHandler::ScopedSmallDevice flag(true);
+  RouteTable table;
+  auto shared = std::make_shared<HomeConfigCubit>(shelf.store.data, [] { return false; });
+  shared->setGridCount(HomeGridCount::larger);
+  // A restore would read this.
+  shelf.store.data->preferences().saveHomeGridCount(5);
+  int asked = 0;
+  registerHomeRoutes(
+      table,
+      [this](std::shared_ptr<HomeConfigCubit> config) {
+        HomeScreenDeps deps = screenDeps();
+        deps.homeConfig = config;
+        return deps;
+      },
+      [&] {
+        ++asked;
+        return shared;
+      });
+  for (int visit = 0; visit < 2; ++visit) {
+    std::unique_ptr<QWidget> page(table.buildPage(RouteSettings{RouteName::home, HomeArgs{}}));
+    ASSERT_NE(dynamic_cast<HomeScreen*>(page.get()), nullptr);
+    page.reset();
+    EXPECT_FALSE(shared->isClosed()) << "the root's holder outlives the screen";
+    EXPECT_EQ(shared->state().gridCount, HomeGridCount::larger) << "not restored by the route";
+  }
+  EXPECT_EQ(asked, 2);
 }
 
 TEST_F(HomeScreenTest, Screenshots) {

@@ -16,8 +16,10 @@
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
 #include "app/presentation/features/shift/widgets/shift_info_widget.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/theme.h"
 #include "features/session_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
@@ -126,6 +128,45 @@ TEST_F(ScreensRenderTest, SignInFormAndBranchList) {
     save(screen, u"onboarding_shops"_s);
     delete screen;
   }
+}
+
+// The phone layout at both phone sizes: the sign-in form and the branch list whole, nothing cut,
+// no version line, and every text at least 4.5:1 against what lies under it.
+TEST_F(ScreensRenderTest, SignInFormAndBranchListOnPhones) {
+  zelmora_test::ScopedCompactLayout compact;
+  SettingState settings;
+  settings.version = u"1.4.6"_s;
+  auto setting = std::make_shared<SettingCubit>(SettingCubitDeps{.data = rig.store.data}, settings);
+  const auto check = [&](const QString& stem) {
+    for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+      SCOPED_TRACE(size.width());
+      zelmora_test::useWindowSize(&rig.window, size);
+      auto* screen = rig.mount(new OnboardingScreen(rig.user, setting, {}));
+      QTest::qWait(20);
+      EXPECT_FALSE(screen->versionLine()->isVisible());
+      expectPanelLaidOut(screen);
+      zelmora_test::edgeShot(&rig.window, stem);
+      const QImage shot = rig.window.grab().toImage();
+      for (auto* label : screen->findChildren<ThemedLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        // What lies under a text is the colour most of its box shows.
+        const QRect box(label->mapTo(&rig.window, QPoint(0, 0)), label->size());
+        QHash<QRgb, int> seen;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+          for (int x = box.left(); x <= box.right(); ++x) ++seen[shot.pixel(x, y)];
+        QRgb under = 0;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+          if (it.value() > seen.value(under)) under = it.key();
+        const QRgb ink = label->palette().color(label->foregroundRole()).rgba();
+        EXPECT_GE(contrastRatio(ink, under), 4.5)
+            << label->text().toStdString() << " " << std::hex << ink << " on " << under;
+      }
+      delete screen;
+    }
+  };
+  check(u"onboarding_login_phone"_s);
+  signIn();
+  check(u"onboarding_shops_phone"_s);
 }
 
 TEST_F(ScreensRenderTest, StartOfShiftEntryKitchenEntryAndOpenShift) {
