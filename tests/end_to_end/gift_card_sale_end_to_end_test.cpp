@@ -28,6 +28,7 @@
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace gift_card_sale_walk {
