@@ -106,21 +106,15 @@ QWidget* firstTabStopIn(QWidget* root) {
   if (!root) return nullptr;
   // The focus chain is the Tab order; it is a ring through the whole window.
   QWidget* w = root;
-  QWidget* key = nullptr;
   QWidget* destructive = nullptr;
   do {
     w = w->nextInFocusChain();
     if (isTabStopIn(root, w)) {
-      if (w->property(kDestructiveProperty).toBool()) {
-        if (!destructive) destructive = w;
-      } else if (w->property(kKeypadKeyProperty).toBool()) {
-        if (!key) key = w;
-      } else {
-        return w;
-      }
+      if (!w->property(kDestructiveProperty).toBool()) return w;
+      if (!destructive) destructive = w;
     }
   } while (w && w != root);
-  return key ? key : destructive;
+  return destructive;
 }
 
 bool focusFirstIn(QWidget* root, QWidget* preferred) {

@@ -136,8 +136,6 @@ TEST(TypedAmounts, TheFirstTypedDigitReplacesWhatTheSheetOpensWithAndReturnConfi
           << WidgetRig::focusName().toStdString();
       QWidget* focus = QApplication::focusWidget();
       ASSERT_NE(focus, nullptr);
-      EXPECT_FALSE(focus->property(kKeypadKeyProperty).toBool())
-          << "a key is never the first focus: " << focus->objectName().toStdString();
       QTest::keyClicks(focus, QString::fromLatin1(c.typed));
       EXPECT_EQ(opened.display->text(), QString::fromLatin1(c.displayed));
       if (fromKey) {
