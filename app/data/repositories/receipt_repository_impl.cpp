@@ -217,6 +217,32 @@ std::optional<QString> infoText(const Json& info, const char* key) {
   return nonBlank(settingText(info, key));
 }
 
+// The cash handed over: what the succeeded cash payments recorded as handed over; where one
+// recorded nothing, the money handed over less the other payments. None without a cash payment.
+// Card and gift-card money is not tendered cash: it prints on its own payment rows.
+std::optional<double> cashTendered(const OrderPrint& order) {
+  double recorded = 0, others = 0;
+  bool cash = false, allRecorded = true;
+  for (const OrderTransaction& t : order.orderTransactions) {
+    if (t.status != OrderTransactionStatus::succeeded ||
+        t.transactionType.value_or(TransactionTypeEnum::payment) != TransactionTypeEnum::payment)
+      continue;
+    if (t.paymentMethod != PaymentMethodTypeEnum::cash) {
+      others += t.amount.value_or(0);
+      continue;
+    }
+    cash = true;
+    if (t.proceeds)
+      recorded += *t.proceeds;
+    else
+      allRecorded = false;
+  }
+  if (!cash) return std::nullopt;
+  if (allRecorded) return recorded;
+  if (order.totalProceed) return *order.totalProceed - others;
+  return std::nullopt;
+}
+
 }  // namespace
 
 ReceiptRepositoryImpl::ReceiptRepositoryImpl(std::shared_ptr<ReceiptApi> api,
@@ -606,6 +632,7 @@ QCoro::Task<BaseResponse<CustomerReceiptImageRes>> ReceiptRepositoryImpl::getCus
         order->totalProceed
             ? order->totalProceed
             : std::optional(PosOrder::totalWithTip(order->grandTotal, order->tipAmount));
+    if (const auto cash = cashTendered(*order)) in.paidAmount = cash;
     in.change = order->totalChange;  // a change of 0 shows no change line
     for (const OrderExtraFee& fee : fees) in.extraFees.emplace_back(fee);
     for (const Json& discount : order->discounts) in.discounts.emplace_back(discount);

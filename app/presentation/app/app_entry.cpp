@@ -31,6 +31,7 @@
 #include "app/i18n/translation_provider.h"
 #include "app/presentation/app/app_init.h"
 #include "app/presentation/app/app_root.h"
+#include "app/presentation/app/close_guard.h"
 #include "app/presentation/app/printer_transports.h"
 #include "app/presentation/app/session_adapters.h"
 #include "app/presentation/app/start_up_sequence.h"
@@ -120,6 +121,7 @@ void runRoot(QWidget* content) {
   // The root's own first screen takes over from the start-up splash.
   delete content->findChild<QWidget*>(QStringLiteral("startUpSplash"), Qt::FindDirectChildrenOnly);
   layout->addWidget(new AppRoot(std::move(deps), content));
+  new CloseGuard(content->window(), openCartsHoldLines);
 }
 
 // What the window shows from its first frame until the root runs: the configuration may take

@@ -253,7 +253,16 @@ void InkwellWidget::activate() {
   if (!disabled_ && onTap_) onTap_();
 }
 
+void InkwellWidget::markAsKey() {
+  key_ = true;
+  setProperty(kKeypadKeyProperty, true);
+}
+
 void InkwellWidget::keyPressEvent(QKeyEvent* event) {
+  if (key_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    event->ignore();
+    return;
+  }
   if (isPressKey(event) && onTap_) {
     event->accept();
     activate();

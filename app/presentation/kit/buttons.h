@@ -121,6 +121,9 @@ class InkwellWidget : public QWidget {
   QWidget* child() const { return child_; }
   // Runs the tap action as a tap would (keys, Escape on a back control).
   void activate();
+  // A keypad key or a quick value: Space presses it; Return and Enter go on to the screen's
+  // default button.
+  void markAsKey();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -137,6 +140,7 @@ class InkwellWidget : public QWidget {
   bool disabled_ = false;
   bool pressed_ = false;
   bool longPressed_ = false;
+  bool key_ = false;
   int pressSerial_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "app/presentation/kit/keypad_keys.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -13,8 +14,8 @@
 
 namespace zelmora {
 
-KeypadKeys::KeypadKeys(QWidget* keypad, std::function<bool(const QString&)> onKey,
-                       std::function<void()> onRemove)
+KeypadKeys::KeypadKeys(QWidget* keypad, std::function<bool(const QString&, bool)> onKey,
+                       std::function<void(bool)> onRemove)
     : QObject(keypad), keypad_(keypad), onKey_(std::move(onKey)), onRemove_(std::move(onRemove)) {
   // Seen before the focused control: a read-only amount display would take Backspace itself.
   qApp->installEventFilter(this);
@@ -27,6 +28,25 @@ QWidget* KeypadKeys::scopeOf(const QWidget* keypad) {
     if (!screen && qobject_cast<ScreenBase*>(w)) screen = w;
   }
   return screen;
+}
+
+void KeypadKeys::setDisplay(QLineEdit* display) {
+  display_ = display;
+}
+
+bool KeypadKeys::displayTakesFocus() const {
+  return display_ && display_->focusPolicy() != Qt::NoFocus;
+}
+
+bool KeypadKeys::takeSelection() {
+  if (!display_ || display_->text().isEmpty() || display_->selectedText() != display_->text())
+    return false;
+  display_->deselect();
+  return true;
+}
+
+void KeypadKeys::keyTapped() {
+  if (display_) display_->deselect();
 }
 
 namespace {
@@ -42,21 +62,36 @@ bool typesItsOwnText(const QObject* target) {
 }  // namespace
 
 bool KeypadKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (display_ && watched == keypad_ && event->type() == QEvent::Show && !displayTakesFocus()) {
+    // A display that never has the focus shows the amount selected from the start; after
+    // the holder's first fill of this turn.
+    QTimer::singleShot(0, display_.data(), [display = display_] {
+      if (display && !display->text().isEmpty()) display->selectAll();
+    });
+    return false;
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* target = static_cast<QWidget*>(watched);
   // The first widget a key reaches is where it is typed; a key taken here goes no further.
   if (!keypad_->isVisible() || !keypad_->isEnabled() || typesItsOwnText(target)) return false;
   QWidget* scope = scopeOf(keypad_);
   if (!scope || !scope->isAncestorOf(target)) return false;
+  // A field that can be focused takes keys only while it is: typing elsewhere changes nothing.
+  if (displayTakesFocus() && target != display_) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
   if (key->key() == Qt::Key_Backspace && onRemove_) {
-    onRemove_();
+    onRemove_(takeSelection());
     return true;
   }
   const QString text = key->text();
-  return text.size() == 1 && (text.front().isDigit() || text == QLatin1String(".")) && onKey_ &&
-         onKey_(text);
+  if (text.size() != 1 || !(text.front().isDigit() || text == QLatin1String(".")) || !onKey_)
+    return false;
+  const bool replace =
+      display_ && display_->text() == display_->selectedText() && !display_->text().isEmpty();
+  if (!onKey_(text, replace)) return false;
+  if (replace && display_) display_->deselect();
+  return true;
 }
 
 }  // namespace zelmora

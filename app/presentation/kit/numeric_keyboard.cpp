@@ -75,6 +75,7 @@ CustomNumericKeyboard::CustomNumericKeyboard(std::function<void(const QString&)>
     auto* key = new KeypadKey(
         text, [tapper, text] { (*tapper)(text->text()); }, face);
     key->setObjectName(name);
+    key->markAsKey();
     return key;
   };
   static constexpr int kDigits[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
@@ -91,6 +92,7 @@ CustomNumericKeyboard::CustomNumericKeyboard(std::function<void(const QString&)>
       new SvgIcon(u"assets/icons/ic_remove_gray.svg"_s, {.width = iconSize, .height = iconSize});
   auto* remove = new KeypadKey(icon, std::move(onRemove), face);
   remove->setObjectName(u"key_remove"_s);
+  remove->markAsKey();
   grid->addWidget(remove, 3, 2);
   for (int i = 0; i < 4; ++i) grid->setRowStretch(i, 1);
   for (int i = 0; i < 3; ++i) grid->setColumnStretch(i, 1);
@@ -115,15 +117,19 @@ NumericKeyboardController::NumericKeyboardController(TextController* controller,
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(keyboard_);
-  new KeypadKeys(
+  keys_ = new KeypadKeys(
       this,
-      [this](const QString& key) {
+      [this](const QString& typed, bool replace) {
         // The point only on a point keypad; the other extra keys ("00", "000") are no key.
-        if (key == QLatin1String(".") && type_ != KeyboardLFnType::dot) return false;
-        press(key);
+        if (typed == QLatin1String(".") && type_ != KeyboardLFnType::dot) return false;
+        key(typed, replace);
         return true;
       },
-      [this] { pressRemove(); });
+      [this](bool all) { remove(all); });
+}
+
+void NumericKeyboardController::setDisplay(QLineEdit* display) {
+  keys_->setDisplay(display);
 }
 
 void NumericKeyboardController::setMode(KeyboardLFnType type, bool isCurrency) {
@@ -133,12 +139,30 @@ void NumericKeyboardController::setMode(KeyboardLFnType type, bool isCurrency) {
 }
 
 void NumericKeyboardController::press(const QString& label) {
-  const bool replace = selected_ && selected_();
-  apply(NumericKeypadRules::tap(replace ? QString() : controller_->text(), label, mode()));
+  keys_->keyTapped();
+  key(label, false);
 }
 
 void NumericKeyboardController::pressRemove() {
-  if (selected_ && selected_()) {
+  keys_->keyTapped();
+  remove(false);
+}
+
+void NumericKeyboardController::type(const QString& label) {
+  if (label == QLatin1String(".") && type_ != KeyboardLFnType::dot) return;
+  key(label, keys_->takeSelection());
+}
+
+void NumericKeyboardController::typeRemove() {
+  remove(keys_->takeSelection());
+}
+
+void NumericKeyboardController::key(const QString& label, bool replace) {
+  apply(NumericKeypadRules::tap(replace ? QString() : controller_->text(), label, mode()));
+}
+
+void NumericKeyboardController::remove(bool all) {
+  if (all) {
     apply(QString());
     return;
   }

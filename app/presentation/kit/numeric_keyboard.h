@@ -16,9 +16,11 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QLineEdit;
 
 namespace zelmora {
 
+class KeypadKeys;
 class TextController;
 
 class CustomNumericKeyboard : public QWidget {
@@ -55,12 +57,15 @@ class NumericKeyboardController : public QWidget {
   // A panel with several fields types into the active one.
   void setController(TextController* controller) { controller_ = controller; }
   TextController* controller() const { return controller_; }
-  // A key as if tapped (a hardware key typed into the field the keypad serves).
+  // A key tapped on the keypad: it continues the amount.
   void press(const QString& label);
   void pressRemove();
-  // Asked before each key: true when the field shows its whole text selected, so the key
-  // replaces it (a pre-filled amount is typed over, not appended to).
-  void setReplacesSelection(std::function<bool()> selected) { selected_ = std::move(selected); }
+  // A key typed on the keyboard into the field the keypad serves: it replaces what the
+  // display shows selected (KeypadKeys has the rule).
+  void type(const QString& label);
+  void typeRemove();
+  // The line that shows the amount; the active one where the keypad serves several fields.
+  void setDisplay(QLineEdit* display);
   // Asked with the text a key would make: false refuses the key, the text stays.
   void setAccepts(std::function<bool(const QString&)> accepts) { accepts_ = std::move(accepts); }
   CustomNumericKeyboard* keyboard() const { return keyboard_; }
@@ -68,9 +73,11 @@ class NumericKeyboardController : public QWidget {
  private:
   KeypadMode mode() const;
   void apply(const QString& text);
+  void key(const QString& label, bool replace);
+  void remove(bool all);
 
   TextController* controller_;
-  std::function<bool()> selected_;
+  KeypadKeys* keys_;
   std::function<bool(const QString&)> accepts_;
   KeyboardLFnType type_;
   bool isCurrency_;

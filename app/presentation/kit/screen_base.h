@@ -54,6 +54,9 @@ void runReporting(QCoro::Task<> task, QString where);
 // Set on controls whose action destroys or ends something (the kit's buttons in the
 // destructive colour).
 inline constexpr char kDestructiveProperty[] = "destructiveAction";
+// Set on the keys of keypads and on quick values (InkwellWidget::markAsKey): Return on them goes
+// on to the screen's default button.
+inline constexpr char kKeypadKeyProperty[] = "keypadKey";
 
 // The first control inside `root` that Tab reaches (visible, enabled, taking focus by Tab),
 // in the window's focus order, passing over destructive controls while a safe one follows;

@@ -61,6 +61,7 @@ SuggestButtonWidget::SuggestButtonWidget(SuggestValue value, std::function<void(
       value_(std::move(value)) {
   const SuggestTexts texts = suggestTexts(value_);
   setObjectName(u"suggest_"_s + numberText(value_.value));
+  markAsKey();
   setFixedHeight(Scale::px(Scale::w(heightFor(value_.look))));
   setCursor(Qt::PointingHandCursor);
 

@@ -26,7 +26,7 @@ QString DigitKeypad::apply(const QString& text, const QString& key) {
   return text + key;
 }
 
-DigitKeypad::DigitKeypad(TextController* target, QWidget* parent)
+DigitKeypad::DigitKeypad(TextController* target, QLineEdit* display, QWidget* parent)
     : QWidget(parent), target_(target) {
   setObjectName(u"digitKeypad"_s);
   auto* grid = new QGridLayout(this);
@@ -35,36 +35,37 @@ DigitKeypad::DigitKeypad(TextController* target, QWidget* parent)
   grid->setSpacing(gap);
   const QString keys[] = {u"1"_s, u"2"_s, u"3"_s, u"4"_s,  u"5"_s, u"6"_s,
                           u"7"_s, u"8"_s, u"9"_s, u"00"_s, u"0"_s, kDelete};
+  const auto type = [this](const QString& key, bool replace) {
+    if (!target_) return;
+    const QString next = apply(replace ? QString() : target_->text(), key);
+    target_->setEditingValue(next, static_cast<int>(next.size()));
+  };
   int index = 0;
   for (const QString& key : keys) {
     auto* label = new ThemedLabel(key == kDelete ? u"\u232B"_s : key, TextRole::headlineMedium);
     label->setAlignment(Qt::AlignCenter);
     auto* button = new InkwellWidget(
         label,
-        [this, key] {
-          if (!target_) return;
-          const QString next = apply(target_->text(), key);
-          target_->setEditingValue(next, static_cast<int>(next.size()));
+        [this, type, key] {
+          if (typed_) typed_->keyTapped();
+          type(key, false);
         },
         {}, Scale::r(8));
     button->setObjectName(u"key_"_s + key);
+    button->markAsKey();
     button->setMinimumHeight(std::max(Theme::kMinTouchTarget, Scale::px(Scale::w(48))));
     grid->addWidget(button, index / 3, index % 3);
     ++index;
   }
-  const auto type = [this](const QString& key) {
-    if (!target_) return;
-    const QString next = apply(target_->text(), key);
-    target_->setEditingValue(next, static_cast<int>(next.size()));
-  };
-  new KeypadKeys(
+  typed_ = new KeypadKeys(
       this,
-      [type](const QString& key) {
+      [type](const QString& key, bool replace) {
         if (!key.front().isDigit()) return false;
-        type(key);
+        type(key, replace);
         return true;
       },
-      [type] { type(kDelete); });
+      [type](bool all) { type(kDelete, all); });
+  typed_->setDisplay(display);
 }
 
 void DigitKeypad::paintEvent(QPaintEvent*) {

@@ -6,8 +6,11 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+class QLineEdit;
+
 namespace zelmora {
 
+class KeypadKeys;
 class TextController;
 
 class DigitKeypad : public QWidget {
@@ -16,8 +19,9 @@ class DigitKeypad : public QWidget {
  public:
   static constexpr int kMaxLength = 12;
 
-  // `target` is not owned.
-  explicit DigitKeypad(TextController* target, QWidget* parent = nullptr);
+  // `target` is not owned; `display` shows it (typed digits replace its selection).
+  explicit DigitKeypad(TextController* target, QLineEdit* display = nullptr,
+                       QWidget* parent = nullptr);
   // What a key does to the text: a digit key appends within the limit, "delete" drops the
   // last character.
   static QString apply(const QString& text, const QString& key);
@@ -27,6 +31,7 @@ class DigitKeypad : public QWidget {
 
  private:
   QPointer<TextController> target_;
+  KeypadKeys* typed_ = nullptr;
 };
 
 }  // namespace zelmora

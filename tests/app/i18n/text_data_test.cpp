@@ -107,7 +107,7 @@ TEST_F(TextDataTest, CountsPerNamespace) {
   const std::map<std::string, std::pair<int, int>> expected = {
       {"cart", {1, 0}},      {"comingSoon", {1, 0}},   {"common", {612, 72}},
       {"crm", {153, 23}},    {"inventory", {356, 11}}, {"kds", {100, 13}},
-      {"main", {110, 9}},    {"onboarding", {18, 1}},  {"payment", {56, 6}},
+      {"main", {111, 9}},    {"onboarding", {18, 1}},  {"payment", {56, 6}},
       {"payout", {8, 1}},    {"posOrder", {63, 12}},   {"servingOrder", {5, 0}},
       {"setting", {117, 8}}, {"shift", {41, 3}},       {"shiftManagement", {69, 2}},
       {"table", {5, 0}},     {"tableOrder", {63, 14}},
@@ -123,7 +123,7 @@ TEST_F(TextDataTest, CountsPerNamespace) {
       context += entry.at("kind") == "context";
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(file->entries.size(), 1778u);
+    EXPECT_EQ(file->entries.size(), 1779u);
     EXPECT_EQ(plural, 9);
     EXPECT_EQ(context, 1);
   }

@@ -100,7 +100,7 @@ InputTicketBottomSheet::InputTicketBottomSheet(std::optional<qint64> ticketNumbe
   display_->input()->setObjectName(u"ticketNumber"_s);
   column->addWidget(display_);
   column->addSpacing(Scale::px(Scale::w(12)));
-  column->addWidget(new DigitKeypad(ticket_), 1);
+  column->addWidget(new DigitKeypad(ticket_, display_->input()), 1);
   column->addSpacing(Scale::px(Scale::w(12)));
   auto* confirm = confirmButton([this] { onSelectTicket(); });
   confirm->setDefaultFor(this);

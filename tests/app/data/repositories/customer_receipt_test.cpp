@@ -130,6 +130,40 @@ TEST_F(CustomerReceiptTest, WithoutTheMoneyHandedOverThePaidAmountCarriesTheTip)
   EXPECT_EQ(bound(), "<p>$11.50|$11.50|$11.50</p>");
 }
 
+// Cash tendered is the cash handed over: card and gift-card money prints on its own payment
+// rows, never in the tendered amount.
+TEST_F(CustomerReceiptTest, TheTenderedAmountIsTheCashHandedOverOnly) {
+  struct Case {
+    const char* name;
+    const char* order;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"exact cash and a gift card",
+       R"({"grandTotal": 150, "totalProceed": 150, "totalChange": 0, "orderTransactions": [
+            {"status": "succeeded", "amount": 100, "proceeds": 100, "paymentMethod": "cash"},
+            {"status": "succeeded", "amount": 50, "paymentMethod": "gift_card"}]})",
+       "$1.00|$0.00|$1.00;$0.50;"},
+      {"cash with change and a card",
+       R"({"grandTotal": 150, "totalProceed": 550, "totalChange": 400, "orderTransactions": [
+            {"status": "succeeded", "amount": 50, "paymentMethod": "credit"},
+            {"status": "succeeded", "amount": 100, "proceeds": 500, "paymentMethod": "cash"},
+            {"status": "failed", "amount": 100, "proceeds": 900, "paymentMethod": "cash"}]})",
+       "$5.00|$4.00|$0.50;$1.00;"},
+      {"card alone: the amount paid",
+       R"({"grandTotal": 150, "totalProceed": 150, "orderTransactions": [
+            {"status": "succeeded", "amount": 150, "paymentMethod": "credit"}]})",
+       "$1.50|$0.00|$1.50;"},
+  };
+  templateRecord =
+      probe("<p>{Paid_Amount}|{Change_Amount}|<!--#each Payments-->{Total};<!--/each--></p>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orders->print = cafeOrder(c.order);
+    EXPECT_EQ(bound(), std::string("<p>") + c.expected + "</p>");
+  }
+}
+
 TEST_F(CustomerReceiptTest, LinesHeaderAndPaymentKeys) {
   templateRecord = probe(
       "<!--#each Items-->{Item_Name}x{Qty}={Item_Total};<!--/each-->|{Order_No}|{Order_Type}|"

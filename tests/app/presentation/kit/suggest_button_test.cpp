@@ -77,9 +77,11 @@ TEST(SuggestButtonTest, EveryTapCountsByPointerAndByKeyAndTheTextsAreReadable) {
   }
   EXPECT_EQ(tip->focusPolicy(), Qt::TabFocus);
   tip->setFocus();
+  // A quick value is a key: Space presses it, Return is the screen's.
   QTest::keyClick(tip, Qt::Key_Return);
+  EXPECT_EQ(taps, 2);
   QTest::keyClick(tip, Qt::Key_Space);
-  EXPECT_EQ(taps, 4);
+  EXPECT_EQ(taps, 3);
 }
 
 }  // namespace

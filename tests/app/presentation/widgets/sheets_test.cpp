@@ -209,8 +209,8 @@ TEST_F(SheetsTest, TicketSendsTheTypedNumberAndClearsOnlyWhenTheShopAllowsIt) {
   }
 }
 
-// The keyboard types the ticket number as the keypad does, wherever the sheet's focus is;
-// Return confirms.
+// The keyboard types the ticket number as the keypad does, wherever the sheet's focus is: the
+// number it opens with is shown selected and the first key replaces it; Return confirms.
 TEST_F(SheetsTest, TheTicketNumberTakesTheKeyboard) {
   std::vector<qint64> selected;
   auto done = zelmora_test::start(BaseBottomSheet::show<bool>(
@@ -220,16 +220,18 @@ TEST_F(SheetsTest, TheTicketNumberTakesTheKeyboard) {
   QWidget* focus = frame()->window()->focusWidget();
   ASSERT_NE(focus, nullptr);
   ASSERT_TRUE(frame()->isAncestorOf(focus)) << focus->objectName().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return find<QLineEdit>("ticketNumber")->selectedText() == u"12"_s; }, 2000));
   QTest::keyClick(focus, Qt::Key_Backspace);
   QTest::keyClicks(focus, u"4x5"_s);
-  EXPECT_EQ(find<QLineEdit>("ticketNumber")->text(), u"145"_s);
+  EXPECT_EQ(find<QLineEdit>("ticketNumber")->text(), u"45"_s);
   // The key is typed where the sheet's focus is, not only in the number.
   QWidget* other = find<ButtonContainer>("confirmButton");
   other->setFocus(Qt::TabFocusReason);
   QTest::keyClick(other, Qt::Key_6);
-  EXPECT_EQ(find<QLineEdit>("ticketNumber")->text(), u"1456"_s);
+  EXPECT_EQ(find<QLineEdit>("ticketNumber")->text(), u"456"_s);
   QTest::keyClick(other, Qt::Key_Return);
-  EXPECT_EQ(selected, std::vector<qint64>{1456});
+  EXPECT_EQ(selected, std::vector<qint64>{456});
   root->pop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
 }

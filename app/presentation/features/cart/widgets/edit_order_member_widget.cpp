@@ -56,7 +56,9 @@ EditOrderMemberWidget::EditOrderMemberWidget(std::int64_t count,
   }
   column->addLayout(quick);
 
-  column->addWidget(new NumericKeyboardController(count_, KeyboardLFnType::decimal, false), 1);
+  auto* keypad = new NumericKeyboardController(count_, KeyboardLFnType::decimal, false);
+  keypad->setDisplay(field_->input());
+  column->addWidget(keypad, 1);
 
   ButtonOptions options;
   options.height = Theme::kIconButtonSize;

@@ -132,6 +132,11 @@ double maxCashAmount(Currency currency) {
   return 100 * largestQuickCash(currency);
 }
 
+bool largeChangeOf(double dueCents, double handedCents, Currency currency) {
+  const double due = std::max(0.0, dueCents);
+  return (handedCents - due) - due > Ex::toCent(largestQuickCash(currency));
+}
+
 bool PaymentState::changeNeedsConfirmation(Currency currency) const {
   if (!isCash()) return false;
   const double due = std::max(0.0, total());

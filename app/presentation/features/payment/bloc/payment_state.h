@@ -67,6 +67,9 @@ struct PaymentStateNullableChanges {
 // The most cash the received field takes, in currency units: a hundred of the largest quick
 // cash amount ($10,000; 50,000,000 đ). A larger amount is refused as it is typed.
 double maxCashAmount(Currency currency);
+// Cash handed over (cents) against what it pays (cents): the change is larger than the amount
+// due by more than the largest quick cash amount, more likely a slip of the keys than a note.
+bool largeChangeOf(double dueCents, double handedCents, Currency currency);
 
 struct PaymentState {
   std::optional<PaymentMethodModel> method;

@@ -1,8 +1,11 @@
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/utils/money_utils.h"
@@ -170,6 +173,16 @@ void PaymentActionContainerWidget::render(const PaymentState& s) {
   input_ = new PaymentInputWidget(convertDollar(unpaid), bloc_, setting_, timers_);
   inputHost_->layout()->addWidget(input_);
   input_->show();
+  // The cash handed over is typed at once, without a click; a field being typed in keeps it.
+  QMetaObject::invokeMethod(
+      input_,
+      [input = QPointer<PaymentInputWidget>(input_)] {
+        if (!input || !input->isVisible()) return;
+        const auto* line = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+        if (line && !line->isReadOnly()) return;
+        input->receivedField()->input()->setFocus(Qt::OtherFocusReason);
+      },
+      Qt::QueuedConnection);
 }
 
 void PaymentActionContainerWidget::resizeEvent(QResizeEvent* event) {

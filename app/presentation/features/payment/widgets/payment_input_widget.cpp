@@ -144,14 +144,6 @@ void PaymentTextFieldWidget::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(r, Scale::r(8), Scale::r(8));
 }
 
-bool PaymentTextFieldWidget::takeWholeSelection() {
-  if (input_->text().isEmpty() || !input_->hasSelectedText() ||
-      input_->selectedText() != input_->text())
-    return false;
-  input_->deselect();
-  return true;
-}
-
 bool PaymentTextFieldWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched == input_) {
     if (event->type() == QEvent::FocusIn) {
@@ -231,10 +223,9 @@ PaymentInputWidget::PaymentInputWidget(double startCash, std::shared_ptr<Payment
   keypad_->setCurrency(currency_);
   column->addWidget(keypad_, 1);
   for (PaymentTextFieldWidget* field : {received_, tip_})
-    field->setKeyHandlers([this](const QString& key) { keypad_->press(key); },
-                          [this] { keypad_->pressRemove(); });
-  keypad_->setReplacesSelection(
-      [this] { return (tipActive_ ? tip_ : received_)->takeWholeSelection(); });
+    field->setKeyHandlers([this](const QString& key) { keypad_->type(key); },
+                          [this] { keypad_->typeRemove(); });
+  keypad_->setDisplay(received_->input());
   keypad_->setAccepts([this](const QString& next) { return acceptsAmount(next); });
 
   // The cash starts at what is due.
@@ -337,6 +328,7 @@ void PaymentInputWidget::setTipActive(bool active) {
   received_->setHighlighted(!active);
   tip_->setHighlighted(active);
   keypad_->setController(active ? tipText_ : receivedText_);
+  keypad_->setDisplay((active ? tip_ : received_)->input());
   rebuildQuick(true);
 }
 

@@ -54,8 +54,6 @@ class PaymentTextFieldWidget : public QWidget {
   QColor borderColor() const;
   double borderWidth() const;  // design units
   void setKeyHandlers(std::function<void(const QString&)> onKey, std::function<void()> onRemove);
-  // True, and the selection dropped, when the whole amount is selected: a key then replaces it.
-  bool takeWholeSelection();
 
   QLineEdit* input() const { return input_; }
   InkwellWidget* clearButton() const { return clear_; }

@@ -5,17 +5,22 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/basekit/text_controller.h"
+#include "app/common/utils/error_routing.h"
 #include "app/common/utils/money_utils.h"
 #include "app/data/models/general_setting.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/payment/bloc/payment_state.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/suggest_button.h"
@@ -85,8 +90,9 @@ SplitSheetParts buildSplitSheet(QWidget* sheet, const QString& fieldName, Curren
   parts.keypad->setCurrency(currency);
   column->addWidget(parts.keypad, 1);
   NumericKeyboardController* keypad = parts.keypad;
-  parts.field->setKeyHandlers([keypad](const QString& key) { keypad->press(key); },
-                              [keypad] { keypad->pressRemove(); });
+  parts.field->setKeyHandlers([keypad](const QString& key) { keypad->type(key); },
+                              [keypad] { keypad->typeRemove(); });
+  keypad->setDisplay(parts.field->input());
   parts.confirm = splitConfirmButton(std::move(onConfirm));
   parts.confirm->setDefaultFor(sheet);
   column->addWidget(parts.confirm);
@@ -141,6 +147,13 @@ SplitAmountInputBottomSheet::SplitAmountInputBottomSheet(SplitPayment row,
 }
 
 SplitAmountInputBottomSheet::~SplitAmountInputBottomSheet() = default;
+
+void SplitAmountInputBottomSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The amount takes the focus, not the sheet's close button: Return confirms what it holds.
+  QMetaObject::invokeMethod(
+      this, [this] { field_->input()->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
 
 std::vector<SuggestButtonWidget*> SplitAmountInputBottomSheet::shortcuts() const {
   std::vector<SuggestButtonWidget*> buttons;
@@ -221,8 +234,8 @@ SplitCashReceivedInputBottomSheet::SplitCashReceivedInputBottomSheet(
     row->addWidget(button, 1);
     fadeSlideIn(button, PaymentInputWidget::kQuickEntrance, kSplitQuickSlide, timers);
   }
-  const SplitSheetParts parts = buildSplitSheet(this, u"cashField"_s, currency_, quick_,
-                                                [this] { closeSplitSheet(this, true); });
+  const SplitSheetParts parts =
+      buildSplitSheet(this, u"cashField"_s, currency_, quick_, [this] { confirm(); });
   text_ = parts.text;
   field_ = parts.field;
   keypad_ = parts.keypad;
@@ -267,6 +280,32 @@ void SplitCashReceivedInputBottomSheet::render(const SplitPaymentState& state) {
   const bool valid = state.validateCashAdvance(rowId_, currency_);
   field_->setError(valid ? std::nullopt : std::optional<QString>(kitText("common.amountInvalid")));
   confirm_->setInactive(!valid);
+}
+
+void SplitCashReceivedInputBottomSheet::confirm() {
+  if (asking_) return;
+  const SplitPaymentState state = bloc_->state();
+  const auto row = std::find_if(state.splitPayments.begin(), state.splitPayments.end(),
+                                [this](const SplitPayment& r) { return r.id == rowId_; });
+  if (row == state.splitPayments.end() ||
+      !largeChangeOf(row->amount, Ex::toCent(row->cashAdvance), currency_)) {
+    closeSplitSheet(this, true);
+    return;
+  }
+  // A slip of the keys must not reach the drawer: the change is shown and confirmed first.
+  asking_ = true;
+  const double change = Ex::toCent(row->cashAdvance) - row->amount;
+  QPointer<SplitCashReceivedInputBottomSheet> self(this);
+  auto ask = [](QPointer<SplitCashReceivedInputBottomSheet> self,
+                QString message) -> QCoro::Task<> {
+    bool confirmed = false;
+    co_await handleConfirmDialog(self, std::move(message), [&confirmed] { confirmed = true; });
+    if (!self) co_return;
+    self->asking_ = false;
+    if (confirmed) closeSplitSheet(self, true);
+  };
+  unawaited(ask(self, t().payment().confirmLargeChange(
+                          {.change = formatCurrency(change, {.currency = currency_})})));
 }
 
 void SplitCashReceivedInputBottomSheet::onQuickCash(double amount) {

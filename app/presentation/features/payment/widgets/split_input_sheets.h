@@ -48,6 +48,9 @@ class SplitAmountInputBottomSheet : public QWidget {
   std::vector<SuggestButtonWidget*> shortcuts() const;
   ButtonContainer* confirmButton() const { return confirm_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void render(const SplitPaymentState& state);
   void confirm();
@@ -90,6 +93,7 @@ class SplitCashReceivedInputBottomSheet : public QWidget {
  private:
   void render(const SplitPaymentState& state);
   void onQuickCash(double amount);
+  void confirm();
   double read() const;
 
   QString rowId_;
@@ -101,6 +105,7 @@ class SplitCashReceivedInputBottomSheet : public QWidget {
   NumericKeyboardController* keypad_;
   ButtonContainer* confirm_;
   bool firstQuick_ = true;
+  bool asking_ = false;
   QString lastText_;
 };
 

@@ -315,11 +315,11 @@ void ShiftCashCountScreen::tapTotal() {
 void ShiftCashCountScreen::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   if (text.size() == 1 && text.front().isDigit()) {
-    keypad_->press(text);
+    keypad_->type(text);
     return;
   }
   if (event->key() == Qt::Key_Backspace) {
-    keypad_->pressRemove();
+    keypad_->typeRemove();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -55,8 +55,9 @@ NumericKeyboardController* cashSheetKeypad(TextController* amount, Currency curr
       true);
   keypad->setObjectName(QString::fromLatin1(name));
   keypad->setCurrency(currency);
-  field->setKeyHandlers([keypad](const QString& key) { keypad->press(key); },
-                        [keypad] { keypad->pressRemove(); });
+  field->setKeyHandlers([keypad](const QString& key) { keypad->type(key); },
+                        [keypad] { keypad->typeRemove(); });
+  keypad->setDisplay(field->input());
   return keypad;
 }
 

@@ -188,8 +188,9 @@ ManagerWithdrawBottomSheet::ManagerWithdrawBottomSheet(
   keypad_->setObjectName(u"withdrawKeypad"_s);
   keypad_->setCurrency(deps_.currency);
   column->addWidget(keypad_, 1);
-  field_->setKeyHandlers([this](const QString& key) { keypad_->press(key); },
-                         [this] { keypad_->pressRemove(); });
+  field_->setKeyHandlers([this](const QString& key) { keypad_->type(key); },
+                         [this] { keypad_->typeRemove(); });
+  keypad_->setDisplay(field_->input());
 
   auto* reasonTitle = new ThemedLabel(
       manager ? kitText("shiftManagement.withdrawReason") : kitText("shiftManagement.payoutReason"),
@@ -455,8 +456,9 @@ CashSafeBottomSheet::CashSafeBottomSheet(std::shared_ptr<ShiftManagementCubit> h
   keypad_->setObjectName(u"cashSafeKeypad"_s);
   keypad_->setCurrency(currency_);
   right->addWidget(keypad_, 1);
-  field_->setKeyHandlers([this](const QString& key) { keypad_->press(key); },
-                         [this] { keypad_->pressRemove(); });
+  field_->setKeyHandlers([this](const QString& key) { keypad_->type(key); },
+                         [this] { keypad_->typeRemove(); });
+  keypad_->setDisplay(field_->input());
   ButtonOptions confirm;
   confirm.height = 48;
   confirm.throttleTag = u"cashSafeConfirm"_s;

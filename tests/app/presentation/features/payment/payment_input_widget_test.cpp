@@ -146,8 +146,9 @@ TEST(PaymentInputKeypad, TheFieldStartsAtTheAmountDueAndDigitsTypedOnItUseTheKey
   EXPECT_EQ(r.bloc->state().cashAdvance, 0.07);
 }
 
-// A pre-filled amount is never appended to: focus by Tab, a click and Ctrl+A select it whole,
-// and the next key (typed or on the keypad) replaces it; Backspace on it empties the field.
+// A pre-filled amount is never appended to by the keyboard: focus by Tab, a click and Ctrl+A
+// select it whole, and the next typed key replaces it; Backspace on it empties the field. A
+// keypad key continues the amount and drops the selection.
 TEST(PaymentInputSafeEntry, EveryWayIntoTheFieldTypesOverTheAmount) {
   struct Case {
     const char* name;
@@ -175,10 +176,10 @@ TEST(PaymentInputSafeEntry, EveryWayIntoTheFieldTypesOverTheAmount) {
   };
   const std::vector<Case> cases = {
       {"a click, then a typed digit", Currency::vnd, click, typed(Qt::Key_1), "1"},
-      {"a click, then keypad keys", Currency::vnd, click, tapped("10x"), "10.000"},
+      {"a click, then a keypad key", Currency::vnd, click, tapped("1"), "670.001"},
       {"Ctrl+A, then a typed digit", Currency::usd, ctrlA, typed(Qt::Key_9), "0.09"},
       {"Ctrl+A, then Backspace", Currency::usd, ctrlA, typed(Qt::Key_Backspace), ""},
-      {"Tab, then the keypad's delete", Currency::vnd, tab, tapped("<"), ""},
+      {"Tab, then the keypad's delete", Currency::vnd, tab, tapped("<"), "6.700"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,6 +190,7 @@ TEST(PaymentInputSafeEntry, EveryWayIntoTheFieldTypesOverTheAmount) {
     r.settle();
     c.key(r);
     EXPECT_EQ(r.received(), qs(c.expected));
+    EXPECT_EQ(r.panel->receivedField()->input()->selectedText(), QString());
   }
 }
 
@@ -313,8 +315,8 @@ TEST(PaymentInputTips, FocusSwitchesTheQuickAmountsAndTheKeypadTarget) {
   r.focusReceived();
   EXPECT_FALSE(r.panel->isTipActive());
   EXPECT_EQ(r.quickTexts().size(), 6);
-  // The click into the field selected its amount: the key types over it.
-  r.type(qs("1"));
+  // The click into the field selected its amount: the typed key types over it.
+  QTest::keyClick(r.panel->receivedField()->input(), Qt::Key_1);
   EXPECT_EQ(r.received(), qs("0.01"));
   EXPECT_EQ(r.tip(), qs("0.05"));
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/features/payment/payment_routes.h"
 #include "app/presentation/features/payment/sheets/payment_modal.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/elided_label.h"
@@ -408,6 +411,26 @@ TEST(PaymentScreenLoad, FailureShowsTheEmptyViewOnly) {
   EXPECT_TRUE(r.screen->emptyView()->isVisible());
   EXPECT_FALSE(r.screen->summary()->isVisible());
   EXPECT_TRUE(r.onPage()) << "no method dialog over a failed load";
+}
+
+// The cash handed over is typed at once, without a click: the Received field has the focus and
+// shows the amount due selected, so the first digit replaces it.
+TEST(PaymentScreenMethods, CashIsTypedWithoutAClick) {
+  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
+  r.hold(payable("o-1", 820));
+  r.open("o-1");
+  QLineEdit* received = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* input = r.screen->findChild<PaymentInputWidget*>();
+        received = input ? input->receivedField()->input() : nullptr;
+        return received && received->hasFocus();
+      },
+      2000));
+  EXPECT_EQ(received->selectedText(), qs("8.20"));
+  QTest::keyClicks(QApplication::focusWidget(), qs("500"));
+  EXPECT_EQ(received->text(), qs("5.00"));
+  EXPECT_EQ(r.bloc->state().cashAdvance, 5);
 }
 
 }  // namespace
