@@ -11,12 +11,15 @@
 #include <chrono>
 
 #include "app/common/queue/queue_manager.h"
+#include "app/data/printing/html_receipt_renderer.h"
 #include "app/data/printing/print_queues.h"
 #include "app/data/printing/printer_exceptions.h"
+#include "app/data/printing/station_order_printing.h"
 #include "app/i18n/locale_settings.h"
 #include "tests/app/presentation/common/printer/print_fakes.h"
 #include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
@@ -684,6 +687,57 @@ TEST_F(PrintDispatcherTest, OnePrinterPrintsWholeTicketsInTurnWhileAnotherPrints
   EXPECT_TRUE(first.hasWaiters());
   first.open();
   ASSERT_TRUE(waitFor([&] { return receipts->logged.size() == 6; }));
+}
+
+// A bill whose image cannot be drawn, the process having no receipt renderer: the printer gets
+// the opening reset and styles only, and the job fails at once with the reason, before any time
+// limit (the scheduler's time does not move here). A second try opens the same way.
+TEST_F(PrintDispatcherTest, ABillWithoutTheReceiptRendererFailsAtOnceWithItsReason) {
+  ReceiptRenderView* const registered = HtmlReceiptRenderer::registeredView();
+  HtmlReceiptRenderer::unregisterView(registered);
+  zelmora_test::FakePrinter printer;
+  printer.answerStatus(1, QByteArray::fromHex("16"));
+  printer.answerStatus(4, QByteArray::fromHex("12"));
+  POSPrinterDevice station = dispatchStation("bill", qs("127.0.0.1"), qs("Bill"));
+  station.port = printer.port();
+  station.paperSize = DevicePaperSize::mm80;
+  station.deviceType = POSDeviceType::thermal;
+  station.billTypes = {BillType::customer_receipt};
+  station.setting.numberConsecutive.customerReceipt = 1;
+  StationPrint print = [](POSPrinterDevice s,
+                          PrintCancellation cancel) -> QCoro::Task<PrintExecutionResult> {
+    StationOrderPrintingDeps deps;
+    deps.printer.random = [] { return 0.0; };
+    deps.printer.log = [](LogLevel, const QString&) {};
+    deps.log = [](LogLevel, const QString&) {};
+    const StationOrderPrinting printing(std::move(deps));
+    CustomerReceiptImageRes receipt;
+    receipt.html = qs("<p>bill</p>");
+    co_return co_await printing.printOrder(std::move(s), PrintActionTypeEnum::other, false, false,
+                                           OrderStatusEnum::completed, std::move(receipt),
+                                           std::move(cancel));
+  };
+  PrintJobOptions options;
+  options.orderId = qs("o-bill");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    dispatcher->enqueue(PrintDispatcher::buildMapDevice({station}), PrintJobType::customer, print,
+                        {}, options);
+    ASSERT_TRUE(waitFor([&] { return failures->recorded.size() == static_cast<size_t>(attempt); }));
+    EXPECT_EQ(failures->recorded.back().error, qs("the receipt renderer is unavailable"));
+    ASSERT_TRUE(waitFor([&] { return printer.openConnections() == 0; }));
+    const QByteArray bytes = printer.receivedOn(attempt - 1);
+    const zelmora_test::EscPosPrintout out = zelmora_test::readEscPos(bytes);
+    EXPECT_EQ(out.resets, 1);
+    EXPECT_TRUE(out.images.empty());
+    EXPECT_TRUE(out.lines.isEmpty());
+    EXPECT_EQ(out.cuts, 0);
+    EXPECT_FALSE(bytes.contains(QByteArray(16, '\0')));
+  }
+  ASSERT_EQ(receipts->logged.size(), 2u);
+  EXPECT_EQ(receipts->logged[1].status, qs("failed"));
+  EXPECT_EQ(receipts->logged[1].error, qs("the receipt renderer is unavailable"));
+  HtmlReceiptRenderer::registerView(registered);
 }
 
 }  // namespace
