@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
+#include <QtCore/QCoreApplication>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
@@ -738,6 +739,43 @@ TEST_F(PrintDispatcherTest, ABillWithoutTheReceiptRendererFailsAtOnceWithItsReas
   EXPECT_EQ(receipts->logged[1].status, qs("failed"));
   EXPECT_EQ(receipts->logged[1].error, qs("the receipt renderer is unavailable"));
   HtmlReceiptRenderer::registerView(registered);
+}
+
+// In a child process (the application object goes): a void ticket waiting behind another print of
+// its printer is dropped unrun at the application's end. It fails with the reason, for reprint,
+// and leaves the prints in flight, instead of vanishing.
+[[noreturn]] void endTheApplicationWithAVoidQueued(PrintDispatcher& dispatcher,
+                                                   RecordingFailures& failures,
+                                                   RecordingReceipts& receipts) {
+  CoroGate held;
+  fillQueue(qs("10.59.9.1"), 1, held);
+  bool ran = false;
+  StationPrint print = [&ran](POSPrinterDevice,
+                              PrintCancellation) -> QCoro::Task<PrintExecutionResult> {
+    ran = true;
+    co_return PrintExecutionResult::printed();
+  };
+  PrintJobOptions options;
+  options.orderId = qs("o-void");
+  dispatcher.enqueue(
+      PrintDispatcher::buildMapDevice({dispatchStation("kitchen", qs("10.59.9.1"), qs("Bếp"))}),
+      PrintJobType::voidOrder, print, {}, options);
+  if (!QTest::qWaitFor([&] { return held.hasWaiters(); }, 5000) || !failures.recorded.empty())
+    std::_Exit(3);
+  QCoreApplication::instance()->~QCoreApplication();
+  const bool failed =
+      !ran && failures.recorded.size() == 1 &&
+      failures.recorded[0].type == PrintJobType::voidOrder &&
+      failures.recorded[0].error == qs("the application ended before the queued task started") &&
+      receipts.logged.size() == 1 && receipts.logged[0].status == qs("failed");
+  std::_Exit(failed ? 0 : 1);
+}
+
+TEST_F(PrintDispatcherTest, AStationPrintDroppedUnrunAtTheEndFailsWithTheReason) {
+  // The child runs this test again from the start rather than a fork of a process with threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endTheApplicationWithAVoidQueued(*dispatcher, *failures, *receipts),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
