@@ -373,6 +373,11 @@ ReceiptRenderView* HtmlReceiptRenderer::registeredView() {
   return state().view;
 }
 
+bool HtmlReceiptRenderer::isAvailable() {
+  const ReceiptRenderView* view = state().view;
+  return view && view->isUsable();
+}
+
 QCoro::Task<std::optional<QImage>> HtmlReceiptRenderer::renderHtmlToImage(
     QString html, printer_bridge::PaperSize paperSize, int widthPx) {
   if (queueBusy()) {
@@ -403,7 +408,12 @@ QCoro::Task<std::optional<QImage>> HtmlReceiptRenderer::render(QString html,
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     std::optional<QImage> image;
     ReceiptRenderView* view = state().view;
-    if (view && view->isAttached()) image = co_await view->renderHtml(page, widthPx);
+    if (!view || !view->isUsable()) {
+      // A retry cannot bring a renderer: the print hears at once.
+      logger().w(u"[HtmlReceiptRenderer] the receipt renderer is unavailable"_s);
+      co_return std::nullopt;
+    }
+    image = co_await view->renderHtml(page, widthPx);
     if (image && !image->isNull() && hasNonWhitePixels(*image)) {
       QImage done = trimBottomWhiteSpace(*image);
       if (done.width() > widthPx)

@@ -21,6 +21,8 @@ class ReceiptRenderView {
   // One attempt: the full page text at `widthPx`; none on any failure.
   virtual QCoro::Task<std::optional<QImage>> renderHtml(QString page, int widthPx) = 0;
   virtual bool isAttached() const = 0;
+  // False when no attempt could draw anything (no browser, no capture library).
+  virtual bool isUsable() const { return isAttached(); }
 };
 
 // What the page reads of the environment record.
@@ -54,6 +56,9 @@ class HtmlReceiptRenderer {
   // A dismissed preview stays hidden until the next render starts.
   static bool isPreviewDismissed();
   static void hidePreviewOverlay();
+
+  // A view is registered and able to draw.
+  static bool isAvailable();
 
   // The UI's view registers itself at start and leaves at its end.
   static void registerView(ReceiptRenderView* view);

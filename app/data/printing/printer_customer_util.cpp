@@ -1,6 +1,10 @@
 #include "app/data/printing/printer_customer_util.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "app/data/printing/html_receipt_renderer.h"
+#include "app/data/printing/printer_exceptions.h"
 #include "app/data/printing/station_session.h"
 #include "app/i18n/locale_settings.h"
 
@@ -14,9 +18,16 @@ class FacadeRenderer : public ReceiptImageRenderer {
                                                        int widthPx) override {
     return HtmlReceiptRenderer::renderHtmlToImage(std::move(html), paperSize, widthPx);
   }
+  bool isAvailable() const override { return HtmlReceiptRenderer::isAvailable(); }
 };
 
 }  // namespace
+
+std::exception_ptr receiptImageFailure(const ReceiptImageRenderer& renderer, const char* what) {
+  if (!renderer.isAvailable()) return std::make_exception_ptr(ReceiptRendererUnavailable());
+  return std::make_exception_ptr(
+      std::runtime_error(std::string(what) + " image could not be drawn"));
+}
 
 ReceiptImageRenderer& htmlReceiptImageRenderer() {
   static FacadeRenderer renderer;

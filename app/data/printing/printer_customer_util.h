@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
+#include <exception>
 #include <optional>
 
 #include "printer_bridge/printer_manager/printer_manager.h"
@@ -25,14 +26,20 @@ class ReceiptImageRenderer {
   virtual QCoro::Task<std::optional<QImage>> renderHtmlToImage(QString html,
                                                                printer_bridge::PaperSize paperSize,
                                                                int widthPx) = 0;
+  // False when no image can be drawn at all, whatever the HTML.
+  virtual bool isAvailable() const { return true; }
 };
 
 // The HTML receipt renderer of the process, behind its queue.
 ReceiptImageRenderer& htmlReceiptImageRenderer();
 
+// Why a receipt image was not drawn: the renderer unavailable, else `what` could not be drawn.
+std::exception_ptr receiptImageFailure(const ReceiptImageRenderer& renderer, const char* what);
+
 class PrinterCustomerUtil {
  public:
   // False only when HTML was given and no image came of it. Write errors raise, as the session's.
+  // A caller failing on false raises `receiptImageFailure(renderer)`.
   static QCoro::Task<bool> printCustomerByImg(
       StationSession& session, bool beepAlert, std::optional<QString> html, QByteArray size58,
       QByteArray size80, ReceiptImageRenderer& renderer = htmlReceiptImageRenderer());

@@ -23,6 +23,13 @@ class PrintTimeoutError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// No receipt renderer can draw an image in this process: no attempt would draw one, so the
+// print fails at once with this reason rather than waiting out its limits.
+class ReceiptRendererUnavailable : public std::runtime_error {
+ public:
+  ReceiptRendererUnavailable() : std::runtime_error("the receipt renderer is unavailable") {}
+};
+
 // A socket failure as the network layer reported it, with the operating system's error where
 // one is known.
 class PrinterSocketError : public std::runtime_error {

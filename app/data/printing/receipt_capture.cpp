@@ -222,6 +222,11 @@ bool ReceiptCapture::isAttached() const {
   return browser_ && browser_->isAttached();
 }
 
+bool ReceiptCapture::isUsable() const {
+  // Without the library the capture script can only wait out the attempt's limit.
+  return isAttached() && browser_->isReady() && !library_.isEmpty();
+}
+
 QString ReceiptCapture::pagePath() const {
   return folder_.filePath(QString::fromLatin1(kPageFile));
 }

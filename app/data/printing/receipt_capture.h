@@ -67,6 +67,7 @@ class ReceiptCapture : public QObject, public ReceiptRenderView {
 
   QCoro::Task<std::optional<QImage>> renderHtml(QString page, int widthPx) override;
   bool isAttached() const override;
+  bool isUsable() const override;
 
   // Browser events.
   void onPageFinished();

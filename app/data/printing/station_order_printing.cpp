@@ -566,7 +566,7 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printBillCopies(
         for (std::int64_t i = 0; i < copies; ++i) {
           if (!co_await PrinterCustomerUtil::printCustomerByImg(
                   session, station.setting.beepAlert, receipt.html, size58, size80, renderer()))
-            throw std::runtime_error("the customer receipt image could not be drawn");
+            std::rethrow_exception(receiptImageFailure(renderer(), "the customer receipt"));
         }
         if (openDrawer) co_await CashDrawerUtil::openDrawer(session);
       },

@@ -16,6 +16,9 @@ QCoro::Task<PrintExecutionResult> guardStationPrint(
     throw;
   } catch (const PrinterConnectionException&) {
     throw;
+  } catch (const ReceiptRendererUnavailable&) {
+    // The job fails with its reason, not as a bare failed answer.
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }

@@ -23,8 +23,8 @@ QByteArray receiptBytes(const std::vector<int>& values) {
 }
 
 // A receipt whose HTML gave no image printed nothing of it: the job must not report printed.
-void requireDrawn(bool drawn, const char* what) {
-  if (!drawn) throw std::runtime_error(std::string(what) + " image could not be drawn");
+void requireDrawn(bool drawn, const ReceiptImageRenderer& renderer, const char* what) {
+  if (!drawn) std::rethrow_exception(receiptImageFailure(renderer, what));
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ QCoro::Task<PrintExecutionResult> StationSmallTickets::printTransaction(
         for (const bool merchant : merchantCopies) {
           requireDrawn(co_await PrinterCustomerUtil::printTransactionByImg(
                            session, receipt.html, size58, size80, merchant, renderer()),
-                       "the card receipt");
+                       renderer(), "the card receipt");
         }
       },
       std::move(cancel));
@@ -155,7 +155,7 @@ QCoro::Task<PrintExecutionResult> StationSmallTickets::printShift(
             requireDrawn(co_await PrinterCustomerUtil::printCustomerByImg(
                              session, beepAlert, receipt.html, receiptBytes(receipt.size58),
                              receiptBytes(receipt.size80), renderer()),
-                         "the shift receipt");
+                         renderer(), "the shift receipt");
           }
         }
       },

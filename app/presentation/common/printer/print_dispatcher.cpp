@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/json/json_codec.h"
 #include "app/common/queue/queue_manager.h"
 #include "app/common/utils/clock.h"
+#include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/local/data_manager.h"
@@ -338,6 +341,22 @@ struct PrintDispatcher::Core : std::enable_shared_from_this<Core> {
     co_await runStation(core, std::move(job), std::move(run), std::move(print));
   }
 
+  // A station's print the queue dropped before it started (the application ended first) fails
+  // with the queue's reason, so it can be printed again, and leaves the prints in flight.
+  static QCoro::Task<> failIfDropped(std::shared_ptr<Core> core, std::shared_ptr<Job> job,
+                                     StationRun run, std::shared_ptr<bool> started,
+                                     QCoro::Task<> queued) {
+    std::exception_ptr dropped;
+    try {
+      co_await std::move(queued);
+    } catch (...) {
+      dropped = std::current_exception();
+    }
+    if (*started || !dropped) co_return;
+    const LeavesInFlight leaves{core->logs};
+    core->stationFailed(*job, run, dropped, run.sinceQueued.elapsed(), 0);
+  }
+
   static QCoro::Task<> runStation(std::shared_ptr<Core> core, std::shared_ptr<Job> job,
                                   StationRun run, StationPrint print) {
     const qint64 queueWaitMs = run.sinceQueued.elapsed();
@@ -465,11 +484,14 @@ void PrintDispatcher::enqueue(const PrinterGroups& groups, PrintJobType jobType,
         continue;
       }
       ++core_->logs->count;
+      auto started = std::make_shared<bool>(false);
       auto queued = QueueManager::instance().add(
-          printerQueueName(key), [core = core_, job, run, print]() -> QCoro::Task<> {
+          printerQueueName(key), [core = core_, job, run, print, started]() -> QCoro::Task<> {
+            *started = true;
             return Core::runCountedStation(core, job, run, print);
           });
-      Q_UNUSED(queued);  // the task reports its own outcome
+      // A task that ran reports its own outcome; one dropped unrun fails here.
+      unawaited(Core::failIfDropped(core_, job, run, std::move(started), std::move(queued)));
     }
   }
 }

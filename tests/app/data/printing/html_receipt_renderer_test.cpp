@@ -208,9 +208,11 @@ class ScriptedView : public ReceiptRenderView {
     co_return at < outcomes_.size() ? outcomes_[at] : std::nullopt;
   }
   bool isAttached() const override { return true; }
+  bool isUsable() const override { return usable; }
 
   std::vector<QString> pages;
   std::vector<int> widths;
+  bool usable = true;
 
  private:
   std::vector<std::optional<QImage>> outcomes_;
@@ -254,9 +256,25 @@ TEST(ReceiptRendererQueue, SucceedsOnALaterAttemptTrimmedAndReduced) {
 }
 
 TEST(ReceiptRendererQueue, NoViewMissesAtOnce) {
+  EXPECT_FALSE(HtmlReceiptRenderer::isAvailable());
   const auto image =
       runTask(HtmlReceiptRenderer::renderHtmlToImage(u"<p>x</p>"_s, PaperSize::mm80, 576), 5000);
   EXPECT_FALSE(image.has_value());
+}
+
+// A view that cannot draw (no browser, no capture library) gets no attempt: none of three
+// would draw, and each would wait out its limit.
+TEST(ReceiptRendererQueue, AViewThatCannotDrawGetsNoAttempt) {
+  ScriptedView view({paper(576, 800)});
+  view.usable = false;
+  Registered registered(&view);
+  EXPECT_FALSE(HtmlReceiptRenderer::isAvailable());
+  const auto image =
+      runTask(HtmlReceiptRenderer::renderHtmlToImage(u"<p>x</p>"_s, PaperSize::mm80, 576), 5000);
+  EXPECT_FALSE(image.has_value());
+  EXPECT_TRUE(view.pages.empty());
+  view.usable = true;
+  EXPECT_TRUE(HtmlReceiptRenderer::isAvailable());
 }
 
 TEST(ReceiptRendererQueue, RequestsRunInOrderAlsoAfterAFailure) {

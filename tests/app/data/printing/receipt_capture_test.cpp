@@ -244,6 +244,28 @@ TEST(ReceiptCaptureAttempt, FailuresEndWithNone) {
   }
 }
 
+// Only a ready view with the capture library can draw: otherwise the renderer is unavailable.
+TEST(ReceiptCaptureAttempt, UsableOnlyWithAReadyViewAndTheLibrary) {
+  struct Case {
+    const char* name;
+    bool ready;
+    QString library;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"ready, library", true, u"/*library*/"_s, true},
+      {"view not made", false, u"/*library*/"_s, false},
+      {"library not built in", true, QString(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBrowser browser;
+    browser.ready = c.ready;
+    const ReceiptCapture capture(&browser, c.library);
+    EXPECT_EQ(capture.isUsable(), c.usable);
+  }
+}
+
 // Marks a render as resumed, with its answer, and its frame as freed.
 struct CaptureEndMark {
   bool resumed = false;

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
+#include <QtCore/QCoreApplication>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
@@ -11,12 +12,15 @@
 #include <chrono>
 
 #include "app/common/queue/queue_manager.h"
+#include "app/data/printing/html_receipt_renderer.h"
 #include "app/data/printing/print_queues.h"
 #include "app/data/printing/printer_exceptions.h"
+#include "app/data/printing/station_order_printing.h"
 #include "app/i18n/locale_settings.h"
 #include "tests/app/presentation/common/printer/print_fakes.h"
 #include "tests/app/presentation/common/session_test_support.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
@@ -684,6 +688,94 @@ TEST_F(PrintDispatcherTest, OnePrinterPrintsWholeTicketsInTurnWhileAnotherPrints
   EXPECT_TRUE(first.hasWaiters());
   first.open();
   ASSERT_TRUE(waitFor([&] { return receipts->logged.size() == 6; }));
+}
+
+// A bill whose image cannot be drawn, the process having no receipt renderer: the printer gets
+// the opening reset and styles only, and the job fails at once with the reason, before any time
+// limit (the scheduler's time does not move here). A second try opens the same way.
+TEST_F(PrintDispatcherTest, ABillWithoutTheReceiptRendererFailsAtOnceWithItsReason) {
+  ReceiptRenderView* const registered = HtmlReceiptRenderer::registeredView();
+  HtmlReceiptRenderer::unregisterView(registered);
+  zelmora_test::FakePrinter printer;
+  printer.answerStatus(1, QByteArray::fromHex("16"));
+  printer.answerStatus(4, QByteArray::fromHex("12"));
+  POSPrinterDevice station = dispatchStation("bill", qs("127.0.0.1"), qs("Bill"));
+  station.port = printer.port();
+  station.paperSize = DevicePaperSize::mm80;
+  station.deviceType = POSDeviceType::thermal;
+  station.billTypes = {BillType::customer_receipt};
+  station.setting.numberConsecutive.customerReceipt = 1;
+  StationPrint print = [](POSPrinterDevice s,
+                          PrintCancellation cancel) -> QCoro::Task<PrintExecutionResult> {
+    StationOrderPrintingDeps deps;
+    deps.printer.random = [] { return 0.0; };
+    deps.printer.log = [](LogLevel, const QString&) {};
+    deps.log = [](LogLevel, const QString&) {};
+    const StationOrderPrinting printing(std::move(deps));
+    CustomerReceiptImageRes receipt;
+    receipt.html = qs("<p>bill</p>");
+    co_return co_await printing.printOrder(std::move(s), PrintActionTypeEnum::other, false, false,
+                                           OrderStatusEnum::completed, std::move(receipt),
+                                           std::move(cancel));
+  };
+  PrintJobOptions options;
+  options.orderId = qs("o-bill");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    dispatcher->enqueue(PrintDispatcher::buildMapDevice({station}), PrintJobType::customer, print,
+                        {}, options);
+    ASSERT_TRUE(waitFor([&] { return failures->recorded.size() == static_cast<size_t>(attempt); }));
+    EXPECT_EQ(failures->recorded.back().error, qs("the receipt renderer is unavailable"));
+    ASSERT_TRUE(waitFor([&] { return printer.openConnections() == 0; }));
+    const QByteArray bytes = printer.receivedOn(attempt - 1);
+    const zelmora_test::EscPosPrintout out = zelmora_test::readEscPos(bytes);
+    EXPECT_EQ(out.resets, 1);
+    EXPECT_TRUE(out.images.empty());
+    EXPECT_TRUE(out.lines.isEmpty());
+    EXPECT_EQ(out.cuts, 0);
+    EXPECT_FALSE(bytes.contains(QByteArray(16, '\0')));
+  }
+  ASSERT_EQ(receipts->logged.size(), 2u);
+  EXPECT_EQ(receipts->logged[1].status, qs("failed"));
+  EXPECT_EQ(receipts->logged[1].error, qs("the receipt renderer is unavailable"));
+  HtmlReceiptRenderer::registerView(registered);
+}
+
+// In a child process (the application object goes): a void ticket waiting behind another print of
+// its printer is dropped unrun at the application's end. It fails with the reason, for reprint,
+// and leaves the prints in flight, instead of vanishing.
+[[noreturn]] void endTheApplicationWithAVoidQueued(PrintDispatcher& dispatcher,
+                                                   RecordingFailures& failures,
+                                                   RecordingReceipts& receipts) {
+  CoroGate held;
+  fillQueue(qs("10.59.9.1"), 1, held);
+  bool ran = false;
+  StationPrint print = [&ran](POSPrinterDevice,
+                              PrintCancellation) -> QCoro::Task<PrintExecutionResult> {
+    ran = true;
+    co_return PrintExecutionResult::printed();
+  };
+  PrintJobOptions options;
+  options.orderId = qs("o-void");
+  dispatcher.enqueue(
+      PrintDispatcher::buildMapDevice({dispatchStation("kitchen", qs("10.59.9.1"), qs("Bếp"))}),
+      PrintJobType::voidOrder, print, {}, options);
+  if (!QTest::qWaitFor([&] { return held.hasWaiters(); }, 5000) || !failures.recorded.empty())
+    std::_Exit(3);
+  QCoreApplication::instance()->~QCoreApplication();
+  const bool failed =
+      !ran && failures.recorded.size() == 1 &&
+      failures.recorded[0].type == PrintJobType::voidOrder &&
+      failures.recorded[0].error == qs("the application ended before the queued task started") &&
+      receipts.logged.size() == 1 && receipts.logged[0].status == qs("failed");
+  std::_Exit(failed ? 0 : 1);
+}
+
+TEST_F(PrintDispatcherTest, AStationPrintDroppedUnrunAtTheEndFailsWithTheReason) {
+  // The child runs this test again from the start rather than a fork of a process with threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endTheApplicationWithAVoidQueued(*dispatcher, *failures, *receipts),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
