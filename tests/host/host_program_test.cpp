@@ -330,6 +330,26 @@ TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
   EXPECT_TRUE(err.contains("data/app.so")) << err.constData();
 }
 
+// The sanitizer runtime starts its symbolizer with the programs' environment, the guard's
+// preload included: the guard must load into a program built without the runtime, or reports
+// come out as bare addresses. `llvm-symbolizer` where there is one, else any plain program.
+TEST(HostProgram, ThePreloadedGuardLoadsIntoAProgramWithoutTheSanitizerRuntime) {
+  QString plain = QStandardPaths::findExecutable(QStringLiteral("llvm-symbolizer"));
+  if (plain.isEmpty()) plain = QStandardPaths::findExecutable(QStringLiteral("true"));
+  ASSERT_FALSE(plain.isEmpty());
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  zelmora_test::guardNetwork(env);
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(plain, {QStringLiteral("--version")});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  const QByteArray out = p.readAll();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << out.constData();
+  EXPECT_FALSE(out.contains("symbol lookup error")) << out.constData();
+}
+
 // A usual laptop has one private address, which the print relay takes when told nothing: the
 // program as these tests start it keeps it on loopback. Run in a network namespace of the
 // test's own, holding 192.168.77.2 on a veth pair (traffic stays on its loopback).
