@@ -162,7 +162,7 @@ TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothing
 
 TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome) {
   zelmora_test::ScopedThrottleClock throttle;
-  // Whatever ran before: the program signed out and no shift open in the dollar shop, so the
+  // Whatever ran before: the program signed out and no shift open in either shop, so the
   // whole road is walked; the route log and the shop's requests are read from here on.
   auto* appRoot = program->window().findChild<zelmora::AppRoot*>();
   if (appRoot && appRoot->navigator()->contains(QStringLiteral("/home"))) {
@@ -179,10 +179,13 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
     ASSERT_TRUE(program->waitForRoute(zelmora::RouteName::onboarding, 20000))
         << program->topRoute().toStdString();
   }
-  if (openShiftOf("shop-sf").is_object())
-    callShop("PUT", QStringLiteral("/api/v1/kiosk/management/shift/check-out"),
-             {{"shopId", "shop-sf"}}, managerToken("shop-sf"));
-  ASSERT_TRUE(openShiftOf("shop-sf").is_null()) << shopLog();
+  // Both shops: the walk reads that the other one has none.
+  for (const char* shopId : {"shop-sf", "shop-hcm"}) {
+    if (openShiftOf(shopId).is_object())
+      callShop("PUT", QStringLiteral("/api/v1/kiosk/management/shift/check-out"),
+               {{"shopId", shopId}}, managerToken(shopId));
+    ASSERT_TRUE(openShiftOf(shopId).is_null()) << shopId << "\n" << shopLog();
+  }
   const qsizetype logMark = ProgramInProcess::logText().size();
   const qsizetype requestMark = shopRequestMark();
 
