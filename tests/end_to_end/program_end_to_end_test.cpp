@@ -108,6 +108,26 @@ namespace {
 
 using namespace zelmora_e2e;
 
+// Where this walk's requests start in the shop's request lines: after a marker request made
+// now. Lines reach this process a while after the shop answered, but in the order it answered,
+// so every request of a walk before comes first.
+qsizetype shopRequestMark() {
+  static int marks = 0;
+  const QString marker = QStringLiteral("HTTP GET /walk-mark/%1 ").arg(++marks);
+  callShop("GET", marker.mid(9).trimmed());
+  qsizetype at = -1;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList lines = ProgramEndToEndTest::shop->requests();
+        for (qsizetype i = lines.size() - 1; i >= 0 && at < 0; --i)
+          if (lines[i].startsWith(marker)) at = i + 1;
+        return at >= 0;
+      },
+      10000))
+      << marker.toStdString();
+  return at < 0 ? ProgramEndToEndTest::shop->requests().size() : at;
+}
+
 // The local flavour's plain HTTP to loopback is not refused: the program's first request, the
 // feature configuration of its environment, reaches the sample shop, and nothing of the start-up
 // goes to any other host: no proxy is asked, and no name is looked up (the network guard of
@@ -122,9 +142,18 @@ TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothing
   ASSERT_TRUE(QTest::qWaitFor([] { return !shop->requests().isEmpty(); }, 20000))
       << shop->output().toStdString();
   EXPECT_EQ(shop->requests().front(), QStringLiteral("HTTP GET /releases/config.json -> 200"));
-  // Without a stored session the first screen hands over to sign-in.
-  ASSERT_TRUE(program->waitForRoute(QStringLiteral("/onboarding"), 20000))
+  // Without a stored session the first screen hands over to sign-in (a walk before this one may
+  // have gone on since: the route log of the start tells).
+  const QString handedOver = QStringLiteral("didReplace new screenName /onboarding");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ProgramInProcess::logText().contains(handedOver); }, 20000))
       << program->topRoute().toStdString();
+  const QString log = ProgramInProcess::logText();
+  const qsizetype first = log.indexOf(QStringLiteral("didPush screenName init"));
+  EXPECT_GE(first, 0);
+  EXPECT_EQ(log.indexOf(QRegularExpression(QStringLiteral("did(Push|Replace|Pop)")), first + 1),
+            log.indexOf(handedOver))
+      << "the first route after the start";
   EXPECT_TRUE(proxy->lines().isEmpty()) << proxy->lines().join(u'\n').toStdString();
   auto* root = program->window().findChild<zelmora::AppRoot*>();
   ASSERT_TRUE(root);
@@ -133,6 +162,33 @@ TEST_F(ProgramEndToEndTest, FirstRequestReachesTheSampleShopOnLoopbackAndNothing
 
 TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome) {
   zelmora_test::ScopedThrottleClock throttle;
+  // Whatever ran before: the program signed out and no shift open in either shop, so the
+  // whole road is walked; the route log and the shop's requests are read from here on.
+  auto* appRoot = program->window().findChild<zelmora::AppRoot*>();
+  if (appRoot && appRoot->navigator()->contains(QStringLiteral("/home"))) {
+    appRoot->navigator()->popUntil(QStringLiteral("/home"));
+    ASSERT_TRUE(program->waitForRoute(QStringLiteral("/home"), 10000))
+        << program->topRoute().toStdString();
+    for (const char* name : {"drawerMenuButton", "logoutButton", "endShiftButton"}) {
+      QWidget* w = nullptr;
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return (w = shownWidget(QString::fromLatin1(name))) != nullptr; }, 10000))
+          << name;
+      tap(throttle, w);
+    }
+    ASSERT_TRUE(program->waitForRoute(zelmora::RouteName::onboarding, 20000))
+        << program->topRoute().toStdString();
+  }
+  // Both shops: the walk reads that the other one has none.
+  for (const char* shopId : {"shop-sf", "shop-hcm"}) {
+    if (openShiftOf(shopId).is_object())
+      callShop("PUT", QStringLiteral("/api/v1/kiosk/management/shift/check-out"),
+               {{"shopId", shopId}}, managerToken(shopId));
+    ASSERT_TRUE(openShiftOf(shopId).is_null()) << shopId << "\n" << shopLog();
+  }
+  const qsizetype logMark = ProgramInProcess::logText().size();
+  const qsizetype requestMark = shopRequestMark();
+
   signInCashierToTheDollarShop(throttle);
   if (HasFatalFailure()) return;
   auto* root = program->window().findChild<zelmora::AppRoot*>();
@@ -140,17 +196,20 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
 
   // The route log of the program, in its log file, tells the same road.
   const QString lastLine = QStringLiteral("didReplace new screenName /home");
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return ProgramInProcess::logText().contains(lastLine); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return ProgramInProcess::logText().indexOf(lastLine, logMark) >= 0; }, 10000));
   const QString log = ProgramInProcess::logText();
-  qsizetype at = 0;
+  EXPECT_TRUE(log.contains(QStringLiteral("didPush screenName init")));
+  qsizetype at = logMark;
   for (const char* line :
-       {"didPush screenName init", "didReplace new screenName /onboarding",
-        "didReplace new screenName /startShift", "didReplace new screenName /home"}) {
+       {"didReplace new screenName /startShift", "didReplace new screenName /home"}) {
     const qsizetype next = log.indexOf(QString::fromLatin1(line), at);
     EXPECT_GE(next, at) << line << " missing or out of order";
     if (next >= 0) at = next;
   }
+  EXPECT_LT(log.lastIndexOf(QStringLiteral("didReplace new screenName /onboarding")),
+            log.indexOf(QStringLiteral("didReplace new screenName /startShift"), logMark))
+      << "sign-in came first";
   // Neither the PIN nor a token reached the log.
   EXPECT_FALSE(containsWord(log, QStringLiteral("222222")));
 
@@ -174,7 +233,7 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
 
   // Every call of the road was one the shop serves, with a body of the shape it expects.
   const QRegularExpression failed(QStringLiteral("-> [45]\\d\\d$"));
-  const QStringList refused = shop->requests().filter(failed);
+  const QStringList refused = shop->requests().mid(requestMark).filter(failed);
   EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
 
   // The sign-in settled the shop's single card terminal; nobody opened the settings.
@@ -250,6 +309,7 @@ TEST_F(ProgramEndToEndTest, SignsInChoosesTheDollarShopOpensAShiftAndReachesHome
 TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefusesTheTicketAgain) {
   using namespace zelmora;
   zelmora_test::ScopedThrottleClock throttle;
+  const qsizetype requestMark = shopRequestMark();
   signInCashierToTheDollarShop(throttle);
   if (HasFatalFailure()) return;
   auto& locator = ServiceLocator::instance();
@@ -367,8 +427,12 @@ TEST_F(ProgramEndToEndTest, PlacesAToGoOrderWithTicketDiscountAndCouponAndRefuse
 
   // The same ticket again: the shop holds it, the sheet stays open and nothing is placed. The
   // program speaks its default language.
+  // Counted from this walk's start: other walks place orders at the same shop.
   const auto placed = [&] {
-    return shop->requests().filter(QStringLiteral("/api/v1/kiosk/orders/place-order")).size();
+    return shop->requests()
+        .mid(requestMark)
+        .filter(QStringLiteral("/api/v1/kiosk/orders/place-order"))
+        .size();
   };
   ASSERT_EQ(placed(), 1);
   fillCart();

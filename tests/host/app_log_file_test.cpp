@@ -34,7 +34,8 @@ TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
   QProcess p;
   p.setProcessEnvironment(env);
   const QDate day = QDate::currentDate();
-  p.start(zelmora_test::binDir() + "/zelmora", {});
+  // The two that keep its relay on loopback.
+  p.start(zelmora_test::binDir() + "/zelmora", zelmora_test::loopbackRelayArguments());
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray out;
   ASSERT_TRUE(QTest::qWaitFor(
@@ -58,7 +59,7 @@ TEST(AppLogFile, AppearsUnderTheDataFolderWithTheStartLines) {
   const QByteArray text = file.readAll();
   // One plain line per event: a time, the level, the message.
   const QRegularExpression started(
-      QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3} INFO  \[APP\] started with 0 argument\(s\)$)"),
+      QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3} INFO  \[APP\] started with 2 argument\(s\)$)"),
       QRegularExpression::MultilineOption);
   EXPECT_TRUE(started.match(QString::fromUtf8(text)).hasMatch()) << text.constData();
   EXPECT_TRUE(text.contains(" INFO  [APP] services registered\n")) << text.constData();

@@ -9,6 +9,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QStringList>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
 #include "tests/support/test_paths.h"
 
 namespace zelmora_test {
@@ -30,6 +33,16 @@ inline void guardNetwork(QProcessEnvironment& env) {
   env.insert(QStringLiteral("ASAN_OPTIONS"),
              (asan.isEmpty() ? QString() : asan + QStringLiteral(":")) +
                  QStringLiteral("verify_asan_link_order=0"));
+}
+
+// The arguments that keep the program's print relay on loopback, on a port of its own: left to
+// itself it binds the machine's only private address, and no test listens on the network.
+inline QStringList loopbackRelayArguments() {
+  QTcpServer probe;
+  quint16 port = 19100;
+  if (probe.listen(QHostAddress::LocalHost)) port = probe.serverPort();
+  probe.close();
+  return {QStringLiteral("--relay-address=127.0.0.1"), QStringLiteral("--relay-port=%1").arg(port)};
 }
 
 }  // namespace zelmora_test

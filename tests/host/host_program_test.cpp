@@ -1,12 +1,15 @@
 // Starts the built program the way a user would and checks what it reports.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
+
 #include <csignal>
 #include <cstdio>
 
@@ -103,7 +106,8 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   QTemporaryDir home;
   QProcess p;
   p.setProcessEnvironment(homeEnv(home));
-  p.start(kBin + "/zelmora", {"--first", "a text with spaces"});
+  p.start(kBin + "/zelmora",
+          QStringList{"--first", "a text with spaces"} + zelmora_test::loopbackRelayArguments());
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray err;
   QByteArray out;
@@ -121,8 +125,8 @@ TEST(HostProgram, OpensTheWindowLoadsTheLibraryFromDataAndClosesCleanly) {
   err += p.readAllStandardError();
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0) << err.constData();
-  // The two arguments arrive as two texts; the program name is not among them.
-  EXPECT_TRUE(out.contains("started with 2 argument(s)")) << out.constData();
+  // The four arguments arrive as four texts; the program name is not among them.
+  EXPECT_TRUE(out.contains("started with 4 argument(s)")) << out.constData();
 }
 
 // The application sizes the window to the display: 1280 wide at most, centred, and the
@@ -158,7 +162,7 @@ TEST(HostProgram, TheApplicationSizesTheWindowToTheDisplay) {
       env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
       QProcess p;
       p.setProcessEnvironment(env);
-      p.start(kBin + "/zelmora", {});
+      p.start(kBin + "/zelmora", zelmora_test::loopbackRelayArguments());
       ASSERT_TRUE(p.waitForStarted(5000));
       QByteArray all;
       const bool sized = readUntil(p, all, c.line);
@@ -199,7 +203,7 @@ TEST(HostProgram, ShowsTheFirstScreenThenSignIn) {
   QTemporaryDir home;
   QProcess p;
   p.setProcessEnvironment(homeEnv(home));
-  p.start(kBin + "/zelmora", {});
+  p.start(kBin + "/zelmora", zelmora_test::loopbackRelayArguments());
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray all;
   EXPECT_TRUE(readUntil(p, all, "didReplace new screenName /onboarding"))
@@ -326,6 +330,63 @@ TEST(HostProgram, MissingApplicationLibraryIsAClearErrorNotACrash) {
   EXPECT_TRUE(err.contains("data/app.so")) << err.constData();
 }
 
+// The sanitizer runtime starts its symbolizer with the programs' environment, the guard's
+// preload included: the guard must load into a program built without the runtime, or reports
+// come out as bare addresses. `llvm-symbolizer` where there is one, else any plain program.
+TEST(HostProgram, ThePreloadedGuardLoadsIntoAProgramWithoutTheSanitizerRuntime) {
+  QString plain = QStandardPaths::findExecutable(QStringLiteral("llvm-symbolizer"));
+  if (plain.isEmpty()) plain = QStandardPaths::findExecutable(QStringLiteral("true"));
+  ASSERT_FALSE(plain.isEmpty());
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  zelmora_test::guardNetwork(env);
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(plain, {QStringLiteral("--version")});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  const QByteArray out = p.readAll();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << out.constData();
+  EXPECT_FALSE(out.contains("symbol lookup error")) << out.constData();
+}
+
+// A usual laptop has one private address, which the print relay takes when told nothing: the
+// program as these tests start it keeps it on loopback. Run in a network namespace of the
+// test's own, holding 192.168.77.2 on a veth pair (traffic stays on its loopback).
+TEST(HostProgram, TheRelayStaysOnLoopbackBesideTheMachinesOnlyPrivateAddress) {
+  if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
+    GTEST_SKIP() << "a network namespace needs root and iproute2";
+  const QString ns = QStringLiteral("zelmora-relay-%1").arg(QCoreApplication::applicationPid());
+  const auto ip = [&](QStringList arguments) {
+    QProcess run;
+    run.start(QStringLiteral("ip"), arguments);
+    return run.waitForFinished(10000) && run.exitStatus() == QProcess::NormalExit &&
+           run.exitCode() == 0;
+  };
+  ASSERT_TRUE(ip({"netns", "add", ns}));
+  const std::shared_ptr<void> removeNamespace(nullptr, [&](void*) { ip({"netns", "delete", ns}); });
+  ASSERT_TRUE(ip({"-n", ns, "link", "add", "zr0", "type", "veth", "peer", "name", "zr1"}));
+  ASSERT_TRUE(ip({"-n", ns, "addr", "add", "192.168.77.2/24", "dev", "zr0"}));
+  for (const char* link : {"lo", "zr0", "zr1"})
+    ASSERT_TRUE(ip({"-n", ns, "link", "set", link, "up"}));
+
+  QTemporaryDir home;
+  QProcess p;
+  p.setProcessEnvironment(homeEnv(home));
+  p.start(QStringLiteral("ip"), QStringList{"netns", "exec", ns, kBin + "/zelmora"} +
+                                    zelmora_test::loopbackRelayArguments());
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray all;
+  const bool bound = readUntil(p, all, "[PROXY-PRINT][DIAG] bound 127.0.0.1:");
+  terminateRunning(p);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  all += p.readAllStandardError() + p.readAllStandardOutput();
+  EXPECT_TRUE(bound) << all.constData();
+  for (const char* refused : {"[network guard] refused bind", "[network guard] refused listen"})
+    EXPECT_FALSE(all.contains(refused)) << all.constData();
+  EXPECT_FALSE(all.contains("bound 192.168.77.2")) << all.constData();
+}
+
 // The host hands the application exactly the arguments it was given, in order, without the
 // program name; a stand-in library in data/ prints what it received.
 TEST(HostProgram, HandsTheApplicationEveryArgumentButTheProgramName) {
@@ -373,7 +434,7 @@ TEST(HostProgram, AsksTheEnvironmentsContentHostForTheConfigurationAtStart) {
     env.insert(name, url);
   QProcess p;
   p.setProcessEnvironment(env);
-  p.start(kBin + "/zelmora", {});
+  p.start(kBin + "/zelmora", zelmora_test::loopbackRelayArguments());
   ASSERT_TRUE(p.waitForStarted(5000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return lines.contains("\r\n"); }, 20000));
   terminateRunning(p);

@@ -214,6 +214,69 @@ struct hostent* gethostbyname(const char* name) {
   return next(name);
 }
 
+// The re-entrant and family forms of the old look-up: each asks a name server itself.
+int gethostbyname_r(const char* __restrict name, struct hostent* __restrict entry,
+                    char* __restrict buffer, size_t size, struct hostent** __restrict result,
+                    int* __restrict error) {
+  if (!answeredHere(name)) {
+    refuse("look-up of " + std::string(name));
+    if (result) *result = nullptr;
+    if (error) *error = HOST_NOT_FOUND;
+    return ENOENT;
+  }
+  static const auto next =
+      real<int (*)(const char*, hostent*, char*, size_t, hostent**, int*)>("gethostbyname_r");
+  return next(name, entry, buffer, size, result, error);
+}
+
+struct hostent* gethostbyname2(const char* name, int family) {
+  if (!answeredHere(name)) {
+    refuse("look-up of " + std::string(name));
+    h_errno = HOST_NOT_FOUND;
+    return nullptr;
+  }
+  static const auto next = real<hostent* (*)(const char*, int)>("gethostbyname2");
+  return next(name, family);
+}
+
+// A resolver query always goes to a name server, whatever the name ("localhost" too). The
+// header names it __res_query; newer C libraries export both names.
+int __res_query(const char* name, int, int, unsigned char*, int) {
+  refuse("look-up of " + std::string(name ? name : "?"));
+  h_errno = HOST_NOT_FOUND;
+  return -1;
+}
+int res_query(const char* name, int kind, int type, unsigned char* answer, int size) {
+  return __res_query(name, kind, type, answer, size);
+}
+
+// The name of an address other than loopback is a question for a name server.
+int getnameinfo(const struct sockaddr* __restrict address, socklen_t length, char* __restrict host,
+                socklen_t hostSize, char* __restrict service, socklen_t serviceSize, int flags) {
+  if (host && hostSize > 0 && !(flags & NI_NUMERICHOST) && address &&
+      !isLoopback(address, length)) {
+    refuse("look-up of the name of " + describe(address));
+    return EAI_NONAME;
+  }
+  static const auto next =
+      real<int (*)(const sockaddr*, socklen_t, char*, socklen_t, char*, socklen_t, int)>(
+          "getnameinfo");
+  return next(address, length, host, hostSize, service, serviceSize, flags);
+}
+
+int sendmmsg(int fd, struct mmsghdr* messages, unsigned int count, int flags) {
+  for (unsigned int i = 0; messages && i < count; ++i) {
+    const msghdr& message = messages[i].msg_hdr;
+    if (!isLoopback(static_cast<const sockaddr*>(message.msg_name), message.msg_namelen)) {
+      refuse("datagram to " + describe(static_cast<const sockaddr*>(message.msg_name)));
+      errno = ENETUNREACH;
+      return -1;
+    }
+  }
+  static const auto next = real<int (*)(int, mmsghdr*, unsigned int, int)>("sendmmsg");
+  return next(fd, messages, count, flags);
+}
+
 }  // extern "C"
 
 #ifndef ZELMORA_NETWORK_GUARD_PRELOAD

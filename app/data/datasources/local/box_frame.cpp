@@ -25,15 +25,22 @@ bool checksumHolds(const uint8_t* frame, uint32_t length) {
   return boxCrc32(frame, length - 4) == readLe32(frame + length - 4);
 }
 
-// Where the first whole frame with a good checksum starts when following the lengths from
-// `pos`, or `size` when the chain runs into a torn or short piece first.
+// Whether a whole frame whose checksum holds starts at `pos` (its key type read first: most
+// offsets inside a damaged frame fail there, before any checksum is computed).
+bool checkedFrameAt(const uint8_t* data, size_t size, size_t pos) {
+  const uint32_t length = wholeFrameLength(data, size, pos);
+  if (length < 13) return false;  // the shortest frame: an integer key, no value
+  const uint8_t keyType = data[pos + 4];
+  if (keyType != kIntegerKey && (keyType != kTextKey || 6u + data[pos + 5] + 4u > length))
+    return false;
+  return checksumHolds(data + pos, length);
+}
+
+// The first offset after `pos` where a checked frame starts, or `size`: after a damaged length
+// the lengths cannot be followed, so every offset is tried.
 size_t nextCheckedFrame(const uint8_t* data, size_t size, size_t pos) {
-  while (pos < size) {
-    const uint32_t length = wholeFrameLength(data, size, pos);
-    if (length == 0) return size;
-    if (checksumHolds(data + pos, length)) return pos;
-    pos += length;
-  }
+  for (size_t p = pos + 1; p + 13 <= size; ++p)
+    if (checkedFrameAt(data, size, p)) return p;
   return size;
 }
 }  // namespace
@@ -85,20 +92,39 @@ BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& r
   size_t pos = 0;
   while (size - pos >= 4) {
     const uint32_t length = wholeFrameLength(data, size, pos);
-    if (length == 0) break;
-    const uint8_t* frame = data + pos;
-    if (!checksumHolds(frame, length)) {
-      // A torn tail ends the data. Whole frames that fail their checksum but are followed by
-      // checked frames were damaged in place: only they are lost, never what comes after.
-      const size_t next = keepReadable ? nextCheckedFrame(data, size, pos + length) : size;
+    if (length == 0 || !checksumHolds(data + pos, length)) {
+      // A torn tail ends the data. Damage followed by checked frames was done in place: only
+      // the damaged record is lost, never what comes after, even when its length is hit.
+      const size_t next = keepReadable ? nextCheckedFrame(data, size, pos) : size;
       if (next == size) break;
-      for (size_t p = pos; p < next; p += readLe32(data + p))
+      // Lengths that lead exactly to the next checked frame name each damaged frame; a
+      // damaged length leaves one record of unknown size.
+      std::vector<size_t> starts;
+      for (size_t p = pos; p < next;) {
+        const uint32_t l = wholeFrameLength(data, next, p);
+        if (l == 0) {
+          starts.clear();
+          break;
+        }
+        starts.push_back(p);
+        p += l;
+      }
+      if (starts.empty()) {
         scan.unreadable.push_back(
-            {std::nullopt, p,
-             u"The record of %1 bytes is damaged (its checksum fails)"_s.arg(readLe32(data + p))});
+            {std::nullopt, pos,
+             u"The record at byte %1 is damaged (its length fails; %2 bytes skipped)"_s.arg(pos)
+                 .arg(next - pos)});
+      } else {
+        for (size_t p : starts)
+          scan.unreadable.push_back(
+              {std::nullopt, p,
+               u"The record of %1 bytes is damaged (its checksum fails)"_s.arg(
+                   readLe32(data + p))});
+      }
       pos = next;
       continue;
     }
+    const uint8_t* frame = data + pos;
 
     BoxReader r(frame + 4, length - 8, registry);
     std::optional<BoxKey> key;

@@ -67,9 +67,10 @@ struct BoxScan {
 // not a torn tail but bad data, and is never half-used. With `keepReadable` such a frame is
 // listed in `unreadable` instead and the scan goes on past it; a frame that comes after it in
 // `frames` never sees it (the caller decides what the unreadable frame meant). With
-// `keepReadable` a whole frame that fails its checksum ends the data only when no checked frame
-// follows it (a torn tail); otherwise it is listed in `unreadable` without a key (the key cannot
-// be trusted) and the scan goes on.
+// `keepReadable` a frame that fails its checksum, or whose length gives no whole frame, ends the
+// data only when no checked frame starts at any later offset (a torn tail); otherwise it is
+// listed in `unreadable` without a key (the key cannot be trusted) and the scan goes on at the
+// next offset where a whole frame's length and checksum hold.
 BoxScan scanBoxFrames(const uint8_t* data, size_t size, const AdapterRegistry& registry,
                       bool keepReadable = false);
 

@@ -3,9 +3,10 @@
 // The open carts of a cashier kept on this device while nobody is signed in: a sign-out (asked
 // for, or forced by a session the server no longer renews) keeps the carts with something in
 // them, and the same cashier's next sign-in to the same shop gets them back. Each cashier and
-// shop has one copy; taking it removes it. The file is the owner's alone and is written whole
-// (a reader never sees half of it). Carts that edit a placed order are not kept: the order
-// itself holds them.
+// shop has one copy, a record of its own with a checksum; taking it removes it. The file is the
+// owner's alone and is replaced whole (a reader never sees half of it); a damaged record costs
+// that copy alone, and is kept as it is by later writes. Carts that edit a placed order are not
+// kept: the order itself holds them.
 
 #include <QtCore/QString>
 
@@ -45,8 +46,9 @@ class OpenCartsStore {
   static bool worthKeeping(const Cart& cart);
 
  private:
-  Json read() const;
-  bool write(const Json& all) const;
+  struct Contents;
+  Contents read() const;
+  bool write(const Contents& contents) const;
 
   QString path_;
 };

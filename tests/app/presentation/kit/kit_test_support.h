@@ -1,10 +1,12 @@
 #pragma once
 
 // Shared pieces of the kit tests: a virtual clock for the tap throttle, a scale reset, a
-// catcher for failures of screen coroutines, and mounting a widget on an active window.
+// catcher for failures of screen coroutines, mounting a widget on an active window, and waiting
+// until a navigator's routes have settled.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPropertyAnimation>
 #include <QtCore/QStringList>
 #include <QtTest/QTest>
 #include <QtWidgets/QLayout>
@@ -51,6 +53,29 @@ W* mountOnActiveWindow(QLayout* column, QWidget* root, W* widget) {
   root->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(root));
   return widget;
+}
+
+// Whether no route of `navigator` is coming or leaving: a route's widget fades with an opacity
+// effect while it comes and goes (removed once it has come), a modal one that leaves stops
+// taking the mouse, and a sheet slides its box in and out. Widgets of routes that have left are
+// deleted first, so they no longer count.
+inline bool routesSettled(QWidget* navigator) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* route : navigator->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (route->graphicsEffect() || route->testAttribute(Qt::WA_TransparentForMouseEvents))
+      return false;
+  }
+  for (const QPropertyAnimation* slide : navigator->findChildren<QPropertyAnimation*>())
+    if (slide->propertyName() == "pos" && slide->state() == QAbstractAnimation::Running)
+      return false;
+  return true;
+}
+
+// Waits until `navigator`'s routes have settled (see routesSettled); false after `ms`.
+inline bool waitUntilSettled(QWidget* navigator, int ms = 5000) {
+  const bool settled = QTest::qWaitFor([&] { return routesSettled(navigator); }, ms);
+  QCoreApplication::processEvents();  // what the last motion's end scheduled
+  return settled;
 }
 
 }  // namespace zelmora_test

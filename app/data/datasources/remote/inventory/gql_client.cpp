@@ -5,8 +5,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+#include "app/common/json/json_bounds.h"
 #include "app/common/json/json_codec.h"
 #include "app/common/network/http_client.h"
+#include "app/common/utils/amount_bounds.h"
 #include "app/common/utils/log_redactor.h"
 #include "app/common/utils/logger.h"
 
@@ -345,6 +347,15 @@ QCoro::Task<GqlResult> GqlClient::run(QString document, Json variables) {
   if (!isAllowedServiceUrl(url))
     co_return linkFailure(GqlLinkException::Kind::other,
                           QStringLiteral("refusing an inventory endpoint without TLS"));
+
+  // A number that is not finite would go out as null, and none beyond the amount bound is meant:
+  // the operation fails before anything is sent, as a REST body does (negative ones stay: a
+  // stock take's difference is one).
+  if (const auto at = firstUnboundedNumber(variables, kMaxAmountCents))
+    co_return linkFailure(
+        GqlLinkException::Kind::other,
+        QStringLiteral("the variables hold a number that is not finite or beyond 10^13 at \"%1\"")
+            .arg(QString::fromStdString(*at)));
 
   HttpRequest request;
   request.method = "POST";

@@ -162,6 +162,46 @@ TEST_F(BoxFileTest, DamageInsideTheDataCostsOnlyTheDamagedFramesWhenKeepingReada
   EXPECT_EQ(store->openBox("t")->keys(), std::vector<BoxKey>{"a"});
 }
 
+// Every one-bit flip of a record, its length field included, costs that record alone: after a
+// length that gives no checked frame the scan goes on at the next offset where one holds.
+TEST_F(BoxFileTest, AnyFlippedBitOfARecordCostsThatRecordAloneWhenKeepingReadable) {
+  const std::string a = frame("a", BoxValue::integer(1));
+  const std::string b = frame(3u, BoxValue::of(item("b")));
+  const std::string c = frame("c", BoxValue::string("last"));
+  struct Case {
+    const char* name;
+    std::string before, hit, after;
+    std::vector<BoxKey> keys;
+  };
+  const Case cases[] = {
+      {"middle", a, b, c, {"a", "c"}},
+      {"first", "", a, b + c, {3u, "c"}},
+  };
+  for (const Case& k : cases) {
+    for (size_t bit = 0; bit < k.hit.size() * 8; ++bit) {
+      SCOPED_TRACE(testing::Message() << k.name << ", bit " << bit);
+      std::string hit = k.hit;
+      hit[bit / 8] = char(hit[bit / 8] ^ (1 << (bit % 8)));
+      writeFile(dataPath("t"), bytes(k.before + hit + k.after));
+      std::vector<UnreadableBoxFrame> skipped;
+      {
+        auto box = store->openBoxKeepingReadable(
+            "t", [&](const UnreadableBoxFrame& f) { skipped.push_back(f); });
+        EXPECT_EQ(box->keys(), k.keys);
+        EXPECT_EQ(*box->get("c")->asString(), "last");
+      }
+      ASSERT_FALSE(skipped.empty()) << "the damaged record is named";
+      EXPECT_EQ(skipped.front().offset, k.before.size());
+      for (const UnreadableBoxFrame& f : skipped) {
+        EXPECT_LT(f.offset, k.before.size() + k.hit.size());
+        EXPECT_TRUE(f.error.contains("damaged")) << f.error.toStdString();
+      }
+      EXPECT_EQ(readFile(dataPath("t")), bytes(k.before + k.after));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST_F(BoxFileTest, CheckedFrameThatCannotBeDecodedFailsTheOpen) {
   const BoxValue v = BoxValue::of(item("x"));
   writeFile(dataPath("t"), bytes(frame("a", BoxValue::integer(1)) + frame("x", v)));

@@ -5,6 +5,10 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QRegularExpression>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
 #include "app/common/di/api_module.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/json/json_codec.h"
@@ -224,6 +228,46 @@ TEST_F(InventoryGqlTest, EveryFailureArrivesInTheResultWithoutData) {
   ok = runTask(gql->query(QString::fromLatin1(kUnitsQuery)));
   EXPECT_FALSE(ok.hasException());
   EXPECT_FALSE(ok.data());
+}
+
+// A number that would go out as null or as an amount no one meant fails the operation before
+// anything is sent; a negative amount (a stock take's difference) goes out as it is.
+TEST_F(InventoryGqlTest, AVariableThatIsNotAFiniteBoundedAmountIsNeverSent) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    Json variables;
+    const char* at;  // none: sent
+  };
+  const std::vector<Case> cases = {
+      {"NaN quantity", Json{{"quantity", std::nan("")}}, "quantity"},
+      {"infinite price", Json{{"price", inf}}, "price"},
+      {"minus infinity", Json{{"price", -inf}}, "price"},
+      {"1e309 read as text", Json{{"price", std::strtod("1e309", nullptr)}}, "price"},
+      {"1e15", Json{{"input", Json{{"items", Json::array({Json{{"price", 1e15}}})}}}},
+       "input.items[0].price"},
+      {"a stock take's difference", Json{{"quantity", -2.5}, {"price", 1e13}}, nullptr},
+  };
+  answer(CannedResponse::json(200, R"({"data":{"m":1}})"));
+  auto gql = client();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = server.countOf("POST", kPath);
+    const GqlResult result = runTask(gql->mutate(QStringLiteral("mutation M { m }"), c.variables));
+    if (!c.at) {
+      EXPECT_FALSE(result.hasException());
+      EXPECT_EQ(parseJson(lastCall().body.toStdString())["variables"], c.variables);
+      continue;
+    }
+    EXPECT_EQ(server.countOf("POST", kPath), before) << "nothing sent";
+    ASSERT_TRUE(result.hasException());
+    EXPECT_FALSE(result.data());
+    ASSERT_TRUE(result.exception()->linkException);
+    EXPECT_EQ(result.exception()->linkException->kind, GqlLinkException::Kind::other);
+    EXPECT_TRUE(result.exception()->toString().contains(
+        QStringLiteral("at \"%1\"").arg(QString::fromLatin1(c.at))))
+        << result.exception()->toString().toStdString();
+  }
 }
 
 TEST_F(InventoryGqlTest, LargeAnswerIsReadByTheFastParserToTheSameData) {

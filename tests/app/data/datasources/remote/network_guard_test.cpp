@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <resolv.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -96,6 +97,49 @@ TEST(NetworkGuard, RefusesWhatWouldLeaveTheMachineAndFailsTheTestThatTried) {
          return status == EAI_NONAME;
        },
        "look-up of example.com"},
+      {"a re-entrant look-up",
+       [] {
+         hostent entry{};
+         hostent* found = &entry;
+         char buffer[1024];
+         int error = 0;
+         const int status =
+             ::gethostbyname_r("example.net", &entry, buffer, sizeof buffer, &found, &error);
+         return status != 0 && !found && error == HOST_NOT_FOUND;
+       },
+       "look-up of example.net"},
+      {"a look-up by family", [] { return ::gethostbyname2("example.org", AF_INET6) == nullptr; },
+       "look-up of example.org"},
+      {"a resolver query, even of localhost",
+       [] {
+         unsigned char answer[512];
+         return ::res_query("localhost", 1 /* IN */, 1 /* A */, answer, sizeof answer) == -1;
+       },
+       "look-up of localhost"},
+      {"the name of an address",
+       [] {
+         const sockaddr_in at = ipv4("192.0.2.9", 80);
+         char host[256];
+         return ::getnameinfo(reinterpret_cast<const sockaddr*>(&at), sizeof at, host, sizeof host,
+                              nullptr, 0, NI_NAMEREQD) == EAI_NONAME;
+       },
+       "look-up of the name of 192.0.2.9:80"},
+      {"datagrams sent together",
+       [] {
+         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+         sockaddr_in to = ipv4("203.0.113.4", 53);
+         char byte = 'x';
+         iovec part{&byte, 1};
+         mmsghdr message{};
+         message.msg_hdr.msg_name = &to;
+         message.msg_hdr.msg_namelen = sizeof to;
+         message.msg_hdr.msg_iov = &part;
+         message.msg_hdr.msg_iovlen = 1;
+         const int sent = ::sendmmsg(fd, &message, 1, 0);
+         ::close(fd);
+         return sent == -1;
+       },
+       "datagram to 203.0.113.4:53"},
       {"a name look-up on Qt's look-up thread",
        [] {
          return QHostInfo::fromName(QStringLiteral("pos-api.zelmora.example")).error() !=

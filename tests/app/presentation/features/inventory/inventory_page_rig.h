@@ -4,6 +4,7 @@
 // focus frame, the sheets and dialogs it opened closed at the end, taps on the painted rows'
 // controls, the delete dialog's answer, and a shop without materials for pages that need none.
 
+#include <QtCore/QPointer>
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -61,11 +62,8 @@ class InventoryPageRig : public payment_test::WidgetRig {
     QCoreApplication::processEvents();
     return page;
   }
-  // Lets a closing sheet or dialog go.
-  void flush() {
-    QTest::qWait(ModalRoute::kSheetExitMs + 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  // Lets a closing sheet or dialog go, and one that opens come in.
+  void flush() { EXPECT_TRUE(zelmora_test::waitUntilSettled(root)); }
   void wait(int ms) { timers->advance(std::chrono::milliseconds(ms)); }
   // Types `text` over the search field's text (empty: clears it) and waits for it to settle.
   void search(InventoryListPage* page, const QString& text) {
@@ -81,17 +79,31 @@ class InventoryPageRig : public payment_test::WidgetRig {
     }
     wait(InventoryListPage::kSearchWaitMs);
   }
-  // Confirms (or cancels) the delete dialog shown now.
+  // Confirms (or cancels) the delete dialog shown now: the top route's, never one still fading
+  // out, and only once it has come in.
   void answerDialog(bool confirm) {
-    ConfirmationButtonGroupWidget* buttons = nullptr;
+    QPointer<ConfirmationButtonGroupWidget> buttons;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (buttons = root->findChild<ConfirmationButtonGroupWidget*>()) != nullptr; },
-        3000));
-    QTest::qWait(ModalRoute::kPopupEnterMs + 50);
+        [&] { return (buttons = onTop<ConfirmationButtonGroupWidget>()) != nullptr; }, 3000));
+    ASSERT_TRUE(zelmora_test::waitUntilSettled(root));
+    ASSERT_TRUE(buttons) << "the dialog closed by itself";
     click(confirm ? buttons->confirmButton() : buttons->cancelButton());
     flush();
   }
-  bool dialogShown() const { return root->findChild<ConfirmationButtonGroupWidget*>() != nullptr; }
+  // The widget holding the focus once it is inside the top route (a route that came in gives
+  // the focus to its first control a turn later); none after 3 s.
+  QWidget* focusInTop() const {
+    QWidget* focused = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          focused = QApplication::focusWidget();
+          QWidget* top = root->top() ? root->top()->widget() : nullptr;
+          return focused && top && (focused == top || top->isAncestorOf(focused));
+        },
+        3000));
+    return focused;
+  }
+  bool dialogShown() const { return onTop<ConfirmationButtonGroupWidget>() != nullptr; }
   // A tap on a row's control ("row": the row away from its controls).
   void tapControl(InventoryRowListView* list, int row, const QString& control) {
     QRect box = list->controlRect(row, control);
@@ -131,13 +143,14 @@ class InventoryPageRig : public payment_test::WidgetRig {
     return face ? payment_test::lowContrastTexts(face) : QStringList{QStringLiteral("no sheet")};
   }
   // The sheet of type T once it has slid in, in the top route: a sheet that closed before stays
-  // a child until its exit ends, later on a loaded machine. None after 3 s.
+  // a child until its exit ends, later on a loaded machine. None after 3 s, or when it closed
+  // while coming in.
   template <class T>
   T* sheet() {
-    T* found = nullptr;
+    QPointer<T> found;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (found = onTop<T>()) != nullptr; }, 3000));
-    if (found) QTest::qWait(ModalRoute::kSheetEnterMs + 50);
-    return found;
+    if (found) EXPECT_TRUE(zelmora_test::waitUntilSettled(root));
+    return found.data();
   }
   template <class T>
   T* onTop() const {

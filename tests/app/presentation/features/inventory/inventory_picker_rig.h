@@ -28,18 +28,20 @@ struct PickerRig : payment_test::WidgetRig {
       flush();
     }
   }
-  Sheet* sheet() const { return root->findChild<Sheet*>(); }
+  // The top route's sheet, never one still sliding out.
+  Sheet* sheet() const {
+    const Route* top = root->top();
+    QWidget* widget = top ? top->widget() : nullptr;
+    return widget ? widget->findChild<Sheet*>() : nullptr;
+  }
   // Waits for the sheet to slide in and take its first focus.
   Sheet* waitForSheet() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet() && sheet()->isVisible(); }, 3000));
-    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+    EXPECT_TRUE(zelmora_test::waitUntilSettled(root));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return sheet();
   }
-  void flush() {
-    QTest::qWait(ModalRoute::kSheetExitMs + 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  void flush() { EXPECT_TRUE(zelmora_test::waitUntilSettled(root)); }
   QStringList shownLabels() const {
     QStringList labels;
     auto* model = sheet()->model();

@@ -256,7 +256,7 @@ TEST(IngredientItemModifierTest, EscapeClosesTheUnitSelectWithoutAChange) {
   const auto sheet = [&] { return rig.root->findChild<SelectOptionBottomContent*>(); };
   ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() && sheet()->isVisible(); }, 3000));
   QPointer<SelectOptionBottomContent> open = sheet();
-  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
   EXPECT_TRUE(rig.changes.empty());

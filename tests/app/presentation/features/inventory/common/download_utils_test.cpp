@@ -219,7 +219,7 @@ TEST_F(DownloadAlertTest, TheAlertReadsWellAtBothWindowSizes) {
     auto done =
         start(downloadFileFromUrl(page, server.baseUrl() + u"/files/stock.xlsx"_s, options));
     ASSERT_NE(waitForAlert(), nullptr);
-    QTest::qWait(400);  // the fade in
+    ASSERT_TRUE(zelmora_test::waitUntilSettled(root));  // the fade in
     EXPECT_TRUE(payment_test::lowContrastTexts(root).isEmpty())
         << payment_test::lowContrastTexts(root).join(u", "_s).toStdString();
     const QString shots = zelmora_test::binPath(u"screenshots");

@@ -103,16 +103,14 @@ struct SheetRig : payment_test::WidgetRig {
         std::move(source), [this](const QString& code) { codes << code; }, &clock));
     sheet = qobject_cast<InventoryQrScannerSheet*>(root->top()->widget());
     // The sheet slides in on real time; its first focus is set a turn after it shows.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet && !sheet->graphicsEffect(); }, 3000));
-    QTest::qWait(20);
+    EXPECT_TRUE(zelmora_test::waitUntilSettled(root));
     settle();
     return sheet;
   }
   // Lays out what changed and deletes what was closed.
   void flush() {
     settle();
-    QTest::qWait(ModalRoute::kSheetExitMs + 100);  // the sheet slides out on real time
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(zelmora_test::waitUntilSettled(root));  // the sheet slides out on real time
   }
 
   zelmora::FixedClock clock;

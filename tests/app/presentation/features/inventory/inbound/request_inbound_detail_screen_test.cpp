@@ -322,7 +322,7 @@ TEST_F(RequestDetailScreenTest, TheLinesNameTheirUnitsAndKeepTheirColumnsWithinB
   ASSERT_NE(box, nullptr);
   EXPECT_LE(box->height(), qRound(640 * 0.7) + 1);
   EXPECT_TRUE(box->geometry().bottom() <= rig.root->height()) << "the buttons stay in the window";
-  QTest::qWait(ModalRoute::kSheetEnterMs + 50);  // the sheet's slide
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));  // the sheet's slide
   rig.screenshot(u"request_detail_approved_sheet_960x640.png"_s);
 }
 

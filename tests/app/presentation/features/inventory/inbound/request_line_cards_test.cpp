@@ -335,7 +335,7 @@ TEST(RequestLineCardsTest, TheMeasureBoxOffersAChoiceOnlyWithTwoMeasures) {
   rig.settle();
   EXPECT_EQ(two->unitName()->text(), u"G"_s);
   // Dismissed with Escape, the sheet changes nothing.
-  QTest::qWait(400);
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
   two->changeMeasureUnit();
   ASSERT_TRUE(QTest::qWaitFor([&] { return sheetList() != nullptr; }, 2000));
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheetList(),

@@ -123,7 +123,7 @@ class FormRig : public inventory_page_test::InventoryPageRig {
     cubit = std::make_shared<IngredientDetailCubit>(repository);
     shown.emplace(watch(std::move(ingredient), std::move(units)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form() && form()->isVisible(); }, 3000));
-    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+    EXPECT_TRUE(zelmora_test::waitUntilSettled(root));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return form();
   }
@@ -637,9 +637,9 @@ TEST(IngredientFormTest, KeyboardContrastAndPictures) {
     rig.type(rig.ratio(1), u"1000"_s);
     rig.settle();
 
-    // The sheet follows its rows on the next turns of the loop.
-    QTest::qWait(30);
-    EXPECT_EQ(box()->height(), form->sizeHint().height());
+    // The sheet follows its rows on the next turns of the loop: measured once it has.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box()->height() == form->sizeHint().height(); }, 3000))
+        << box()->height() << " against " << form->sizeHint().height();
     // Reading order: the pairs, the add button, the rows' enabled controls, the button.
     std::vector<QWidget*> expected = {form->nameField()->input(),
                                       form->costField()->input(),

@@ -165,11 +165,7 @@ class ScreenRig : public inventory_page_test::InventoryPageRig {
   // The label sheet for the rows, once it shows.
   IngredientLabelSheet* labelSheetFor(std::vector<IngredientModel> rows) {
     screen->choosePrintLabelMode(std::move(rows));
-    IngredientLabelSheet* sheet = nullptr;
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return (sheet = root->findChild<IngredientLabelSheet*>()); }, 3000));
-    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
-    return sheet;
+    return sheet<IngredientLabelSheet>();
   }
   std::vector<QString> toasts() const { return payment_test::toastTextsOf(root); }
 
@@ -316,7 +312,7 @@ TEST(IngredientScreenTest, DeletesAndTheFormReloadTheSamePage) {
     rig.tapControl(0, IngredientRowControl::row);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return rig.root->findChild<IngredientFormWidget*>(); }, 3000));
-    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+    ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
     EXPECT_TRUE(rig.root->findChild<IngredientFormWidget*>()->isEditing());
     rig.root->pop();
     rig.flush();
@@ -347,10 +343,8 @@ TEST(IngredientScreenTest, TheSkuChipShowsTheSkuAsStoredAsAQrCode) {
   ASSERT_FALSE(g.chips.empty());
   ASSERT_EQ(g.chips[0].first.kind, IngredientChipKind::sku);
   QTest::mouseClick(rig.screen->list()->viewport(), Qt::LeftButton, {}, g.chips[0].second.center());
-  IngredientQrSheet* sheet = nullptr;
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return (sheet = rig.root->findChild<IngredientQrSheet*>()); }, 3000));
-  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  IngredientQrSheet* sheet = rig.sheet<IngredientQrSheet>();
+  ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(rig.root->findChild<IngredientFormWidget*>(), nullptr) << "the chip does not edit";
   EXPECT_EQ(sheet->nameLabel()->text(), u"Material 01"_s);
   EXPECT_EQ(sheet->skuLabel()->text(), u" NL-0001 / Sữa "_s);
@@ -426,10 +420,8 @@ TEST(IngredientScreenTest, LabelsGoToTheChosenStation) {
   // The row's print control opens the sheet on the first station.
   ASSERT_TRUE(rig.screen->list()->controlRect(0, IngredientRowControl::print).isValid());
   rig.tapControl(0, IngredientRowControl::print);
-  IngredientLabelSheet* sheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (sheet = rig.root->findChild<IngredientLabelSheet*>()); }, 3000));
-  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  IngredientLabelSheet* sheet = rig.sheet<IngredientLabelSheet>();
+  ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->stationName()->text(), u"Bar"_s);
   EXPECT_EQ(sheet->stationConnection()->text(), u"tcp • 127.0.0.1"_s);
   ASSERT_NE(sheet->changeButton(), nullptr);
@@ -439,10 +431,8 @@ TEST(IngredientScreenTest, LabelsGoToTheChosenStation) {
   rig.screenshot(u"ingredient_label_sheet_1280x800.png"_s);
   // "Change" picks the second station.
   rig.click(sheet->changeButton());
-  IngredientLabelPrinterSheet* printers = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (printers = rig.root->findChild<IngredientLabelPrinterSheet*>()); }, 3000));
-  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  IngredientLabelPrinterSheet* printers = rig.sheet<IngredientLabelPrinterSheet>();
+  ASSERT_NE(printers, nullptr);
   EXPECT_NE(printers->row(0)->findChild<QWidget*>(u"stationChecked"_s), nullptr);
   rig.screenshot(u"ingredient_label_printer_sheet_1280x800.png"_s);
   rig.click(printers->row(1));
@@ -583,10 +573,8 @@ TEST(IngredientScreenTest, KeyboardModelContrastAndPictures) {
     EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
     // Delete on the row asks to delete it; Escape closes the dialog.
     QTest::keyClick(list, Qt::Key_Delete);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rig.root->findChild<ConfirmationButtonGroupWidget*>() != nullptr; }, 3000));
-    QTest::qWait(ModalRoute::kPopupEnterMs + 50);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_NE(rig.sheet<ConfirmationButtonGroupWidget>(), nullptr);
+    QTest::keyClick(rig.focusInTop(), Qt::Key_Escape);
     rig.flush();
     EXPECT_EQ(rig.root->findChild<ConfirmationButtonGroupWidget*>(), nullptr);
     EXPECT_TRUE(rig.shop->deletes.isEmpty());

@@ -58,7 +58,7 @@ struct ReportRig : payment_test::WidgetRig {
   ~ReportRig() {
     for (int i = 0; i < 3 && frame(); ++i) {
       root->pop();
-      QTest::qWait(400);
+      EXPECT_TRUE(zelmora_test::waitUntilSettled(root));
     }
     holder->close();
   }
@@ -248,7 +248,7 @@ TEST(IngredientStockScreen, RecreateAsksNamesAndReports) {
     rig.screen->cards()->view()->setFocus();
     QTest::keyClick(rig.screen->cards()->view(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.frame() != nullptr; }, 2000));
-    QTest::qWait(300);
+    ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
     EXPECT_TRUE(rig.frameText().contains(QString::fromUtf8(c.asked)))
         << rig.frameText().toStdString();
     if (c.named) rig.screenshot(u"ingredient_stock_dialog_1280x800.png"_s);
@@ -291,7 +291,7 @@ TEST(IngredientStockScreen, KeyboardWalkUnitChoiceAndEscape) {
   view->setCurrentIndex(view->model()->index(0, 0));
   QTest::keyClick(view, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.frame() != nullptr; }, 2000));
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.frame(),
                   Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return rig.frame() == nullptr; }, 2000));

@@ -499,7 +499,7 @@ struct LostScreenRig {
     return root->findChild<T*>();
   }
   void shoot(const QString& name) {
-    QTest::qWait(350);
+    EXPECT_TRUE(zelmora_test::waitUntilSettled(root));
     QDir().mkpath(binPath(u"screenshots"_s));
     zelmora_test::writePng(root->grab(), binPath(u"screenshots/"_s + name + u".png"_s));
   }
@@ -1054,7 +1054,7 @@ TEST(LostGoodsCreateSheetTest, AWarehouseShowsItsStockAndPicksComeFromScanOrTile
   EXPECT_EQ(rig.toastTitle(), u"Error"_s);
   EXPECT_TRUE(rig.data.lost->created.empty());
   rig.timers->advance(10s);  // the toast gone from over the sheet
-  QTest::qWait(400);
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
 
   // The keyboard: warehouse, the quick-add panel, each line's unit, quantity and remove, the
   // panel's search, "Completed".
@@ -1150,7 +1150,7 @@ TEST(LostGoodsCreateSheetTest, CompletedReportsEachPickOnceAndKeepsOnlyTheRefuse
 
   rig.data.lost->refuse.clear();
   rig.timers->advance(10s);  // the refusal's toast gone
-  QTest::qWait(400);
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
   QPointer<CreateLostGoodsRequestSheet> closing(sheet);
   rig.tap(sheet->completeButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.toastText() == u"Create successfully"_s; }, 3000))

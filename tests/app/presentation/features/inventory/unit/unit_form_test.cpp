@@ -80,7 +80,7 @@ class FormRig : public inventory_page_test::InventoryPageRig {
     cubit = std::make_shared<UnitDetailCubit>(repository);
     shown.emplace(watch(std::move(unit)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form() && form()->isVisible(); }, 3000));
-    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+    EXPECT_TRUE(zelmora_test::waitUntilSettled(root));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return form();
   }

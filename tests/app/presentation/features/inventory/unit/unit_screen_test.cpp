@@ -220,7 +220,7 @@ TEST(UnitScreenTest, RowLayoutAndWhatItsControlsDo) {
   EXPECT_TRUE(rig.shop->deletes.isEmpty());
   rig.tapControl(rig.rowOf("u4"), UnitRowControl::edit);
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.formShown(); }, 3000));
-  QTest::qWait(ModalRoute::kSheetEnterMs + 50);
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
   EXPECT_TRUE(rig.root->findChild<UnitFormWidget*>()->isEditing());
   // Dismissed unsaved: the list is read again.
   const int loads = rig.shop->loads;
@@ -345,10 +345,8 @@ TEST(UnitScreenTest, KeyboardModelContrastAndPictures) {
     EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
     // Delete asks; Escape closes the dialog.
     QTest::keyClick(list, Qt::Key_Delete);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rig.root->findChild<ConfirmationButtonGroupWidget*>() != nullptr; }, 3000));
-    QTest::qWait(ModalRoute::kPopupEnterMs + 50);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_NE(rig.sheet<ConfirmationButtonGroupWidget>(), nullptr);
+    QTest::keyClick(rig.focusInTop(), Qt::Key_Escape);
     rig.flush();
     EXPECT_EQ(rig.root->findChild<ConfirmationButtonGroupWidget*>(), nullptr);
     EXPECT_TRUE(rig.shop->deletes.isEmpty());
@@ -358,8 +356,8 @@ TEST(UnitScreenTest, KeyboardModelContrastAndPictures) {
     QTest::keyClick(list, Qt::Key_Left);
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.formShown(); }, 3000));
-    QTest::qWait(ModalRoute::kSheetEnterMs + 50);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
+    QTest::keyClick(rig.focusInTop(), Qt::Key_Escape);
     rig.flush();
     EXPECT_FALSE(rig.formShown());
 

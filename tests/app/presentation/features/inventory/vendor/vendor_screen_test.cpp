@@ -455,12 +455,11 @@ TEST(VendorScreenTest, KeyboardModelContrastAndPictures) {
     rig.screenshot(u"vendor_page_"_s + suffix);
     // Delete asks; Escape closes the dialog.
     QTest::keyClick(list, Qt::Key_Delete);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.dialogShown(); }, 3000));
-    QTest::qWait(ModalRoute::kPopupEnterMs + 50);
+    ASSERT_NE(rig.sheet<ConfirmationButtonGroupWidget>(), nullptr);
     EXPECT_EQ(inventory_page_test::InventoryPageRig::lowContrastOnSheet(
-                  rig.root->findChild<QWidget*>(u"confirmDialog"_s)),
+                  rig.onTop<ConfirmationButtonGroupWidget>()),
               QStringList());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(rig.focusInTop(), Qt::Key_Escape);
     rig.flush();
     EXPECT_FALSE(rig.dialogShown());
     EXPECT_TRUE(rig.shop->deletes.isEmpty());
