@@ -30,7 +30,7 @@ using namespace Qt::Literals::StringLiterals;
 
 class InventorySessionEndToEndTest : public ::testing::Test {};
 
-TEST_F(InventorySessionEndToEndTest, ARestartedShopSignsTheManagerOutOnceUnderTheMaterialsPage) {
+TEST_F(InventorySessionEndToEndTest, ARefusedSessionSignsTheManagerOutOnceUnderTheMaterialsPage) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the inventory session walk";
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
