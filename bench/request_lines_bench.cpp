@@ -1,9 +1,15 @@
-// The request editor's line column with 200 lines, offscreen at 1280x800: one line's quantity
-// changed in a new state of the editor's holder (the cards follow in place), beside a rebuild
-// of all 200 cards from the same state. Target: the change under 16 ms.
+// The request editor's line column with 200 lines, offscreen at 1280x800: its opening (the 200
+// cards built, shown in a scroll area as the editor hosts them, laid out and the first screen
+// painted), beside a QListView over a QStringListModel of the 200 names; and one line's
+// quantity changed in a new state of the editor's holder (the cards follow in place), beside a
+// rebuild of all 200 cards from the same state. Targets: the opening under 100 ms, the change
+// under 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QScrollArea>
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +17,7 @@
 #include "app/data/repositories/inventory/request_inbound_repository.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
+#include "bench/support/plain_list_bench.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
 
@@ -102,6 +109,34 @@ std::shared_ptr<RequestInboundEditBloc> loadedHolder() {
   return bloc;
 }
 
+void BM_OpenWith200Lines(benchmark::State& state) {
+  auto bloc = loadedHolder();
+  QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(1280, 800);
+    auto* column = new request_form::TransactionIngredientColumn(bloc);
+    area.setWidget(column);
+    area.show();
+    // What the event loop delivers before the first frame (polish, layout), as in the editor.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QPainter painter(&canvas);
+    area.viewport()->render(&painter);
+    if (column->cards().size() != kLines) state.SkipWithError("lines lost");
+  }
+  bloc->close();
+}
+BENCHMARK(BM_OpenWith200Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PlainListFirstPaint(benchmark::State& state) {
+  QStringList names;
+  for (int i = 0; i < kLines; ++i) names << QStringLiteral("Material %1").arg(i);
+  zelmora_bench::plainListFirstPaint(state, names);
+}
+BENCHMARK(BM_PlainListFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_OneQuantityInANewState(benchmark::State& state) {
   auto bloc = loadedHolder();
   auto column = std::make_unique<request_form::TransactionIngredientColumn>(bloc);
@@ -134,6 +169,11 @@ int main(int argc, char** argv) {
   zelmora_bench::WidgetBench bench(argc, argv);
   zelmora_bench::RatioReporter reporter;
   if (!bench.run(reporter)) return 1;
+  const double open = reporter.ms("BM_OpenWith200Lines/iterations:5");
+  const double plain = reporter.ms("BM_PlainListFirstPaint/iterations:5");
+  if (open > 0 && plain > 0)
+    std::printf("opening with %d lines takes %.1fx a plain list's first paint\n", kLines,
+                open / plain);
   const double change = reporter.ms("BM_OneQuantityInANewState/iterations:50");
   const double rebuild = reporter.ms("BM_AllCardsRebuilt/iterations:5");
   if (change > 0 && rebuild > 0)

@@ -46,8 +46,10 @@ void ThemedLabel::restyle() {
   p.setColor(QPalette::WindowText, color_);
   setPalette(p);
   // Under the application's style sheet a palette alone may be overridden.
-  setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(color_.name(QColor::HexArgb)));
+  // The same sheet again would still repolish the label.
+  const QString sheet =
+      QStringLiteral("color: %1; background: transparent;").arg(color_.name(QColor::HexArgb));
+  if (sheet != styleSheet()) setStyleSheet(sheet);
 }
 
 }  // namespace zelmora

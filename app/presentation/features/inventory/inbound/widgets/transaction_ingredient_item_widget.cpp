@@ -189,8 +189,9 @@ QWidget* badgeFrame(ThemedLabel* label, QColor face, int radius, int inset) {
 void setBadgeFace(ThemedLabel* label, QColor face, int radius) {
   QWidget* frame = label->parentWidget();
   if (!frame) return;
-  frame->setStyleSheet(u"#%1 { background-color: %2; border-radius: %3px; }"_s.arg(
-      frame->objectName(), face.name(), QString::number(radius)));
+  const QString sheet = u"#%1 { background-color: %2; border-radius: %3px; }"_s.arg(
+      frame->objectName(), face.name(), QString::number(radius));
+  if (sheet != frame->styleSheet()) frame->setStyleSheet(sheet);
 }
 
 EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
