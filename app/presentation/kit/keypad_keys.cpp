@@ -62,7 +62,11 @@ bool typesItsOwnText(const QObject* target) {
 }  // namespace
 
 bool KeypadKeys::eventFilter(QObject* watched, QEvent* event) {
-  if (display_ && watched == keypad_ && event->type() == QEvent::Show && !displayTakesFocus()) {
+  // The type first: this filter sees every event of the application, also those a display
+  // sends while it is being destroyed, when it is no longer a line edit to look at.
+  const QEvent::Type type = event->type();
+  if (type != QEvent::Show && type != QEvent::KeyPress) return false;
+  if (type == QEvent::Show && watched == keypad_ && display_ && !displayTakesFocus()) {
     // A display that never has the focus shows the amount selected from the start; after
     // the holder's first fill of this turn.
     QTimer::singleShot(0, display_.data(), [display = display_] {
