@@ -121,8 +121,9 @@ void MainAppBar::back() {
     onBack_();
     return;
   }
-  // A route that cannot close (the first one) stays.
-  if (auto* navigator = Navigator::of(this)) navigator->pop();
+  // A route that cannot close (the first one) stays, unless its navigator is a phone flow's
+  // own: then its first page leaves the enclosing route.
+  Navigator::popOf(this);
 }
 
 void MainAppBar::paintEvent(QPaintEvent*) {

@@ -10,6 +10,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/wrappers/analytics_services/analytics_service.h"
+#include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/routes/routes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
@@ -19,19 +20,15 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-// A page of two buttons named after the route; "back" is an app bar's back control.
+// A phone page named after the route: the kit's app bar over a button.
 class DemoPage : public QWidget {
  public:
   explicit DemoPage(const QString& name) {
     setObjectName(name);
     auto* column = new QVBoxLayout(this);
-    auto* back = new QPushButton(u"Back"_s);
-    back->setObjectName(name + u"/back"_s);
-    back->setProperty("backControl", true);
-    QObject::connect(back, &QPushButton::clicked, this, [this] { Navigator::popOf(this); });
     auto* next = new QPushButton(u"Next"_s);
     next->setObjectName(name + u"/next"_s);
-    column->addWidget(back);
+    column->addWidget(new MainAppBar(name));
     column->addWidget(next);
   }
 };
@@ -172,8 +169,8 @@ TEST_F(NestedNavigatorPageTest, BackPopsTheInnermostThenTheEnclosingRoute) {
       {"escape", [](NestedNavigatorPageTest& t, NestedNavigatorPage*) { t.press(Qt::Key_Escape); }},
       {"app bar",
        [](NestedNavigatorPageTest& t, NestedNavigatorPage* page) {
-         QWidget* top = t.topPage(page);
-         top->findChild<QPushButton*>(top->objectName() + u"/back"_s)->click();
+         auto* bar = t.topPage(page)->findChild<MainAppBar*>();
+         QTest::mouseClick(bar->backButton(), Qt::LeftButton);
        }},
   };
   for (const auto& way : ways) {
