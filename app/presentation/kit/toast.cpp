@@ -62,7 +62,8 @@ ToastWidget::ToastWidget(ToastKind kind, const QString& message,
                          const std::optional<QString>& title, QWidget* parent)
     : QWidget(parent), kind_(kind) {
   setObjectName(QStringLiteral("toast"));
-  setFixedWidth(ToastHost::kWidth);
+  setMaximumWidth(ToastHost::kWidth);  // narrower in a phone window (the host bounds it)
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(this);
   const int pad = Scale::px(Scale::w(16));
   row->setContentsMargins(pad, Scale::px(Scale::w(12)), Scale::px(Scale::w(12)),
@@ -191,8 +192,9 @@ void ToastHost::dismiss(ToastWidget* toast, bool animated) {
 void ToastHost::place() {
   QWidget* window = parentWidget();
   if (!window) return;
-  resize(kWidth, column_->sizeHint().height());
   const int margin = Scale::px(Scale::w(kEdgeMargin));
+  // A phone window is narrower than a toast: keep it inside, between the margins.
+  resize(std::max(0, std::min(kWidth, window->width() - 2 * margin)), column_->sizeHint().height());
   const int x =
       kitIsSmallDevice() ? (window->width() - width()) / 2 : window->width() - width() - margin;
   move(std::max(0, x), margin);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QWidget>
+#include <cstdlib>
 
 #include "app/common/di/app_handler.h"
 #include "app/presentation/app/window_setup.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/table_content_item_widget.h"
@@ -55,6 +57,19 @@ TEST(CompactLayoutTest, EveryReaderFollowsTheOneFlag) {
     EXPECT_EQ(openingWindowSize({1920, 1040}), c.window);
     EXPECT_EQ(minimumWindowSize(), c.minimum);
     EXPECT_EQ(openingWindowSize({1000, 600}), c.window.boundedTo({1000, 600}));
+
+    // Toasts: centred at the top on the phone, at the top right on the desktop.
+    QWidget window;
+    window.resize(c.design);
+    ToastWidget* toast = ToastHost::of(&window)->show(ToastKind::info, QStringLiteral("Saved"), {});
+    ASSERT_NE(toast, nullptr);
+    const QRect at = ToastHost::of(&window)->geometry();
+    EXPECT_TRUE(window.rect().contains(toast->geometry().translated(at.topLeft())))
+        << "the toast stays inside the window";
+    if (c.compact)
+      EXPECT_LE(std::abs(at.center().x() - window.width() / 2), 1) << at.x();
+    else
+      EXPECT_EQ(at.right() + 1 + Scale::px(Scale::w(16)), window.width());
   }
   EXPECT_FALSE(AppHandler::instance().isSmallDevice()) << "the seam puts the flag back";
 }
