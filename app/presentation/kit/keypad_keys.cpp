@@ -38,9 +38,12 @@ bool KeypadKeys::displayTakesFocus() const {
   return display_ && display_->focusPolicy() != Qt::NoFocus;
 }
 
+bool KeypadKeys::wholeTextSelected() const {
+  return display_ && !display_->text().isEmpty() && display_->selectedText() == display_->text();
+}
+
 bool KeypadKeys::takeSelection() {
-  if (!display_ || display_->text().isEmpty() || display_->selectedText() != display_->text())
-    return false;
+  if (!wholeTextSelected()) return false;
   display_->deselect();
   return true;
 }
@@ -74,7 +77,7 @@ bool KeypadKeys::eventFilter(QObject* watched, QEvent* event) {
     });
     return false;
   }
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  if (type != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* target = static_cast<QWidget*>(watched);
   // The first widget a key reaches is where it is typed; a key taken here goes no further.
   if (!keypad_->isVisible() || !keypad_->isEnabled() || typesItsOwnText(target)) return false;
@@ -91,10 +94,9 @@ bool KeypadKeys::eventFilter(QObject* watched, QEvent* event) {
   const QString text = key->text();
   if (text.size() != 1 || !(text.front().isDigit() || text == QLatin1String(".")) || !onKey_)
     return false;
-  const bool replace =
-      display_ && display_->text() == display_->selectedText() && !display_->text().isEmpty();
+  const bool replace = wholeTextSelected();
   if (!onKey_(text, replace)) return false;
-  if (replace && display_) display_->deselect();
+  if (replace) display_->deselect();
   return true;
 }
 

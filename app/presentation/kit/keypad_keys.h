@@ -47,6 +47,7 @@ class KeypadKeys : public QObject {
 
  private:
   bool displayTakesFocus() const;
+  bool wholeTextSelected() const;
 
   QWidget* keypad_;
   QPointer<QLineEdit> display_;

@@ -126,6 +126,11 @@ double largestQuickCash(Currency currency) {
   return amounts.empty() ? 0 : *std::max_element(amounts.begin(), amounts.end());
 }
 
+// A change that exceeds what is due by more than the largest quick cash note is asked about.
+bool changeAboveQuickCash(double changeCents, double dueCents, Currency currency) {
+  return changeCents - std::max(0.0, dueCents) > Ex::toCent(largestQuickCash(currency));
+}
+
 }  // namespace
 
 double maxCashAmount(Currency currency) {
@@ -133,14 +138,11 @@ double maxCashAmount(Currency currency) {
 }
 
 bool largeChangeOf(double dueCents, double handedCents, Currency currency) {
-  const double due = std::max(0.0, dueCents);
-  return (handedCents - due) - due > Ex::toCent(largestQuickCash(currency));
+  return changeAboveQuickCash(handedCents - std::max(0.0, dueCents), dueCents, currency);
 }
 
 bool PaymentState::changeNeedsConfirmation(Currency currency) const {
-  if (!isCash()) return false;
-  const double due = std::max(0.0, total());
-  return change() - due > Ex::toCent(largestQuickCash(currency));
+  return isCash() && changeAboveQuickCash(change(), total(), currency);
 }
 
 double PaymentState::totalTip() const {
