@@ -15,6 +15,7 @@
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/catalogue/widgets/product_actions.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
+#include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
@@ -139,17 +140,6 @@ void HeaderMenuItem::setBadge(int count) {
 
 void HeaderMenuItem::setTitle(const QString& title) {
   if (auto* elided = qobject_cast<ElidedLabel*>(title_)) elided->setFullText(title);
-}
-
-HeaderSkeletonWidget::HeaderSkeletonWidget(QWidget* parent) : QWidget(parent) {
-  setFixedWidth(Scale::px(1_w) + 2 * Scale::px(8_w));
-  setFixedHeight(Scale::px(24_w));
-}
-
-void HeaderSkeletonWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const int line = std::max(1, Scale::px(1_w));
-  p.fillRect(QRect((width() - line) / 2, 0, line, height()), color(AppColors::outline));
 }
 
 // ---- search ----------------------------------------------------------------------------------
@@ -393,9 +383,9 @@ HomeProductHeader::HomeProductHeader(HomeProductHeaderDeps deps, QWidget* parent
   });
   tables_->setObjectName(u"tableManagement"_s);
   barRow->addWidget(posOrders_, 1);
-  barRow->addWidget(new HeaderSkeletonWidget);
+  barRow->addWidget(new SkeletonWidget);
   barRow->addWidget(onlineOrders_, 1);
-  barRow->addWidget(new HeaderSkeletonWidget);
+  barRow->addWidget(new SkeletonWidget);
   barRow->addWidget(tables_, 1);
   top->addWidget(bar, 1);
   left->addLayout(top);

@@ -166,17 +166,6 @@ class QuickSaleButtonWidget : public QWidget {
   QWidget* button_;
 };
 
-// A thin grey vertical line between neighbours.
-class HeaderSkeletonWidget : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit HeaderSkeletonWidget(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
 struct HomeProductHeaderDeps {
   std::shared_ptr<HomeConfigCubit> homeConfig;
   std::shared_ptr<UserCubit> user;
