@@ -1,7 +1,5 @@
 #include "app/presentation/features/inventory/inbound/screens/inventory_inbound_screen.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
@@ -23,11 +21,11 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/pull_to_refresh.h"
-#include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/scale.h"
 
@@ -38,43 +36,6 @@ namespace zelmora {
 using inventory::RequestTransactionStatusEnum;
 
 namespace {
-
-// The round add button: a white plus on the brand orange; Space or Return presses it.
-class RoundAddButton final : public QAbstractButton {
- public:
-  explicit RoundAddButton(QWidget* parent = nullptr) : QAbstractButton(parent) {
-    setObjectName(u"addRequest"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    const int side = std::max(Theme::kMinTouchTarget, Scale::px(Scale::w(56)));
-    setFixedSize(side, side);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color(AppColors::primary));
-    painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
-    const int icon = width() / 2;
-    painter.drawImage(QPoint((width() - icon) / 2, (height() - icon) / 2),
-                      SvgIcon::render(u"assets/icons/ic_add.svg"_s, QSize(icon, icon),
-                                      color(AppColors::surface)));
-    if (hasFocus()) {
-      painter.setBrush(Qt::NoBrush);
-      painter.setPen(QPen(color(AppColors::focusFrame), 2));
-      painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-    }
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      click();
-      return;
-    }
-    QAbstractButton::keyPressEvent(event);
-  }
-};
 
 std::vector<SelectOption> typeOptions() {
   std::vector<SelectOption> options;
@@ -274,10 +235,10 @@ InventoryInboundScreen::InventoryInboundScreen(InboundScreenDeps deps, QWidget* 
   inner->addWidget(footer_);
   column->addWidget(new AutoHideKeyboard(body), 1);
 
-  add_ = new RoundAddButton(this);
+  add_ = new FloatingAddButton(this, list_);
+  add_->setObjectName(u"addRequest"_s);
   connect(add_, &QAbstractButton::clicked, this,
           [this] { run(createRequest(), u"InventoryInboundScreen.create"_s); });
-  add_->raise();
 
   // The end of the list in view asks for the next page.
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -306,7 +267,6 @@ QWidget* InventoryInboundScreen::firstFocus() {
 
 void InventoryInboundScreen::showEvent(QShowEvent* event) {
   ScreenBase::showEvent(event);
-  placeAddButton();
   if (started_) return;
   started_ = true;
   if (!deps_.inventory) deps_.inventory = InventoryCubitScope::of(this);
@@ -318,17 +278,6 @@ void InventoryInboundScreen::showEvent(QShowEvent* event) {
       self->deps_.bloc->add(
           GetRequestTransactionEvent{.isLoading = true, .page = 1, .callback = nullptr});
   });
-}
-
-void InventoryInboundScreen::resizeEvent(QResizeEvent* event) {
-  ScreenBase::resizeEvent(event);
-  placeAddButton();
-}
-
-void InventoryInboundScreen::placeAddButton() {
-  const int gap = Scale::px(Scale::w(24));
-  add_->move(width() - add_->width() - gap, height() - add_->height() - gap);
-  add_->raise();
 }
 
 void InventoryInboundScreen::render(const RequestInboundState& state) {

@@ -108,13 +108,11 @@ class InventoryInboundScreen : public ScreenBase {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   QWidget* firstFocus() override;
 
  private:
   void render(const RequestInboundState& state);
   void reloadFirstPage();
-  void placeAddButton();
   // The next page when the end of the list is in view without scrolling.
   void loadIfEndInView();
 
