@@ -31,6 +31,7 @@
 #include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/float_button_group_info_mobile_widget.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/app/data/repositories/crm_fake_apis.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
@@ -598,6 +599,37 @@ TEST_F(CustomerPickerTest, OnPhonesThePickerOpensFullScreenTitledCustomer) {
   tapCard(sheetShown, u"c4"_s, u"card"_s);
   ASSERT_TRUE(result && *result);
   EXPECT_EQ((*result)->id, u"c4"_s);
+}
+
+// The phone chips' own customer action goes through the hub: the phone picker puts its pick on
+// the sale cart, and a picker closed by Escape leaves the cart's customer as it is.
+TEST_F(CustomerPickerTest, ThePhoneChipsOwnPickerPutsThePickOnTheSaleCart) {
+  zelmora_test::ScopedCompactLayout compact;
+  zelmora_test::useWindowSize(root, {390, 844});
+  auto* chips = mount(new FloatButtonGroupInfoMobileWidget(
+      {.cart = cart, .sheets = MainModal::chipSheets(holders())}, {}));
+  settle();
+  const auto openPicker = [&]() -> CustomerBottomSheet* {
+    click(chips->customerChip());
+    QTest::qWait(ModalRoute::kSheetEnterMs + 100);
+    settle();
+    loadSettles();
+    return root->findChild<CustomerBottomSheet*>();
+  };
+  QPointer<CustomerBottomSheet> sheet = openPicker();
+  ASSERT_TRUE(sheet);
+  tapCard(sheet, u"c4"_s, u"card"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->customer().has_value(); }, 3000));
+  EXPECT_EQ(cart->customer()->id, u"c4"_s);
+  EXPECT_EQ(chips->customerText(), cart->customer()->info());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 3000));
+  sheet = openPicker();
+  ASSERT_TRUE(sheet);
+  QTest::keyClick(sheet->list(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 3000));
+  ASSERT_TRUE(cart->customer());
+  EXPECT_EQ(cart->customer()->id, u"c4"_s);
 }
 
 // Through the cart footer: a customer created from the picker is attached by the form and stays
