@@ -5,6 +5,7 @@
 #include <QtWidgets/QApplication>
 
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/cart_item_slidable_widget.h"
 #include "app/presentation/widgets/order/item_linked_product_group_widget.h"
 #include "app/presentation/widgets/order/item_note_ic_widget.h"
@@ -12,6 +13,8 @@
 #include "app/presentation/widgets/order/item_option_type_vertical_widget.h"
 #include "app/presentation/widgets/order/item_option_type_widget.h"
 #include "app/presentation/widgets/order/item_size_widget.h"
+#include "app/presentation/widgets/order/linked_group_summary_widget.h"
+#include "app/presentation/widgets/order/order_edit_note_widget.h"
 #include "app/presentation/widgets/order/order_line_texts.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 
@@ -59,6 +62,13 @@ TEST(OrderLineTextsTest, PiecesReadAsTheLineShowsThem) {
       {"row form, no options", texts::optionTypeRow(optionType(u"Sugar"_s, {})), u"- Sugar:"_s},
       {"linked", texts::linkedGroup(toppings), u"Toppings Pearl (x2), Jelly Large (x1)"_s},
       {"empty group", texts::linkedGroup({.name = u"Toppings"_s}), QString()},
+      {"phone line, two units left", texts::linkedGroupSummary(toppings, 2),
+       u"Toppings Pearl (x4), Jelly Large (x2)"_s},
+      {"phone line, wholly voided", texts::linkedGroupSummary(toppings, 0),
+       u"Toppings Pearl (x2), Jelly Large (x1)"_s},
+      {"phone line, no quantity",
+       texts::linkedGroupSummary({.linkedProducts = {OrderLinkProduct{.name = u"Pearl"_s}}}, 3),
+       u" Pearl (x0)"_s},
       {"note", texts::labelledNote(std::nullopt, u"  no ice "_s), u"- Note: no ice"_s},
       {"seat", texts::labelledNote(u"Seat"_s, u"#3"_s), u"- Seat #3"_s},
       {"blank note", texts::labelledNote(std::nullopt, u"   "_s), QString()},
@@ -112,6 +122,24 @@ TEST(OrderItemWidgetsTest, EmptyPiecesTakeNoRoomAndVoidedOnesAreStruck) {
   ASSERT_NE(icNote.text(), nullptr);
   EXPECT_EQ(icNote.text()->plainText(), u"hot"_s);
   EXPECT_TRUE(icNote.text()->look().struck);
+
+  // The phone order-edit line's note is label grey, struck when voided; its linked groups are
+  // struck as a whole.
+  for (const bool voided : {false, true}) {
+    SCOPED_TRACE(voided);
+    OrderEditNoteWidget editNote(u" less sugar "_s, voided);
+    ASSERT_NE(editNote.text(), nullptr);
+    EXPECT_EQ(editNote.text()->plainText(), u"less sugar"_s);
+    EXPECT_EQ(editNote.text()->look().color, color(AppColors::secondaryLabel));
+    EXPECT_EQ(editNote.text()->look().struck, voided);
+    LinkedGroupSummaryWidget group(
+        {.name = u"Toppings"_s, .linkedProducts = {linked("Pearl", {}, 1)}}, voided, 2);
+    EXPECT_EQ(group.plainText(), u"Toppings Pearl (x2)"_s);
+    EXPECT_EQ(group.look().struck, voided);
+    EXPECT_EQ(group.runs()[0].tone, Tone::label);
+  }
+  OrderEditNoteWidget blankEditNote(u"   "_s, false);
+  EXPECT_EQ(blankEditNote.maximumSize(), QSize(0, 0));
 }
 
 // Sends a left-button drag from `from` to `to` (points of `w` where the drag starts) in steps;
