@@ -196,6 +196,12 @@ void PullToRefresh::move(QPointF at) {
   const double dy = at.y() - last_.y();
   last_ = at;
   QScrollBar* bar = view_->verticalScrollBar();
+  if (beforePull_ && dy > 0 && bar->value() <= bar->minimum() && pull_ == 0) {
+    if (const int used = beforePull_(static_cast<int>(dy)); used > 0) {
+      pressAt_->ry() += used;  // what came back is no pull
+      return;
+    }
+  }
   if (pulling_ && bar->value() <= bar->minimum()) {
     const int pulled = std::max(0, static_cast<int>(at.y() - pressAt_->y()));
     setPull(pulled);

@@ -109,6 +109,10 @@ class PullToRefresh : public QWidget {
   QWidget* indicator() const { return indicator_; }
   ThemedLabel* indicatorText() const { return text_; }
 
+  // Before a drag down at the top pulls, `take` may use some of it (a header coming back) and
+  // answers how many pixels it used.
+  void setBeforePull(std::function<int(int dy)> take) { beforePull_ = std::move(take); }
+
   // Marks a viewport whose rows swipe sideways: a drag there that is mostly sideways is left to
   // the view instead of scrolling it.
   static void leaveSidewaysDrags(QWidget* viewport);
@@ -145,6 +149,7 @@ class PullToRefresh : public QWidget {
   ThemedLabel* text_;
   TimerHandle fold_;
   std::function<void()> onLoad_;
+  std::function<int(int)> beforePull_;
   LoadMoreFooter* footer_ = nullptr;
   std::optional<QPointF> pressAt_;
   QPointF last_;
