@@ -211,7 +211,8 @@ TEST_F(PullUpTest, ALateOutcomeChangesNothing) {
 
 // The swipe pane of a painted list inside the refresher: a finger's sideways drag opens a row
 // (the refresher leaves it to the list), one row at a time; a scroll closes it; the menu keys
-// open the current row and Escape closes it; the pane is its fraction of the row.
+// open the current row, Return runs its action and Escape closes it; the pane is its fraction
+// of the row.
 namespace {
 
 class SwipePaneTest : public PullUpTest {
@@ -275,6 +276,15 @@ TEST_F(SwipePaneTest, TheMenuKeysOpenTheCurrentRowAtItsFraction) {
     EXPECT_EQ(pane->width(), qRound(view->visualRect(model->index(2)).width() * 0.2)) << width;
     ASSERT_FALSE(pane->buttons().empty());
     EXPECT_EQ(QApplication::focusWidget(), pane->buttons().front());
+    // Return runs the action once and closes the pane.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ran, std::vector<int>{2}) << width;
+    EXPECT_FALSE(pane->isOpen());
+    ran.clear();
+    throttle.clock->advance(std::chrono::seconds(1));
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(pane->isOpen());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(pane->isOpen());
     QTest::keyClick(view, Qt::Key_Menu);
