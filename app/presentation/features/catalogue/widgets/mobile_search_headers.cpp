@@ -66,8 +66,9 @@ QLineEdit* ProductSearchField::input() const {
 }
 
 void ProductSearchField::clear() {
-  // A programmatic change is no typing: nothing is sent.
-  const QSignalBlocker quiet(field_->input());
+  // A programmatic change is no typing, so nothing is sent; a search still waiting would land
+  // after the category choice and undo it, so it goes too.
+  debouncer_->cancel(u"products-filter"_s);
   field_->controller().setText(QString());
 }
 

@@ -44,7 +44,8 @@ class ProductSearchField : public QWidget {
                      std::shared_ptr<KeyedDebouncer> debouncer, QWidget* parent = nullptr);
   CustomTextFormField* field() const { return field_; }
   QLineEdit* input() const;
-  // Empties the text and sends nothing (the category choice sends its own event).
+  // Empties the text and sends nothing, nor a search still waiting (the category choice sends
+  // its own event).
   void clear();
 
  private:

@@ -114,5 +114,32 @@ TEST_F(MobileSearchHeadersTest, FocusCollapsesTheCategoryBoxAndBlurRestoresIt) {
   EXPECT_EQ(lowContrastTexts(root), QStringList());
 }
 
+TEST_F(MobileSearchHeadersTest, TheCategoryBoxShowsTheListedCategoryAndItsCloseClearsBoth) {
+  signInAs({UserPermissionEnum::kiosk_create_order});
+  productsFake()->serverCategories = {catalogue_test::category("c1", "Coffee")};
+  products()->add(InitProductEvent{qs("shop-1")});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return products()->state().status == ProductStatus::success; }, 5000));
+  auto* header = mount(new HomeAppBarHeaderWidget(
+      products(), debouncer, [](SharedList<Category>, std::optional<Category>) {}));
+  CategoryInfoHeaderWidget* box = header->categoryBox();
+  products()->add(SetProductCategoryEvent{catalogue_test::category("c1", "Coffee")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->shownName() == qs("Coffee"); }, 2000));
+  EXPECT_TRUE(box->closeIcon()->isVisible());
+  // Typed, and the close tapped before the search went: neither reaches the catalogue.
+  typeText(header->search()->input(), qs("lat"));
+  click(box->closeIcon());
+  timers->advance(300ms);
+  EXPECT_EQ(products()->state().filter, QString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->shownName() == qs("All"); }, 2000));
+  EXPECT_FALSE(products()->state().category.has_value());
+  EXPECT_EQ(header->search()->input()->text(), QString());
+  EXPECT_FALSE(box->closeIcon()->isVisible());
+  // A selected category no longer listed reads "All".
+  products()->add(SetProductCategoryEvent{catalogue_test::category("gone", "Gone")});
+  QApplication::processEvents();
+  EXPECT_EQ(box->shownName(), qs("All"));
+}
+
 }  // namespace
 }  // namespace zelmora::home_test
