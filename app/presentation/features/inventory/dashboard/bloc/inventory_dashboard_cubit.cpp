@@ -43,6 +43,18 @@ QCoro::Task<std::optional<T>> dashboardGuarded(QCoro::Task<T> read,
   co_return std::nullopt;
 }
 
+// A read whose failure leaves its figure at the fallback instead of failing the load.
+template <class T>
+QCoro::Task<std::optional<T>> dashboardFallback(QCoro::Task<T> read, const char* what) {
+  try {
+    co_return co_await std::move(read);
+  } catch (const std::exception& error) {
+    logger().w(u"InventoryDashboardCubit."_s + QLatin1String(what),
+               QString::fromUtf8(error.what()));
+  }
+  co_return std::nullopt;
+}
+
 bool sameTopIngredients(const std::vector<IngredientTransactionStatModel>& a,
                         const std::vector<IngredientTransactionStatModel>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
@@ -116,10 +128,11 @@ std::vector<QString> dashboardRangeTexts(const std::vector<DateTime>& range) {
 
 bool InventoryDashboardState::operator==(const InventoryDashboardState& o) const {
   return isLoading == o.isLoading && isComparativeLoading == o.isComparativeLoading &&
-         error == o.error && totalSkus == o.totalSkus && totalStockValue == o.totalStockValue &&
-         warningStockSummary == o.warningStockSummary && alerts == o.alerts &&
-         recentTransactions == o.recentTransactions && recentFailed == o.recentFailed &&
-         ingredientStock == o.ingredientStock && warehouseStockTotals == o.warehouseStockTotals &&
+         error == o.error && totalSkus == o.totalSkus && skusFailed == o.skusFailed &&
+         totalStockValue == o.totalStockValue && warningStockSummary == o.warningStockSummary &&
+         alerts == o.alerts && recentTransactions == o.recentTransactions &&
+         recentFailed == o.recentFailed && ingredientStock == o.ingredientStock &&
+         warehouseStockTotals == o.warehouseStockTotals &&
          sameTopIngredients(topIngredients, o.topIngredients) &&
          isTopIngredientsLoading == o.isTopIngredientsLoading &&
          selectedPeriod == o.selectedPeriod && currentPeriodTxCount == o.currentPeriodTxCount &&
@@ -137,6 +150,7 @@ InventoryDashboardState InventoryDashboardState::copyWith(InventoryDashboardChan
   take(n.isComparativeLoading, c.isComparativeLoading);
   if (c.error) n.error = std::move(c.error);
   take(n.totalSkus, c.totalSkus);
+  take(n.skusFailed, c.skusFailed);
   take(n.totalStockValue, c.totalStockValue);
   if (c.warningStockSummary) n.warningStockSummary = c.warningStockSummary;
   take(n.alerts, c.alerts);
@@ -170,7 +184,9 @@ QCoro::Task<> InventoryDashboardCubit::loadData() {
   emitState(state().copyWith({.isLoading = true}));
   auto failure = std::make_shared<std::optional<QString>>();
   // Started together; every one is awaited before anything is applied.
-  auto materials = dashboardGuarded(ingredients_->getIngredients(100, 0, std::nullopt), failure);
+  // The materials count falls back to 0, said as a failure; the others fail the load.
+  auto materials =
+      dashboardFallback(ingredients_->getIngredients(100, 0, std::nullopt), "materials");
   auto stock = dashboardGuarded(reports_->getIngredientStock(100, 0, {}), failure);
   auto summary = dashboardGuarded(reports_->getSummaryWarningStock(std::nullopt), failure);
   auto warnings = dashboardGuarded(reports_->getWarningStock(5, 0, {}), failure);
@@ -196,7 +212,8 @@ QCoro::Task<> InventoryDashboardCubit::loadData() {
     totalValue += v.totalStockValue;
   }
   emitState(state().copyWith({.isLoading = false,
-                              .totalSkus = materialsAnswer->total,
+                              .totalSkus = materialsAnswer ? materialsAnswer->total : 0,
+                              .skusFailed = !materialsAnswer,
                               .totalStockValue = totalValue,
                               .warningStockSummary = *summaryAnswer,
                               .alerts = std::move(warningsAnswer->data),

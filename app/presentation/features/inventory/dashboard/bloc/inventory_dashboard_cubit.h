@@ -50,6 +50,7 @@ struct InventoryDashboardChanges {
   std::optional<bool> isComparativeLoading;
   std::optional<QString> error;
   std::optional<int> totalSkus;
+  std::optional<bool> skusFailed;
   std::optional<double> totalStockValue;
   std::optional<WarningStockSummaryModel> warningStockSummary;
   std::optional<std::vector<WarningStockModel>> alerts;
@@ -72,6 +73,8 @@ struct InventoryDashboardState {
   bool isComparativeLoading = false;
   std::optional<QString> error;
   int totalSkus = 0;
+  // The materials could not be counted: the 0 is the fallback, not the shop's.
+  bool skusFailed = false;
   double totalStockValue = 0;  // cents
   std::optional<WarningStockSummaryModel> warningStockSummary;
   std::vector<WarningStockModel> alerts;

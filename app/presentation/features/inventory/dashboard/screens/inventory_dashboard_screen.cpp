@@ -638,8 +638,9 @@ void InventoryDashboardScreen::render(const InventoryDashboardState& s) {
     std::optional<double> change;
     std::optional<QRgb> valueColour;
   } cards[] = {
-      {tr.invDashboardTotalSkus(), QString::number(s.totalSkus), tr.invDashboardTotalSkusSub(),
-       true, false, std::nullopt, std::nullopt},
+      {tr.invDashboardTotalSkus(), QString::number(s.totalSkus),
+       s.skusFailed ? tr.error() : tr.invDashboardTotalSkusSub(), !s.skusFailed, false,
+       std::nullopt, std::nullopt},
       {tr.invDashboardTotalStockValue(), formatCurrency(s.totalStockValue),
        tr.invDashboardTotalStockUnitsSub(), true, true, amountChange, std::nullopt},
       {tr.invDashboardLowStockAlerts(), QString::number(critical + warning),

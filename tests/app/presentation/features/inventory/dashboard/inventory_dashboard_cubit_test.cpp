@@ -219,6 +219,23 @@ TEST(InventoryDashboardCubit, FailuresOfSingleReads) {
     EXPECT_EQ(rig.requests->pageQueries.size(), 3u) << "no sum read for a count of 0";
   }
   {
+    SCOPED_TRACE("the materials could not be counted: 0, said, and the rest applied");
+    DashRig rig;
+    rig.materials->failWith = "permission_denied";
+    rig.reports->summary = {.amountInStock = 20, .amountWarningStock = 3, .amountOutOfStock = 2};
+    rig.load();
+    const auto& s = rig.cubit->state();
+    EXPECT_EQ(s.error, std::nullopt);
+    EXPECT_EQ(s.totalSkus, 0);
+    EXPECT_TRUE(s.skusFailed);
+    EXPECT_EQ(s.warningStockSummary->amountOutOfStock, 2);
+    rig.materials->failWith = nullptr;
+    DashRig counted;
+    counted.load();
+    EXPECT_FALSE(counted.cubit->state().skusFailed);
+    EXPECT_EQ(counted.cubit->state().totalSkus, 35);
+  }
+  {
     SCOPED_TRACE("request reads that could not be made: their zeros, and that they failed");
     DashRig rig;
     const RequestTransactionListResult failed{.hasReachedMax = true, .failed = true};

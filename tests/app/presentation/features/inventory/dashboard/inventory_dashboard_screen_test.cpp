@@ -166,9 +166,10 @@ TEST(InventoryDashboardScreen, MetricCardsFollowTheState) {
   EXPECT_EQ(dashboard_view::changeText(-0.0), u"0.0%"_s);
 }
 
-// Request reads that could not be made keep their zeros but say so: the recent list says it
-// failed instead of "none yet", the comparison's card names the failure and shows no change.
-TEST(InventoryDashboardScreen, RequestReadsThatFailedSaySo) {
+// Reads that could not be made keep their zeros but say so: the materials' card reads "Error",
+// the recent list says it failed instead of "none yet", the comparison's card names the failure
+// and shows no change.
+TEST(InventoryDashboardScreen, ReadsThatFailedSaySoOverTheirZeros) {
   DashScreenRig rig;
   for (const bool failed : {false, true}) {
     SCOPED_TRACE(failed ? "failed" : "answered empty");
@@ -180,6 +181,8 @@ TEST(InventoryDashboardScreen, RequestReadsThatFailedSaySo) {
     s.currentPeriodInbound = 0;
     s.previousPeriodInbound = 60000;
     s.comparisonFailed = failed;
+    s.totalSkus = 0;
+    s.skusFailed = failed;
     rig.show(s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last rows
     QWidget* list = rig.screen->transactionsCard();
@@ -199,6 +202,11 @@ TEST(InventoryDashboardScreen, RequestReadsThatFailedSaySo) {
               failed ? u"Failed to load transactions"_s : u"\u2193 100.0% vs 4 prev. period"_s);
     EXPECT_EQ(requests.badge->isVisible(), !failed);
     EXPECT_EQ(rig.screen->metricCard(1).badge->isVisible(), !failed) << "the inbound change";
+    const DashboardMetricCard& skus = rig.screen->metricCard(0);
+    EXPECT_EQ(skus.value->text(), u"0"_s);
+    EXPECT_EQ(skus.subtitle->text(), failed ? u"Error"_s : u"Total unique ingredients"_s);
+    EXPECT_EQ(skus.subtitle->palette().color(QPalette::WindowText).rgba(),
+              failed ? dashboard_colors::redText : dashboard_colors::greenText);
     EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
   }
 }
