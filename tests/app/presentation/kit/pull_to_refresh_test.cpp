@@ -239,7 +239,12 @@ class SwipePaneTest : public PullUpTest {
   zelmora_test::ScopedThrottleClock throttle;
   zelmora::RowActionPane* pane = nullptr;
   std::vector<int> ran;  // rows whose action ran
-  QPointingDevice* finger = QTest::createTouchDevice();
+  // Qt keeps every registered device to the end: one for the whole run.
+  static QPointingDevice* touchDevice() {
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
+  }
+  QPointingDevice* finger = touchDevice();
 };
 
 TEST_F(SwipePaneTest, AFingerOpensOneRowAtATimeAndAScrollClosesIt) {
