@@ -1321,11 +1321,12 @@ std::optional<zelmora::PrinterProfile> dongShopPrinterProfile(
   return profiles.data->front();
 }
 
-// The first prints of a paid order, in a program of its own: the cashier of the dong shop, the
-// sample profile's bill and kitchen stations pointed at two test printers, the bill event of a
-// cash payment. The bill prints as an image and opens the drawer, the kitchen ticket as text; a
-// kitchen printer that hangs up mid-ticket leaves a failure that a reprint clears. The shop's
-// print log gets a record of each outcome.
+// The prints of an order, in a program of its own: the cashier of the dong shop, the sample
+// profile's bill and kitchen stations pointed at two test printers, the bill event of a cash
+// payment and the kitchen event of placing. The bill prints as an image and opens the drawer;
+// the kitchen, which makes orders as they are placed, prints nothing at payment and its ticket
+// as text on placing; a kitchen printer that hangs up mid-ticket leaves a failure that a reprint
+// clears. The shop's print log gets a record of each outcome.
 TEST_F(ProgramEndToEndTest, APaidOrderPrintsItsBillAndKitchenTicketOnTheSampleProfile) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the print walk";
   QTemporaryDir home;
@@ -1369,7 +1370,10 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
 
   expectBillThenDrawerKick(billPrinter, "e2e-print-bill.png");
   if (HasFatalFailure()) return;
+  EXPECT_TRUE(kitchenPrinter.received().isEmpty()) << "the kitchen printed at payment";
   const QString buildDir = zelmora_test::binPath(u"..");
+  printers->add(PrintKitchenReceiptEvent{orderId, PrintActionTypeEnum::place_order, std::nullopt,
+                                         std::nullopt, std::nullopt});
 
   // The kitchen ticket: the lines the kitchen makes, without diacritics; not the voided one.
   const auto kitchenText = [&] {
@@ -1400,7 +1404,7 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   const qint64 whole = kitchenPrinter.received().size();
   kitchenPrinter.clearReceived();
   kitchenPrinter.hangUpAfter(whole / 2);
-  printers->add(PrintKitchenReceiptEvent{orderId, PrintActionTypeEnum::pay, std::nullopt,
+  printers->add(PrintKitchenReceiptEvent{orderId, PrintActionTypeEnum::place_order, std::nullopt,
                                          std::nullopt, std::nullopt});
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return !printers->getFailuresForOrder(orderId).empty(); }, 90000));
