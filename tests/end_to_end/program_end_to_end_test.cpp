@@ -50,6 +50,7 @@
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/common/printer/print_dispatcher.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -1399,6 +1400,8 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
       zelmora_test::writePng(ticketImage, buildDir + QStringLiteral("/e2e-print-kitchen.png")));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 5000));
+  // The records of these prints reach the shop before the next ones start.
+  zelmora_test::runTask(printers->dispatcher().printLogsSent(std::chrono::seconds(10)));
 
   // The kitchen printer hangs up mid-ticket: a failure for that station, then a whole reprint.
   const qint64 whole = kitchenPrinter.received().size();
@@ -1420,6 +1423,7 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
       QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 60000));
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Combo sang"))) << kitchenText().toStdString();
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Tra sua tran chau duong den")));
+  zelmora_test::runTask(printers->dispatcher().printLogsSent(std::chrono::seconds(10)));
 }
 
 // A table move of a sample order, in a program of its own: the sample profile's kitchen station
