@@ -133,7 +133,7 @@ bool InventoryDashboardState::operator==(const InventoryDashboardState& o) const
          alerts == o.alerts && recentTransactions == o.recentTransactions &&
          recentFailed == o.recentFailed && ingredientStock == o.ingredientStock &&
          warehouseStockTotals == o.warehouseStockTotals &&
-         sameTopIngredients(topIngredients, o.topIngredients) &&
+         sameTopIngredients(topIngredients, o.topIngredients) && topFailed == o.topFailed &&
          isTopIngredientsLoading == o.isTopIngredientsLoading &&
          selectedPeriod == o.selectedPeriod && currentPeriodTxCount == o.currentPeriodTxCount &&
          previousPeriodTxCount == o.previousPeriodTxCount &&
@@ -159,6 +159,7 @@ InventoryDashboardState InventoryDashboardState::copyWith(InventoryDashboardChan
   take(n.ingredientStock, c.ingredientStock);
   take(n.warehouseStockTotals, c.warehouseStockTotals);
   take(n.topIngredients, c.topIngredients);
+  take(n.topFailed, c.topFailed);
   take(n.isTopIngredientsLoading, c.isTopIngredientsLoading);
   take(n.selectedPeriod, c.selectedPeriod);
   take(n.currentPeriodTxCount, c.currentPeriodTxCount);
@@ -267,7 +268,8 @@ QCoro::Task<> InventoryDashboardCubit::loadComparativeData(DashboardPeriod perio
     // A comparison started later owns the figures and the busy flags.
     if (!latest()) co_return;
     emitState(state().copyWith({.isComparativeLoading = false,
-                                .topIngredients = std::move(top),
+                                .topIngredients = std::move(top.data),
+                                .topFailed = top.failed,
                                 .isTopIngredientsLoading = false,
                                 .selectedPeriod = period,
                                 .currentPeriodTxCount = currentTotal,

@@ -59,6 +59,7 @@ struct InventoryDashboardChanges {
   std::optional<std::vector<IngredientStockModel>> ingredientStock;
   std::optional<std::vector<WarehouseStockTotal>> warehouseStockTotals;
   std::optional<std::vector<IngredientTransactionStatModel>> topIngredients;
+  std::optional<bool> topFailed;
   std::optional<bool> isTopIngredientsLoading;
   std::optional<DashboardPeriod> selectedPeriod;
   std::optional<int> currentPeriodTxCount;
@@ -84,6 +85,8 @@ struct InventoryDashboardState {
   std::vector<IngredientStockModel> ingredientStock;
   std::vector<WarehouseStockTotal> warehouseStockTotals;
   std::vector<IngredientTransactionStatModel> topIngredients;
+  // The ranking could not be read: its empty list is not "no movements".
+  bool topFailed = false;
   bool isTopIngredientsLoading = false;
   DashboardPeriod selectedPeriod = DashboardPeriod::thisMonth;
   int currentPeriodTxCount = 0;

@@ -770,7 +770,10 @@ void InventoryDashboardScreen::renderLists(const InventoryDashboardState& s) {
   head->addLayout(titles, 1);
   if (s.isTopIngredientsLoading) head->addWidget(new FoldingCube(color(dc::accent), 16));
   static_cast<QVBoxLayout*>(top)->addLayout(head);
-  if (!s.isTopIngredientsLoading && s.topIngredients.empty())
+  if (!s.isTopIngredientsLoading && s.topFailed)
+    top->addWidget(dashLabel(tr.failedToLoadTransactions(), TextRole::bodyMedium,
+                             AppColors::secondaryText, u"topFailed"_s));
+  else if (!s.isTopIngredientsLoading && s.topIngredients.empty())
     top->addWidget(dashLabel(u"\u2587 "_s + tr.invDashboardTopIngredientsEmpty(),
                              TextRole::bodyMedium, AppColors::secondaryText, u"topEmpty"_s));
   double scale = 0;

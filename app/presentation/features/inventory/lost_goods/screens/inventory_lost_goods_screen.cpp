@@ -15,6 +15,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
+#include <algorithm>
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/json/number_text.h"
@@ -291,6 +292,9 @@ void LostGoodsFilterGroupWidget::rebuildPicker() {
   warehouse_->setObjectName(u"lostGoodsWarehouse"_s);
   warehouse_->field()->setObjectName(u"lostGoodsWarehouseField"_s);
   pickerSlot_->layout()->addWidget(warehouse_);
+  // 140 wide, or as wide as the hint or the choice needs: the window's scale narrows the box
+  // more than the font, and 140 alone cut the hint.
+  pickerSlot_->setFixedWidth(std::max(lostPx(140), warehouse_->minimumSizeHint().width()));
   setTabOrder(search_->field()->input(), warehouse_->field());
   if (focused) warehouse_->field()->setFocus();
   if (onRebuilt) onRebuilt();

@@ -215,8 +215,31 @@ TEST(InventoryDashboardCubit, FailuresOfSingleReads) {
     EXPECT_EQ(s.currentPeriodTxCount, 0);
     EXPECT_EQ(s.previousPeriodTxCount, 0);
     EXPECT_TRUE(s.topIngredients.empty());
+    EXPECT_FALSE(s.topFailed) << "an empty ranking is no movements";
     EXPECT_EQ(s.totalSkus, 35);
     EXPECT_EQ(rig.requests->pageQueries.size(), 3u) << "no sum read for a count of 0";
+  }
+  {
+    SCOPED_TRACE("the ranking could not be read: empty, said, the rest applied");
+    DashRig rig;
+    rig.reports->top = {{u"m-1"_s, u"Cà phê hạt"_s, 10, 40, 2.5}};
+    rig.reports->topFailed = true;
+    rig.requests->pages = {dashPage(1, 1), dashPage(1, 3), dashPage(0, 0), dashPage(3, 3)};
+    rig.load();
+    const auto& s = rig.cubit->state();
+    EXPECT_EQ(s.error, std::nullopt);
+    EXPECT_TRUE(s.topIngredients.empty());
+    EXPECT_TRUE(s.topFailed);
+    EXPECT_FALSE(s.isTopIngredientsLoading);
+    EXPECT_FALSE(s.comparisonFailed) << "the request figures were read";
+    EXPECT_EQ(s.currentPeriodTxCount, 3);
+    // The next comparison that reads the ranking clears it.
+    rig.reports->topFailed = false;
+    rig.cubit->setPeriod(P::lastMonth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.cubit->state().isComparativeLoading; }, 2000));
+    EXPECT_FALSE(rig.cubit->state().topFailed);
+    ASSERT_EQ(rig.cubit->state().topIngredients.size(), 1u);
+    EXPECT_EQ(rig.cubit->state().topIngredients[0].ingredientName, u"Cà phê hạt"_s);
   }
   {
     SCOPED_TRACE("the materials could not be counted: 0, said, and the rest applied");

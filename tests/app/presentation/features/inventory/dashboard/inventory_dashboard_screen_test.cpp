@@ -167,8 +167,8 @@ TEST(InventoryDashboardScreen, MetricCardsFollowTheState) {
 }
 
 // Reads that could not be made keep their zeros but say so: the materials' card reads "Error",
-// the recent list says it failed instead of "none yet", the comparison's card names the failure
-// and shows no change.
+// the recent list and the ranking say they failed instead of "none yet", the comparison's card
+// names the failure and shows no change.
 TEST(InventoryDashboardScreen, ReadsThatFailedSaySoOverTheirZeros) {
   DashScreenRig rig;
   for (const bool failed : {false, true}) {
@@ -183,12 +183,19 @@ TEST(InventoryDashboardScreen, ReadsThatFailedSaySoOverTheirZeros) {
     s.comparisonFailed = failed;
     s.totalSkus = 0;
     s.skusFailed = failed;
+    s.topIngredients.clear();
+    s.topFailed = failed;
     rig.show(s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last rows
-    QWidget* list = rig.screen->transactionsCard();
-    const auto shown = [&](const QString& name) {
-      auto* label = list->findChild<QLabel*>(name);
+    const auto shownIn = [&](QWidget* card, const QString& name) {
+      auto* label = card->findChild<QLabel*>(name);
       return label && label->isVisibleTo(rig.screen) ? label->text() : QString();
+    };
+    const auto shown = [&](const QString& name) {
+      return shownIn(rig.screen->transactionsCard(), name);
+    };
+    const auto ranking = [&](const QString& name) {
+      return shownIn(rig.screen->topIngredientsCard(), name);
     };
     // New rows show once the queued calls of their layout ran.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -197,6 +204,9 @@ TEST(InventoryDashboardScreen, ReadsThatFailedSaySoOverTheirZeros) {
     EXPECT_EQ(shown(u"transactionsFailed"_s),
               failed ? u"Failed to load transactions"_s : QString());
     EXPECT_EQ(shown(u"transactionsEmpty"_s), failed ? QString() : u"No recent transactions"_s);
+    EXPECT_EQ(ranking(u"topFailed"_s), failed ? u"Failed to load transactions"_s : QString());
+    EXPECT_EQ(ranking(u"topEmpty"_s),
+              failed ? QString() : u"\u2587 No transition data for this period"_s);
     const DashboardMetricCard& requests = rig.screen->metricCard(3);
     EXPECT_EQ(requests.subtitle->text(),
               failed ? u"Failed to load transactions"_s : u"\u2193 100.0% vs 4 prev. period"_s);

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/data/repositories/inventory/movement_repositories.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/audit/widgets/audit_quick_add_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/scan_panel.h"
@@ -38,6 +39,7 @@
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
@@ -434,12 +436,17 @@ struct LostScreenRig {
   Navigator* root = new Navigator;
   InventoryLostGoodsScreen* screen = nullptr;
 
-  explicit LostScreenRig(QSize size = QSize(1280, 800)) {
+  // `windowScale`: the screen is built at the scale of a window of `size`, as the program builds
+  // it; else at the design scale.
+  explicit LostScreenRig(QSize size = QSize(1280, 800), bool windowScale = false) {
     data.stores->warehouses = {{.id = u"w1"_s, .name = u"Kho Trung Tâm"_s},
                                {.id = u"w2"_s, .name = u"Quầy bar"_s}};
     ToastHost::setScheduler(timers);
     root->setStyleSheet(Theme::styleSheet());
-    root->resize(size);
+    if (windowScale)
+      zelmora_test::useWindowSize(root, size);
+    else
+      root->resize(size);
     root->open(std::make_unique<Route>(RouteSettings{InventoryRouteName::lostGoods}, [this] {
       return screen = new InventoryLostGoodsScreen({.holder = data.holder, .timers = timers});
     }));
@@ -916,6 +923,46 @@ TEST(LostGoodsScreenTest, ADeletedWarehouseIsInertAndTheKeyboardWalks) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+}
+
+// The filter row at the narrow and a common window, each built at its scale, in both languages:
+// the warehouse picker shows its whole hint, and its whole choice once one is picked, and nothing
+// of the page is cut.
+TEST(LostGoodsScreenTest, TheWarehouseFilterKeepsItsWholeLabel) {
+  struct EnglishAfter {
+    ~EnglishAfter() { runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s)); }
+  } english;
+  for (const char* language : {"en", "vi"}) {
+    runTask(LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(language)));
+    for (const QSize size : {QSize(960, 640), QSize(1280, 800)}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+      LostScreenRig rig(size, true);
+      rig.data.stores->warehouses.push_back({.id = u"w3"_s, .name = u"Kho nguyên liệu chính"_s});
+      rig.data.lost->fill(3);
+      rig.show();
+      for (const char* chosen : {"", "w3"}) {
+        SCOPED_TRACE(*chosen ? "chosen" : "hint");
+        if (*chosen) {
+          runTask(rig.data.holder->fetchLostReports(
+              1, {}, [chosen] { return std::optional(QString::fromLatin1(chosen)); }));
+          rig.settle();
+        }
+        SelectBottomSheetWidget* picker = rig.screen->filters()->warehousePicker();
+        ThemedLabel* label = picker->text();
+        EXPECT_EQ(label->text(),
+                  *chosen ? u"Kho nguyên liệu chính"_s : t().inventory().selectWarehouse());
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
+        const QRect inPicker(label->mapTo(picker, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(picker->rect().contains(inPicker));
+        EXPECT_GE(rig.screen->filters()->search()->width(), picker->width())
+            << "the search keeps the larger share";
+        const QString stem = u"lost_goods_filters_%1%2"_s.arg(QString::fromLatin1(language),
+                                                              *chosen ? u"_chosen"_s : QString());
+        zelmora_test::edgeShot(rig.root, stem);
+      }
+    }
+  }
 }
 
 // Each row's make-up button, beside the swipe: by pointer and by keyboard, for a report that
