@@ -3,7 +3,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
-#include "app/common/bloc/timer_scheduler.h"
 #include "app/common/utils/money_utils.h"
 #include "app/data/models/product_ext.h"
 #include "app/presentation/common/cart/cart_bloc.h"
