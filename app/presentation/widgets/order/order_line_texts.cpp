@@ -1,5 +1,7 @@
 #include "app/presentation/widgets/order/order_line_texts.h"
 
+#include <algorithm>
+
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/theme/theme.h"
 
@@ -54,11 +56,16 @@ TextRuns optionTypeRow(const OrderOptionType& type) {
 
 TextRuns linkedGroup(const OrderLinkedProductGroup& group) {
   if (group.linkedProducts.empty()) return {};
+  return linkedGroupSummary(group, 1);
+}
+
+TextRuns linkedGroupSummary(const OrderLinkedProductGroup& group, std::int64_t factor) {
+  const std::int64_t times = std::max<std::int64_t>(1, factor);
   TextRuns runs{{group.name.value_or(QString()), Tone::label}};
   const auto& products = group.linkedProducts;
   for (size_t i = 0; i < products.size(); ++i) {
     runs.push_back({u" "_s + products[i].getName() + u" (x"_s +
-                        QString::number(products[i].qty.value_or(0)) + u")"_s,
+                        QString::number(products[i].qty.value_or(0) * times) + u")"_s,
                     Tone::normal});
     if (i + 1 < products.size()) runs.push_back({u","_s, Tone::normal});
   }

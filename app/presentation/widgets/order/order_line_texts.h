@@ -5,6 +5,7 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,10 @@ TextRuns optionTypeRow(const OrderOptionType& type);
 // "Toppings" in label grey, then " Pearl (x2)", ",", " Jelly Large (x1)". Nothing for a group
 // without linked products.
 TextRuns linkedGroup(const OrderLinkedProductGroup& group);
+// A phone line's group: its name in label grey (also without linked products), then each
+// product's quantity times `factor`, which is never below 1 (a wholly voided line shows one
+// unit's quantities).
+TextRuns linkedGroupSummary(const OrderLinkedProductGroup& group, std::int64_t factor);
 // The trimmed note; none when absent or blank.
 std::optional<QString> note(const std::optional<QString>& note);
 // "- Note:" (or "- " and the given label) strong, then " " and the trimmed note muted; nothing

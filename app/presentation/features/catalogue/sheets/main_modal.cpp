@@ -40,6 +40,7 @@
 #include "app/presentation/widgets/order/choose_table_bottom_sheet.h"
 #include "app/presentation/widgets/order/create_discount_bottom_sheet.h"
 #include "app/presentation/widgets/order/create_discount_item_bottom_sheet.h"
+#include "app/presentation/widgets/order/float_button_group_info_mobile_widget.h"
 #include "app/presentation/widgets/order/order_info_bottom_sheet.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 
@@ -557,6 +558,30 @@ class CartModals final : public SaleModals {
 
 std::shared_ptr<SaleModals> MainModal::forCart(SaleHolders holders) {
   return std::make_shared<CartModals>(std::move(holders));
+}
+
+ChipSheets MainModal::chipSheets(SaleHolders holders) {
+  ChipSheets sheets;
+  sheets.customer = [holders](QWidget* context, std::optional<QString> customerId) {
+    return MainModal::showMobileCustomerModal(context, holders, std::move(customerId));
+  };
+  sheets.note = [](QWidget* context, std::optional<QString> note) {
+    return MainModal::showNoteModal(context, std::move(note));
+  };
+  sheets.information = [](QWidget* context, OrderInfoBottomSheet::Params figures) {
+    OrderInformation info;
+    info.customerInfo = figures.customer;
+    info.note = figures.note;
+    info.orderDiscount = figures.discountAmount;
+    info.extraFee = figures.extraFee;
+    info.itemDiscount = figures.itemDiscountAmount;
+    info.subTotal = figures.subTotal;
+    info.taxAmount = figures.taxAmount;
+    info.totalAmount = figures.totalAmount;
+    info.taxIncluded = figures.taxIncluded;
+    return MainModal::showOrderInformationModal(context, std::move(info));
+  };
+  return sheets;
 }
 
 // --- small views -----------------------------------------------------------------------------

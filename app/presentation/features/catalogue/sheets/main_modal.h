@@ -31,6 +31,7 @@
 namespace zelmora {
 
 class CartBloc;
+struct ChipSheets;
 class CustomerBloc;
 class DiscountBloc;
 class GCCartBloc;
@@ -106,9 +107,14 @@ class MainModal {
                                                                       SaleHolders holders);
   // "Customer": the picker over the shared customer list with the opener's customer (`selectedKey`:
   // its id) marked; the chosen customer, none when dismissed. The opener attaches it.
+  // On phones it is showMobileCustomerModal's.
   static QCoro::Task<std::optional<Customer>> showCustomerModal(QWidget* context,
                                                                 SaleHolders holders,
                                                                 std::optional<QString> selectedKey);
+  // "Customer" on phones: the picker full screen over the caller's customer list, without the
+  // keyboard's inset; the chosen customer, none when dismissed.
+  static QCoro::Task<std::optional<Customer>> showMobileCustomerModal(
+      QWidget* context, SaleHolders holders, std::optional<QString> selectedKey);
   // "Customer": the customer's detail, full screen, first at `initialIndex` (0 the overview, 1
   // the edit tab), over the caller's customer list, else one of its own closed with the sheet;
   // what the sheet closed with.
@@ -171,6 +177,9 @@ class MainModal {
 
   // The hub as the cart views use it.
   static std::shared_ptr<SaleModals> forCart(SaleHolders holders);
+  // The sheets of the phone chip group's own actions: the phone customer picker, the note and
+  // the information sheet.
+  static ChipSheets chipSheets(SaleHolders holders);
 };
 
 // The cross of full-screen sheets, in the dark text colour; a tap (or Return, Space, Escape

@@ -21,6 +21,7 @@
 #include "app/presentation/features/catalogue/customer/bloc/customer_metrics_cubit.h"
 #include "app/presentation/features/catalogue/customer/widgets/customer_bottom_sheet.h"
 #include "app/presentation/features/catalogue/customer/widgets/customer_form_widget.h"
+#include "app/presentation/features/catalogue/customer/widgets/customer_modal_title_widget.h"
 #include "app/presentation/features/crm/crm_palette.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/phone_number_field.h"
@@ -30,9 +31,11 @@
 #include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/float_button_group_info_mobile_widget.h"
 #include "app/presentation/widgets/order/order_panel_parts.h"
 #include "tests/app/data/repositories/crm_fake_apis.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
@@ -571,6 +574,62 @@ TEST_F(CustomerPickerTest, ACardTapClosesWithItsCustomerAndTheDetailsCustomerToo
   tapCard(sheetShown, u"c1"_s, u"edit"_s);
   EXPECT_FALSE(result);
   EXPECT_TRUE(sheetShown->isVisible());
+}
+
+// On phones the hub hands over to the phone picker: full screen titled "Customer", over the
+// caller's customer list, without the keyboard's inset, closing with the customer picked.
+TEST_F(CustomerPickerTest, OnPhonesThePickerOpensFullScreenTitledCustomer) {
+  zelmora_test::ScopedCompactLayout compact;
+  zelmora_test::useWindowSize(root, {390, 844});
+  ASSERT_NE(openHubPicker(u"c2"_s), nullptr);
+  BaseBottomSheet* frame = nullptr;
+  for (QWidget* up = sheetShown; up && !frame; up = up->parentWidget())
+    frame = qobject_cast<BaseBottomSheet*>(up);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->box()->geometry(), root->rect()) << "full screen";
+  ASSERT_NE(frame->titleRow(), nullptr);
+  EXPECT_EQ(frame->findChild<CustomerModalTitleWidget*>(), nullptr);
+  QStringList titles;
+  for (auto* label : frame->titleRow()->findChildren<ThemedLabel*>()) titles << label->text();
+  EXPECT_EQ(titles, QStringList{u"Customer"_s});
+  EXPECT_EQ(frame->box()->layout()->contentsMargins().bottom(), Scale::px(Scale::w(16)))
+      << "no keyboard inset";
+  picker = sheetShown;
+  EXPECT_FALSE(cardNames().isEmpty()) << "the caller's list holder fills it";
+  tapCard(sheetShown, u"c4"_s, u"card"_s);
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->id, u"c4"_s);
+}
+
+// The phone chips' own customer action goes through the hub: the phone picker puts its pick on
+// the sale cart, and a picker closed by Escape leaves the cart's customer as it is.
+TEST_F(CustomerPickerTest, ThePhoneChipsOwnPickerPutsThePickOnTheSaleCart) {
+  zelmora_test::ScopedCompactLayout compact;
+  zelmora_test::useWindowSize(root, {390, 844});
+  auto* chips = mount(new FloatButtonGroupInfoMobileWidget(
+      {.cart = cart, .sheets = MainModal::chipSheets(holders())}, {}));
+  settle();
+  const auto openPicker = [&]() -> CustomerBottomSheet* {
+    click(chips->customerChip());
+    QTest::qWait(ModalRoute::kSheetEnterMs + 100);
+    settle();
+    loadSettles();
+    return root->findChild<CustomerBottomSheet*>();
+  };
+  QPointer<CustomerBottomSheet> sheet = openPicker();
+  ASSERT_TRUE(sheet);
+  tapCard(sheet, u"c4"_s, u"card"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->customer().has_value(); }, 3000));
+  EXPECT_EQ(cart->customer()->id, u"c4"_s);
+  EXPECT_EQ(chips->customerText(), cart->customer()->info());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 3000));
+  sheet = openPicker();
+  ASSERT_TRUE(sheet);
+  QTest::keyClick(sheet->list(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 3000));
+  ASSERT_TRUE(cart->customer());
+  EXPECT_EQ(cart->customer()->id, u"c4"_s);
 }
 
 // Through the cart footer: a customer created from the picker is attached by the form and stays

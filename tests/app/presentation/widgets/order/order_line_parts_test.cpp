@@ -3,8 +3,11 @@
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/cart_item_slidable_widget.h"
 #include "app/presentation/widgets/order/item_linked_product_group_widget.h"
 #include "app/presentation/widgets/order/item_note_ic_widget.h"
@@ -12,6 +15,8 @@
 #include "app/presentation/widgets/order/item_option_type_vertical_widget.h"
 #include "app/presentation/widgets/order/item_option_type_widget.h"
 #include "app/presentation/widgets/order/item_size_widget.h"
+#include "app/presentation/widgets/order/linked_group_summary_widget.h"
+#include "app/presentation/widgets/order/order_edit_note_widget.h"
 #include "app/presentation/widgets/order/order_line_texts.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 
@@ -59,6 +64,13 @@ TEST(OrderLineTextsTest, PiecesReadAsTheLineShowsThem) {
       {"row form, no options", texts::optionTypeRow(optionType(u"Sugar"_s, {})), u"- Sugar:"_s},
       {"linked", texts::linkedGroup(toppings), u"Toppings Pearl (x2), Jelly Large (x1)"_s},
       {"empty group", texts::linkedGroup({.name = u"Toppings"_s}), QString()},
+      {"phone line, two units left", texts::linkedGroupSummary(toppings, 2),
+       u"Toppings Pearl (x4), Jelly Large (x2)"_s},
+      {"phone line, wholly voided", texts::linkedGroupSummary(toppings, 0),
+       u"Toppings Pearl (x2), Jelly Large (x1)"_s},
+      {"phone line, no quantity",
+       texts::linkedGroupSummary({.linkedProducts = {OrderLinkProduct{.name = u"Pearl"_s}}}, 3),
+       u" Pearl (x0)"_s},
       {"note", texts::labelledNote(std::nullopt, u"  no ice "_s), u"- Note: no ice"_s},
       {"seat", texts::labelledNote(u"Seat"_s, u"#3"_s), u"- Seat #3"_s},
       {"blank note", texts::labelledNote(std::nullopt, u"   "_s), QString()},
@@ -112,6 +124,24 @@ TEST(OrderItemWidgetsTest, EmptyPiecesTakeNoRoomAndVoidedOnesAreStruck) {
   ASSERT_NE(icNote.text(), nullptr);
   EXPECT_EQ(icNote.text()->plainText(), u"hot"_s);
   EXPECT_TRUE(icNote.text()->look().struck);
+
+  // The phone order-edit line's note is label grey, struck when voided; its linked groups are
+  // struck as a whole.
+  for (const bool voided : {false, true}) {
+    SCOPED_TRACE(voided);
+    OrderEditNoteWidget editNote(u" less sugar "_s, voided);
+    ASSERT_NE(editNote.text(), nullptr);
+    EXPECT_EQ(editNote.text()->plainText(), u"less sugar"_s);
+    EXPECT_EQ(editNote.text()->look().color, color(AppColors::secondaryLabel));
+    EXPECT_EQ(editNote.text()->look().struck, voided);
+    LinkedGroupSummaryWidget group(
+        {.name = u"Toppings"_s, .linkedProducts = {linked("Pearl", {}, 1)}}, voided, 2);
+    EXPECT_EQ(group.plainText(), u"Toppings Pearl (x2)"_s);
+    EXPECT_EQ(group.look().struck, voided);
+    EXPECT_EQ(group.runs()[0].tone, Tone::label);
+  }
+  OrderEditNoteWidget blankEditNote(u"   "_s, false);
+  EXPECT_EQ(blankEditNote.maximumSize(), QSize(0, 0));
 }
 
 // Sends a left-button drag from `from` to `to` (points of `w` where the drag starts) in steps;
@@ -191,6 +221,71 @@ TEST_F(SlidableTest, ADisabledRowDoesNotMove) {
   EXPECT_FALSE(locked->isOpen());
   locked->open();
   EXPECT_EQ(locked->offset(), 0);
+}
+
+TEST_F(SlidableTest, KeysAPressElsewhereAndAScrollCloseAndOpen) {
+  QScrollArea area;
+  auto* page = new QWidget;
+  auto* first = row({}, page);
+  auto* second = row({.onEdit = [this] { ++edits; }}, page);
+  second->move(0, 80);
+  auto* outside = new ButtonContainer(
+      u"Elsewhere"_s, [] {}, {}, page);
+  outside->setGeometry(0, 160, 200, 40);
+  page->setFixedSize(400, 900);
+  area.setWidget(page);
+  area.resize(420, 300);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+
+  // The menu key or Shift+F10 on the line opens it with the focus on its first action; Return
+  // runs it; Escape closes and gives the focus back to the line.
+  second->child()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(second->child(), Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(second->isOpen());
+  EXPECT_EQ(QApplication::focusWidget(), second->editAction());
+  QTest::keyClick(second->editAction(), Qt::Key_Escape);
+  EXPECT_FALSE(second->isOpen());
+  EXPECT_EQ(QApplication::focusWidget(), second->child());
+  first->child()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(first->child(), Qt::Key_Menu);
+  ASSERT_TRUE(first->isOpen());
+  EXPECT_EQ(QApplication::focusWidget(), first->deleteAction());
+  QTest::keyClick(first->deleteAction(), Qt::Key_Return);
+  EXPECT_EQ(deletes, 1);
+  EXPECT_FALSE(first->isOpen());
+
+  // A press elsewhere closes the open row, and so does a scroll of its list.
+  first->open();
+  QTest::mousePress(outside, Qt::LeftButton);
+  QTest::mouseRelease(outside, Qt::LeftButton);
+  EXPECT_FALSE(first->isOpen());
+  first->open();
+  area.verticalScrollBar()->setValue(40);
+  EXPECT_FALSE(first->isOpen());
+  EXPECT_EQ(lineTaps, 0);
+}
+
+// The swipe pane's width as a fraction of the row, at the phone widths.
+TEST_F(SlidableTest, ThePaneIsItsFractionOfTheRow) {
+  struct Case {
+    double fraction;
+    int width;
+    int pane;
+  };
+  for (const Case c :
+       {Case{0.18, 390, 70}, Case{0.18, 360, 65}, Case{0.2, 390, 78}, Case{0.2, 360, 72}}) {
+    QWidget page;
+    auto* r = row({.paneFraction = c.fraction}, &page);
+    r->setFixedSize(c.width, 64);
+    page.show();
+    r->open();
+    EXPECT_EQ(r->paneWidth(), c.pane) << c.fraction << " of " << c.width;
+    EXPECT_EQ(r->offset(), c.pane);
+    EXPECT_EQ(r->deleteAction()->parentWidget()->width(), c.pane);
+  }
 }
 
 }  // namespace

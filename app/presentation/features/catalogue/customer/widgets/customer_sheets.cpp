@@ -74,10 +74,9 @@ QCoro::Task<std::optional<Customer>> MainModal::showCreateCustomerModal(QWidget*
   co_return result;
 }
 
-QCoro::Task<std::optional<Customer>> MainModal::showCustomerModal(
-    QWidget* context, SaleHolders holders, std::optional<QString> selectedKey) {
-  if (!holders.customers) co_return std::nullopt;
-  ServiceLocator& locator = ServiceLocator::instance();
+namespace {
+
+CustomerPickerDeps pickerDeps(const SaleHolders& holders) {
   CustomerPickerDeps deps;
   deps.customers = holders.customers;
   deps.user = holders.user;
@@ -85,17 +84,49 @@ QCoro::Task<std::optional<Customer>> MainModal::showCustomerModal(
     return MainModal::showCreateCustomerModal(from, holders);
   };
   deps.showDetail = holders.customerDetail;
+  return deps;
+}
+
+QCoro::Task<std::optional<Customer>> openPicker(QWidget* context, CustomerBottomSheet* sheet,
+                                                SheetOptions options) {
+  auto shown = BaseBottomSheet::show<CustomerPickResult>(context, sheet, std::move(options));
+  std::optional<CustomerPickResult> result = co_await std::move(shown);
+  if (!result) co_return std::nullopt;
+  co_return result->customer;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Customer>> MainModal::showCustomerModal(
+    QWidget* context, SaleHolders holders, std::optional<QString> selectedKey) {
+  if (kitIsSmallDevice()) {
+    auto phone = showMobileCustomerModal(context, std::move(holders), std::move(selectedKey));
+    co_return co_await std::move(phone);
+  }
+  if (!holders.customers) co_return std::nullopt;
+  ServiceLocator& locator = ServiceLocator::instance();
   SheetOptions options;
   options.isFullScreen = true;
   options.titleWidget = new CustomerModalTitleWidget({.customers = holders.customers,
                                                       .user = holders.user,
                                                       .interactor = locator.tryGet<CrmInteractor>(),
                                                       .crmSwitch = {}});
-  auto* sheet = new CustomerBottomSheet(std::move(deps), std::move(selectedKey));
-  auto shown = BaseBottomSheet::show<CustomerPickResult>(context, sheet, std::move(options));
-  std::optional<CustomerPickResult> result = co_await std::move(shown);
-  if (!result) co_return std::nullopt;
-  co_return result->customer;
+  auto* sheet = new CustomerBottomSheet(pickerDeps(holders), std::move(selectedKey));
+  auto picked = openPicker(context, sheet, std::move(options));
+  co_return co_await std::move(picked);
+}
+
+QCoro::Task<std::optional<Customer>> MainModal::showMobileCustomerModal(
+    QWidget* context, SaleHolders holders, std::optional<QString> selectedKey) {
+  if (!holders.customers) co_return std::nullopt;
+  SheetOptions options;
+  options.isFullScreen = true;
+  options.allowBottomInset = false;
+  options.title = kitText("common.customer");
+  // The phone picker's own content is still to come; until then the wide one, full screen.
+  auto* sheet = new CustomerBottomSheet(pickerDeps(holders), std::move(selectedKey));
+  auto picked = openPicker(context, sheet, std::move(options));
+  co_return co_await std::move(picked);
 }
 
 QCoro::Task<std::optional<CrmCustomer>> CrmModal::showCustomerForm(

@@ -918,6 +918,89 @@ TEST(LostGoodsScreenTest, ADeletedWarehouseIsInertAndTheKeyboardWalks) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
 }
 
+// Each row's make-up button, beside the swipe: by pointer and by keyboard, for a report that
+// can be made up and one whose warehouse is gone, with its frame and its glyph's contrast.
+TEST(LostGoodsScreenTest, TheRowsMakeUpButtonWorksByPointerAndKeyboard) {
+  LostReportModel gone = reportOf(u"d1"_s, u"Bơ lạt"_s, 2);
+  gone.warehouse->deletedAt = DateTime::parse("2026-01-01T00:00:00Z");
+  const struct {
+    const char* what;
+    bool keyboard;
+    int row;
+    bool opens;
+  } cases[] = {
+      {"pointer, offered", false, 0, true},
+      {"pointer, warehouse deleted", false, 1, false},
+      {"keyboard, offered", true, 0, true},
+      {"keyboard, warehouse deleted", true, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LostScreenRig rig(QSize(960, 640));
+    rig.data.lost->reports = {reportOf(u"a1"_s, u"Sữa tươi"_s, 3), gone};
+    rig.show();
+    QListView* list = rig.screen->list();
+    const QRect row = list->visualRect(rig.screen->model()->index(c.row));
+    const QRect button = LostReportItemDelegate::makeUpRect(row);
+    EXPECT_TRUE(row.contains(button));
+    EXPECT_GE(button.width(), Theme::kMinTouchTarget);
+    EXPECT_GE(button.height(), Theme::kMinTouchTarget);
+    if (c.keyboard) {
+      list->setFocus();
+      list->setCurrentIndex(rig.screen->model()->index(c.row));
+      const QPoint frameAt(button.center().x(), button.top() - 2);
+      // The keyboard's frame: drawn round the button only once Right moved onto it.
+      const auto framed = [&] {
+        const QImage shot = list->viewport()->grab().toImage();
+        for (int dy = -1; dy <= 1; ++dy) {
+          const QColor at = shot.pixelColor(frameAt + QPoint(0, dy));
+          if (contrastRatio(at.rgba(), AppColors::surface) >= 3.0) return true;
+        }
+        return false;
+      };
+      EXPECT_FALSE(framed());
+      QTest::keyClick(list, Qt::Key_Right);
+      EXPECT_TRUE(rig.screen->rowDelegate()->makeUpFocused());
+      EXPECT_TRUE(framed());
+      QTest::keyClick(list, Qt::Key_Return);
+    } else {
+      rig.tapAt(list->viewport(), button.center());
+    }
+    rig.settle();
+    if (c.opens)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return rig.sheet<EditLostGoodsRequestSheet>(); }, 3000));
+    else
+      EXPECT_EQ(rig.sheet<EditLostGoodsRequestSheet>(), nullptr) << "inert";
+    EXPECT_EQ(rig.sheet<LostGoodsTransactionWidget>(), nullptr) << "not the row's movement";
+    EXPECT_FALSE(rig.screen->pane()->isOpen());
+    if (c.opens || !c.keyboard) continue;
+    // Left goes back to the row, the next Left opens the swipe's pane as before.
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_FALSE(rig.screen->rowDelegate()->makeUpFocused());
+    EXPECT_FALSE(rig.screen->pane()->isOpen());
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_TRUE(rig.screen->pane()->isOpen());
+  }
+
+  // The glyph of the offered button reads against the row at 3:1; a tap beside it is the row's.
+  LostScreenRig rig(QSize(1360, 839));
+  rig.data.lost->reports = {reportOf(u"a1"_s, u"Sữa tươi"_s, 3)};
+  rig.show();
+  QListView* list = rig.screen->list();
+  const QRect row = list->visualRect(rig.screen->model()->index(0));
+  const QRect button = LostReportItemDelegate::makeUpRect(row);
+  const QImage shot = list->viewport()->grab().toImage();
+  double strongest = 1;
+  for (int y = button.top(); y <= button.bottom(); ++y)
+    for (int x = button.left(); x <= button.right(); ++x)
+      strongest =
+          std::max(strongest, contrastRatio(shot.pixelColor(x, y).rgba(), AppColors::surface));
+  EXPECT_GE(strongest, 3.0);
+  rig.tapAt(list->viewport(), QPoint(button.left() - 4 * button.width(), button.center().y()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+  EXPECT_EQ(rig.sheet<EditLostGoodsRequestSheet>(), nullptr);
+}
+
 // ---- create sheet -------------------------------------------------------------------------------
 
 IngredientQuantityModel lostStock(const QString& id, const QString& name) {
