@@ -113,7 +113,11 @@ ProductDetailScreen::ProductDetailScreen(ProductDetailSheetDeps deps, Product pr
   });
 }
 
-ProductDetailScreen::~ProductDetailScreen() = default;
+ProductDetailScreen::~ProductDetailScreen() {
+  // The bar watches the list's events: it goes first, so that it never reads a list half gone
+  // (the list was made before it and would be deleted first).
+  delete bar_;
+}
 
 void ProductDetailScreen::render(const ProductDetailState& state) {
   if (!state.product) {
