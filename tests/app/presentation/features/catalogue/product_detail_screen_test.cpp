@@ -22,6 +22,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/row_pieces.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
@@ -395,16 +396,19 @@ TEST_F(ProductDetailScreenTest, TheRouteSlidesRefusesAWrongArgumentAndClosesItsH
 }
 
 TEST_F(ProductDetailScreenTest, TabWalksTheScreenReturnAddsAndEscapeLeaves) {
+  installFocusFrame(*qApp);
   signIn({UP::kiosk_create_order});
   Product drink = phoneDrink();
   drink.linkedProductGroups[0].linkedProducts.pop_back();
   ASSERT_NE(open(drink), nullptr);
   tap("option_less");
-  const QStringList walk = tabWalk(find("appBarBack"), 11);
+  const QStringList walk = tabWalk(find("appBarBack"), 12);
   EXPECT_EQ(walk, (QStringList{qs("appBarBack"), qs("productVisibilityButton"), qs("size_S"),
                                qs("size_M"), qs("size_L"), qs("option_less"), qs("option_full"),
                                qs("minus_pearl"), qs("plus_pearl"), qs("productNoteInput"),
-                               qs("productMinus"), qs("productPlus")}));
+                               qs("productMinus"), qs("productPlus"), qs("productAddButton")}));
+  ASSERT_NE(currentFocusFrame(), nullptr);
+  EXPECT_EQ(currentFocusFrame()->parentWidget(), find("productAddButton")) << "the focus shows";
   QTest::keyClicks(find("productNoteInput"), qs("less ice"));
   EXPECT_EQ(made->state().note, qs("less ice"));
   QTest::keyClick(find("productNoteInput"), Qt::Key_Return);
