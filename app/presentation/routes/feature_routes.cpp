@@ -1,5 +1,6 @@
 #include "app/presentation/routes/routes.h"
 
+#include "app/presentation/features/catalogue/product/product_detail_routes.h"
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
 #include "app/presentation/features/crm/screens/report_screen.h"
 #include "app/presentation/features/home/home_routes.h"
@@ -34,6 +35,7 @@ void registerFeatureRoutes(RouteTable& table) {
   registerPayoutRoutes(table);
   registerPosOrderDetailRoutes(table);
   registerPosOrderRoutes(table);
+  registerProductDetailRoutes(table);
   registerReportRoute(table);
   registerServingOrderRoutes(table);
   registerSettingRoutes(table);

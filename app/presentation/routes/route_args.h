@@ -10,6 +10,7 @@
 #include "app/data/models/crm_enums.h"
 #include "app/data/models/order.h"
 #include "app/data/models/order_item.h"
+#include "app/data/models/product.h"
 #include "app/data/models/table_info.h"
 
 namespace zelmora {
@@ -83,9 +84,10 @@ struct OrderEditArgs {
   bool operator==(const OrderEditArgs&) const = default;
 };
 
-// "/product": a copy of the cart line and whether an existing line is edited.
+// "/product": the catalogue item, or the line to change (a cart line, or a placed order's line
+// as a product with its `orderItemId` and remaining quantity), and whether a line is edited.
 struct ProductDetailArgs {
-  OrderItem product;
+  Product product;
   bool isEdit = false;
 };
 

@@ -32,6 +32,9 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/choose_table_bottom_sheet.h"
@@ -258,6 +261,13 @@ QCoro::Task<std::optional<bool>> MainModal::showVoidItemModal(QWidget* context, 
 
 QCoro::Task<> MainModal::showProductModal(QWidget* context, SaleHolders holders, Product product,
                                           bool isEdit) {
+  // The phone's detail is the "/product" screen, over a holder of its own.
+  if (kitIsSmallDevice() && AppNavigate::rootNavigator()) {
+    auto pushed = AppNavigate::pushNamed<bool>(RouteName::product,
+                                               ProductDetailArgs{std::move(product), isEdit});
+    co_await std::move(pushed);
+    co_return;
+  }
   std::shared_ptr<ProductDetailBloc> detail = newDetail(holders);
   if (!detail) co_return;
   const CloseWhenDone<ProductDetailBloc> closer{detail};

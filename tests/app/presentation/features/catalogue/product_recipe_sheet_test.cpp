@@ -9,8 +9,10 @@
 #include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/features/catalogue/widgets/product_recipe_bottom_sheet.h"
 #include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/catalogue/product_detail_fakes.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/png_file.h"
 #include "tests/support/test_paths.h"
 
@@ -203,6 +205,44 @@ TEST_F(RecipeSheetTest, WithoutIdOrRecipesTheEmptyPictureShows) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_EQ(interactor->recipeCalls.size(), p.id ? 1u : 0u);
     EXPECT_NE(sheet()->findChild<QWidget*>(qs("recipeEmpty")), nullptr);
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+  }
+}
+
+// On a phone the lines keep a smaller margin and the sheet takes half to four fifths of the
+// window.
+TEST_F(RecipeSheetTest, APhoneKeepsTheSmallerMarginWithinHalfToFourFifthsOfTheWindow) {
+  struct Case {
+    bool phone;
+    double margin;  // .w
+  } cases[] = {{false, 24}, {true, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phone);
+    std::optional<zelmora_test::ScopedCompactLayout> compact;
+    if (c.phone) {
+      compact.emplace();
+      zelmora_test::useWindowSize(root, QSize(390, 844));
+    }
+    interactor->recipeAnswer = [] {
+      return BaseResponse<std::vector<Recipe>>{.data = std::vector<Recipe>{recipe("s", o("S"))},
+                                               .isSuccess = true};
+    };
+    auto shown = zelmora_test::start(MainModal::showProductRecipeModal(page, holders(), drink()));
+    ASSERT_NE(sheet(), nullptr);
+    QWidget* title = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (title = sheet()->findChild<QWidget*>(qs("recipeSizeTitle"))) != nullptr; },
+        2000));
+    auto* frame = dynamic_cast<ModalFrame*>(root->top()->widget());
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->graphicsEffect() == nullptr; }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(title->mapTo(sheet(), QPoint()).x(), Scale::px(Scale::w(c.margin)));
+    if (c.phone) {
+      const int height = frame->box()->height();
+      EXPECT_GE(height, root->height() / 2);
+      EXPECT_LE(height, root->height() * 4 / 5);
+    }
     root->pop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
   }

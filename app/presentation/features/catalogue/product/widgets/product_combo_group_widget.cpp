@@ -59,10 +59,11 @@ ProductComboInputWidget::ProductComboInputWidget(std::shared_ptr<ProductDetailBl
     label->setObjectName(u"comboExtra"_s);
     addPart(label);
   }
+  QWidget* panels = nullptr;
   if (item.quantity > 0 && !item.productOptionTypes.empty())
-    addPart(new LinkedProductOptionTypeListWidgetV2(bloc, item.productOptionTypes, idText(group.id),
-                                                    idText(item.id), std::move(openStates)));
-  finish(bloc, item, group, groupFull);
+    panels = new LinkedProductOptionTypeListWidgetV2(
+        bloc, item.productOptionTypes, idText(group.id), idText(item.id), std::move(openStates));
+  finish(bloc, item, group, groupFull, panels);
 }
 
 ProductComboGroupWidget::ProductComboGroupWidget(ProductDetailViewDeps deps, QWidget* parent)

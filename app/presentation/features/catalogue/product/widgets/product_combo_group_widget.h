@@ -1,8 +1,8 @@
 #pragma once
 
 // The groups of a combo: each group's header with its selection rule and its items as cards,
-// two a row; a chosen item with option types shows its option panels. The section redraws
-// when the state's group list is replaced and keeps the panels' open state across redraws.
+// two a row (one on a phone); a chosen item with option types shows its option panels. The section
+// redraws when the state's group list is replaced and keeps the panels' open state across redraws.
 // Cards are named "combo_<id>".
 
 #include <memory>

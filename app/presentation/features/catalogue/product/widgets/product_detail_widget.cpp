@@ -115,11 +115,16 @@ QWidget* row(std::initializer_list<QWidget*> parts, int spacing, int stretchAt =
 
 // --- the add step ----------------------------------------------------------------------------
 
-bool ProductCartSubmit::submit(bool isEdit) const {
-  if (!bloc || !cart) return false;
+ProductCartSubmit::Outcome ProductCartSubmit::submit(bool isEdit) const {
+  if (!bloc || !cart) return Outcome::none;
   std::optional<Product> line = bloc->reduceProductToCart();
-  if (!line) return false;
-  if (!isEdit && !CartUtils::checkBillable(*line, *cart, order.get(), showError)) return false;
+  if (!line) return Outcome::none;
+  if (!isEdit && !CartUtils::checkBillable(*line, *cart, order.get(), showError))
+    return Outcome::none;
+  if (isEdit && removesAtZero && line->quantity == 0) {
+    cart->add(RemoveItemCartEvent{std::move(*line)});
+    return Outcome::removed;
+  }
   auto showError = this->showError;
   auto done = this->done;
   auto cart = this->cart;
@@ -144,7 +149,7 @@ bool ProductCartSubmit::submit(bool isEdit) const {
       original ? original->qty.value_or(0) - original->deleteQty.value_or(0) : 0;
   if (!original || remaining <= 0) {
     addLine(std::move(*line), isEdit, {});
-    return true;
+    return Outcome::sent;
   }
   OrderRestoreOrderItemEvent before;
   before.orderItemId = *line->orderItemId;
@@ -168,7 +173,7 @@ bool ProductCartSubmit::submit(bool isEdit) const {
     });
   };
   order->add(std::move(voiding));
-  return true;
+  return Outcome::sent;
 }
 
 // --- the visibility pill -----------------------------------------------------------------------
@@ -502,7 +507,7 @@ void ProductDetailWidget::addProductToCart() {
     if (self) self->close();
   };
   submitting_ = true;
-  if (!step.submit(isEdit_)) submitting_ = false;
+  if (step.submit(isEdit_) != ProductCartSubmit::Outcome::sent) submitting_ = false;
 }
 
 void ProductDetailWidget::toggleVisibility() {
@@ -510,14 +515,23 @@ void ProductDetailWidget::toggleVisibility() {
 }
 
 QCoro::Task<> ProductDetailWidget::onToggleVisibility() {
-  if (!deps_.user || !deps_.pinPrompt || !deps_.bloc) co_return;
   QPointer<ProductDetailWidget> self(this);
-  auto user = deps_.user;
-  auto bloc = deps_.bloc;
-  auto products = deps_.products;
+  auto changed = changeProductVisibility(this, deps_, [self] {
+    if (self) self->close();
+  });
+  co_await std::move(changed);
+}
+
+QCoro::Task<> changeProductVisibility(QWidget* context, ProductDetailSheetDeps deps,
+                                      std::function<void()> close) {
+  if (!context || !deps.user || !deps.pinPrompt || !deps.bloc) co_return;
+  QPointer<QWidget> self(context);
+  auto user = deps.user;
+  auto bloc = deps.bloc;
+  auto products = deps.products;
   const bool kioskManager = user->state().user && user->state().user->isKioskManager();
   // Only a kiosk manager skips the PIN here, whatever other right to skip it a user holds.
-  auto approval = user->requireActionPermission(*deps_.pinPrompt, kioskManager);
+  auto approval = user->requireActionPermission(*deps.pinPrompt, kioskManager);
   const std::optional<QString> approvedBy = co_await std::move(approval);
   if (!approvedBy || !self) co_return;
   auto asked = selectVisibility(self);
@@ -530,7 +544,7 @@ QCoro::Task<> ProductDetailWidget::onToggleVisibility() {
   const QString shopId = shopIdOf(user.get());
   if (!shopId.isEmpty()) event.shopId = shopId;
   event.approvedById = *approvedBy;
-  event.callback = [self, products](std::optional<QString> error) {
+  event.callback = [self, products, close](std::optional<QString> error) {
     if (!self) return;
     if (error) {
       ToastContainer::showError(self, *error, kitText("common.notification"));
@@ -539,7 +553,7 @@ QCoro::Task<> ProductDetailWidget::onToggleVisibility() {
     ToastContainer::showSuccess(self, kitText("common.updateSuccess"),
                                 kitText("common.notification"));
     if (products) products->add(GetProductsEvent{.isRefresh = true});
-    self->close();
+    if (close) close();
   };
   bloc->add(std::move(event));
 }

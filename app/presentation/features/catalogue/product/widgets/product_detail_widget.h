@@ -29,6 +29,7 @@ class OrderBloc;
 class ProductBloc;
 class ProductDetailBloc;
 class ThemedLabel;
+class TimerScheduler;
 class UserCubit;
 struct ProductDetailState;
 
@@ -43,19 +44,28 @@ struct ProductDetailSheetDeps {
   std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)> editNote;
   // The recipe sheet of the loaded item.
   std::function<QCoro::Task<>(QWidget*, Product)> showRecipes;
+  // The phone screen's bar entrance; none: Qt timers.
+  std::shared_ptr<TimerScheduler> timers;
 };
 
-// The add, update and reconfigure steps of the detail, apart from the widgets. `showError`
-// gets each refusal's message, `done` runs after the line reached the cart.
+// The add, update and reconfigure steps of the detail, apart from the widgets, run by the
+// tablet sheet and the phone screen alike. `showError` gets each refusal's message, `done` runs
+// after the line reached the cart.
 struct ProductCartSubmit {
   std::shared_ptr<ProductDetailBloc> bloc;
   std::shared_ptr<CartBloc> cart;
   std::shared_ptr<OrderBloc> order;
   std::function<void(const QString&)> showError;
   std::function<void()> done;
+  // The phone's: an edited line brought to 0 leaves the cart, and the view stays (no `done`).
+  bool removesAtZero = false;
 
-  // False when nothing was sent (no line, or the time-billed check refused it).
-  bool submit(bool isEdit) const;
+  enum class Outcome {
+    none,     // nothing was sent (no line, or the time-billed check refused it)
+    removed,  // the line left the cart at once
+    sent,     // the add (or the void before it) waits for its answer
+  };
+  Outcome submit(bool isEdit) const;
 };
 
 // The item's visibility as a coloured pill; a tap asks for the change.
@@ -73,6 +83,12 @@ class ProductVisibilityButton : public QWidget {
 
 // The two choices of the visibility change in a popup: the chosen one, none when dismissed.
 QCoro::Task<std::optional<ItemVisibilityEnum>> selectVisibility(QWidget* context);
+
+// The visibility change of the item loaded in `deps.bloc`, from the sheet or the phone screen:
+// a manager's approval (only a kiosk manager skips the PIN), the choice, the update; on success
+// a toast, the catalogue reload and `close`. Nothing happens once `context` is gone.
+QCoro::Task<> changeProductVisibility(QWidget* context, ProductDetailSheetDeps deps,
+                                      std::function<void()> close);
 
 class ProductDetailWidget : public ScreenBase {
   Q_OBJECT

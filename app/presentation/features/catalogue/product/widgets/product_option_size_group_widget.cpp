@@ -11,6 +11,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/catalogue/product/bloc/product_detail_bloc.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,7 +19,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-constexpr int kSelectorColumns = 3;
+// One cell a row on a phone: a size's name and price read whole there.
+int selectorColumns() {
+  return kitIsSmallDevice() ? 1 : 3;
+}
 constexpr double kPillMinWidth = 72;
 
 }  // namespace
@@ -107,7 +111,7 @@ void ProductSizeWidget::redraw() {
   }
   auto* title = lineOf(
       {headerName(t().common().size(), u"sizeTitle"_s), requiredMark(u"*"_s, u"sizeRequired"_s)});
-  swapBody(stackOf({title, cellGrid(cells, kSelectorColumns, gap(8))}, gap(8)));
+  swapBody(stackOf({title, cellGrid(cells, selectorColumns(), gap(8))}, gap(8)));
 }
 
 ProductOptionTypeWidget::ProductOptionTypeWidget(std::shared_ptr<ProductDetailBloc> bloc,
@@ -125,7 +129,7 @@ ProductOptionTypeWidget::ProductOptionTypeWidget(std::shared_ptr<ProductDetailBl
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(gap(8));
   column->addWidget(optionTypeHeader(type, idText(type.id)));
-  column->addWidget(cellGrid(chips, kSelectorColumns, gap(8)));
+  column->addWidget(cellGrid(chips, selectorColumns(), gap(8)));
 }
 
 ProductOptionTypeListWidget::ProductOptionTypeListWidget(std::shared_ptr<ProductDetailBloc> bloc,

@@ -1,5 +1,6 @@
 #include "app/presentation/features/catalogue/product/widgets/product_topping_group_widget.h"
 
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -11,13 +12,17 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/catalogue/product/bloc/product_detail_bloc.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace {
 
-constexpr int kCardColumns = 2;
+int cardColumns() {
+  return kitIsSmallDevice() ? 1 : 2;
+}
 
 QWidget* toppingGroup(const std::shared_ptr<ProductDetailBloc>& bloc,
                       const LinkedProductGroup& group) {
@@ -44,7 +49,7 @@ QWidget* linkedGroupBox(const LinkedProductGroup& group, const std::vector<QWidg
                         const std::vector<QWidget*>& cards) {
   QWidget* line = lineOf(header);
   line->setObjectName(u"groupHeader_"_s + idText(group.id));
-  QWidget* box = stackOf({line, cellGrid(cards, kCardColumns, gap(8))}, gap(8));
+  QWidget* box = stackOf({line, cellGrid(cards, cardColumns(), gap(8))}, gap(8));
   box->setObjectName(u"group_"_s + idText(group.id));
   return box;
 }
@@ -55,11 +60,23 @@ LinkedItemCard::LinkedItemCard(const LinkedProduct& item, const QString& kind, Q
   auto* name = new RowLabel(item.name.value_or(QString()), TextRole::bodyMedium,
                             color(AppColors::text), RowLabel::Face{.bold = true}, 2);
   name->setObjectName(kind + u"Name"_s);
-  column_ = new QVBoxLayout(this);
+  outer_ = new QVBoxLayout(this);
   const int pad = gap(12);
-  column_->setContentsMargins(pad, pad, pad, pad);
+  outer_->setContentsMargins(pad, pad, pad, pad);
+  outer_->setSpacing(gap(8));
+  column_ = new QVBoxLayout;
+  column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(gap(8));
   column_->addWidget(name);
+  if (kitIsSmallDevice()) {
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(gap(8));
+    head->addLayout(column_, 1);
+    outer_->addLayout(head);
+  } else {
+    outer_->addLayout(column_, 1);
+  }
 }
 
 void LinkedItemCard::addPart(QWidget* part) {
@@ -68,13 +85,21 @@ void LinkedItemCard::addPart(QWidget* part) {
 
 void LinkedItemCard::finish(const std::shared_ptr<ProductDetailBloc>& bloc,
                             const LinkedProduct& item, const LinkedProductGroup& group,
-                            bool groupFull) {
+                            bool groupFull, QWidget* below) {
   stepper_ = new QuantityStepper(idText(item.id), item.quantity,
                                  [bloc, item, group](std::int64_t quantity) {
                                    bloc->add(ReduceLinkedProductEvent{item, group, quantity});
                                  });
-  column_->addStretch(1);
-  column_->addWidget(stepper_);
+  if (kitIsSmallDevice()) {
+    stepper_->setFixedWidth(Scale::px(Scale::w(kPhoneStepperWidth)));
+    auto* head = static_cast<QHBoxLayout*>(outer_->itemAt(0)->layout());
+    head->addWidget(stepper_, 0, Qt::AlignVCenter);
+    if (below) outer_->addWidget(below);
+  } else {
+    if (below) column_->addWidget(below);
+    column_->addStretch(1);
+    column_->addWidget(stepper_);
+  }
   setDimmed(this, linkedItemDisabled(item, groupFull));
 }
 

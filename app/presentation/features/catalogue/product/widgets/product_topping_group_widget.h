@@ -1,9 +1,9 @@
 #pragma once
 
 // The "Add-ons" section of the product detail: every linked product group of the item under
-// its header, its items as cards with a quantity stepper, two a row. It redraws when the
-// state's group list is replaced. Cards are named "topping_<id>". Also the pieces the combo
-// section shares with it.
+// its header, its items as cards with a quantity stepper, two a row (one on a phone). It redraws
+// when the state's group list is replaced. Cards are named "topping_<id>". Also the pieces the
+// combo section shares with it.
 
 #include <memory>
 #include <vector>
@@ -18,22 +18,27 @@ namespace zelmora {
 class ProductDetailBloc;
 
 // An add-on or combo item card: the name ("<kind>Name"), what the kind shows under it, then
-// the stepper. Tinted while chosen; dimmed and deaf, stepper included, while disabled. Named
-// "<kind>_<id>".
+// the stepper; on a phone the stepper sits beside the name at a fixed width, and what goes
+// below (a combo item's option panels) follows under both. Tinted while chosen; dimmed and
+// deaf, stepper included, while disabled. Named "<kind>_<id>".
 class LinkedItemCard : public ItemCard {
   Q_OBJECT
 
  public:
+  // The phone stepper's width in design units.
+  static constexpr double kPhoneStepperWidth = 120;
+
   QuantityStepper* stepper() const { return stepper_; }
 
  protected:
   LinkedItemCard(const LinkedProduct& item, const QString& kind, QWidget* parent);
   void addPart(QWidget* part);
-  // The stepper last, so that Tab reaches it after the parts above it.
+  // The stepper, then `below` (may be none): Tab reaches them in the order they read.
   void finish(const std::shared_ptr<ProductDetailBloc>& bloc, const LinkedProduct& item,
-              const LinkedProductGroup& group, bool groupFull);
+              const LinkedProductGroup& group, bool groupFull, QWidget* below = nullptr);
 
  private:
+  QVBoxLayout* outer_;
   QVBoxLayout* column_;
   QuantityStepper* stepper_ = nullptr;
 };
