@@ -18,6 +18,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/floating_bars.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pinned_header_list.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
@@ -115,6 +116,11 @@ MobileHomeScreen::MobileHomeScreen(MobileHomeDeps deps, bool isChooseProduct,
   } else {
     outer->addWidget(hider);
   }
+
+  // Reading order: the app bar, the header, the rows, the cart bar (the list takes the header
+  // in after its rows).
+  QWidget::setTabOrder(header_->search()->input(), list_->view());
+  QWidget::setTabOrder(list_->view(), cartButton_->button()->tapArea());
 
   bindState(this, *deps_.cart, [this](const CartState&) { renderCartBar(); });
   if (deps_.user) bindState(this, *deps_.user, [this](const UserState&) { renderCartBar(); });
