@@ -17,6 +17,7 @@
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pinned_header_list.h"
@@ -166,6 +167,12 @@ void MobileHomeScreen::setShowPrinterWarning(bool show) {
       previous = stop;
     }
   }
+}
+
+void MobileHomeScreen::changeEvent(QEvent* event) {
+  CataloguePanel::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && chooseBar_)
+    chooseBar_->titleLabel()->setFullText(kitText("main.chooseProduct"));
 }
 
 void MobileHomeScreen::showEvent(QShowEvent* event) {

@@ -82,6 +82,7 @@ class MobileHomeScreen : public CataloguePanel {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void renderCartBar();

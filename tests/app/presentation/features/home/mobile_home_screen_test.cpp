@@ -16,11 +16,13 @@
 #include "app/presentation/features/catalogue/widgets/no_printer_connection_widget.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
+#include "app/presentation/features/home/widgets/create_quick_sale_widget.h"
 #include "app/presentation/features/home/widgets/home_mobile_app_bar.h"
 #include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/image_cache.h"
 #include "app/presentation/kit/pinned_header_list.h"
@@ -626,6 +628,30 @@ TEST_F(MobileHomeScreenTest, OnPhonesTheSaleScreenIsThePhoneScreenWithItsStartUp
   QApplication::processEvents();
   EXPECT_EQ(phone->banner(), nullptr);
   EXPECT_FALSE(home->showPrinterWarning());
+}
+
+// The phone quick sale: the form 40 % of the window high, its buttons stacked, nothing cut.
+TEST_F(MobileHomeScreenTest, ThePhoneQuickSaleFormIsFortyPercentHighWithStackedButtons) {
+  signInCashier();
+  load(shelfItems());
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    SCOPED_TRACE(size.width());
+    mountScreen(false, false, size);
+    unawaited(MainModal::showQuickSaleProductModal(screen, saleHolders()));
+    settle();
+    auto* form = root->findChild<CreateQuickSaleWidget*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->height(), Scale::px(Scale::sh(0.4)));
+    EXPECT_EQ(form->buttons()->axis(), Qt::Vertical);
+    EXPECT_LE(frame()->box()->width(), size.width());
+    EXPECT_LE(form->mapTo(root, QPoint(form->width(), 0)).x(), size.width())
+        << "the form within the window";
+    EXPECT_EQ(zelmora_test::cutTexts(frame()->box()), QStringList());
+    zelmora_test::edgeShot(root, qs("mobile_quick_sale"));
+    root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->depth() == 1; }, 3000));
+    delete screen;
+  }
 }
 
 TEST(PhoneRowActionTest, ByGestureAvailabilityAndRights) {
