@@ -226,6 +226,25 @@ TEST_F(MobileHomeScreenTest, TwoTapsOnASimpleItemShowTwoItemsOnItsPillAndTheCart
   EXPECT_GT(screen->cartBar()->listGap(), 0) << "the last row stays clear of the bar";
 }
 
+// A take-away-only shop's cart refuses a time-billed service: the row shows the cart's message
+// and nothing is added.
+TEST_F(MobileHomeScreenTest, ARefusedAddShowsTheCartsMessageAndAddsNothing) {
+  signInCashier();
+  Product room = simple("p7", "Meeting room");
+  room.type = ProductType::billable;
+  load({room});
+  cartInteractor->shop = cart_test::shopAllowing(false, true, CartType::toGo);
+  cart->add(InitCartEvent{});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !cart->state().hasDineIn(); }, 3000));
+  mountScreen();
+  tap("p7");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toastTexts().isEmpty(); }, 3000));
+  EXPECT_EQ(toastTexts().value(0), qs("The service does not support adding to takeaway orders!"));
+  EXPECT_TRUE(cart->activeCart().items->empty());
+  EXPECT_EQ(pill("p7"), QString());
+  EXPECT_FALSE(cartBarShown());
+}
+
 TEST_F(MobileHomeScreenTest, TheCartBarFollowsTheLinesTheOpenCartsAndTheCreateRight) {
   struct Case {
     const char* name;
