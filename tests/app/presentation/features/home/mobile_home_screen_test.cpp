@@ -568,6 +568,11 @@ TEST_F(MobileHomeScreenTest, KeysWalkTheScreenReturnAddsAndTheMenuKeyOpensTheShe
   QTest::keyClick(list()->view(), Qt::Key_Menu);
   EXPECT_EQ(opened, QStringList{qs("sheet:p1")});
   EXPECT_EQ(lowContrastTexts(screen), QStringList());
+  // The rows' painted texts: name and price, description and struck price, the pill's count.
+  for (const auto& [ink, face] :
+       {std::pair{AppColors::text, kTileFace}, std::pair{AppColors::secondaryText, kTileFace},
+        std::pair{QRgb(0xFFFFFFFF), AppColors::primary}})
+    EXPECT_GE(contrastRatio(ink, face), 4.5) << std::hex << ink << " on " << face;
 }
 
 // The pictures of the phone screen, cut-checked: a dollar and a dong shop, with and without the
