@@ -3,7 +3,9 @@
 // ids (a category-search keystroke: the product list is derived again, no row changes), and
 // one page of scrolling; beside them, in the same run, a QListView over a QStringListModel of
 // as many names with the default delegate. Targets: first paint under 100 ms, update under
-// 10 ms, a scroll step under 16 ms.
+// 10 ms, a scroll step under 16 ms. The phone list (one painted row per product under its
+// pinned header) takes the same three steps over the same catalogue at 390x844; target: each
+// within 1.5 x of the grid's figure (one column paints fewer tiles).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QStringListModel>
@@ -18,6 +20,7 @@
 
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
+#include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "app/presentation/theme/theme.h"
 #include "bench/support/generated_catalogue.h"
@@ -33,6 +36,8 @@ using bench::kProducts;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
+constexpr int kPhoneWidth = 390;
+constexpr int kPhoneHeight = 844;
 
 // The catalogue as the server would send it, from memory.
 class MemoryCatalogue final : public bench::CatalogueStreams {
@@ -120,6 +125,54 @@ void BM_ScrollStep_Grid(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStep_Grid)->Unit(benchmark::kMillisecond);
 
+std::unique_ptr<MobileProductListWidget> shownPhoneList() {
+  auto* header = new QWidget;
+  auto list = std::make_unique<MobileProductListWidget>(
+      MobileProductListDeps{.products = loadedBloc()}, header, 64);
+  list->resize(kPhoneWidth, kPhoneHeight);
+  list->show();
+  return list;
+}
+
+void BM_FirstPaint_PhoneList(benchmark::State& state) {
+  loadedBloc();
+  QImage frame(kPhoneWidth, kPhoneHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    auto list = shownPhoneList();
+    render(list->view()->viewport(), frame);
+    state.counters["rows"] = list->model()->rowCount();
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstPaint_PhoneList)->Unit(benchmark::kMillisecond);
+
+void BM_SameIdsUpdate_PhoneList(benchmark::State& state) {
+  auto list = shownPhoneList();
+  QImage frame(kPhoneWidth, kPhoneHeight, QImage::Format_ARGB32_Premultiplied);
+  render(list->view()->viewport(), frame);
+  int step = 0;
+  for (auto _ : state) {
+    loadedBloc()->add(SetCategoryFilterEvent{QString::number(++step % 7)});
+    render(list->view()->viewport(), frame);
+  }
+}
+BENCHMARK(BM_SameIdsUpdate_PhoneList)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep_PhoneList(benchmark::State& state) {
+  auto list = shownPhoneList();
+  QImage frame(kPhoneWidth, kPhoneHeight, QImage::Format_ARGB32_Premultiplied);
+  render(list->view()->viewport(), frame);
+  QScrollBar* bar = list->view()->verticalScrollBar();
+  for (auto _ : state) {
+    bar->setValue(
+        bar->value() + bar->pageStep() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
+    render(list->view()->viewport(), frame);
+  }
+}
+BENCHMARK(BM_ScrollStep_PhoneList)->Unit(benchmark::kMillisecond);
+
 QStringList names() {
   QStringList out;
   for (const Product& p : catalogue().products) out << p.name.value_or(QString());
@@ -184,5 +237,16 @@ int main(int argc, char** argv) {
     std::printf(
         "one page scroll step: %.2f ms (target < 16 ms), %.2f x the string list's %.2f ms\n",
         scroll, scroll / listScroll, listScroll);
+  const struct {
+    const char* step;
+    double grid;
+    double phone;
+  } phone[] = {{"first paint", first, reporter.ms("BM_FirstPaint_PhoneList")},
+               {"same-ids update", update, reporter.ms("BM_SameIdsUpdate_PhoneList")},
+               {"scroll step", scroll, reporter.ms("BM_ScrollStep_PhoneList")}};
+  for (const auto& row : phone)
+    if (row.grid > 0 && row.phone > 0)
+      std::printf("phone list %s at %dx%d: %.2f ms, %.2f x the grid's %.2f ms (target <= 1.5 x)\n",
+                  row.step, kPhoneWidth, kPhoneHeight, row.phone, row.phone / row.grid, row.grid);
   return 0;
 }

@@ -25,8 +25,10 @@
 #include "app/presentation/features/catalogue/widgets/menu/home_product_info_widget_v2.h"
 #include "app/presentation/features/catalogue/widgets/product_actions.h"
 #include "app/presentation/features/catalogue/widgets/product_info_widget.h"
+#include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/shift/shift_report_print.h"
+#include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
@@ -34,7 +36,9 @@
 
 namespace zelmora {
 
-HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeConfig) {
+namespace {
+
+SaleHolders saleHoldersFromLocator() {
   ServiceLocator& l = ServiceLocator::instance();
   SaleHolders holders;
   holders.cart = l.get<CartBloc>();
@@ -46,8 +50,55 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   holders.newProductDetail = [] { return ServiceLocator::instance().get<ProductDetailBloc>(); };
   holders.products = l.get<ProductBloc>();
   holders.setting = l.get<SettingCubit>();
-  holders.customers = l.tryGet<CustomerBloc>();
   holders.gcCart = l.tryGet<GCCartBloc>();
+  return holders;
+}
+
+}  // namespace
+
+MobileHomeDeps mobileHomeDepsFromLocator(SaleHolders holders, std::function<QWidget*()> drawer) {
+  ServiceLocator& l = ServiceLocator::instance();
+  // Phones open an item's detail as the "/product" page, not as a sheet.
+  auto openDetail = [](const Product& item) {
+    AppNavigate::openNamed(RouteName::product, ProductDetailArgs{item, false});
+  };
+  ProductActions::Deps actionDeps;
+  actionDeps.products = holders.products;
+  actionDeps.cart = holders.cart;
+  actionDeps.order = holders.order;
+  actionDeps.user = holders.user;
+  actionDeps.openDetail = [openDetail](QWidget*, Product item) -> QCoro::Task<> {
+    openDetail(item);
+    co_return;
+  };
+  MobileHomeDeps deps;
+  deps.products = holders.products;
+  deps.cart = holders.cart;
+  deps.user = holders.user;
+  deps.notifications = l.tryGet<NotificationCubit>();
+  deps.actions = std::make_shared<ProductActions>(std::move(actionDeps));
+  deps.openQuickSale = [holders](QWidget* from) {
+    unawaited(MainModal::showQuickSaleProductModal(from, holders));
+  };
+  deps.openCategories = [holders](QWidget* from, std::function<void()> onClear,
+                                  SharedList<Category> categories,
+                                  std::optional<Category> current) {
+    unawaited(MainModal::showMobileCategoryListModal(from, holders, std::move(onClear),
+                                                     std::move(categories), std::move(current)));
+  };
+  deps.showAddedItems = [holders](QWidget* from, const Product& item) {
+    unawaited(MainModal::showMobileProductItemsInfoModal(from, holders, item));
+  };
+  deps.openDetail = openDetail;
+  deps.openCart = [](const CartArgs& args) { AppNavigate::openNamed(RouteName::cart, args); };
+  deps.drawer = std::move(drawer);
+  return deps;
+}
+
+HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeConfig) {
+  ServiceLocator& l = ServiceLocator::instance();
+  SaleHolders holders = saleHoldersFromLocator();
+  holders.customers = l.tryGet<CustomerBloc>();
   // A card's edit in the picker opens the customer on the detail's edit tab (1).
   holders.customerDetail = [holders](QWidget* from, Customer customer) {
     return MainModal::showCustomerDetailModal(from, holders, std::move(customer), 1);
@@ -136,6 +187,10 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   HomeDrawerDeps drawer = homeDrawerDepsFromLocator();
   drawer.homeConfig = homeConfig;
   deps.drawer = [drawer] { return new HomeDrawerWidget(drawer); };
+  const MobileHomeDeps mobile = mobileHomeDepsFromLocator(holders, deps.drawer);
+  deps.mobile = [mobile](bool warning, std::function<void()> onHide) -> CataloguePanel* {
+    return new MobileHomeScreen(mobile, false, warning, std::move(onHide));
+  };
   return deps;
 }
 
@@ -183,6 +238,12 @@ void registerHomeRoutes(RouteTable& table,
                                    });
                   return screen;
                 });
+  // The phone sale screen in choose-product mode, as the table screens push it after filling a
+  // table's cart.
+  table.setPage(RouteName::chooseProduct, [](const RouteSettings&) -> QWidget* {
+    return new MobileHomeScreen(mobileHomeDepsFromLocator(saleHoldersFromLocator(), {}), true,
+                                false);
+  });
 }
 
 }  // namespace zelmora

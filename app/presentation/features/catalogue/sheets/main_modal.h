@@ -19,7 +19,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/common/bloc/shared_list.h"
 #include "app/common/condition_engine/order_context.h"
+#include "app/data/models/category.h"
 #include "app/data/models/customer.h"
 #include "app/data/models/gift_card.h"
 #include "app/data/models/product.h"
@@ -153,6 +155,16 @@ class MainModal {
                                          bool isEdit = false);
   // "Categories": the category sheet over the catalogue; a chosen category closes it.
   static QCoro::Task<> showCategoryModal(QWidget* context, SaleHolders holders);
+  // "Categories" on phones, up to 70 %: a chosen category closes the sheet, runs `onClear`, then
+  // selects it in the catalogue (the selected one is deselected).
+  static QCoro::Task<> showMobileCategoryListModal(QWidget* context, SaleHolders holders,
+                                                   std::function<void()> onClear,
+                                                   SharedList<Category> categories,
+                                                   std::optional<Category> selected);
+  // The item's lines in the active cart, titled with its name, up to 70 %, over a detail holder
+  // of its own; a line or "Choose again" replaces the sheet by "/product".
+  static QCoro::Task<> showMobileProductItemsInfoModal(QWidget* context, SaleHolders holders,
+                                                       Product product);
   // "Recipe": the item's recipes over a fresh holder.
   static QCoro::Task<> showProductRecipeModal(QWidget* context, SaleHolders holders,
                                               Product product);

@@ -4,6 +4,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
@@ -34,6 +35,16 @@ HomeScreen::HomeScreen(HomeScreenDeps deps, bool isFirstOpen, QWidget* parent)
   setObjectName(u"homeScreen"_s);
   if (!deps_.timers) deps_.timers = qtTimerScheduler();
 
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (AppHandler::instance().isSmallDevice() && deps_.mobile) {
+    const bool menuLayout = deps_.homeConfig->state().isV2 && deps_.mobileV2;
+    catalogue_ = (menuLayout ? deps_.mobileV2 : deps_.mobile)(false, [this] { onHideNoti(); });
+    column->addWidget(catalogue_);
+    afterFirstLayout(this, [this] { onFirstFrame(); });
+    return;
+  }
+
   auto* page = new QWidget;
   page->setObjectName(u"homePage"_s);
   row_ = new QHBoxLayout(page);
@@ -48,8 +59,6 @@ HomeScreen::HomeScreen(HomeScreenDeps deps, bool isFirstOpen, QWidget* parent)
       hider, [this](const QString& code) { onBarcodeScanned(code); },
       BarcodeKeyboardListener::kDefaultBufferDuration);
   QWidget* body = listener_;
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
   if (deps_.drawer) {
     scaffold_ = new SideMenuScaffold(listener_, deps_.drawer());
     body = scaffold_;

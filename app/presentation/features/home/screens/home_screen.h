@@ -1,6 +1,8 @@
 #pragma once
 
-// The sale screen behind "/home" on the desktop: the catalogue panel beside the right panel the
+// The sale screen behind "/home". In the phone layout it is the phone sale screen alone (it
+// brings its own app bar, side menu and keyboard hider; no right panel), with the same start-up
+// checks. On the desktop: the catalogue panel beside the right panel the
 // layout mode and the user's rights choose, inside the tap-outside keyboard hider, the barcode
 // listener and the side menu. After its first frame it warns about a missing customer-receipt
 // printer (only when opened with HomeArgs), greets the shop and checks the printer profile.
@@ -67,6 +69,11 @@ struct HomeScreenDeps {
       std::function<CataloguePanel*(bool showPrinterWarning, std::function<void()> onHideNoti)>;
   CatalogueFactory catalogue;
   CatalogueFactory catalogueV2;
+  // The phone layout's whole screen (with its own app bar and side menu) instead of the row:
+  // the classic one, and the menu-based one for isV2 (none: the classic one always). None: the
+  // phone layout shows the desktop row.
+  CatalogueFactory mobile;
+  CatalogueFactory mobileV2;
   std::function<QWidget*()> cartPanel;      // the right panel of cart mode
   std::function<QWidget*()> giftCardPanel;  // the right panel of gift-card mode
   // While it holds an order, the edit panel stands in for the right panel; none: no edits.

@@ -113,7 +113,8 @@ CreateQuickSaleWidget::CreateQuickSaleWidget(QuickSaleDeps deps, QWidget* parent
   buttons_ = new ConfirmationButtonGroupWidget([this] { onCreate(); }, options);
   buttons_->setObjectName(u"quickSaleButtons"_s);
   column->addWidget(buttons_);
-  setMinimumWidth(Scale::px(480_w));
+  // A phone sheet is the window's width; 480 units would run past it.
+  if (!kitIsSmallDevice()) setMinimumWidth(Scale::px(480_w));
 }
 
 QWidget* CreateQuickSaleWidget::firstFocus() {

@@ -18,6 +18,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -229,6 +230,8 @@ SideMenuScaffold::SideMenuScaffold(QWidget* body, QWidget* drawer, QWidget* pare
   close_ = new InkwellWidget(crossBox, [this] { closeDrawer(); });
   close_->setObjectName(u"sideMenuClose"_s);
   close_->setParent(overlay_);
+  // Phones have no close button beside the menu: the barrier and Escape close it.
+  if (kitIsSmallDevice()) close_->hide();
   slide_ = new QPropertyAnimation(drawer_, "pos", this);
   slide_->setDuration(200);
   slide_->setEasingCurve(QEasingCurve::OutCubic);
@@ -245,6 +248,7 @@ SideMenuScaffold* SideMenuScaffold::of(const QWidget* widget) {
 }
 
 int SideMenuScaffold::drawerWidth() const {
+  if (kitIsSmallDevice()) return Scale::px(0.85 * width());
   return std::min(width(), Scale::px(std::max(Scale::w(340), 0.3 * width())));
 }
 
@@ -590,9 +594,12 @@ void HomeDrawerWidget::onEntry(DrawerEntryId id) {
   switch (id) {
     case DrawerEntryId::home:
       if (deps_.homeConfig) deps_.homeConfig->setMode(HomeScreenMode::cart);
+      // Phones show one mode per screen: the mode's own screen opens.
+      if (kitIsSmallDevice()) AppNavigate::openNamed(RouteName::home);
       return;
     case DrawerEntryId::giftCards:
       if (deps_.homeConfig) deps_.homeConfig->setMode(HomeScreenMode::gift_card);
+      if (kitIsSmallDevice()) AppNavigate::openNamed(RouteName::giftCard);
       return;
     case DrawerEntryId::kitchen:
       AppNavigate::pushKds();

@@ -74,7 +74,8 @@ std::vector<DrawerEntry> systemEntries(const DrawerFacts& facts);
 std::optional<QString> drawerRoute(DrawerEntryId id, bool newShift);
 
 // A screen with a side menu over it: the body fills it, the menu slides in from the left with
-// a close button beside it, over a barrier that closes it when tapped. Escape closes it too.
+// a close button beside it (on phones 85 % of the width, without the button), over a barrier
+// that closes it when tapped. Escape closes it too.
 // Optionally a second drawer slides in from the right (it brings its own close button), and a
 // drag from the left edge pulls the menu open.
 class SideMenuScaffold : public QWidget {
