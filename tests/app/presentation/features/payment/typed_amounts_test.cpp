@@ -306,6 +306,8 @@ TEST(TypedAmounts, TheFirstTypedDigitReplacesWhatTheSheetOpensWithAndReturnConfi
           << WidgetRig::focusName().toStdString();
       QWidget* focus = QApplication::focusWidget();
       ASSERT_NE(focus, nullptr);
+      EXPECT_FALSE(focus->property(kKeypadKeyProperty).toBool())
+          << "a key is never the first focus: " << focus->objectName().toStdString();
       QTest::keyClicks(focus, QString::fromLatin1(c.typed));
       EXPECT_EQ(opened.display->text(), QString::fromLatin1(c.displayed));
       if (fromKey) {
