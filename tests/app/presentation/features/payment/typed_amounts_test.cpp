@@ -19,6 +19,7 @@
 #include "app/presentation/features/payment/widgets/gift_card_sheets.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_option_fields.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -264,6 +265,19 @@ Opened startingCash(TypedRig& r) {
   return {field, [value] { return *value; }};
 }
 
+// A printer's number of bill copies, 2 before, clicked to change it.
+Opened printerCopies(TypedRig& r) {
+  auto copies = std::make_shared<std::optional<QString>>();
+  PrinterNumberConsecutive counts;
+  counts.customerReceipt = 2;
+  auto* widget = r.mount(new ConsecutiveWidget(
+      BillType::customer_receipt, counts,
+      [copies](PrinterNumberConsecutive now) { *copies = QString::number(now.customerReceipt); }));
+  QLineEdit* field = widget->field()->input();
+  clickInto(field);
+  return {field, [copies] { return *copies; }};
+}
+
 // The first keypad key or quick value of the sheet, as Tab reaches it.
 QWidget* firstKeyIn(QWidget* sheet) {
   for (QWidget* w : sheet->findChildren<QWidget*>())
@@ -284,6 +298,7 @@ const std::vector<Case>& cases() {
       {"gift-card amount", giftCardAmount, "0.65", "300", "3.00", "300", false},
       {"refund amount", refundAmount, "7.25", "300", "3.00", "300", false},
       {"starting cash", startingCash, "10.00", "2500", "25.00", "25.00"},
+      {"printer copies", printerCopies, "2", "3", "3", "3", false},
   };
   return all;
 }
