@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QAbstractAnimation>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -65,8 +66,17 @@ class Keys {
   // The focus is somewhere a person sees it, once a sheet sliding in has come to rest.
   static ::testing::AssertionResult focusShows() {
     // What is queued (a screen's first focus) lands first: the control named is the focused one.
-    (void)QTest::qWaitFor([] { return bool(shownNow()); }, 2000);
+    // A focus seen before the slide ends may still move (a sheet's first focus lands a turn after
+    // it shows), and a control low in a sliding sheet is below the window until the slide ends.
+    (void)QTest::qWaitFor([] { return !moving() && bool(shownNow()); }, 2000);
     return shownNow();
+  }
+  // A sheet or popup still sliding or fading in.
+  static bool moving() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QAbstractAnimation* a : top->findChildren<QAbstractAnimation*>())
+        if (a->state() == QAbstractAnimation::Running) return true;
+    return false;
   }
   static ::testing::AssertionResult shownNow() {
     QApplication::processEvents();

@@ -66,6 +66,33 @@ bool kitchenDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
   return true;
 }
 
+// A relayed printer has no drawer of this station.
+bool drawerDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+               bool isCashPayment) {
+  return actionType == PrintActionTypeEnum::pay && isCashPayment &&
+         station.type != ConnectionType::pos_proxy;
+}
+
+bool billDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType, bool autoPrint,
+             std::optional<OrderStatusEnum> orderStatus) {
+  bool printBill = true;
+  switch (actionType) {
+    case PrintActionTypeEnum::place_order:
+      printBill = false;
+      break;
+    case PrintActionTypeEnum::confirm:
+      printBill = orderStatus == OrderStatusEnum::completed;
+      break;
+    case PrintActionTypeEnum::pay:
+    case PrintActionTypeEnum::other:
+    case PrintActionTypeEnum::split_payment:
+      break;
+  }
+  // Only automatic prints follow the station's auto-print switch.
+  if (autoPrint && printBill) printBill = station.setting.autoPrintCustomer;
+  return printBill && station.setting.numberConsecutive.customerReceipt > 0;
+}
+
 const QString kFallbackWarning = QStringLiteral(
     "[printOrderKitchen] Thermal image render/print failed; falling back to direct ESC/POS print");
 
@@ -493,6 +520,20 @@ bool canPrintKitchenReceiptWhenPlaceOrder(const POSPrinterDevice& station) {
   return !station.setting.printWhenPay && station.hasKitchenReceiptSetting();
 }
 
+bool customerPrintDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                      bool autoPrint, bool isCashPayment,
+                      std::optional<OrderStatusEnum> orderStatus) {
+  if (!station.hasCustomerReceipt()) return false;
+  return billDue(station, actionType, autoPrint, orderStatus) ||
+         drawerDue(station, actionType, isCashPayment);
+}
+
+bool kitchenTicketDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                      const OrderPrint& order) {
+  return station.hasKitchenReceiptSetting() && kitchenDue(station, actionType, order) &&
+         station.setting.numberConsecutive.foodServiceCounterReceipt > 0;
+}
+
 QCoro::Task<> CashDrawerUtil::openDrawer(StationSession& session) {
   co_await session.drawer();
 }
@@ -526,28 +567,11 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::printOrder(
     POSPrinterDevice station, PrintActionTypeEnum actionType, bool autoPrint, bool isCashPayment,
     std::optional<OrderStatusEnum> orderStatus, CustomerReceiptImageRes receipt,
     PrintCancellation cancel) const {
-  if (!station.hasCustomerReceipt()) co_return PrintExecutionResult::skippedResult();
-  // A relayed printer has no drawer of this station.
-  const bool openDrawer = actionType == PrintActionTypeEnum::pay && isCashPayment &&
-                          station.type != ConnectionType::pos_proxy;
-  bool printBill = true;
-  switch (actionType) {
-    case PrintActionTypeEnum::place_order:
-      printBill = false;
-      break;
-    case PrintActionTypeEnum::confirm:
-      printBill = orderStatus == OrderStatusEnum::completed;
-      break;
-    case PrintActionTypeEnum::pay:
-    case PrintActionTypeEnum::other:
-    case PrintActionTypeEnum::split_payment:
-      break;
-  }
-  // Only automatic prints follow the station's auto-print switch.
-  if (autoPrint && printBill) printBill = station.setting.autoPrintCustomer;
+  if (!customerPrintDue(station, actionType, autoPrint, isCashPayment, orderStatus))
+    co_return PrintExecutionResult::skippedResult();
+  const bool openDrawer = drawerDue(station, actionType, isCashPayment);
+  const bool printBill = billDue(station, actionType, autoPrint, orderStatus);
   const std::int64_t copies = station.setting.numberConsecutive.customerReceipt;
-  if (copies <= 0) printBill = false;
-  if (!printBill && !openDrawer) co_return PrintExecutionResult::skippedResult();
 
   const QString name = station.name.value_or(QString());
   co_return co_await guarded(QStringLiteral("printOrder"), name,
@@ -593,7 +617,7 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::kitchenTicket(
     if (belongsToStation(station.setting, item)) lines.push_back(item);
   }
   const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
-  if (!kitchenDue(station, actionType, order) || lines.empty() || copies <= 0)
+  if (!kitchenTicketDue(station, actionType, order) || lines.empty())
     co_return PrintExecutionResult::skippedResult();
 
   const OrderPrint stationOrder = withLines(order, lines);

@@ -38,6 +38,15 @@ VoidPrintDelta computeVoidDelta(const std::vector<OrderItemPrint>& items);
 bool canPrintKitchenReceiptWhenPay(const POSPrinterDevice& station);
 bool canPrintKitchenReceiptWhenPlaceOrder(const POSPrinterDevice& station);
 
+// Whether a station's customer print has anything to do for the action: the bill, or the drawer
+// after a cash payment. `orderStatus` is the order's status as the shop holds it now.
+bool customerPrintDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                      bool autoPrint, bool isCashPayment,
+                      std::optional<OrderStatusEnum> orderStatus);
+// Whether a kitchen station prints tickets of `order` for the action, whatever lines it takes.
+bool kitchenTicketDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                      const OrderPrint& order);
+
 class CashDrawerUtil {
  public:
   static QCoro::Task<> openDrawer(StationSession& session);

@@ -122,7 +122,7 @@ class InkwellWidget : public QWidget {
   // Runs the tap action as a tap would (keys, Escape on a back control).
   void activate();
   // A keypad key or a quick value: Space presses it; Return and Enter go on to the screen's
-  // default button.
+  // default button; it is never a screen's first focus.
   void markAsKey();
 
  protected:

@@ -106,15 +106,22 @@ QWidget* firstTabStopIn(QWidget* root) {
   if (!root) return nullptr;
   // The focus chain is the Tab order; it is a ring through the whole window.
   QWidget* w = root;
+  QWidget* key = nullptr;
   QWidget* destructive = nullptr;
   do {
     w = w->nextInFocusChain();
     if (isTabStopIn(root, w)) {
-      if (!w->property(kDestructiveProperty).toBool()) return w;
-      if (!destructive) destructive = w;
+      // A focused keypad key would take the Return meant for the sheet: keys come last.
+      if (w->property(kDestructiveProperty).toBool()) {
+        if (!destructive) destructive = w;
+      } else if (w->property(kKeypadKeyProperty).toBool()) {
+        if (!key) key = w;
+      } else {
+        return w;
+      }
     }
   } while (w && w != root);
-  return destructive;
+  return key ? key : destructive;
 }
 
 bool focusFirstIn(QWidget* root, QWidget* preferred) {

@@ -55,12 +55,13 @@ void runReporting(QCoro::Task<> task, QString where);
 // destructive colour).
 inline constexpr char kDestructiveProperty[] = "destructiveAction";
 // Set on the keys of keypads and on quick values (InkwellWidget::markAsKey): Return on them goes
-// on to the screen's default button.
+// on to the screen's default button; they take the focus by Tab only, never as a screen's first
+// focus.
 inline constexpr char kKeypadKeyProperty[] = "keypadKey";
 
 // The first control inside `root` that Tab reaches (visible, enabled, taking focus by Tab),
-// in the window's focus order, passing over destructive controls while a safe one follows;
-// none when it has none.
+// in the window's focus order, passing over keypad keys and destructive controls while another
+// follows (keys before destructive controls); none when it has none.
 QWidget* firstTabStopIn(QWidget* root);
 // Moves the focus to the next (or previous) tab stop inside `root`, round in a ring, so Tab
 // never leaves it; false when `root` holds no tab stop.

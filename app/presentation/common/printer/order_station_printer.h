@@ -38,6 +38,17 @@ class OrderStationPrinter {
                                                               PrintActionTypeEnum actionType,
                                                               QString deviceName,
                                                               PrintCancellation cancel) = 0;
+  // Whether a station has anything to do for the bill or the ticket: the handlers queue no
+  // station that has not, so no card shows a print that never comes.
+  virtual bool customerDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                           bool autoPrint, bool isCashPayment,
+                           std::optional<OrderStatusEnum> orderStatus) const {
+    return customerPrintDue(station, actionType, autoPrint, isCashPayment, orderStatus);
+  }
+  virtual bool kitchenDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                          const OrderPrint& order) const {
+    return kitchenTicketDue(station, actionType, order);
+  }
 };
 
 struct AppOrderStationPrinterDeps {

@@ -311,9 +311,31 @@ QCoro::Task<> PrinterDeviceBloc::printCustomerReceipt(StartPrintCustomerReceiptE
       kitchen.analyticsContext = context;
       add(std::move(kitchen));
     }
-    const PrinterGroups groups = PrintDispatcher::buildMapDevice(customerDevices());
-    if (groups.empty()) {
+    std::vector<POSPrinterDevice> stations = customerDevices();
+    if (PrintDispatcher::buildMapDevice(stations).empty()) {
       answer(errorKey(PrinterErrorType::no_equipment_setting));
+      co_return;
+    }
+    std::optional<OrderStatusEnum> status = request.orderStatus;
+    if (request.actionType == PrintActionTypeEnum::confirm) {
+      // The screen that confirmed may still show the status from before: the bill follows the
+      // status the shop gave the order.
+      try {
+        status = (co_await orderPrint(request.orderId)).status;
+      } catch (...) {
+        logger().w(QStringLiteral("The confirmed order could not be fetched for its bill"),
+                   printErrorText(std::current_exception()));
+      }
+    }
+    if (const auto orders = deps_.orders) {
+      std::erase_if(stations, [&](const POSPrinterDevice& s) {
+        return !orders->customerDue(s, request.actionType, request.autoPrint, request.isCashPayment,
+                                    status);
+      });
+    }
+    const PrinterGroups groups = PrintDispatcher::buildMapDevice(stations);
+    if (groups.empty()) {
+      answer(std::nullopt);  // nothing of the bill is due at any station
       co_return;
     }
     PrintJobOptions options;
@@ -339,7 +361,7 @@ QCoro::Task<> PrinterDeviceBloc::printCustomerReceipt(StartPrintCustomerReceiptE
     }
     dispatcher_.enqueue(groups, PrintJobType::customer,
                         customerPrint(request.actionType, request.autoPrint, request.isCashPayment,
-                                      request.orderStatus, std::move(*receipt)),
+                                      status, std::move(*receipt)),
                         context, options);
     answer(std::nullopt);
   } catch (const std::exception& error) {
@@ -409,6 +431,11 @@ QCoro::Task<> PrinterDeviceBloc::printKitchen(PrintKitchenReceiptEvent request) 
     }
     if (order->orderItemType == OrderItemTypeEnum::gift_card) co_return;
     if (labels.empty()) canPrintLabel = false;
+    if (const auto orders = deps_.orders) {
+      std::erase_if(kitchen, [&](const POSPrinterDevice& s) {
+        return !orders->kitchenDue(s, request.actionType, *order);
+      });
+    }
     logger().i(QStringLiteral("[DEBUG] canPrintLabel: ") +
                (canPrintLabel ? QStringLiteral("true") : QStringLiteral("false")) +
                QStringLiteral(", labelDevices: ") + labelStationsText(labels));
@@ -423,8 +450,9 @@ QCoro::Task<> PrinterDeviceBloc::printKitchen(PrintKitchenReceiptEvent request) 
       label.analyticsContext = context;
       add(std::move(label));
     }
-    if (groups.empty()) co_return;
-    dispatcher_.enqueue(groups, PrintJobType::kitchen,
+    const PrinterGroups due = PrintDispatcher::buildMapDevice(kitchen);
+    if (due.empty()) co_return;
+    dispatcher_.enqueue(due, PrintJobType::kitchen,
                         kitchenPrint(std::move(kitchenData), request.actionType), context, options);
   } catch (const std::exception& error) {
     logger().e(QStringLiteral("Failed to print kitchen tickets"), QString::fromUtf8(error.what()));

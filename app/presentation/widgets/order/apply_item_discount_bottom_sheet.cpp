@@ -11,6 +11,7 @@
 #include "app/presentation/common/discount/discount_interactor.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
@@ -86,6 +87,7 @@ ApplyItemDiscountBottomSheet::ApplyItemDiscountBottomSheet(OrderItem item, QStri
   quantityField_ = new DiscountOutlinedField(quantity_, {.readOnly = false});
   quantityField_->setObjectName(u"quantity"_s);
   quantityField_->input()->setInputMethodHints(Qt::ImhDigitsOnly);
+  KeypadKeys::selectsWhenFocused(quantityField_->input());
   quantityField_->input()->installEventFilter(
       new FocusWatch(this, [this] { focusField(DiscountField::quantity); }));
   column->addWidget(quantityField_);

@@ -7,6 +7,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
@@ -148,6 +149,7 @@ void InputTimePicker::styleBox(QLineEdit* box) {
   box->setFixedSize(Scale::px(Scale::w(120)), Scale::px(Scale::w(80)));
   box->setFont(Theme::font(40, false));
   box->setInputMethodHints(Qt::ImhDigitsOnly);
+  KeypadKeys::selectsWhenFocused(box);
   box->installEventFilter(this);
 }
 

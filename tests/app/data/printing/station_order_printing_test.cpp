@@ -180,6 +180,8 @@ TEST(PrintOrder, BillAndDrawerRulesPerAction) {
     rig.station.type = c.type;
     rig.station.setting.autoPrintCustomer = c.autoPrintCustomer;
     rig.station.setting.numberConsecutive.customerReceipt = c.copies;
+    // The handlers' check before queueing agrees with what the print does.
+    EXPECT_EQ(customerPrintDue(rig.station, c.action, c.autoPrint, c.cash, c.status), !c.skipped);
     const PrintExecutionResult r = rig.bill(c.action, c.autoPrint, c.cash, c.status);
     if (c.skipped) {
       EXPECT_EQ(r, PrintExecutionResult::skippedResult());
@@ -250,6 +252,7 @@ TEST(PrintOrderKitchen, DueRulesPerAction) {
     rig.station.setting.printWhenPay = c.printWhenPay;
     OrderPrint o = order({printLine("Pho", "p-1", 1)});
     o.status = c.status;
+    EXPECT_EQ(kitchenTicketDue(rig.station, c.action, o), c.due);
     const PrintExecutionResult r = rig.kitchen(o, c.action);
     EXPECT_EQ(r.success, c.due);
     EXPECT_EQ(r.skipped, !c.due);

@@ -34,6 +34,7 @@ struct StationCall {
   PrintActionTypeEnum actionType = PrintActionTypeEnum::other;
   bool isCashPayment = false;
   QString html;
+  std::optional<OrderStatusEnum> status;
 };
 
 // Records each station operation; answers failed for the stations in `failing`.
@@ -41,7 +42,8 @@ class HandlerStations final : public OrderStationPrinter {
  public:
   QCoro::Task<PrintExecutionResult> printOrder(POSPrinterDevice station,
                                                PrintActionTypeEnum actionType, bool,
-                                               bool isCashPayment, std::optional<OrderStatusEnum>,
+                                               bool isCashPayment,
+                                               std::optional<OrderStatusEnum> status,
                                                CustomerReceiptImageRes receipt,
                                                PrintCancellation) override {
     calls.push_back({phq("bill"),
@@ -50,7 +52,8 @@ class HandlerStations final : public OrderStationPrinter {
                      {},
                      actionType,
                      isCashPayment,
-                     receipt.html.value_or(QString())});
+                     receipt.html.value_or(QString()),
+                     status});
     co_return answer(station);
   }
   QCoro::Task<PrintExecutionResult> printOrderKitchen(POSPrinterDevice station, OrderPrint order,
@@ -70,8 +73,21 @@ class HandlerStations final : public OrderStationPrinter {
     return chosen;
   }
 
+  // Nothing is due at the stations in `idle`; the bill's due check records the status it got.
+  bool customerDue(const POSPrinterDevice& station, PrintActionTypeEnum, bool, bool,
+                   std::optional<OrderStatusEnum> status) const override {
+    dueStatuses.push_back(status);
+    return !idle.count(station.id);
+  }
+  bool kitchenDue(const POSPrinterDevice& station, PrintActionTypeEnum,
+                  const OrderPrint&) const override {
+    return !idle.count(station.id);
+  }
+
   std::set<QString> failing;
+  std::set<QString> idle;
   std::vector<StationCall> calls;
+  mutable std::vector<std::optional<OrderStatusEnum>> dueStatuses;
 
  private:
   PrintExecutionResult answer(const POSPrinterDevice& station) const {
@@ -234,6 +250,39 @@ TEST_F(PrintHandlersTest, APaidBillIsBoundWithStaffAndDeviceThenQueuedAndItsCard
   EXPECT_EQ(preparing->orderTag, phq("#12"));
   EXPECT_NE(std::find(progress->dismissed.begin(), progress->dismissed.end(), preparing->id),
             progress->dismissed.end());
+}
+
+// A confirm's bill follows the status the shop gave the order, not the one the screen showed
+// before; a station with nothing due is never queued, so no card shows a print that never comes.
+TEST_F(PrintHandlersTest, AConfirmPrintsByTheShopsStatusAndQueuesNoStationWithNothingDue) {
+  auto bloc =
+      makeBloc({handlerStation("till", {kBill}, 9100), handlerStation("kit", {kKitchen}, 9101)});
+  StartPrintCustomerReceiptEvent event;
+  event.orderId = phq("o1");
+  event.actionType = PrintActionTypeEnum::confirm;
+  event.orderStatus = OrderStatusEnum::draft;
+  orders->order.status = OrderStatusEnum::completed;
+  EXPECT_EQ(bill(*bloc, event), std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return printer->of("bill").size() == 1 && printer->of("kitchen").size() == 1; }, 5000));
+  EXPECT_EQ(printer->dueStatuses,
+            (std::vector<std::optional<OrderStatusEnum>>{OrderStatusEnum::completed}));
+  EXPECT_EQ(printer->of("bill").front().status, OrderStatusEnum::completed);
+
+  printer->calls.clear();
+  progress->reports.clear();
+  receipts->customerAsked.clear();
+  printer->idle = {phq("till"), phq("kit")};
+  orders->order.status = OrderStatusEnum::confirm;
+  EXPECT_EQ(bill(*bloc, event), std::nullopt);
+  // Both handlers fetched the order (the kitchen's tickets, the bill's status), then queued
+  // nothing of either job.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return orders->asked.size() == 4; }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(printer->dueStatuses.back(), OrderStatusEnum::confirm);
+  EXPECT_TRUE(printer->calls.empty());
+  EXPECT_TRUE(progress->reports.empty()) << progress->reports.size() << " cards";
+  EXPECT_TRUE(receipts->customerAsked.empty());
 }
 
 TEST_F(PrintHandlersTest, ReprintsOfBillsAddNoKitchenTickets) {

@@ -19,10 +19,12 @@
 #include "app/presentation/features/payment/widgets/gift_card_sheets.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_option_fields.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/screen_base.h"
+#include "app/presentation/widgets/order/apply_item_discount_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_sheet_parts.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
@@ -145,6 +147,38 @@ Opened paymentDiscountSheet(TypedRig& r) {
           }};
 }
 
+// A line of three units with $1.50 off each, its discount sheet's quantity clicked: Return
+// confirms with the quantity typed (the question before the discount is sent comes).
+Opened itemDiscountQuantity(TypedRig& r) {
+  OrderItem line;
+  line.id = qs("line-1");
+  line.productName = qs("Latte");
+  line.qty = 3;
+  line.originPrice = 1000;
+  OrderItemDiscount manual;
+  manual.discountType = DiscountType::kiosk;
+  manual.discountAction = DiscountAction::fixed_amount;
+  manual.discountActionSetting = DiscountActionSetting{.discountValue = 150};
+  line.discounts.push_back(manual);
+  Order placed;
+  placed.orderItems = {line};
+  ItemDiscountActions actions;
+  actions.loadOrder = [placed](QString) -> QCoro::Task<BaseResponse<Order>> {
+    co_return BaseResponse<Order>{.data = placed, .isSuccess = true};
+  };
+  r.shown.push_back(zelmora_test::start(ApplyItemDiscountBottomSheet::show(
+      r.page, line, qs("o-1"), qs("m1"), actions, {qs("shop-1"), Currency::usd, nullptr})));
+  auto* sheet = r.root->findChild<ApplyItemDiscountBottomSheet*>();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 2000));
+  r.settle();
+  QLineEdit* quantity = sheet->findChild<DiscountOutlinedField*>(qs("quantity"))->input();
+  clickInto(quantity);
+  return {quantity, [&r, sheet]() -> std::optional<QString> {
+            if (!r.root->findChild<QWidget*>(qs("confirmDialog"))) return std::nullopt;
+            return sheet->quantity().text();
+          }};
+}
+
 // The quick-sale form: a name, Return, then the price field, typed once and typed again.
 Opened quickSalePrice(TypedRig& r) {
   auto shelf = std::make_shared<catalogue_test::CatalogueFixture>();
@@ -231,6 +265,19 @@ Opened startingCash(TypedRig& r) {
   return {field, [value] { return *value; }};
 }
 
+// A printer's number of bill copies, 2 before, clicked to change it.
+Opened printerCopies(TypedRig& r) {
+  auto copies = std::make_shared<std::optional<QString>>();
+  PrinterNumberConsecutive counts;
+  counts.customerReceipt = 2;
+  auto* widget = r.mount(new ConsecutiveWidget(
+      BillType::customer_receipt, counts,
+      [copies](PrinterNumberConsecutive now) { *copies = QString::number(now.customerReceipt); }));
+  QLineEdit* field = widget->field()->input();
+  clickInto(field);
+  return {field, [copies] { return *copies; }};
+}
+
 // The first keypad key or quick value of the sheet, as Tab reaches it.
 QWidget* firstKeyIn(QWidget* sheet) {
   for (QWidget* w : sheet->findChildren<QWidget*>())
@@ -246,10 +293,12 @@ const std::vector<Case>& cases() {
       {"split amount", splitAmountSheet, "4.00", "300", "3.00", "300"},
       {"split cash", splitCashSheet, "2.73", "500", "5.00", "5"},
       {"payment discount amount", paymentDiscountSheet, "20.00", "500", "5.00", "500"},
+      {"item discount quantity", itemDiscountQuantity, "3", "2", "2", "2", false},
       {"quick-sale price", quickSalePrice, "12.00", "350", "3.50", "350", false},
       {"gift-card amount", giftCardAmount, "0.65", "300", "3.00", "300", false},
       {"refund amount", refundAmount, "7.25", "300", "3.00", "300", false},
       {"starting cash", startingCash, "10.00", "2500", "25.00", "25.00"},
+      {"printer copies", printerCopies, "2", "3", "3", "3", false},
   };
   return all;
 }
@@ -272,6 +321,8 @@ TEST(TypedAmounts, TheFirstTypedDigitReplacesWhatTheSheetOpensWithAndReturnConfi
           << WidgetRig::focusName().toStdString();
       QWidget* focus = QApplication::focusWidget();
       ASSERT_NE(focus, nullptr);
+      EXPECT_FALSE(focus->property(kKeypadKeyProperty).toBool())
+          << "a key is never the first focus: " << focus->objectName().toStdString();
       QTest::keyClicks(focus, QString::fromLatin1(c.typed));
       EXPECT_EQ(opened.display->text(), QString::fromLatin1(c.displayed));
       if (fromKey) {

@@ -12,6 +12,7 @@
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -150,6 +151,7 @@ IngredientItemModifierWidget::IngredientItemModifierWidget(IngredientItemModifie
   actual_->setObjectName(u"actualQuantity"_s);
   actual_->input()->setAlignment(Qt::AlignCenter);
   actual_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  KeypadKeys::selectsWhenFocused(actual_->input());
   // Digits and one point only: anything else could never be read as a quantity.
   actual_->input()->setValidator(
       new QRegularExpressionValidator(QRegularExpression(u"^[0-9]*\\.?[0-9]*$"_s), actual_));

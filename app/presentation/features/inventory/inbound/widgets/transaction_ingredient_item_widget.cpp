@@ -24,6 +24,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -317,6 +318,7 @@ TransactionIngredientFormWidget::TransactionIngredientFormWidget(
     if (auto* input = field->input()) {
       input->setAlignment(Qt::AlignCenter);
       input->installEventFilter(this);
+      KeypadKeys::selectsWhenFocused(input);
     }
   }
   // Only the characters of an amount reach the cost.

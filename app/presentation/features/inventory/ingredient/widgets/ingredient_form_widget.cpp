@@ -25,6 +25,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/form_container.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
@@ -188,6 +189,7 @@ IngredientFormWidget::IngredientFormWidget(std::shared_ptr<IngredientDetailCubit
                                .form = form_});
   cost_->setObjectName(u"ingredientCost"_s);
   cost_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  KeypadKeys::selectsWhenFocused(cost_->input());
 
   auto* purchaseBox = new QWidget;
   purchaseHolder_ = new QVBoxLayout(purchaseBox);
@@ -209,6 +211,7 @@ IngredientFormWidget::IngredientFormWidget(std::shared_ptr<IngredientDetailCubit
   warningStock_->input()->setValidator(new QRegularExpressionValidator(
       QRegularExpression(u"^\\d*\\.?\\d*$"_s), warningStock_->input()));
   warningStock_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  KeypadKeys::selectsWhenFocused(warningStock_->input());
 
   sku_ = new SingleTextField(
       {.name = u"sku"_s,
@@ -453,6 +456,7 @@ void IngredientFormWidget::buildRecipeRows() {
          .form = form_});
     ratio->setObjectName(u"recipeRatio"_s);
     ratio->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    KeypadKeys::selectsWhenFocused(ratio->input());
     ratio->input()->setEnabled(ratioEditable);
     if (checks_.shown(key)) ratio->state().validate();
     line->addWidget(ratio, 2, Qt::AlignTop);

@@ -38,6 +38,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
@@ -416,6 +417,7 @@ EditLostGoodsRequestSheet::EditLostGoodsRequestSheet(std::shared_ptr<LostGoodsCu
   quantity_->input()->setValidator(
       new QRegularExpressionValidator(QRegularExpression(u"^\\d*\\.?\\d*$"_s), quantity_->input()));
   quantity_->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  KeypadKeys::selectsWhenFocused(quantity_->input());
   column->addWidget(quantity_);
   column->addStretch(1);
   complete_ = new ButtonContainer(t().common().completed(),

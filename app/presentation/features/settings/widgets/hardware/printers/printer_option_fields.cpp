@@ -7,6 +7,7 @@
 #include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/bloc/printer_scope.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
@@ -22,6 +23,7 @@ void acceptDigitsOnly(CustomTextFormField* field, std::optional<int> maxDigits) 
   const QString pattern = maxDigits ? u"[0-9]{0,%1}"_s.arg(*maxDigits) : u"[0-9]*"_s;
   input->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), input));
   input->setInputMethodHints(Qt::ImhDigitsOnly);
+  KeypadKeys::selectsWhenFocused(input);
 }
 
 }  // namespace
