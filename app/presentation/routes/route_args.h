@@ -10,6 +10,7 @@
 #include "app/data/models/crm_enums.h"
 #include "app/data/models/order.h"
 #include "app/data/models/order_item.h"
+#include "app/data/models/product.h"
 #include "app/data/models/table_info.h"
 
 namespace zelmora {
@@ -85,7 +86,7 @@ struct OrderEditArgs {
 
 // "/product": a copy of the cart line and whether an existing line is edited.
 struct ProductDetailArgs {
-  OrderItem product;
+  Product product;
   bool isEdit = false;
 };
 
