@@ -11,12 +11,14 @@
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
 #include "app/presentation/features/cart/widgets/cart_header_mobile_widget.h"
+#include "app/presentation/features/catalogue/cart/cart_routes.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
 #include "app/presentation/widgets/order/cart_item_slidable_widget.h"
 #include "app/presentation/widgets/order/float_button_group_info_mobile_widget.h"
@@ -100,6 +102,21 @@ class CartScreenTest : public CartViewRig {
   std::vector<QString> printed;
   std::vector<Product> openedLines;
 };
+
+// The sale cart's route builds its screen; the gift-card cart is not built yet, and another
+// argument is refused.
+TEST(CartRouteTest, TheGiftCardFlagKeepsThePlaceholderAndAWrongArgumentIsRefused) {
+  RouteTable table;
+  registerCartRoutes(table);
+  EXPECT_FALSE(table.isPlaceholder(RouteName::cart));
+  std::unique_ptr<QWidget> giftCard(
+      table.buildPage({RouteName::cart, CartArgs{.isGiftCardCart = true, .isTableOrder = false}}));
+  auto* placeholder = qobject_cast<NotAvailableScreen*>(giftCard.get());
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->routeName(), RouteName::cart);
+  std::unique_ptr<QWidget> wrong(table.buildPage({RouteName::cart, PaymentArgs{}}));
+  EXPECT_NE(qobject_cast<ErrorScreen*>(wrong.get()), nullptr);
+}
 
 TEST_F(CartScreenTest, TheCardShowsTheFirstLineUntilMoreShowsThemAll) {
   signInAt({}, {});
