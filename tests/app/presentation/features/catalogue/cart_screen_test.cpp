@@ -460,6 +460,9 @@ TEST_F(CartScreenTest, TheHeaderPicksTheTableThenTheGuestsAndLocksATableOrdersTa
   for (auto* tab : lockedHeader->typeTabs()->tabs())
     if (tab->objectName() == qs("tab_CartType.toGo")) click(tab);
   EXPECT_EQ(cart->activeCart().type, CartType::dineIn);
+  // Escape leaves the screen, back to the table order.
+  QTest::keyClick(lockedHeader->typeTabs()->tabs().front(), Qt::Key_Escape);
+  EXPECT_EQ(topRoute(), RouteName::tableOrder);
 }
 
 TEST_F(CartScreenTest, TheScreenWorksByKeyboardAndItsTextsAreReadable) {

@@ -1,11 +1,9 @@
 #include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
 
 #include <QtCore/QEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/utils/error_routing.h"
@@ -181,7 +179,7 @@ CartScreen::CartScreen(CartScreenDeps deps, CartArgs args, QWidget* parent)
   chipsGap_->setList(scroller_);
 
   footer_ = new BottomInfoMobileWidget(
-      view, [this] { onPlaceOrder(); }, args_.isTableOrder, [this] { close(); }, this);
+      view, [this] { onPlaceOrder(); }, args_.isTableOrder, [this] { closeScreen(); }, this);
   column->addWidget(footer_);
 
   retranslate();
@@ -315,10 +313,10 @@ void CartScreen::chooseTicket(bool isPlaceOrder) {
 }
 
 void CartScreen::onDineInResult(CartType placedType, bool placed) {
-  if (placed && placedType == CartType::dineIn && !args_.isTableOrder) close();
+  if (placed && placedType == CartType::dineIn && !args_.isTableOrder) closeScreen();
 }
 
-void CartScreen::close() {
+void CartScreen::closeScreen() {
   // Only while this screen is the top route: a payment opened meanwhile stays.
   auto* navigator = Navigator::of(this);
   if (navigator && navigator->top() && navigator->top()->widget() == this) navigator->pop();

@@ -97,7 +97,7 @@ class CartScreen : public ScreenBase {
   void renderTotals();
   void keepReadingOrder();
   void placeChips();
-  void close();
+  void closeScreen();
   void onDineInResult(CartType placedType, bool placed);
   void showTableOrderPlaced();
   void openPayment(const PaymentArgs& args);
