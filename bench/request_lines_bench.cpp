@@ -141,6 +141,8 @@ void BM_OneQuantityInANewState(benchmark::State& state) {
   auto bloc = loadedHolder();
   auto column = std::make_unique<request_form::TransactionIngredientColumn>(bloc);
   column->resize(1280, 800);
+  // The column builds its cards once shown or asked for them.
+  if (column->cards().size() != kLines) state.SkipWithError("lines lost");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   double quantity = 2;
   for (auto _ : state) {
@@ -156,8 +158,8 @@ void BM_AllCardsRebuilt(benchmark::State& state) {
   for (auto _ : state) {
     auto column = std::make_unique<request_form::TransactionIngredientColumn>(bloc);
     column->resize(1280, 800);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     benchmark::DoNotOptimize(column->cards().size());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   }
   bloc->close();
 }

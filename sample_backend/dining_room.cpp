@@ -484,7 +484,10 @@ HttpResponse SampleShop::splitOrder(const HttpRequest& request, const QString&) 
     fresh["pax"] = taken;
     fresh["numberOfPrinted"] = 0;
     fresh["discountIds"] = Json::array();
-    fresh["extraFeeIds"] = Json::array();
+    // None of the source's price rules, but the fees the shop requires of every such order.
+    fresh["extraFeeIds"] = sample_backend::requiredFeeIds(
+        currentShop().extraFees,
+        source.value("toGo", Json()).is_boolean() && source["toGo"].get<bool>());
     fresh["coupon"] = nullptr;
     fresh["orderTransactions"] = Json::array();
     Json newLines = Json::array();

@@ -221,6 +221,39 @@ void storeNetOfIncludedTax(Json& order, const PriceSession& session) {
   order["subTotal"] = session.round(numberOf(order, "subTotal") - tax);
 }
 
+Json requiredFeeIds(const std::vector<zelmora::ExtraFee>& fees, bool toGo) {
+  Json ids = Json::array();
+  for (const zelmora::ExtraFee& fee : fees)
+    if (fee.id && fee.isRequired(toGo)) ids.push_back(fee.id->toStdString());
+  return ids;
+}
+
+void chargeRequiredFees(Json& order, const std::vector<zelmora::ExtraFee>& fees,
+                        const PriceSession& session) {
+  const QString status = textOf(order, "status");
+  const bool open = status == u"waiting"_s || status == u"draft"_s || status == u"confirm"_s ||
+                    status == u"processing"_s;
+  const Json paid = order.value("orderTransactions", Json::array());
+  if (!open || order.contains("extraFeeIds") || (paid.is_array() && !paid.empty()) ||
+      textOf(order, "orderItemType") == u"gift_card"_s)
+    return;
+  const bool toGo = order.value("toGo", Json()).is_boolean() && order["toGo"].get<bool>();
+  Json ids = requiredFeeIds(fees, toGo);
+  if (ids.empty()) return;
+  std::vector<zelmora::ExtraFee> required;
+  for (const zelmora::ExtraFee& fee : fees)
+    if (fee.id && fee.isRequired(toGo)) required.push_back(fee);
+  const zelmora::Cart cart = cartOfStoredLines(order.value("orderItems", Json::array()), session);
+  const OrderFigures figures =
+      figuresOf(cart, numberOf(order, "discountAmount"), required, session);
+  order["extraFeeIds"] = std::move(ids);
+  order["subTotal"] = figures.subTotal;
+  order["taxAmount"] = figures.taxAmount;
+  order["discountAmount"] = figures.discountAmount;
+  order["extraFee"] = figures.extraFee;
+  order["grandTotal"] = figures.grandTotal;
+}
+
 zelmora::Cart cartOfStoredLines(const Json& lines, const PriceSession& session) {
   std::vector<Product> items;
   for (const Json& line : lines.is_array() ? lines : Json::array()) {

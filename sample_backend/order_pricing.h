@@ -39,6 +39,15 @@ Json storedLine(Json requestLine, const zelmora::Product& priced,
 // lines carry their tax already.
 void storeNetOfIncludedTax(Json& order, const zelmora::PriceSession& session);
 
+// The ids of the fees the shop requires on an order of this channel, in the shop's order.
+Json requiredFeeIds(const std::vector<zelmora::ExtraFee>& fees, bool toGo);
+
+// A seeded order still open and unpaid, as the shop would have placed it: with the fees the
+// shop requires on its channel (dine-in or to go) and its figures by the cart's rules. Nothing
+// changes for an order that names its fees, is paid or closed, or holds gift cards.
+void chargeRequiredFees(Json& order, const std::vector<zelmora::ExtraFee>& fees,
+                        const zelmora::PriceSession& session);
+
 // A stored order's remaining lines (voids taken off) as the cart lines they were priced from.
 zelmora::Cart cartOfStoredLines(const Json& lines, const zelmora::PriceSession& session);
 

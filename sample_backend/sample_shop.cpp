@@ -315,9 +315,13 @@ SampleShop::SampleShop(SampleData data, Options options)
     // Seeded in the dong shop at the prices the guest pays: stored net of their tax, as placed
     // orders are, so that the order editor does not tax them again.
     if (SampleShopData* shop =
-            data_.findShop(QString::fromStdString(seeded.value("shopId", std::string()))))
-      sample_backend::storeNetOfIncludedTax(
-          order, sample_backend::priceSessionOf(shop->shop, shop->generalSetting));
+            data_.findShop(QString::fromStdString(seeded.value("shopId", std::string())))) {
+      const zelmora::PriceSession session =
+          sample_backend::priceSessionOf(shop->shop, shop->generalSetting);
+      sample_backend::storeNetOfIncludedTax(order, session);
+      // An open order carries the fees the shop requires, as the editor applies them.
+      sample_backend::chargeRequiredFees(order, shop->extraFees, session);
+    }
     orders_[QString::fromStdString(seeded.value("id", std::string()))] = std::move(order);
   }
   addOrderHistoryRoutes();

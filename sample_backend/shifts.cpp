@@ -461,7 +461,11 @@ SampleShop::ShiftFigures SampleShop::shiftFigures(const OpenShift& shift) const 
     bool refunded = false;
     for (const Json& t : listOf(*order, "orderTransactions")) {
       const bool cash = methodOf(t) == "cash";
-      if (isPayment(t)) {
+      if (isPayment(t) && isOpen(status)) {
+        // Part of an order still open: the cash is in the drawer, but the payment rows break
+        // down the sales, which count the order once it is sold.
+        if (cash) f.cashTaken += centsAt(t, "amount");
+      } else if (isPayment(t)) {
         const Cents amount = centsAt(t, "amount"), tip = centsAt(t, "tip");
         f.tipTotal += tip;
         (cash ? f.cashTips : f.creditTips) += tip;

@@ -3,10 +3,10 @@
 // its name, size and top it on its sheet, discount the line with the manager's PIN, seat a
 // table, place; where the shop pays at once, Escape on the method dialog, Cash from the
 // screen's list, the cash typed, Return, and the bill printed; where dine-in is paid later, the
-// placed order is paid the same way from the order history, and the kitchen ticket comes only
-// then. A third walk in the dollar shop pays by card on the sample terminal, Return on the
-// confirm button starting the charge. Every key goes to the focused control, and at every stop
-// the focus shows (an input's border or the focus frame).
+// placed order is paid the same way from the order history, its kitchen ticket printed when it
+// was placed and not again at payment. A third walk in the dollar shop pays by card on the sample
+// terminal, Return on the confirm button starting the charge. Every key goes to the focused
+// control, and at every stop the focus shows (an input's border or the focus frame).
 
 #include <gtest/gtest.h>
 
@@ -154,7 +154,7 @@ bool named(QWidget* w, const QString& name) {
 
 // The dong shop's placed dine-in order paid from the order history by keys: the history from
 // the header, the newest order by Tab and Return, Pay, Cash from the screen's list, the cash
-// typed and Return. The kitchen prints only once the order is paid.
+// typed and Return. The kitchen printed the order when it was placed, and prints nothing more.
 void payPlacedOrderByKeys(ProgramWindow& program, Keys& keys, zelmora_test::FakePrinter& bill,
                           zelmora_test::FakePrinter& kitchen, const QString& drink) {
   using namespace zelmora;
@@ -201,8 +201,10 @@ void payPlacedOrderByKeys(ProgramWindow& program, Keys& keys, zelmora_test::Fake
       20000))
       << "Return opens the focused order's detail";
   EXPECT_TRUE(Keys::focusShows()) << "the detail opens with the focus on show";
-  EXPECT_EQ(zelmora_test::readEscPos(kitchen.received()).cuts, 0)
-      << "a kitchen ticket for the unpaid order";
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return zelmora_test::readEscPos(kitchen.received()).cuts > 0; }, 60000))
+      << "no kitchen ticket for the placed order: " << kitchen.received().size() << " bytes";
+  const int placedCuts = zelmora_test::readEscPos(kitchen.received()).cuts;
   ASSERT_TRUE(keys.tabTo([](QWidget* w) {
     return named(w, u"payButton"_s) || (w && named(w->parentWidget(), u"payButton"_s));
   }));
@@ -244,13 +246,12 @@ void payPlacedOrderByKeys(ProgramWindow& program, Keys& keys, zelmora_test::Fake
   EXPECT_EQ(paid[0].value("status", std::string()), "succeeded") << paid.dump();
   EXPECT_EQ(paid[0].value("proceeds", 0.0), 50000000) << paid.dump();
   EXPECT_LT(paid[0].value("amount", 0.0), 50000000) << paid.dump();
-  // The bill with the drawer opening for the cash, and now the kitchen's ticket.
+  // The bill with the drawer opening for the cash; the kitchen has the order already.
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return bill.received().contains(zelmora_test::kDrawerKick); }, 60000))
       << bill.received().size() << " bytes at the bill printer";
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return zelmora_test::readEscPos(kitchen.received()).cuts > 0; }, 60000))
-      << kitchen.received().size() << " bytes at the kitchen printer";
+  EXPECT_EQ(zelmora_test::readEscPos(kitchen.received()).cuts, placedCuts)
+      << "a second kitchen ticket at payment";
 }
 
 // Card from the screen's list by Tab and Return, the charge started by Return on the confirm

@@ -5,8 +5,9 @@
 // the shop and no other; the close button completes a ticket and its served-items ticket reaches
 // the kitchen station's test printer; clear-all serves everything at the shop. A completed ticket
 // comes back from the history with one line left out, and the history is cleared. Opened while the
-// broker is down, the kitchen gets a missed order from its five-minute reload and, once the
-// broker is back, its retry subscribes and loads what came meanwhile. The manager filters the
+// broker is down, the kitchen shows its link down, gets a missed order from its five-minute
+// reload and, once the broker is back, its retry subscribes, loads what came meanwhile and the
+// banner goes. The manager filters the
 // board to one table, groups it, clears the table from its pill, and a priority filter outlives
 // leaving the kitchen.
 
@@ -178,6 +179,8 @@ TEST_F(KitchenHomeEndToEndTest, BrokerDownStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !newTicket(known).isEmpty(); }, 15000))
       << shownIds(board).join(u' ').toStdString();
   EXPECT_FALSE(screen->events()->isSubscribed());
+  // Meanwhile the board says its realtime link is down.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->linkBanner()->isVisibleTo(screen); }, 20000));
 
   // The broker comes back: the next retry subscribes, and that load brings what was missed.
   known = shownIds(board);
@@ -187,6 +190,7 @@ TEST_F(KitchenHomeEndToEndTest, BrokerDownStep) {
                               (KdsOrderEventMixin::kRetry.count() + 15) * 1000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !newTicket(known).isEmpty(); }, 5000))
       << shownIds(board).join(u' ').toStdString();
+  EXPECT_FALSE(screen->linkBanner()->isVisibleTo(screen)) << "the link is back";
   Clock::setInstance(nullptr);
 }
 

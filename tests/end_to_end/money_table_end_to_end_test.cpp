@@ -4,10 +4,13 @@
 // the payment screen with its own buttons (cash or card, tips, cash with change) and read back
 // as the history's detail reads it. For every row the cart's estimate, the order the shop
 // stores, the payment screen's summary and the detail agree to the cent, every summary adds up,
-// and each unit's sticker from the label station carries the unit price the cart showed. Each
-// shop's rows run as a program of their own against one sample shop. In the phone layout each
-// row is put together the same way and placed from the phone cart, whose five total rows are
-// the desktop cart's figures to the cent, as the order the shop stores is.
+// and each unit's sticker from the label station carries the unit price the cart showed. Some
+// rows are paid in parts (a gift card then cash, a split in three rows) or with cash typed on
+// the keyboard: the shop's stored payments, the receipt's payment rows, its cash tendered and
+// change, and the receipts that reach the bill printer (one a payment) follow what was paid.
+// Each shop's rows run as a program of their own against one sample shop. In the phone layout
+// each row is put together the same way and placed from the phone cart, whose five total rows
+// are the desktop cart's figures to the cent, as the order the shop stores is.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/basekit/text_controller.h"
@@ -45,10 +49,12 @@
 #include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/features/home/screens/home_screen.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
+#include "app/presentation/features/payment/widgets/gift_card_sheets.h"
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -66,6 +72,7 @@
 #include "app/presentation/widgets/order/discount_sheet_parts.h"
 #include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/split_steps.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/tsc_job.h"
 
@@ -89,6 +96,11 @@ struct MoneyLine {
 
 enum class Pay { cash, card };
 
+// How the amount due is handed over: the quick amounts (or the card), cash typed on the keyboard
+// into the Received field the screen opens with, part on a gift card then cash, or a split in
+// three rows (cash typed over the row's amount, a card, cash for what remains).
+enum class Tender { quick, typedCash, giftCardThenCash, splitThree };
+
 // One order of the table. Every row is to go; shops that ask for ticket numbers get `ticket`.
 struct MoneyRow {
   const char* name;
@@ -100,6 +112,8 @@ struct MoneyRow {
   Pay pay = Pay::cash;
   int tipPercent = 0;           // a quick tip of the payment screen; 0: none
   bool cashWithChange = false;  // the largest quick amount, else the exact amount
+  Tender tender = Tender::quick;
+  const char* typed = nullptr;  // the keys typed: the cash, or the gift card's amount
   int ticket = 0;
   std::optional<double> total;  // the amount due (cents), where it is worked out by hand
   // The customer receipt's item rows (cents), each line then its toppings, as the cart showed.
@@ -142,6 +156,30 @@ const std::vector<MoneyRow>& rows() {
        .tipPercent = 15,
        .ticket = 73,
        .receiptLines = {1935, 900}},
+      // $20.00 typed at once over the amount due shown selected: no click on the field.
+      {.name = "cash typed without a click",
+       .shopId = "shop-sf",
+       .lines = {{.productId = "sf-p001", .sizeId = "sf-p001-S"}},
+       .tender = Tender::typedCash,
+       .typed = "2000",
+       .ticket = 75,
+       .receiptLines = {100}},
+      // $0.50 on the card SFGIFT6000 typed over the whole amount the sheet proposes, cash the rest.
+      {.name = "a gift card then cash",
+       .shopId = "shop-sf",
+       .lines = {{.productId = "sf-p002", .sizeId = "sf-p002-S", .qty = 2}},
+       .tender = Tender::giftCardThenCash,
+       .typed = "50",
+       .ticket = 76,
+       .receiptLines = {230}},
+      // The first row's even share is paid with $5.00 typed over it, then a card, then cash.
+      {.name = "three-row split, typed cash on a row",
+       .shopId = "shop-sf",
+       .lines = {{.productId = "sf-p017", .sizeId = "sf-p017-M", .qty = 3}},
+       .tender = Tender::splitThree,
+       .typed = "500",
+       .ticket = 77,
+       .receiptLines = {645}},
       {.name = "coupon, optional fees, the sales tax, card",
        .shopId = "shop-sf",
        .lines = {{.productId = "sf-p002", .sizeId = "sf-p002-S", .qty = 2}},
@@ -286,6 +324,50 @@ void expectReceiptOf(const QString& html, const MoneyRow& row, const Figures& pl
   const auto unit = [&](double cents) { return dong ? std::round(cents / 100) * 100 : cents; };
   EXPECT_EQ(*total, unit(placed.total) + tip) << "the screens' total, the tip in it";
   EXPECT_EQ(*tax, unit(placed.tax)) << "the stored tax";
+}
+
+// The receipt's payment rows: one a method the shop stored, adding up to what was paid; the
+// cash tendered is the cash handed over (its payments' proceeds) and the change is that less
+// the cash part, as the shop stored them.
+void expectPaymentRowsOf(const QString& html, const Json& transactions, Currency currency) {
+  const bool dong = currency == Currency::vnd;
+  double paid = 0, cashPart = 0, tendered = 0;
+  std::set<std::string> methods;
+  for (const Json& t : transactions) {
+    if (t.value("status", std::string()) != "succeeded") continue;
+    paid += number(t, "amount");
+    methods.insert(t.value("paymentMethod", std::string()));
+    if (t.value("paymentMethod", std::string()) == "cash") {
+      cashPart += number(t, "amount");
+      tendered += std::max(number(t, "proceeds"), number(t, "amount"));
+    }
+  }
+  const QString paymentLabel = dong ? QStringLiteral("Thanh toán: ") : QStringLiteral("Payment: ");
+  double rowsSum = 0;
+  std::size_t rows = 0;
+  std::optional<double> tenderedShown, changeShown;
+  static const QRegularExpression labelled(
+      QStringLiteral("<span>([^<]*)</span><span>([^<]*)</span>"));
+  for (auto m = labelled.globalMatch(html); m.hasNext();) {
+    const auto match = m.next();
+    const QString label = match.captured(1);
+    const double amount = receiptCents(match.captured(2), currency);
+    if (label.startsWith(paymentLabel))
+      rowsSum += amount, ++rows;
+    else if (label == (dong ? QStringLiteral("Khách đưa") : QStringLiteral("Tendered")))
+      tenderedShown = amount;
+    else if (label == (dong ? QStringLiteral("Tiền thối") : QStringLiteral("Change")))
+      changeShown = amount;
+  }
+  const auto unit = [&](double cents) { return dong ? std::round(cents / 100) * 100 : cents; };
+  EXPECT_EQ(rows, methods.size()) << "one payment row a method\n" << html.toStdString();
+  EXPECT_EQ(rowsSum, unit(paid)) << "the payment rows add up to what was paid";
+  if (tendered > cashPart) {
+    EXPECT_EQ(tenderedShown, std::optional(unit(tendered))) << "the cash handed over";
+    EXPECT_EQ(changeShown, std::optional(unit(tendered - cashPart))) << "the change";
+  } else if (tenderedShown) {
+    EXPECT_EQ(*tenderedShown, unit(tendered)) << "no card or gift-card money in the tendered";
+  }
 }
 
 // The rows a summary shows add up to its total.
@@ -564,8 +646,155 @@ zelmora::PaymentMethodItemWidget* methodOf(const MoneyRow& row) {
   return found;
 }
 
+// Cents of keys typed into a money field, which enter from the right: "2000" is $20.00.
+double typedCents(const char* typed, Currency currency) {
+  const double digits = QString::fromLatin1(typed).toDouble();
+  return currency == Currency::vnd ? digits * 100 : digits;
+}
+
+// Keys typed on the keyboard into whatever has the focus, as a cashier does without a click.
+void typeAtFocus(const char* typed) {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus) << "nothing has the focus";
+  QTest::keyClicks(focus, QString::fromLatin1(typed));
+}
+
+// The row's tender beyond the method chosen: the cash typed into the Received field, or a gift
+// card's amount typed into its sheet with cash proposed for the rest; the split is paid later.
+void handOver(zelmora_test::ScopedThrottleClock& throttle, zelmora::PaymentScreen* payment,
+              const MoneyRow& row, double due, Currency currency) {
+  using namespace zelmora;
+  PaymentInputWidget* input = payment->actions()->input();
+  ASSERT_TRUE(input);
+  QLineEdit* received = input->receivedField()->input();
+  if (row.tender == Tender::typedCash) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return received->hasFocus() && received->selectedText() == received->text(); }, 5000))
+        << "the Received field has the focus and shows the amount due selected: "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("(none)"));
+    EXPECT_EQ(received->text(),
+              money(due, currency).remove(QRegularExpression(QStringLiteral("[^0-9.,]"))));
+    typeAtFocus(row.typed);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return payment->summary()->change()->amount()->text() ==
+                 money(typedCents(row.typed, currency) - due, currency);
+        },
+        5000))
+        << "the change of what was typed: " << received->text().toStdString();
+  }
+  if (row.tender == Tender::giftCardThenCash) {
+    tap(throttle, payment->actions()->actionList()->row(QStringLiteral("giftCard")));
+    GCBottomSheet* cards = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (cards = shownInWindow<GCBottomSheet>()) != nullptr; }, 5000));
+    cards->codeField()->controller().setText(QStringLiteral("SFGIFT6000"));
+    tap(throttle, cards->addButton());
+    GCEditBottomSheet* amount = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          amount = shownInWindow<GCEditBottomSheet>();
+          return amount && amount->amountInput()->hasFocus() &&
+                 amount->amountInput()->selectedText() == amount->amountInput()->text();
+        },
+        10000))
+        << "the amount sheet opens on the whole amount due, selected";
+    typeAtFocus(row.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInWindow<GCEditBottomSheet>(); }, 10000))
+        << "Return applies the card";
+    QTest::keyClick(cards->codeField()->editor(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInWindow<GCBottomSheet>(); }, 5000));
+    const QString rest = money(due - typedCents(row.typed, currency), currency);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rest.endsWith(received->text()) && !received->text().isEmpty(); }, 5000))
+        << "cash proposed for the rest, " << rest.toStdString() << ": "
+        << received->text().toStdString();
+  }
+}
+
+// The split sheet from the payment screen's actions, three rows: cash typed over the first row's
+// even share, a card on the shop's terminal for the second's, cash for what remains.
+void paySplitThree(zelmora_test::ScopedThrottleClock& throttle, zelmora::PaymentScreen* payment,
+                   const MoneyRow& row) {
+  using namespace zelmora;
+  auto* actions = payment->findChild<PaymentActionListWidget*>();
+  ASSERT_TRUE(actions);
+  tap(throttle, actions->row(QStringLiteral("splitPayment")));
+  SplitPaymentWidget* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = shownInWindow<SplitPaymentWidget>();
+        return sheet && !sheet->shimmer()->isVisible() && sheet->list()->items().size() == 2;
+      },
+      10000));
+  tapInner(throttle, sheet->info()->plus());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->list()->items().size() == 3; }, 5000));
+  chooseSplitMethod(sheet, 0, QStringLiteral("Cash"));
+  setSplitAmount(throttle, sheet, 0, "equally");
+  if (::testing::Test::HasFatalFailure()) return;
+  paySplitRowInCash(throttle, sheet, 0, row.typed);
+  if (::testing::Test::HasFatalFailure()) return;
+  chooseSplitMethod(sheet, 1, QStringLiteral("Card"));
+  setSplitAmount(throttle, sheet, 1, "equally");
+  if (::testing::Test::HasFatalFailure()) return;
+  tapInner(throttle, sheet->list()->items().at(1)->payButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return splitRowPaid(sheet, 1); }, 30000)) << "the card";
+  chooseSplitMethod(sheet, 2, QStringLiteral("Cash"));
+  setSplitAmount(throttle, sheet, 2, "remaining");
+  if (::testing::Test::HasFatalFailure()) return;
+  paySplitRowInCash(throttle, sheet, 2);
+}
+
+// The stored payments of a paid row: what each tender handed over, adding up to `due`.
+void expectPaymentsOf(const Json& transactions, const MoneyRow& row, double due, double tip,
+                      const QString& changeShown, Currency currency) {
+  std::vector<std::string> methods;
+  double sum = 0;
+  for (const Json& t : transactions) {
+    EXPECT_EQ(t.value("status", std::string()), "succeeded") << t.dump();
+    methods.push_back(t.value("paymentMethod", std::string()));
+    sum += number(t, "amount");
+  }
+  EXPECT_EQ(sum, due) << transactions.dump();
+  const Json& first = transactions.empty() ? Json::object() : transactions[0];
+  switch (row.tender) {
+    case Tender::quick:
+      ASSERT_EQ(transactions.size(), 1u) << transactions.dump();
+      EXPECT_EQ(number(first, "tip"), tip) << first.dump();
+      if (row.pay == Pay::cash) {
+        const double given = number(first, "proceeds");
+        EXPECT_EQ(changeShown, money(given - due, currency)) << first.dump();
+        if (row.cashWithChange) EXPECT_GT(given, due) << first.dump();
+      }
+      break;
+    case Tender::typedCash:
+      ASSERT_EQ(transactions.size(), 1u) << transactions.dump();
+      EXPECT_EQ(number(first, "proceeds"), typedCents(row.typed, currency)) << first.dump();
+      EXPECT_EQ(changeShown, money(typedCents(row.typed, currency) - due, currency));
+      break;
+    case Tender::giftCardThenCash: {
+      ASSERT_EQ(transactions.size(), 2u) << transactions.dump();
+      std::map<std::string, double> by;
+      for (const Json& t : transactions)
+        by[t.value("paymentMethod", std::string())] = number(t, "amount");
+      EXPECT_EQ(by["gift_card"], typedCents(row.typed, currency)) << transactions.dump();
+      EXPECT_EQ(by["cash"], due - typedCents(row.typed, currency)) << transactions.dump();
+      break;
+    }
+    case Tender::splitThree:
+      ASSERT_EQ(transactions.size(), 3u) << transactions.dump();
+      EXPECT_EQ(std::count(methods.begin(), methods.end(), "cash"), 2) << transactions.dump();
+      EXPECT_EQ(number(first, "proceeds"), typedCents(row.typed, currency)) << first.dump();
+      EXPECT_GT(number(first, "proceeds"), number(first, "amount")) << "change on the first row";
+      break;
+  }
+}
+
 void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* screen,
-             zelmora_test::FakePrinter& labels, const MoneyRow& row) {
+             zelmora_test::FakePrinter& labels, zelmora_test::FakePrinter& bills,
+             const MoneyRow& row) {
   using namespace zelmora;
   SCOPED_TRACE(row.name);
   auto& l = ServiceLocator::instance();
@@ -614,6 +843,8 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
         line.quantity,
         money(ProductExt::totalPriceAndBillable(line, cart->priceSession()), currency));
   const std::size_t stickersBefore = zelmora_test::readTscStickers(labels.received()).size();
+  ReceiptCount receiptsAt(bills);
+  const int receiptsBefore = receiptsAt();
 
   // Placed with the cart's own button; a shop with ticket numbers asks for one first.
   const auto placeButton = [&] { return panel->footer()->panel()->mainButton(); };
@@ -721,35 +952,42 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
       10000))
       << "the tip is on the total";
   expectSummaryOf(payment, cartRows, tip, currency);
+  if (row.tender != Tender::quick) {
+    handOver(throttle, payment, row, placed.total + tip, currency);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
   const QString changeShown = summary->change()->amount()->text();
 
-  if (row.pay == Pay::card) {
+  if (row.pay == Pay::card || row.tender == Tender::splitThree) {
     auto terminals = l.get<PaymentTerminalCubit>();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
   }
-  ButtonContainer* confirm = summary->confirmButton();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
-  tap(throttle, confirm);
+  if (row.tender == Tender::splitThree) {
+    paySplitThree(throttle, payment, row);
+    if (::testing::Test::HasFatalFailure()) return;
+  } else {
+    ButtonContainer* confirm = summary->confirmButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+    tap(throttle, confirm);
+  }
   ASSERT_TRUE(program->waitForRoute(RouteName::home, 30000))
       << program->topRoute().toStdString() << "\n"
       << shopLog();
 
-  // The shop holds one payment of the total and the tip; cash change as the screen said.
+  // The shop holds the payments of the total and the tip; cash change as the screen said.
   const Json paid = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);
   ASSERT_TRUE(paid.is_object()) << paid.dump();
   expectSame(placed, figuresOf(paid), "stored order before / after paying");
   const Json& transactions = paid["orderTransactions"];
-  ASSERT_EQ(transactions.size(), 1u) << paid.dump();
-  const Json& t = transactions[0];
-  EXPECT_EQ(t.value("status", std::string()), "succeeded") << t.dump();
-  EXPECT_EQ(number(t, "amount"), placed.total + tip) << t.dump();
-  EXPECT_EQ(number(t, "tip"), tip) << t.dump();
-  if (row.pay == Pay::cash) {
-    const double given = number(t, "proceeds");
-    EXPECT_EQ(changeShown, money(given - placed.total - tip, currency)) << t.dump();
-    if (row.cashWithChange) EXPECT_GT(given, placed.total + tip) << t.dump();
-  }
+  expectPaymentsOf(transactions, row, placed.total + tip, tip, changeShown, currency);
+  // One receipt a payment reaches the bill printer: each split row's, the last one the order's.
+  const int receiptsWanted = receiptsBefore + static_cast<int>(transactions.size());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return receiptsAt() >= receiptsWanted; }, 60000))
+      << receiptsAt() - receiptsBefore << " receipts for " << transactions.size() << " payments";
+  if (row.tender == Tender::splitThree)
+    EXPECT_FALSE(QTest::qWaitFor([&] { return receiptsAt() > receiptsWanted; }, 3000))
+        << "not one more for the order: " << receiptsAt() - receiptsBefore;
 
   // The receipt the program binds for the order.
   auto receipts = l.get<ReceiptRepository>();
@@ -757,6 +995,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
       zelmora_test::runTask(receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
   ASSERT_TRUE(bound.isSuccess && bound.data && bound.data->html);
   expectReceiptOf(*bound.data->html, row, placed, cartRows, tip, currency);
+  expectPaymentRowsOf(*bound.data->html, transactions, currency);
 
   // The history's detail of the order: the same figures.
   const Json detail = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/pos/order/") + orderId);
@@ -918,7 +1157,7 @@ TEST_F(MoneyTableEndToEndTest, MoneyTableStep) {
     if (compact)
       walkRowOnThePhone(throttle, screen, row);
     else
-      walkRow(throttle, screen, labelPrinter, row);
+      walkRow(throttle, screen, labelPrinter, billPrinter, row);
     if (HasFatalFailure()) return;
   }
 }

@@ -60,8 +60,8 @@ using namespace Qt::Literals::StringLiterals;
 const char* const kShop = "shop-sf";
 
 // The sample profile's stations of the signed-in shop on test printers: the bill at `bill`; its
-// kitchen twice, as a kitchen that makes an order when it is placed and is told of removed
-// lines (at `placing`), and as the profile has it, making an order once it is paid (at `paying`).
+// kitchen twice, as the profile has it, making an order when it is placed and told of removed
+// lines (at `placing`), and as a kitchen set to make an order once it is paid (at `paying`).
 void pointStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& placing,
                    zelmora_test::FakePrinter& paying) {
   using namespace zelmora;
@@ -73,14 +73,15 @@ void pointStations(zelmora_test::FakePrinter& bill, zelmora_test::FakePrinter& p
       stations.push_back(station);
       continue;
     }
-    ASSERT_TRUE(station.setting.printWhenPay) << "the profile's kitchen makes paid orders";
-    station.port = paying.port();
-    stations.push_back(station);
-    station.id = station.id + u"-placing"_s;
-    station.name = u"Bep 2"_s;
+    ASSERT_FALSE(station.setting.printWhenPay) << "the profile's kitchen makes placed orders";
+    ASSERT_TRUE(station.setting.printWhenCancelItem) << "the profile's kitchen prints voids";
     station.port = placing.port();
-    station.setting.printWhenPay = false;
-    station.setting.printWhenCancelItem = true;
+    stations.push_back(station);
+    station.id = station.id + u"-paying"_s;
+    station.name = u"Bep 2"_s;
+    station.port = paying.port();
+    station.setting.printWhenPay = true;
+    station.setting.printWhenCancelItem = false;
     stations.push_back(station);
   }
   ASSERT_EQ(stations.size(), 3u);

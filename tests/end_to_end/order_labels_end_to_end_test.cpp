@@ -3,7 +3,7 @@
 // and a can of coffee, at a label station that prints when an order is placed; from the payment
 // screen's "Edit order" (the manager's PIN) one tea is voided and a bag of ice added, and the
 // edit saved. The label printer's job, read back sticker by sticker, names each unit, its
-// options and its price, and numbers the edit's sticker on from the units the order still has.
+// options and its price, and numbers the edit's sticker on over the order's lines.
 
 #include <gtest/gtest.h>
 
@@ -187,8 +187,9 @@ TEST_F(OrderLabelsEndToEndTest, OrderLabelsStep) {
   ASSERT_EQ(storedLines(edited).toStdString(),
             "sf-p017 x1, sf-p017 x1 voided: Item is out of stock, sf-p070 x1, sf-p067 x1");
 
-  // The edit's one sticker goes on from the three units the order still has: 3 placed, one of
-  // them voided, so the ice is the third of three; at the edit's time, with its price.
+  // The edit's one sticker goes on with the order's lines: 3 placed, one of them voided, whose
+  // sticker keeps its number, so the ice is the fourth of four (the coffee's "#3/3" is not given
+  // twice); at the edit's time, with its price.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return (stickers = zelmora_test::readTscStickers(labelPrinter.received())).size() >= 4;
@@ -200,7 +201,7 @@ TEST_F(OrderLabelsEndToEndTest, OrderLabelsStep) {
   ASSERT_EQ(stickers.size(), 4u) << stickersText(stickers);
   const zelmora_test::TscSticker& ice = stickers[3];
   EXPECT_TRUE(ice.joined().contains(u"Them da"_s)) << ice.joined().toStdString();
-  EXPECT_EQ(numberOf(ice), u"#3/3"_s) << ice.joined().toStdString();
+  EXPECT_EQ(numberOf(ice), u"#4/4"_s) << ice.joined().toStdString();
   EXPECT_TRUE(ice.texts.front().contains(increment + u"#"_s)) << ice.joined().toStdString();
   EXPECT_TRUE(ice.texts.back().endsWith(u"$0.08"_s)) << ice.joined().toStdString();
 }

@@ -210,7 +210,8 @@ TEST_F(PaymentWaitWalk, TimeoutThenCancelStep) {
   EXPECT_FALSE(result->done);
 }
 
-// $28.00 is above the card's signature minimum: the approved payment opens the signature sheet,
+// $29.40 ($28.00 and the service charge dine-in requires) is above the card's signature
+// minimum: the approved payment opens the signature sheet,
 // the customer draws a stroke and adds 15 %, and the shop keeps the signature and the tip.
 TEST_F(PaymentWaitWalk, ACardAboveTheMinimumIsSignedWithATip) {
   PAYMENT_WAIT_PARENT_ONLY();
@@ -240,7 +241,7 @@ TEST_F(PaymentWaitWalk, SignatureStep) {
   const auto& percents = sheet->tips()->percentButtons();
   ASSERT_EQ(percents.size(), 3u) << "10, 15 and 20 %";
   e2e::tap(throttle, percents[1]);
-  EXPECT_EQ(sheet->tip(), 420);
+  EXPECT_EQ(sheet->tip(), 441);
   ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->confirmButton()->isEnabled(); }, 5000));
   e2e::tap(throttle, sheet->confirmButton());
 
@@ -251,8 +252,8 @@ TEST_F(PaymentWaitWalk, SignatureStep) {
   const Json& t = transactions[0];
   EXPECT_EQ(t.value("status", std::string()), "succeeded");
   EXPECT_GT(t.value("signatureBytes", 0), 0) << t.dump();
-  EXPECT_EQ(t.value("tip", 0.0), 420) << t.dump();
-  EXPECT_EQ(t.value("amount", 0.0), 2800 + 420) << t.dump();
+  EXPECT_EQ(t.value("tip", 0.0), 441) << t.dump();
+  EXPECT_EQ(t.value("amount", 0.0), 2940 + 441) << t.dump();
   EXPECT_FALSE(e2e::containsWord(e2e::programLog(), QStringLiteral("4242")));
 }
 

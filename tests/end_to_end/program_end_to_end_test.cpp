@@ -50,6 +50,7 @@
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
+#include "app/presentation/common/printer/print_dispatcher.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -1321,11 +1322,12 @@ std::optional<zelmora::PrinterProfile> dongShopPrinterProfile(
   return profiles.data->front();
 }
 
-// The first prints of a paid order, in a program of its own: the cashier of the dong shop, the
-// sample profile's bill and kitchen stations pointed at two test printers, the bill event of a
-// cash payment. The bill prints as an image and opens the drawer, the kitchen ticket as text; a
-// kitchen printer that hangs up mid-ticket leaves a failure that a reprint clears. The shop's
-// print log gets a record of each outcome.
+// The prints of an order, in a program of its own: the cashier of the dong shop, the sample
+// profile's bill and kitchen stations pointed at two test printers, the bill event of a cash
+// payment and the kitchen event of placing. The bill prints as an image and opens the drawer;
+// the kitchen, which makes orders as they are placed, prints nothing at payment and its ticket
+// as text on placing; a kitchen printer that hangs up mid-ticket leaves a failure that a reprint
+// clears. The shop's print log gets a record of each outcome.
 TEST_F(ProgramEndToEndTest, APaidOrderPrintsItsBillAndKitchenTicketOnTheSampleProfile) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the print walk";
   QTemporaryDir home;
@@ -1369,7 +1371,10 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
 
   expectBillThenDrawerKick(billPrinter, "e2e-print-bill.png");
   if (HasFatalFailure()) return;
+  EXPECT_TRUE(kitchenPrinter.received().isEmpty()) << "the kitchen printed at payment";
   const QString buildDir = zelmora_test::binPath(u"..");
+  printers->add(PrintKitchenReceiptEvent{orderId, PrintActionTypeEnum::place_order, std::nullopt,
+                                         std::nullopt, std::nullopt});
 
   // The kitchen ticket: the lines the kitchen makes, without diacritics; not the voided one.
   const auto kitchenText = [&] {
@@ -1395,12 +1400,14 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
       zelmora_test::writePng(ticketImage, buildDir + QStringLiteral("/e2e-print-kitchen.png")));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 5000));
+  // The records of these prints reach the shop before the next ones start.
+  zelmora_test::runTask(printers->dispatcher().printLogsSent(std::chrono::seconds(10)));
 
   // The kitchen printer hangs up mid-ticket: a failure for that station, then a whole reprint.
   const qint64 whole = kitchenPrinter.received().size();
   kitchenPrinter.clearReceived();
   kitchenPrinter.hangUpAfter(whole / 2);
-  printers->add(PrintKitchenReceiptEvent{orderId, PrintActionTypeEnum::pay, std::nullopt,
+  printers->add(PrintKitchenReceiptEvent{orderId, PrintActionTypeEnum::place_order, std::nullopt,
                                          std::nullopt, std::nullopt});
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return !printers->getFailuresForOrder(orderId).empty(); }, 90000));
@@ -1416,6 +1423,7 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
       QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 60000));
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Combo sang"))) << kitchenText().toStdString();
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Tra sua tran chau duong den")));
+  zelmora_test::runTask(printers->dispatcher().printLogsSent(std::chrono::seconds(10)));
 }
 
 // A table move of a sample order, in a program of its own: the sample profile's kitchen station

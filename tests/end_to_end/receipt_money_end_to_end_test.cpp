@@ -29,6 +29,7 @@
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/split_steps.h"
 #include "tests/end_to_end/walk_steps.h"
 #include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
@@ -162,86 +163,6 @@ TEST_F(ReceiptMoneyWalk, AThreeRowSplitPrintsOneReceiptPerPaymentAndTheLastLists
       << shop->output().toStdString();
 }
 
-template <typename T>
-T* shownInWindow() {
-  for (T* w : ProgramEndToEndTest::program->window().findChildren<T*>())
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
-void tapInner(zelmora_test::ScopedThrottleClock& throttle, QWidget* w) {
-  ASSERT_TRUE(w);
-  if (auto* inkwell = w->findChild<zelmora::InkwellWidget*>()) w = inkwell;
-  tap(throttle, w);
-  QApplication::processEvents();
-}
-
-void chooseMethod(zelmora::SplitPaymentWidget* sheet, size_t n, const QString& name) {
-  QComboBox* methods = sheet->list()->items().at(n)->methods();
-  const int wanted = methods->findText(name);
-  ASSERT_GE(wanted, 0) << name.toStdString() << " is offered";
-  methods->setFocus(Qt::TabFocusReason);
-  for (int i = 0; i <= methods->count() && methods->currentIndex() != wanted; ++i)
-    QTest::keyClick(methods, methods->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sheet->deps().split->state().splitPayments.at(n).paymentMethod.has_value(); },
-      5000))
-      << name.toStdString();
-}
-
-// Row `n`'s amount through its Edit button and the amount sheet's `shortcut`.
-void setAmount(zelmora_test::ScopedThrottleClock& throttle, zelmora::SplitPaymentWidget* sheet,
-               size_t n, const char* shortcut) {
-  using namespace zelmora;
-  tapInner(throttle, sheet->list()->items().at(n)->editButton());
-  SplitAmountInputBottomSheet* amount = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (amount = shownInWindow<SplitAmountInputBottomSheet>()) != nullptr; }, 5000));
-  QWidget* button = amount->findChild<QWidget*>(QString::fromLatin1(shortcut));
-  ASSERT_TRUE(button) << shortcut;
-  tapInner(throttle, button);
-  tapInner(throttle, amount->confirmButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInWindow<SplitAmountInputBottomSheet>(); }, 5000));
-}
-
-bool paidRow(zelmora::SplitPaymentWidget* sheet, size_t n) {
-  return sheet->deps().split->state().splitPayments.at(n).isPaid.value_or(false);
-}
-
-// Pays row `n` in cash through its cash sheet, which starts at the row's amount.
-void payInCash(zelmora_test::ScopedThrottleClock& throttle, zelmora::SplitPaymentWidget* sheet,
-               size_t n) {
-  using namespace zelmora;
-  tapInner(throttle, sheet->list()->items().at(n)->payButton());
-  SplitCashReceivedInputBottomSheet* cash = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (cash = shownInWindow<SplitCashReceivedInputBottomSheet>()) != nullptr; },
-      5000));
-  tapInner(throttle, cash->confirmButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return paidRow(sheet, n); }, 20000)) << shopLog();
-}
-
-// Receipts that came out whole at a printer: each ends with its cut. The stream is read again
-// only when more of it came: the waits poll on the program's own thread, which is also the
-// thread the receipt renderer's browser needs, and a stream of receipt images is long to read.
-class ReceiptCount {
- public:
-  explicit ReceiptCount(const zelmora_test::FakePrinter& printer) : printer_(printer) {}
-  int operator()() {
-    const QByteArray bytes = printer_.received();
-    if (bytes.size() != read_) {
-      read_ = bytes.size();
-      cuts_ = zelmora_test::readEscPos(bytes).cuts;
-    }
-    return cuts_;
-  }
-
- private:
-  const zelmora_test::FakePrinter& printer_;
-  qsizetype read_ = -1;
-  int cuts_ = 0;
-};
-
 TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the split receipt walk";
   using namespace zelmora;
@@ -296,26 +217,27 @@ TEST_F(ProgramEndToEndTest, SplitReceiptStep) {
       << "a third row";
 
   // Cash, then a card on the shop's terminal, then cash for what remains.
-  chooseMethod(sheet, 0, QStringLiteral("Cash"));
-  setAmount(throttle, sheet, 0, "equally");
+  chooseSplitMethod(sheet, 0, QStringLiteral("Cash"));
+  setSplitAmount(throttle, sheet, 0, "equally");
   if (HasFatalFailure()) return;
-  payInCash(throttle, sheet, 0);
+  paySplitRowInCash(throttle, sheet, 0);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt() == 1; }, 60000))
       << "the first payment's receipt";
 
-  chooseMethod(sheet, 1, QStringLiteral("Card"));
-  setAmount(throttle, sheet, 1, "equally");
+  chooseSplitMethod(sheet, 1, QStringLiteral("Card"));
+  setSplitAmount(throttle, sheet, 1, "equally");
   if (HasFatalFailure()) return;
   tapInner(throttle, sheet->list()->items().at(1)->payButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return paidRow(sheet, 1); }, 30000)) << "the card's result";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return splitRowPaid(sheet, 1); }, 30000))
+      << "the card's result";
   ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt() == 2; }, 60000))
       << "the card payment's receipt";
 
-  chooseMethod(sheet, 2, QStringLiteral("Cash"));
-  setAmount(throttle, sheet, 2, "remaining");
+  chooseSplitMethod(sheet, 2, QStringLiteral("Cash"));
+  setSplitAmount(throttle, sheet, 2, "remaining");
   if (HasFatalFailure()) return;
-  payInCash(throttle, sheet, 2);
+  paySplitRowInCash(throttle, sheet, 2);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor([&] { return paid->done; }, 20000)) << shopLog();
   ASSERT_TRUE(QTest::qWaitFor([&] { return receiptsAt() >= 3; }, 60000))

@@ -3,7 +3,8 @@
 // the side menu, sees a card per open kitchen order, an order placed at the shop arrives live,
 // a counter serves one unit at the shop and prints the served-items ticket at the kitchen
 // printer, "Served all" takes the card away, T1's sheet serves the table, the rows of an order
-// served by item leave with its last, and "Clear all" empties the tab at the shop.
+// served by item leave with its last, "Clear all" empties the tab at the shop, and while the
+// broker is down the screen shows its realtime link down.
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,7 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
       [&] { return screen->orderTab()->form() == u"strip"_s && shownIds(strip) == seeded; }, 15000))
       << screen->orderTab()->form().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->realtime().link()->isSubscribed(); }, 15000));
+  EXPECT_FALSE(screen->linkBanner()->isVisibleTo(screen)) << "the link is up";
 
   // An order placed at T5 arrives without a refresh.
   ASSERT_EQ(shopControl(qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE"),
@@ -314,6 +316,15 @@ TEST_F(ServingScreenEndToEndTest, ServingScreenWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->orderTab()->form() == u"empty"_s; }, 15000))
       << screen->orderTab()->form().toStdString();
   EXPECT_TRUE(shopServingIds().empty());
+
+  // The broker goes away: the screen says its link is down until the link subscribes again.
+  const QString state = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  ASSERT_EQ(shopControl(state, {u"--publish"_s, u"realtime"_s, u"off"_s}), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->linkBanner()->isVisibleTo(screen); }, 20000))
+      << "the banner while the broker is down";
+  ASSERT_EQ(shopControl(state, {u"--publish"_s, u"realtime"_s, u"on"_s}), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->linkBanner()->isVisibleTo(screen); }, 40000))
+      << "the banner goes once the link is back";
 
   // Escape leaves for the sale screen.
   QTest::keyClick(screen, Qt::Key_Escape);

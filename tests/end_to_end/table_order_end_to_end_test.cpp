@@ -1,7 +1,8 @@
 // The table order screen end to end, in a program of its own against a sample shop of its own:
 // the dong shop's cashier opens T7 from "Table Management" after its guests asked for help; the
 // two orders, "Solved", the second order's detail, a guest count the shop stores, back to the
-// table list, and "Edit" with the manager's PIN landing in the sale screen's edit panel.
+// table list, and "Edit" with the manager's PIN landing in the sale screen's edit panel, which
+// totals the seeded order as the shop stores it.
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,12 @@ TEST_F(TableOrderEndToEndTest, TableOrderWalkStep) {
   EXPECT_EQ(orders->state().order->id, u"hcm-t07-seats"_s);
   EXPECT_EQ(orders->state().approvedById, std::optional<QString>(u"user-manager"_s))
       << "the approving manager";
+  // Before any change the editor totals the seeded order as the shop stores it, the service
+  // charge dine-in requires included (the editor applies it, so the shop must have it too).
+  const Json seeded = managerGet(kShop, u"/api/v1/kiosk/orders/hcm-t07-seats"_s);
+  EXPECT_GT(seeded.value("extraFee", 0.0), 0) << seeded.dump();
+  EXPECT_EQ(orders->summaryRows().total, seeded.value("grandTotal", 0.0)) << seeded.dump();
+  EXPECT_GT(orders->summaryRows().extraFee, 0);
 }
 
 }  // namespace

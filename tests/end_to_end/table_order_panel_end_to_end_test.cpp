@@ -77,15 +77,15 @@ TEST_F(TableOrderPanelEndToEndTest, TableOrderPanelWalkStep) {
   zelmora_test::FakePrinter billPrinter;
   zelmora_test::FakePrinter kitchenPrinter;
   {
-    // The profile's stations, the kitchen's set as staff set it for void tickets: its tickets
-    // printed as orders are placed, and one more for what is cancelled.
+    // The profile's stations as the sample shop has them: the kitchen's tickets printed as
+    // orders are placed, and one more for what is cancelled.
     answerReady({&billPrinter, &kitchenPrinter});
     std::vector<POSPrinterDevice> stations = profileStations();
     for (POSPrinterDevice& station : stations) {
       station.port = station.hasCustomerReceipt() ? billPrinter.port() : kitchenPrinter.port();
       if (station.hasKitchenReceiptSetting()) {
-        station.setting.printWhenPay = false;
-        station.setting.printWhenCancelItem = true;
+        EXPECT_FALSE(station.setting.printWhenPay);
+        EXPECT_TRUE(station.setting.printWhenCancelItem);
       }
     }
     loadStations(stations);

@@ -522,6 +522,46 @@ TEST(TcpConnectorSend, StalledJobIsAbortedAndTheNextJobRecovers) {
   }
 }
 
+// A cancel leaves the printer inside a command only when it cuts a send short: one that comes
+// once the job's bytes are all taken must not start the next job with the raster recovery.
+TEST(TcpConnectorSend, ACancelRecoversTheNextJobOnlyWhenItCutACommand) {
+  struct Case {
+    const char* name;
+    bool midSend;
+    QByteArray lead;
+  };
+  const QByteArray job = hex("1b 40") + QByteArray(3000, 'y');
+  for (const Case& c : {Case{"between whole sends", false, QByteArray()},
+                        Case{"inside a raster", true, QByteArray(1728, '\0')}}) {
+    SCOPED_TRACE(c.name);
+    FakePrinter printer(4096);
+    {
+      TCPPrinterConnector connector;
+      ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+      if (c.midSend) {
+        printer.pauseReadingAfter(4096);
+        QByteArray raster = hex("1d 76 30 00 48 00 00 07");
+        raster.append(QByteArray(140 * 1024, '\x55'));
+        QTimer::singleShot(200ms, [&connector] { connector.abort(); });
+        EXPECT_FALSE(run(connector.send(raster)));
+      } else {
+        EXPECT_TRUE(run(connector.send(hex("1b 40 1b 61 01"))));
+        connector.abort();
+      }
+      EXPECT_EQ(connector.lastError(), "print cancelled");
+      EXPECT_FALSE(run(connector.disconnect(0)));
+    }
+    printer.resumeReading();
+    TCPPrinterConnector connector;
+    ASSERT_TRUE(run(connector.connect(station(printer.port()))));
+    EXPECT_TRUE(run(connector.send(job)));
+    EXPECT_TRUE(run(connector.disconnect(0)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return printer.receivedOn(1).size() >= c.lead.size() + job.size(); }, 3000));
+    EXPECT_EQ(printer.receivedOn(1), c.lead + job);
+  }
+}
+
 // A label printer left inside a bitmap is brought back with a line end, not receipt bytes; the
 // write time-out is the record's.
 TEST(TcpConnectorSend, StalledLabelJobRecoversWithALineEnd) {

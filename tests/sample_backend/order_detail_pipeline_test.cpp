@@ -141,7 +141,7 @@ TEST_F(OrderDetailPipelineTest, TheActionsOfTheDetailChangeTheShopsOrders) {
       [&] { return bloc->state().order->status == zelmora::OrderStatusEnum::completed; }, 5000));
   const Json paid = shop->orders().at(QStringLiteral("sf-order-table"))["orderTransactions"][0];
   EXPECT_EQ(paid["paymentMethod"], "cash");
-  EXPECT_EQ(paid["proceeds"], 2800.0);
+  EXPECT_EQ(paid["proceeds"], 2940.0);  // with the service charge dine-in requires
 
   // An order with a time-billed line goes to the payment screen.
   const Json body = {

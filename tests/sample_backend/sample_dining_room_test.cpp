@@ -94,7 +94,8 @@ struct TableRefusal {
 
 TEST_F(DiningRoomTest, TableFieldsFollowTheOpenOrders) {
   // Five kitchen units with three served: the voided and time-billed lines are no kitchen
-  // units, and a line served beyond its count leaves nothing pending rather than less.
+  // units, and a line served beyond its count leaves nothing pending rather than less. The
+  // orders name their fees (none), so their totals stay as written.
   restartWith([](sample_backend::SampleData& data) {
     data.orders.push_back(
         {{"id", "hcm-probe-a"},
@@ -105,6 +106,7 @@ TEST_F(DiningRoomTest, TableFieldsFollowTheOpenOrders) {
          {"pax", 2},
          {"createdAt", "2025-12-31T23:10:00.000Z"},
          {"grandTotal", 1234500.0},
+         {"extraFeeIds", Json::array()},
          {"orderItems",
           Json::array({{{"id", "a1"}, {"qty", 3}, {"deliveryQty", 1}, {"price", 1.0}},
                        {{"id", "a2"}, {"qty", 3}, {"deleteQty", 1}, {"deliveryQty", 3}},
@@ -116,6 +118,7 @@ TEST_F(DiningRoomTest, TableFieldsFollowTheOpenOrders) {
                            {"tableId", "hcm-t13"},
                            {"createdAt", "2025-12-31T23:40:00.000Z"},
                            {"grandTotal", 500000.0},
+                           {"extraFeeIds", Json::array()},
                            {"numberOfPrinted", 1},
                            {"orderItems", Json::array()}});
   });
@@ -168,7 +171,8 @@ TEST_F(DiningRoomTest, SeededTablesShowTheirStatesAndCountByGroup) {
     EXPECT_EQ(t.totalItems.value_or(0), s.items);
     EXPECT_EQ(t.pendingItems.value_or(0), s.pending);
   }
-  EXPECT_EQ(table("hcm-t7", hcm).totalAmount, 23200000.0 + 3500000.0);
+  // Each order with the 5 % service charge dine-in requires.
+  EXPECT_EQ(table("hcm-t7", hcm).totalAmount, 24360000.0 + 3675000.0);
   EXPECT_EQ(table("hcm-t7", hcm).paxCount, 4);
 
   // Occupied: T1, T2, T4, T5 (online, waiting), T6, T7, T8, T10, T11.
@@ -187,7 +191,7 @@ TEST_F(DiningRoomTest, SeededTablesShowTheirStatesAndCountByGroup) {
   // Paid in cash at the till: the table waits to be cleaned, its order still listed.
   const auto paid = put(
       "/api/v1/kiosk/orders/payment",
-      {{"orderId", "hcm-t08-printed"}, {"paymentMethod", "cash"}, {"proceeds", 5800000.0}}, hcm);
+      {{"orderId", "hcm-t08-printed"}, {"paymentMethod", "cash"}, {"proceeds", 6090000.0}}, hcm);
   ASSERT_EQ(paid.status, 200) << paid.body.toStdString();
   EXPECT_EQ(table("hcm-t8", hcm).status, TableStatusEnum::done);
   EXPECT_FALSE(table("hcm-t8", hcm).isPrinted);
@@ -437,7 +441,8 @@ TEST_F(DiningRoomTest, SplitOrderMakesNewOrdersAtTheTableWithTheirShareOfEachLin
     double sourceTotal;
     double newTotal;
   };
-  const Shop shops[] = {{"hcm", &hcm, 13400000.0, 9800000.0}, {"sf", &sf, 535.0, 390.0}};
+  // Each order with the 5 % service charge dine-in requires (half a cent up).
+  const Shop shops[] = {{"hcm", &hcm, 14070000.0, 10290000.0}, {"sf", &sf, 562.0, 410.0}};
   for (const Shop& s : shops) {
     SCOPED_TRACE(s.prefix);
     const std::string p = s.prefix;
@@ -479,7 +484,7 @@ TEST_F(DiningRoomTest, SplitOrderMakesNewOrdersAtTheTableWithTheirShareOfEachLin
     EXPECT_EQ(source["grandTotal"], s.sourceTotal);
     EXPECT_EQ((*made)["grandTotal"], s.newTotal);
     // The same table, type, creator; its own number, one of the three guests (the source keeps
-    // two), nothing of the source's price rules.
+    // two), none of the source's price rules but the service charge dine-in requires.
     EXPECT_EQ((*made)["tableId"], before["tableId"]);
     EXPECT_EQ((*made)["toGo"], false);
     EXPECT_EQ((*made)["status"], "confirm");
@@ -488,7 +493,7 @@ TEST_F(DiningRoomTest, SplitOrderMakesNewOrdersAtTheTableWithTheirShareOfEachLin
     EXPECT_EQ(source["pax"], 2);
     EXPECT_GT((*made)["incrementId"].get<std::int64_t>(),
               before["incrementId"].get<std::int64_t>());
-    EXPECT_TRUE((*made)["extraFeeIds"].empty());
+    EXPECT_EQ((*made)["extraFeeIds"], Json::array({p + "-fee-service"}));
     EXPECT_TRUE((*made)["orderTransactions"].empty());
     EXPECT_EQ(orderIdsAt((p + "-t10").c_str(), *s.token),
               (std::vector<std::string>{id, (*made)["id"].get<std::string>()}));
@@ -507,13 +512,14 @@ TEST_F(DiningRoomTest, SplitOrderOfAWholeLineTakesItOffTheSourceAndMakesAnOrderP
   const Json& source = stored("sf-t07-seats");
   EXPECT_EQ(lineIds(source), (std::vector<std::string>{"sf-t07-seats-1", "sf-t07-seats-3"}));
   EXPECT_EQ(source["orderItems"][1]["qty"], 1);
-  EXPECT_EQ(source["grandTotal"], 585.0 + 120.0);
+  // Each order with the 5 % service charge dine-in requires: 705, 100 and 120 cents of lines.
+  EXPECT_EQ(source["grandTotal"], 740.0);
   const auto ids = orderIdsAt("sf-t7", sf);
   ASSERT_EQ(ids.size(), 4u);  // the two seeded, then one per entry in the request's order
   EXPECT_EQ(stored(ids[2].c_str())["orderItems"][0]["productId"], "sf-p001");
-  EXPECT_EQ(stored(ids[2].c_str())["grandTotal"], 100.0);
+  EXPECT_EQ(stored(ids[2].c_str())["grandTotal"], 105.0);
   EXPECT_EQ(stored(ids[3].c_str())["orderItems"][0]["productId"], "sf-p048");
-  EXPECT_EQ(stored(ids[3].c_str())["grandTotal"], 120.0);
+  EXPECT_EQ(stored(ids[3].c_str())["grandTotal"], 126.0);
   EXPECT_LT(stored(ids[2].c_str())["incrementId"], stored(ids[3].c_str())["incrementId"]);
   // The three guests stay three: one with each new order, one with the source.
   for (const char* id : {"sf-t07-seats", ids[2].c_str(), ids[3].c_str()}) {

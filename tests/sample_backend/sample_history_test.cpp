@@ -286,14 +286,15 @@ TEST_F(SampleHistoryTest, AQuickCashPaymentCompletesTheOrderWithItsChange) {
     return put("/api/v1/kiosk/orders/payment",
                {{"orderId", id}, {"paymentMethod", "cash"}, {"proceeds", proceeds}}, sf);
   };
-  // The open order at T1: 2,800 cents, paid exactly.
-  ASSERT_EQ(json(pay("sf-order-table", 2800.0))["data"]["result"], true);
+  // The open order at T1: 2,940 cents (2,800 and the service charge dine-in requires), paid
+  // exactly.
+  ASSERT_EQ(json(pay("sf-order-table", 2940.0))["data"]["result"], true);
   Json order = stored("sf-order-table");
   EXPECT_EQ(order["status"], "completed");
   ASSERT_EQ(order["orderTransactions"].size(), 1u);
   EXPECT_EQ(order["orderTransactions"][0]["status"], "succeeded");
-  EXPECT_EQ(order["orderTransactions"][0]["amount"], 2800.0);
-  EXPECT_EQ(errorOf(pay("sf-order-table", 2800.0)), "order_is_done");
+  EXPECT_EQ(order["orderTransactions"][0]["amount"], 2940.0);
+  EXPECT_EQ(errorOf(pay("sf-order-table", 2940.0)), "order_is_done");
 
   // Half paid before: the rest with a $5 note leaves the change on the record.
   const auto partial = zelmora::PosOrder::fromJson(stored("sf-open-partial"));

@@ -455,16 +455,19 @@ TEST_F(SampleOrdersTest, APlacedOrderIsRepricedWithItsDiscountsCouponAndFees) {
   const Json& table = answer["order"];
   EXPECT_EQ(table["discountAmount"], 2067700.0);
   EXPECT_EQ(table["subTotal"], 6203700.0);
-  EXPECT_EQ(table["subTotal"].get<double>() + table["taxAmount"].get<double>() -
-                table["discountAmount"].get<double>(),
+  // With the service charge dine-in requires.
+  EXPECT_GT(table["extraFee"].get<double>(), 0) << table.dump();
+  EXPECT_EQ(table["subTotal"].get<double>() + table["taxAmount"].get<double>() +
+                table["extraFee"].get<double>() - table["discountAmount"].get<double>(),
             table["grandTotal"].get<double>())
       << table.dump();
 }
 
 // The order editor prices an order it has not changed as the shop stores it: a placed dollar
 // order with its sales tax and default fee, a seeded dong order whose prices include tax
-// (stored net of it, so that the editor does not tax it again), and in both shops an order with
-// a coupon, whose discount takes its share of the tax off in the editor as at the shop.
+// (stored net of it, so that the editor does not tax it again) with the fee dine-in requires, and
+// in both shops an order with a coupon, whose discount takes its share of the tax off in the editor
+// as at the shop.
 TEST_F(SampleOrdersTest, AnUnchangedOrderPricesInTheOrderEditorAsTheShopStoresIt) {
   const QByteArray sf = signIn("0901000002", "222222", "shop-sf");
   const Json placed = place(sf, {{"shopId", "shop-sf"},
@@ -492,9 +495,10 @@ TEST_F(SampleOrdersTest, AnUnchangedOrderPricesInTheOrderEditorAsTheShopStoresIt
     bool withFees;
     double total;  // 0: the stored total, worked out by the shop
   };
-  // $1.15, 9.92 cents of tax and the $0.25 fee with its 2.16: $1.52. 67,000 dong as seeded.
+  // $1.15, 9.92 cents of tax and the $0.25 fee with its 2.16: $1.52. 67,000 dong as seeded,
+  // and the 5 % service charge dine-in requires, which the editor applies too: 70,350.
   const Case cases[] = {{"shop-sf", sfOrder, true, 152},
-                        {"shop-hcm", "hcm-order-table", false, 6700000},
+                        {"shop-hcm", "hcm-order-table", true, 7035000},
                         {"shop-sf", sfCoupon["data"]["orderId"], true, 0},
                         {"shop-hcm", hcmCoupon["data"]["orderId"], true, 0}};
   for (const Case& c : cases) {
@@ -518,6 +522,17 @@ TEST_F(SampleOrdersTest, AnUnchangedOrderPricesInTheOrderEditorAsTheShopStoresIt
     pricing.order.shop = owner->shop;
     // The discount as the shop's pricing answers the editor: the stored one.
     state.discountAmount = stored.value("discountAmount", 0.0);
+    // The fees as the editor takes them from the order: a default one it lacks is deselected.
+    std::vector<QString> deselected;
+    const Json named = stored.value("extraFeeIds", Json::array());
+    for (const auto& fee : owner->extraFees)
+      if (fee.id &&
+          zelmora::ExtraFeeResolver::resolveApplyState(
+              fee, zelmora::OrderStateExt::orderContext(state, pricing)) ==
+              zelmora::ExtraFeeApplyType::defaultApplied &&
+          std::find(named.begin(), named.end(), Json(fee.id->toStdString())) == named.end())
+        deselected.push_back(*fee.id);
+    state.extraFeeIdsDeselected = zelmora::makeSharedList(deselected);
     EXPECT_EQ(zelmora::OrderStateExt::totalAmount(state, pricing), stored["grandTotal"])
         << c.orderId;
     EXPECT_EQ(zelmora::OrderStateExt::totalTaxAmount(state, pricing), stored["taxAmount"])

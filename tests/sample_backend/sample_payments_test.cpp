@@ -99,8 +99,9 @@ TEST_F(SamplePaymentsTest, PaymentsAndRefusals) {
     const char* transactionStatus;
   } cases[] = {
       {"cash exact with tip", cash("sf-order-togo", 280, 50.0), 200, nullptr, "succeeded"},
-      {"cash short", cash("sf-order-table", 2799), 400, "invalid_amount", nullptr},
-      {"cash not whole cents", cash("sf-order-table", 2800.5), 400, "invalid_amount", nullptr},
+      // The table's 2940 cents: 2800 and the service charge dine-in requires.
+      {"cash short", cash("sf-order-table", 2939), 400, "invalid_amount", nullptr},
+      {"cash not whole cents", cash("sf-order-table", 2940.5), 400, "invalid_amount", nullptr},
       {"nothing unpaid", cash("sf-order-togo", 500), 400, "order_is_done", nullptr},
       {"not offered", withMethod("sf-order-table", "pay_later"), 400, "invalid_payment_method",
        nullptr},
@@ -155,7 +156,8 @@ TEST_F(SamplePaymentsTest, DongPaymentsAndOnlineDrafts) {
   const auto draft = transaction(hcm, draftId);
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->status, zelmora::OrderTransactionStatus::draft);
-  EXPECT_EQ(draft->amount, 6700000.0);
+  // 67,000 dong and the 5 % service charge dine-in requires.
+  EXPECT_EQ(draft->amount, 7035000.0);
   // The wallet is offered too, the stand-alone terminal is not in this shop.
   const Json wallet = {{"method", "gpay"}, {"service", "WALLET"}, {"provider", "MOMO"}};
   EXPECT_EQ(put(kPay, withMethod("hcm-order-billable", "credit", wallet), hcm).status, 200);
@@ -175,7 +177,8 @@ TEST_F(SamplePaymentsTest, SplitRows) {
                 {"proceeds", std::move(proceeds)}, {"terminalId", std::move(terminal)}};
   };
   const Json finix = {{"method", "finix"}};
-  // 2800 cents due; the rows run in order, so the third sees 1800 left.
+  // 2940 cents due (2800 and the 5 % service charge dine-in requires); the rows run in order,
+  // so the third sees 1940 left.
   const struct {
     const char* name;
     Json body;
@@ -184,7 +187,7 @@ TEST_F(SamplePaymentsTest, SplitRows) {
   } cases[] = {
       {"cash", row("cash", 1000.0, 2000.0), nullptr, "succeeded"},
       {"short cash", row("cash", 500.0, 400.0), "invalid_amount", nullptr},
-      {"above unpaid", row("cash", 1801.0, 5000.0), "invalid_amount", nullptr},
+      {"above unpaid", row("cash", 1941.0, 5000.0), "invalid_amount", nullptr},
       {"nothing", row("cash", 0.0, 0.0), "invalid_amount", nullptr},
       {"not whole cents", row("cash", 100.5, 200.0), "invalid_amount", nullptr},
       {"unknown method", row("pay_later", 100.0, nullptr), "invalid_payment_method", nullptr},
@@ -209,7 +212,7 @@ TEST_F(SamplePaymentsTest, SplitRows) {
   ASSERT_TRUE(table && table->orderTransactions.size() == 2);
   EXPECT_EQ(table->orderTransactions[0].amount, 1000.0);
   EXPECT_EQ(table->orderTransactions[0].proceeds, 2000.0);
-  EXPECT_EQ(table->unpaidAmount(), 1800);  // the draft is not paid yet
+  EXPECT_EQ(table->unpaidAmount(), 1940);  // the draft is not paid yet
 }
 
 TEST_F(SamplePaymentsTest, CancelAndSign) {
@@ -324,7 +327,8 @@ TEST_F(SamplePaymentsTest, CompleteTimeOrderStopsTheRunningLinesAndReprices) {
   const auto seeded = put("/api/v1/kiosk/complete-time-order/sf-order-billable", {}, later);
   EXPECT_EQ(seeded.status, 200);
   EXPECT_FALSE(order(later, "sf-order-billable")->isNeedCompleteItem);
-  EXPECT_EQ(order(later, "sf-order-billable")->grandTotal, 100);
+  // $1.00 and the 5 % service charge dine-in requires.
+  EXPECT_EQ(order(later, "sf-order-billable")->grandTotal, 105);
   EXPECT_EQ(put("/api/v1/kiosk/complete-time-order/hcm-order-billable", {}, later).status, 404);
 }
 
@@ -418,7 +422,7 @@ TEST_F(SamplePaymentsTest, TheTerminalSettlesCardPaymentsAndPublishesTheOutcome)
     EXPECT_EQ(m["orderId"], "hcm-order-table");
     EXPECT_EQ(m["orderTransactionId"], id);
     EXPECT_EQ(m["shopId"], "shop-hcm");
-    EXPECT_EQ(m["amount"], 6700000.0);
+    EXPECT_EQ(m["amount"], 7035000.0);
     for (const char* key : {"incrementId", "tableName", "toGo"})
       EXPECT_TRUE(m.contains(key)) << key;
     if (*c.settled == Status::succeeded) {
@@ -543,7 +547,8 @@ TEST_F(SamplePaymentsTest, SplitRowsSettleOnTheTerminalAndByTheQRLink) {
         .data.value_or(zelmora::SplitPaymentRes{});
   };
 
-  // 67,000 dong due: a card row of 20,000 on the terminal.
+  // 70,350 dong due (67,000 and the service charge dine-in requires): a card row of 20,000 on
+  // the terminal.
   const auto card = split(row(2000000.0, {{"method", "smart_pay"}}, "SIM-0001"));
   ASSERT_TRUE(card.orderTransactionId);
   EXPECT_FALSE(card.clientSecret);
@@ -558,7 +563,7 @@ TEST_F(SamplePaymentsTest, SplitRowsSettleOnTheTerminalAndByTheQRLink) {
 
   // The rest by QR: the link of its own transaction.
   const Json qr = {{"method", "gpay"}, {"service", "QRPAY"}, {"provider", "QRPAY"}};
-  const auto rest = split(row(4700000.0, qr));
+  const auto rest = split(row(5035000.0, qr));
   ASSERT_TRUE(rest.orderTransactionId && rest.clientSecret);
   const std::string qrId = rest.orderTransactionId->toStdString();
   EXPECT_EQ(rest.clientSecret->toStdString(), "http://127.0.0.1:8123/_sample/pay/" + qrId);

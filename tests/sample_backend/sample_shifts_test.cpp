@@ -82,6 +82,12 @@ class SampleShiftsTest : public SampleShopTest {
     data.orders.push_back(
         soldOrder("w-voucher", sold, 500,
                   Json::array({payment("w-voucher-t", "custom-Voucher", "Voucher", 500, 0)})));
+    // An order still open, half paid by card and a little in cash.
+    Json open = soldOrder("w-open", sold, 570,
+                          Json::array({payment("w-open-card", "credit", "Card", 285, 0),
+                                       payment("w-open-cash", "cash", nullptr, 15, 0)}));
+    open["status"] = "confirm";
+    data.orders.push_back(std::move(open));
     sample_backend::SampleShop::Options options;
     options.accessTokenLifetime = std::chrono::seconds(kLifetimeSeconds);
     options.now = [this] { return nowMs; };
@@ -180,12 +186,13 @@ TEST_F(SampleShiftsTest, AWorkedShiftFollowsTheDrawerRulesInBothReports) {
 
   zelmora::ShiftModel m = v2();
   EXPECT_EQ(m.startingCash, 10000);
-  EXPECT_EQ(m.drawerCashSale, 12024);
-  EXPECT_EQ(m.lessStartCash, 2024);
+  // The open order's cash is in the drawer.
+  EXPECT_EQ(m.drawerCashSale, 12039);
+  EXPECT_EQ(m.lessStartCash, 2039);
   EXPECT_EQ(m.managerWithdrawals, 2000);
   EXPECT_EQ(m.purchasePayout, 400);
   EXPECT_EQ(m.totalAmountWithdrawal, 3400);
-  EXPECT_EQ(m.netCash, 8624);
+  EXPECT_EQ(m.netCash, 8639);
   EXPECT_FALSE(m.cashCount);
   EXPECT_FALSE(m.cashSafeUsed);
   EXPECT_EQ(m.totalTips, 525);
@@ -195,36 +202,42 @@ TEST_F(SampleShiftsTest, AWorkedShiftFollowsTheDrawerRulesInBothReports) {
   EXPECT_EQ(m.purchasePayouts[0].amount, 400);
   ASSERT_TRUE(m.employee);
   EXPECT_EQ(m.employee->id, QStringLiteral("user-cashier"));
-  // Cash recorded without a name shows the shop's name for it.
+  // Cash recorded without a name shows the shop's name for it. The rows are the sales and their
+  // tips: the open order's part payments wait for its sale.
   std::map<QString, double> byName;
-  for (const auto& p : m.payments) byName[p.name.value_or(QString())] = p.total;
+  double rows = 0;
+  for (const auto& p : m.payments) {
+    byName[p.name.value_or(QString())] = p.total;
+    rows += p.total;
+  }
   EXPECT_EQ(byName, (std::map<QString, double>{{QStringLiteral("Cash"), 2374},
                                                {QStringLiteral("Card"), 1500},
                                                {QStringLiteral("Voucher"), 500}}));
+  EXPECT_EQ(rows, m.grossSale + m.totalTips);
   ASSERT_EQ(m.categories.size(), 1u);
   ASSERT_EQ(m.categories[0].products.size(), 1u);
   EXPECT_EQ(m.categories[0].products[0].quantity, 3);
   ASSERT_TRUE(m.stockLog && m.stockLog->currentStock);
   EXPECT_EQ(m.stockPrint().size(), 1u);
 
-  // The count: 124 short; nothing moved into the safe since.
+  // The count: 139 short; nothing moved into the safe since.
   EXPECT_EQ(refusal(api->addCashCount({{"shopId", "shop-sf"},
                                        {"cashCount", 8500.0},
                                        {"cashOverAndShort", {{"reason", "Change"}}}})),
             "");
   m = v2();
   EXPECT_EQ(m.cashCount, std::optional<double>(8500));
-  EXPECT_EQ(m.shortOverAmount, std::optional<double>(-124));
+  EXPECT_EQ(m.shortOverAmount, std::optional<double>(-139));
   EXPECT_EQ(m.cashSafeUsed, std::optional<double>(0));
-  EXPECT_EQ(m.netCash, 8624);
+  EXPECT_EQ(m.netCash, 8639);
 
   // The counted cash goes into the safe.
   EXPECT_EQ(refusal(api->addCashSafe(cashSafe("deposits", "cash_count", 8500, "user-manager"))),
             "");
   m = v2();
   EXPECT_EQ(m.cashSafeUsed, std::optional<double>(8500));
-  EXPECT_EQ(m.netCash, 124);
-  EXPECT_EQ(m.shortOverAmount, std::optional<double>(-124));
+  EXPECT_EQ(m.netCash, 139);
+  EXPECT_EQ(m.shortOverAmount, std::optional<double>(-139));
 
   // The older form of the same shift.
   const zelmora::Shift s = v1();
@@ -234,11 +247,11 @@ TEST_F(SampleShiftsTest, AWorkedShiftFollowsTheDrawerRulesInBothReports) {
   EXPECT_EQ(s.creditTip, 225);
   EXPECT_EQ(s.totalRefunded, 350);
   EXPECT_EQ(s.refundOrders, 1);
-  EXPECT_EQ(s.drawerCashSale, 12024);
+  EXPECT_EQ(s.drawerCashSale, 12039);
   EXPECT_EQ(s.totalWithdrawalsAmount, 3400);
-  EXPECT_EQ(s.netCash, 124);
+  EXPECT_EQ(s.netCash, 139);
   EXPECT_EQ(s.cashCount, 8500);
-  EXPECT_EQ(s.cashOverAndShortAmount, std::optional<double>(-124));
+  EXPECT_EQ(s.cashOverAndShortAmount, std::optional<double>(-139));
   EXPECT_EQ(s.cashOverAndShort.reason, QStringLiteral("Change"));
   ASSERT_TRUE(s.withdrawals);
   ASSERT_EQ(s.withdrawals->size(), 1u);
@@ -581,7 +594,7 @@ TEST_F(SampleShiftsTest, BatchCloseSharesTheTerminalsTipsOnce) {
   EXPECT_EQ(m.tipSharing[1].tipAmount, 125);
   EXPECT_EQ(m.totalTipWithdrawal, 225);
   EXPECT_EQ(m.totalAmountWithdrawal, 225);
-  EXPECT_EQ(m.netCash, 12024 - 225);
+  EXPECT_EQ(m.netCash, 12039 - 225);
   // Closed: a second close finds nothing.
   const auto after = runTask(api->getCloseBatchData(QStringLiteral("SIM-0001"))).data;
   EXPECT_EQ(after->transactionTotalAmount, std::optional<double>(0));

@@ -122,9 +122,11 @@ TEST_F(SampleStockReportsTest, WarehouseValuesTopMaterialsAndARebuiltReport) {
   EXPECT_GT(central->totalStockValue, 0.0);
 
   // The shop's clock stands at 2026-01-01: the last 30 days.
-  const std::vector<zelmora::IngredientTransactionStatModel> top =
+  const zelmora::IngredientTransactionStatListModel ranking =
       runTask(reports->getTopIngredientsByTransactions(
           {qtext("2025-12-02T00:00:00.000Z"), qtext("2026-01-01T00:00:00.000Z")}, 10));
+  EXPECT_FALSE(ranking.failed);
+  const std::vector<zelmora::IngredientTransactionStatModel>& top = ranking.data;
   ASSERT_FALSE(top.empty());
   EXPECT_LE(top.size(), 10u);
   EXPECT_EQ(top[0].ingredientId, qtext(kReportCoffee));

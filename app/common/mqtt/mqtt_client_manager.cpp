@@ -151,7 +151,7 @@ QCoro::Task<void> MQTTClientManager::connect() {
                 .arg(url.toString(QUrl::RemoveUserInfo)));
       co_return;
     }
-    state_ = MqttConnectionState::connecting;
+    setState(MqttConnectionState::connecting);
     attempt_ = 0;
     reconnectStep_ = 0;
     startAttempt();
@@ -165,17 +165,23 @@ QCoro::Task<void> MQTTClientManager::connect() {
   }
 }
 
+void MQTTClientManager::setState(MqttConnectionState state) {
+  if (state_ == state) return;
+  state_ = state;
+  emit connectionStateChanged();
+}
+
 void MQTTClientManager::abandonAttempts() {
   if (state_ != MqttConnectionState::connecting || reconnecting_) return;
   attemptTimer_->stop();
   dropSocket();
-  state_ = MqttConnectionState::disconnected;
+  setState(MqttConnectionState::disconnected);
 }
 
 void MQTTClientManager::startAttempt() {
   dropSocket();
   ++attempt_;
-  state_ = MqttConnectionState::connecting;
+  setState(MqttConnectionState::connecting);
   socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   if (options_.brokerUrl.scheme() == QLatin1String("wss")) {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -222,7 +228,7 @@ void MQTTClientManager::attemptFailed(const QString& error) {
     startAttempt();
     return;
   }
-  state_ = MqttConnectionState::disconnected;
+  setState(MqttConnectionState::disconnected);
   debug(QStringLiteral("MQTT Exception - no connection to %1 after %2 attempts: %3")
             .arg(options_.brokerUrl.toString(QUrl::RemoveUserInfo))
             .arg(attempt_)
@@ -315,7 +321,7 @@ void MQTTClientManager::onConnack(const MqttConnack& ack) {
     attemptFailed(QStringLiteral("connection refused: ") + mqttConnackReason(ack.returnCode));
     return;
   }
-  state_ = MqttConnectionState::connected;
+  setState(MqttConnectionState::connected);
   connectedSince_.start();
   pingOutstanding_ = false;
   keepAliveTimer_->start(options_.keepAlive);
@@ -384,7 +390,7 @@ void MQTTClientManager::connectionLost(const QString& reason) {
   if (state_ != MqttConnectionState::connected) return;
   keepAliveTimer_->stop();
   dropSocket();
-  state_ = MqttConnectionState::connecting;
+  setState(MqttConnectionState::connecting);
   reconnecting_ = true;
   for (auto& [topic, subscription] : subscriptions_)
     subscription.state = SubscriptionState::pending;
@@ -492,7 +498,7 @@ void MQTTClientManager::disconnect() {
     QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kClosingSocketGrace, socket, &QObject::deleteLater);
     socket->close(QWebSocketProtocol::CloseCodeNormal);
-    state_ = MqttConnectionState::disconnected;
+    setState(MqttConnectionState::disconnected);
     subscriptions_.clear();
     reader_.clear();
     if (!error.isEmpty()) debug(QStringLiteral("MQTT Disconnect Error: ") + error);
@@ -505,7 +511,7 @@ void MQTTClientManager::disconnect() {
     reconnectTimer_->stop();
     attemptTimer_->stop();
     dropSocket();
-    state_ = MqttConnectionState::disconnected;
+    setState(MqttConnectionState::disconnected);
     subscriptions_.clear();
   }
 }

@@ -134,6 +134,9 @@ class MQTTClientManager : public QObject {
   void connectFinished();
   // The broker acknowledged the subscription of `topic`: its messages come from now on.
   void subscribed(const QString& topic);
+  // `connectionState()` changed. Emitted inside the change: a receiver must not destroy the
+  // manager.
+  void connectionStateChanged();
 
  private:
   enum class SubscriptionState { pending, active };
@@ -148,6 +151,7 @@ class MQTTClientManager : public QObject {
   void attemptFailed(const QString& error);
   // The application ends while the first connection is being made: it ends as failed.
   void abandonAttempts();
+  void setState(MqttConnectionState state);
   // A broken connection: a failed attempt while connecting, a lost one once connected.
   void fail(const QString& reason);
   void onSocketConnected();

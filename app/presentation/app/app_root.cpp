@@ -24,6 +24,7 @@
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_observers.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/connection_banner/connection_banner.h"
 #include "app/presentation/widgets/print_progress/print_progress_overlay.h"
 #include "app/presentation/widgets/receipt_renderer/html_receipt_renderer_widget.h"
 
@@ -76,20 +77,7 @@ AppRoot::AppRoot(AppRootDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  // The connection banner: an information mark and "No Internet Connection" in orange.
-  banner_ = new QWidget(this);
-  banner_->setObjectName(u"connectionBanner"_s);
-  auto* row = new QHBoxLayout(banner_);
-  row->addStretch();
-  // Themed labels: they scale with the window and use the theme's readable orange.
-  auto* mark =
-      new ThemedLabel(u"\u24D8"_s, TextRole::titleSmall, color(AppColors::destructive), banner_);
-  bannerText_ = new ThemedLabel({}, TextRole::titleSmall, color(AppColors::destructive), banner_);
-  bannerText_->setObjectName(u"connectionBannerText"_s);
-  row->addWidget(mark);
-  row->addSpacing(8);
-  row->addWidget(bannerText_);
-  row->addStretch();
+  banner_ = new ConnectionBanner(u"connectionBanner"_s, this);
   banner_->hide();
   layout->addWidget(banner_);
 
@@ -156,7 +144,6 @@ AppRoot::AppRoot(AppRootDeps deps, QWidget* parent) : ScreenBase(parent), deps_(
     });
   }
 
-  retranslate();
   navigator_->open(table->generateRoute({deps_.initialRoute, {}}));
 }
 
@@ -170,10 +157,6 @@ AppRoot::~AppRoot() {
 
 ShopRealtime* AppRoot::realtime() const {
   return realtime_.data();
-}
-
-void AppRoot::retranslate() {
-  bannerText_->setText(t().common().noInternet());
 }
 
 void AppRoot::showConnectionStatus(bool connected) {

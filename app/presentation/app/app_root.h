@@ -119,9 +119,6 @@ class AppRoot : public ScreenBase {
   // The message of a shift-closed code, in the current language.
   static QString shiftErrorMessage(const QString& code);
 
- protected:
-  void retranslate() override;
-
  private:
   void showConnectionStatus(bool connected);
   void showBadge(int count);
@@ -130,7 +127,6 @@ class AppRoot : public ScreenBase {
   AppRootDeps deps_;
   Navigator* navigator_;
   QWidget* banner_;
-  QLabel* bannerText_;
   QPointer<ShopRealtime> realtime_;
   std::unique_ptr<RouteLogObserver> logObserver_;
   std::unique_ptr<HomeRouteObserver> homeObserver_;

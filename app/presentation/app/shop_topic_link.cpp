@@ -39,7 +39,12 @@ void ShopTopicLink::start() {
   QObject::connect(client_.get(), &MQTTClientManager::subscribed, this, [this](const QString& t) {
     if (t != topic() || stopped_) return;
     subscribed_ = true;
+    setDown(false);
     if (onSubscribed) onSubscribed();
+  });
+  QObject::connect(client_.get(), &MQTTClientManager::connectionStateChanged, this, [this] {
+    if (!stopped_ && subscribed_ && client_->connectionState() != MqttConnectionState::connected)
+      setDown(true);
   });
   attempt();
 }
@@ -68,8 +73,15 @@ void ShopTopicLink::attempt() {
       }(QPointer<ShopTopicLink>(this), client_));
 }
 
+void ShopTopicLink::setDown(bool down) {
+  if (down_ == down) return;
+  down_ = down;
+  emit downChanged();
+}
+
 void ShopTopicLink::attemptFailed(const QString& why) {
   ++failures_;
+  setDown(true);
   log(LogLevel::error, u"[MQTT] %1: %2; trying again in %3 s"_s.arg(
                            topic(), why, QString::number(deps_.retryDelay.count() / 1000)));
   retry_ = deps_.timers->callAfter(deps_.retryDelay, [self = QPointer<ShopTopicLink>(this)] {
@@ -83,6 +95,7 @@ void ShopTopicLink::stop() {
   subscribed_ = false;
   retry_.cancel();
   if (client_) client_->disconnect();
+  setDown(false);
 }
 
 }  // namespace zelmora

@@ -43,11 +43,18 @@ class ShopTopicLink : public QObject {
   bool isSubscribed() const { return subscribed_; }
   // Failed first connections so far.
   int failedAttempts() const { return failures_; }
+  // The topic is not being heard: a first connection failed and waits for its retry, or the
+  // connection was lost and is being brought back. Until the next subscription.
+  bool isDown() const { return down_; }
 
   std::function<void()> onSubscribed;
   std::function<void(const QList<MqttReceivedMessage>&)> onMessages;
 
+ signals:
+  void downChanged();
+
  private:
+  void setDown(bool down);
   void attempt();
   void attemptFailed(const QString& why);
   void log(LogLevel level, const QString& line) const;
@@ -63,6 +70,7 @@ class ShopTopicLink : public QObject {
   bool stopped_ = false;
   bool subscribed_ = false;
   bool listening_ = false;
+  bool down_ = false;
 };
 
 }  // namespace zelmora

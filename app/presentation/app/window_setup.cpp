@@ -1,6 +1,7 @@
 #include "app/presentation/app/window_setup.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -84,8 +85,12 @@ void logPlacement(const QWidget* window) {
 }
 
 // Fits the window again when the window manager reports a frame that no longer fits the area
-// it was placed in; a move or resize by the user alone changes nothing.
+// it was placed in; a move or resize by the user alone changes nothing. A manager may add the
+// frame without moving or resizing the window at all (no event tells of it): for a short while
+// after the start the frame is looked at again until it is known.
 const QString kFrameFitterName = QStringLiteral("frameFitter");
+constexpr int kFrameLookMs = 100;
+constexpr int kFrameLooks = 30;
 
 class FrameFitter : public QObject {
  public:
@@ -93,33 +98,43 @@ class FrameFitter : public QObject {
       : QObject(window), window_(window), area_(area), wanted_(wanted), fitted_(fitted) {
     setObjectName(kFrameFitterName);
     window->installEventFilter(this);
+    looks_.setInterval(kFrameLookMs);
+    QObject::connect(&looks_, &QTimer::timeout, this, [this] {
+      check();
+      // Looked at long enough, or the frame is known and fitted.
+      if (++looked_ >= kFrameLooks || !fitted_.isNull()) looks_.stop();
+    });
+    looks_.start();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == window_ &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-         event->type() == QEvent::Show) &&
-        !busy_ && !window_->isMaximized() && !window_->isFullScreen()) {
-      const QMargins margins = frameMarginsOf(window_);
-      if (margins != fitted_) {
-        fitted_ = margins;
-        if (!area_.contains(window_->frameGeometry())) {
-          busy_ = true;
-          applyPlacement(window_, placeInArea(area_, margins, wanted_));
-          busy_ = false;
-          logPlacement(window_);
-        }
-      }
-    }
+         event->type() == QEvent::Show || event->type() == QEvent::WindowActivate))
+      check();
     return false;
   }
 
  private:
+  void check() {
+    if (busy_ || !window_->isVisible() || window_->isMaximized() || window_->isFullScreen()) return;
+    const QMargins margins = frameMarginsOf(window_);
+    if (margins == fitted_) return;
+    fitted_ = margins;
+    if (area_.contains(window_->frameGeometry())) return;
+    busy_ = true;
+    applyPlacement(window_, placeInArea(area_, margins, wanted_));
+    busy_ = false;
+    logPlacement(window_);
+  }
+
   QWidget* window_;
   QRect area_;
   QSize wanted_;
   QMargins fitted_;
+  QTimer looks_;
+  int looked_ = 0;
   bool busy_ = false;
 };
 

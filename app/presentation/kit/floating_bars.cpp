@@ -81,6 +81,7 @@ FloatingBarFrame::FloatingBarFrame(QWidget* content, QWidget* host, QAbstractScr
     : QWidget(host),
       host_(host),
       list_(list),
+      listObject_(list),
       content_(content),
       animation_(new TimedAnimation(kEnter, std::move(timers), this)) {
   setObjectName(u"floatingBar"_s);
@@ -146,7 +147,7 @@ void FloatingBarFrame::place() {
 }
 
 bool FloatingBarFrame::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == host_ || watched == list_) &&
+  if ((watched == host_ || watched == listObject_) &&
       (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
        event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
     place();
@@ -273,7 +274,7 @@ bool FloatingBarButton::eventFilter(QObject* watched, QEvent* event) {
 // ---- the round add button --------------------------------------------------------------------
 
 FloatingAddButton::FloatingAddButton(QWidget* host, QAbstractScrollArea* list)
-    : QAbstractButton(host), host_(host), list_(list) {
+    : QAbstractButton(host), host_(host), list_(list), listObject_(list) {
   setObjectName(u"floatingAddButton"_s);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
@@ -294,7 +295,7 @@ void FloatingAddButton::place() {
 }
 
 bool FloatingAddButton::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == host_ || watched == list_) &&
+  if ((watched == host_ || watched == listObject_) &&
       (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
        event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
     place();

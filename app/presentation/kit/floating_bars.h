@@ -74,6 +74,8 @@ class FloatingBarFrame : public QWidget {
 
   QWidget* host_;
   QPointer<QAbstractScrollArea> list_;
+  // The list as its events name it: compared, never cast (it may be half destroyed).
+  const QObject* listObject_;
   QWidget* content_;
   TimedAnimation* animation_;
   QGraphicsOpacityEffect* fade_ = nullptr;
@@ -146,6 +148,8 @@ class FloatingAddButton : public QAbstractButton {
 
   QWidget* host_;
   QPointer<QAbstractScrollArea> list_;
+  // The list as its events name it: compared, never cast (it may be half destroyed).
+  const QObject* listObject_;
   ListEndGap gap_;
 };
 

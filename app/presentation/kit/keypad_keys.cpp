@@ -30,8 +30,51 @@ QWidget* KeypadKeys::scopeOf(const QWidget* keypad) {
   return screen;
 }
 
+namespace {
+
+inline constexpr char kSelectsWhenFocused[] = "selectsWhenFocused";
+
+class FocusSelection : public QObject {
+ public:
+  explicit FocusSelection(QLineEdit* field) : QObject(field), field_(field) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != field_) return false;
+    if (event->type() == QEvent::FocusIn) {
+      // A click places the caret after the focus came: select once the press is handled, and
+      // again on its release.
+      clicked_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+      QTimer::singleShot(0, field_, [field = field_] { selectWhole(field); });
+    } else if (event->type() == QEvent::MouseButtonRelease && clicked_) {
+      clicked_ = false;
+      QTimer::singleShot(0, field_, [field = field_] { selectWhole(field); });
+    } else if (event->type() == QEvent::FocusOut) {
+      clicked_ = false;
+    }
+    return false;
+  }
+
+ private:
+  static void selectWhole(QLineEdit* field) {
+    if (field->window()->focusWidget() == field && !field->text().isEmpty()) field->selectAll();
+  }
+
+  QLineEdit* field_;
+  bool clicked_ = false;
+};
+
+}  // namespace
+
+void KeypadKeys::selectsWhenFocused(QLineEdit* field) {
+  if (!field || field->property(kSelectsWhenFocused).toBool()) return;
+  field->setProperty(kSelectsWhenFocused, true);
+  field->installEventFilter(new FocusSelection(field));
+}
+
 void KeypadKeys::setDisplay(QLineEdit* display) {
   display_ = display;
+  if (displayTakesFocus()) selectsWhenFocused(display);
 }
 
 bool KeypadKeys::displayTakesFocus() const {

@@ -34,6 +34,11 @@ class KeypadKeys : public QObject {
   // Where typed keys are taken: the keypad's popup frame, else its nearest screen.
   static QWidget* scopeOf(const QWidget* keypad);
 
+  // A line that shows an amount shows it whole and selected each time it takes the focus (a
+  // click, Tab or its sheet opening), so the first digit typed replaces it. Every money field
+  // and every keypad display that takes the focus has it; a second call changes nothing.
+  static void selectsWhenFocused(QLineEdit* field);
+
   // The line that shows the amount the keypad edits; none: no selection rule.
   void setDisplay(QLineEdit* display);
   QLineEdit* display() const { return display_; }

@@ -272,9 +272,15 @@ void ModalRoute::enter(QWidget* widget) {
     if (auto* frame = dynamic_cast<ModalFrame*>(widget)) {
       QWidget* box = frame->box();
       const QPoint end = box->pos();
-      animate(box, "pos", QPoint(end.x(), widget->height()), end, kSheetEnterMs,
-              QEasingCurve::OutCubic, box)
-          ->start(QAbstractAnimation::DeleteWhenStopped);
+      auto* slide = animate(box, "pos", QPoint(end.x(), widget->height()), end, kSheetEnterMs,
+                            QEasingCurve::OutCubic, box);
+      // The slide ends where the box stood when it began: content that grew meanwhile (a
+      // keypad taking its room) would reach below the window. Laid out again at its end.
+      QObject::connect(slide, &QAbstractAnimation::finished, box, [box] {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(box, &request);
+      });
+      slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
   }
 }

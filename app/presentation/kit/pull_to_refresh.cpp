@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/presentation/kit/loaders.h"
+#include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/theme.h"
@@ -19,10 +20,26 @@ namespace zelmora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+constexpr char kSidewaysProperty[] = "zelmoraSwipeRows";
+}  // namespace
+
 void RefreshController::setStatus(Status status) {
   if (status == status_) return;
   status_ = status;
   emit statusChanged(status);
+}
+
+bool RefreshController::requestLoad() {
+  if (!canLoad()) return false;
+  setLoad(Load::loading);
+  return true;
+}
+
+void RefreshController::setLoad(Load load) {
+  if (load == load_) return;
+  load_ = load;
+  emit loadChanged(load);
 }
 
 PullToRefresh::PullToRefresh(QAbstractScrollArea* view, std::function<void()> onRefresh,
@@ -59,9 +76,72 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* view, std::function<void()> on
   showStatus(RefreshController::Status::idle);
 }
 
+void PullToRefresh::leaveSidewaysDrags(QWidget* viewport) {
+  viewport->setProperty(kSidewaysProperty, true);
+}
+
+void PullToRefresh::setOnLoad(std::function<void()> onLoad) {
+  const bool first = !onLoad_ && onLoad && !footer_;
+  onLoad_ = std::move(onLoad);
+  if (first) {
+    footer_ = new LoadMoreFooter(LoadStatus::canLoading, this);
+    footer_->setObjectName(u"loadMoreFooter"_s);
+    static_cast<QVBoxLayout*>(layout())->addWidget(footer_);
+    connect(controller_, &RefreshController::loadChanged, this,
+            [this](RefreshController::Load load) { showLoad(load); });
+    // Reaching the end while scrolling down; the way back up (a shorter first page clamping the
+    // bar) must not ask.
+    QScrollBar* bar = view_->verticalScrollBar();
+    lastScroll_ = bar->value();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+      const bool down = value > lastScroll_;
+      lastScroll_ = value;
+      if (down && atEnd()) loadMore();
+    });
+  }
+  if (footer_) showLoad(controller_->load());
+}
+
+bool PullToRefresh::atEnd() const {
+  const QScrollBar* bar = view_->verticalScrollBar();
+  return bar->value() >= bar->maximum();
+}
+
+bool PullToRefresh::loadMore() {
+  if (!onLoad_ || (pressed_ && askedThisPress_)) return false;
+  if (!controller_->requestLoad()) return false;
+  if (pressed_) askedThisPress_ = true;
+  onLoad_();
+  return true;
+}
+
+void PullToRefresh::showLoad(RefreshController::Load load) {
+  if (!footer_) return;
+  using L = RefreshController::Load;
+  switch (load) {
+    case L::loading:
+      footer_->setStatus(LoadStatus::loading);
+      break;
+    case L::failed:
+      footer_->setStatus(LoadStatus::failed);
+      break;
+    case L::allLoaded:
+      footer_->setStatus(LoadStatus::noMore);
+      break;
+    case L::idle:
+    case L::completed:
+      footer_->setStatus(LoadStatus::canLoading);
+      break;
+  }
+}
+
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
   if (watched != view_->viewport() || cancelling_) return false;
   switch (event->type()) {
+    case QEvent::Wheel:
+      // Turned down at the end, also where the rows fit without scrolling.
+      if (onLoad_ && static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 && atEnd()) loadMore();
+      return false;
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton) press(mouse->position());
@@ -91,23 +171,47 @@ void PullToRefresh::press(QPointF at) {
   pressAt_ = at;
   last_ = at;
   dragging_ = false;
+  sideways_ = false;
+  pressed_ = true;
+  askedThisPress_ = false;
+  pullUp_ = 0;
   // A pull starts only at the top: a drag from further down scrolls up first.
   pulling_ = view_->verticalScrollBar()->value() <= view_->verticalScrollBar()->minimum() &&
              controller_->status() != RefreshController::Status::refreshing;
 }
 
 void PullToRefresh::move(QPointF at) {
-  if (!pressAt_) return;
+  if (!pressAt_ || sideways_) return;
   if (!dragging_ && (at - *pressAt_).manhattanLength() < kDragSlop) return;
-  if (!dragging_) cancelPress();
+  if (!dragging_) {
+    const QPointF moved = at - *pressAt_;
+    if (view_->viewport()->property(kSidewaysProperty).toBool() &&
+        std::abs(moved.x()) > std::abs(moved.y())) {
+      sideways_ = true;
+      return;
+    }
+    cancelPress();
+  }
   dragging_ = true;
   const double dy = at.y() - last_.y();
   last_ = at;
   QScrollBar* bar = view_->verticalScrollBar();
+  if (beforePull_ && dy > 0 && bar->value() <= bar->minimum() && pull_ == 0) {
+    if (const int used = beforePull_(static_cast<int>(dy)); used > 0) {
+      pressAt_->ry() += used;  // what came back is no pull
+      return;
+    }
+  }
   if (pulling_ && bar->value() <= bar->minimum()) {
     const int pulled = std::max(0, static_cast<int>(at.y() - pressAt_->y()));
     setPull(pulled);
     if (pulled > 0) return;
+  }
+  if (onLoad_ && dy < 0 && atEnd()) {
+    // Pulled up past the end: the content cannot follow, the pull is counted instead.
+    pullUp_ += static_cast<int>(-dy);
+    if (pullUp_ >= kThreshold) loadMore();
+    return;
   }
   bar->setValue(bar->value() - static_cast<int>(dy));
 }
@@ -130,6 +234,9 @@ void PullToRefresh::release() {
   pressAt_.reset();
   dragging_ = false;
   pulling_ = false;
+  sideways_ = false;
+  pressed_ = false;
+  pullUp_ = 0;
   setPull(0);
   if (!refresh) return;
   controller_->requestRefresh();

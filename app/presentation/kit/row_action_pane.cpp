@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -32,6 +33,8 @@ RowActionPane::RowActionPane(QAbstractItemView* view, ActionsFor actionsFor, dou
   hide();
   view_->viewport()->installEventFilter(this);
   view_->installEventFilter(this);
+  // A pull-to-refresh around the view leaves the sideways drag that opens a row to it.
+  PullToRefresh::leaveSidewaysDrags(view_->viewport());
   qApp->installEventFilter(this);
   const auto closeIt = [this] { close(); };
   connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, closeIt);

@@ -25,8 +25,12 @@ class ThemedLabel : public QLabel {
   // A size in design units instead of the role's; it follows the scale like the role's.
   void setDesignSize(double size);
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void restyle();
+  void applySheet();
   TextRole role_;
   QColor color_;
   double size_ = 0;

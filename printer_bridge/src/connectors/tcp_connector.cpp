@@ -317,6 +317,7 @@ QCoro::Task<bool> TCPPrinterConnector::connect(DeviceConnectorPtr device) {
   acknowledged_ = 0;
   failed_ = false;
   stalled_ = false;
+  sending_ = false;
   answeredAtOpen_ = false;
   asbOnly_ = false;
   setLastError({});
@@ -403,8 +404,9 @@ void TCPPrinterConnector::abort() {
   if (!socket_) return;
   failSession(QStringLiteral("print cancelled"));
   stalled_ = true;
-  // The job may have stopped inside a command.
-  stalledPrinters().insert(printerKey_);
+  // Only a job cut off inside a command leaves the printer waiting for the rest of it: one
+  // between whole sends, everything acknowledged, needs no recovery before the next job.
+  if (sending_ || unacknowledged() > 0) stalledPrinters().insert(printerKey_);
   resetSocket();
   emit events_->changed();
 }
@@ -436,12 +438,14 @@ QCoro::Task<bool> TCPPrinterConnector::send(QByteArray bytes, DeviceConnectorPtr
                          .arg(QString::number(n / 1024.0, 'f', 2), printerKey_));
   if (!socket_ && !failed_) failSession(QStringLiteral("not connected"));
   bool ok = !failed_;
+  sending_ = true;
   for (qsizetype offset = 0; ok && offset < n; offset += kChunkSize) {
     const bool last = offset + kChunkSize >= n;
     ok = co_await writeAll(bytes.mid(offset, kChunkSize), last);
     if (ok && !last) co_await pause(kChunkPause);
   }
   if (ok && n == 0) ok = co_await waitDrained(true);
+  sending_ = false;
   if (ok) {
     setLastError({});
   } else {

@@ -125,7 +125,8 @@ class TCPPrinterConnector final : public PrinterConnector {
   std::chrono::milliseconds writeTimeout_ = TCPPrinterDeviceConnector::kDefaultTimeout;
   std::chrono::steady_clock::time_point lastProgress_;  // of the data outstanding
   bool failed_ = false;                                 // a send failed: the job is not whole
-  bool stalled_ = false;                                // the job was aborted on a write time-out
+  bool stalled_ = false;         // the job was aborted (a write time-out or a cancel)
+  bool sending_ = false;         // a send is under way: its command may be half written
   bool answeredAtOpen_ = false;  // the status query was answered in this session
   bool asbOnly_ = false;         // ... by automatic status back, not DLE EOT
 

@@ -116,6 +116,8 @@ struct RequestTransactionListResult {
   std::vector<RequestTransactionModel> transactions;
   int total = 0;
   bool hasReachedMax = false;
+  // The read could not be made: the page is empty, which is not the shop's answer.
+  bool failed = false;
 
   static const RequestTransactionListResult& empty();
 };

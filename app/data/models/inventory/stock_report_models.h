@@ -122,4 +122,11 @@ struct IngredientTransactionStatModel {
   static IngredientTransactionStatModel fromJson(JsonView json);
 };
 
+// The ranking as read.
+struct IngredientTransactionStatListModel {
+  std::vector<IngredientTransactionStatModel> data;
+  // The ranking could not be read: the list is empty, which is not the shop's answer.
+  bool failed = false;
+};
+
 }  // namespace zelmora

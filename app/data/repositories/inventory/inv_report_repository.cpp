@@ -273,7 +273,7 @@ InvReportRepositoryImpl::getWarehouseStockValues() {
   co_return values;
 }
 
-QCoro::Task<std::vector<IngredientTransactionStatModel>>
+QCoro::Task<IngredientTransactionStatListModel>
 InvReportRepositoryImpl::getTopIngredientsByTransactions(std::vector<QString> dateRange,
                                                          int limit) {
   try {
@@ -284,8 +284,9 @@ InvReportRepositoryImpl::getTopIngredientsByTransactions(std::vector<QString> da
                                 Json{{"limit", limit}, {"dateRange", std::move(range)}});
     if (!result.hasException() && result.data()) {
       const JsonReader data(*result.data());
-      co_return data.get<std::vector<IngredientTransactionStatModel>>(
-          "getTopIngredientsByTransactions", {});
+      co_return IngredientTransactionStatListModel{
+          .data = data.get<std::vector<IngredientTransactionStatModel>>(
+              "getTopIngredientsByTransactions", {})};
     }
     const QString reason =
         result.exception() ? result.exception()->toString() : QStringLiteral("null");
@@ -294,7 +295,7 @@ InvReportRepositoryImpl::getTopIngredientsByTransactions(std::vector<QString> da
     const QString reason = QString::fromUtf8(error.what());
     logger().e(QStringLiteral("getTopIngredientsByTransactions exception: ") + reason, reason);
   }
-  co_return std::vector<IngredientTransactionStatModel>{};
+  co_return IngredientTransactionStatListModel{.failed = true};
 }
 
 QCoro::Task<bool> InvReportRepositoryImpl::updateRecreateStockReport(QString ingredientId) {

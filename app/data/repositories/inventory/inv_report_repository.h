@@ -3,7 +3,7 @@
 // The stock reports: material stock over a period, the filter lists of that report, warning
 // stock with its summary, warehouse stock values, the top materials by movements, and the
 // rebuild of one material's report. The six report reads throw InventoryReportError; the
-// ranking never fails (logged, empty).
+// ranking never throws (logged, empty and marked `failed`).
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -62,7 +62,7 @@ class InvReportRepository {
                                                              WarningStockQuery query) = 0;
   // Every warehouse, active or not.
   virtual QCoro::Task<std::vector<WarehouseStockValueModel>> getWarehouseStockValues() = 0;
-  virtual QCoro::Task<std::vector<IngredientTransactionStatModel>> getTopIngredientsByTransactions(
+  virtual QCoro::Task<IngredientTransactionStatListModel> getTopIngredientsByTransactions(
       std::vector<QString> dateRange, int limit) = 0;
   // The server's flag, false without data; throws InventoryReportError.
   virtual QCoro::Task<bool> updateRecreateStockReport(QString ingredientId) = 0;
@@ -85,7 +85,7 @@ class InvReportRepositoryImpl final : public InvReportRepository {
   QCoro::Task<WarningStockListModel> getWarningStock(int limit, int start,
                                                      WarningStockQuery query) override;
   QCoro::Task<std::vector<WarehouseStockValueModel>> getWarehouseStockValues() override;
-  QCoro::Task<std::vector<IngredientTransactionStatModel>> getTopIngredientsByTransactions(
+  QCoro::Task<IngredientTransactionStatListModel> getTopIngredientsByTransactions(
       std::vector<QString> dateRange, int limit) override;
   QCoro::Task<bool> updateRecreateStockReport(QString ingredientId) override;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The inventory master data every inventory screen reads in full: all warehouses, units and
-// vendors. Never fails towards the caller: a failed read is logged and gives an empty list.
+// vendors. A failed read is logged and raises InventoryReadError (or the answer's decode error).
 
 #include <QCoro/QCoroTask>
 #include <memory>

@@ -111,7 +111,9 @@ QCoro::Task<RequestTransactionListResult> RequestInboundRepositoryImpl::getReque
   } catch (const std::exception& error) {
     logRequestFailure("getRequestTransactions", QString::fromUtf8(error.what()));
   }
-  co_return RequestTransactionListResult::empty();
+  RequestTransactionListResult none = RequestTransactionListResult::empty();
+  none.failed = true;
+  co_return none;
 }
 
 QCoro::Task<RequestTransactionDetailModel>

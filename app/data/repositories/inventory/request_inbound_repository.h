@@ -4,8 +4,8 @@
 // forms offer, the writes, a warehouse's stock, removal and the report file.
 //
 // Failure styles differ and the screens rely on them: the page and the lists answer empty and
-// never throw; the detail throws (after its log line); every write answers the server's
-// Boolean, false for any failure, and never throws.
+// never throw (a page that could not be read is marked `failed`); the detail throws (after its log
+// line); every write answers the server's Boolean, false for any failure, and never throws.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

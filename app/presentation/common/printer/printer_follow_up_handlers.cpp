@@ -191,11 +191,16 @@ QCoro::Task<> PrinterDeviceBloc::printLabel(StartPrintLabelEvent request) {
     options.reprint = PrintReprintContent{
         .prepared = request.preparedPrint, .actionType = request.actionType, .order = kitchenData};
     // An edit's stickers go on with the order's numbering: the station counts the saved order's
-    // stickers. Without the saved order they number from 1, as a ticket of their own.
+    // stickers, a voided line's among them (its sticker was printed and keeps its number, so no
+    // number is given twice). Without the saved order they number from 1, as a ticket of their
+    // own.
     OrderPrint whole = kitchenData;
     if (request.preparedPrint && kitchenData.id) {
       try {
-        whole = OrderPrintExt::kitchenData(co_await orderPrint(*kitchenData.id));
+        whole = co_await orderPrint(*kitchenData.id);
+        std::erase_if(whole.orderItems, [](const OrderItemPrint& line) {
+          return line.productType == ProductType::billable;
+        });
       } catch (const std::exception& error) {
         logger().w(QStringLiteral("The saved order could not be fetched for its labels: ") +
                    QString::fromUtf8(error.what()));

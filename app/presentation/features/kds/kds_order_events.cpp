@@ -52,6 +52,7 @@ void KdsOrderEventMixin::stop() {
   retry_.cancel();
   ++*generation_;
   if (client_) client_->disconnect();
+  setLinkDown(false);
 }
 
 void KdsOrderEventMixin::connectOnce() {
@@ -73,9 +74,16 @@ void KdsOrderEventMixin::connectOnce() {
                      [raw = self.data(), generation](const QString& topic) {
                        if (topic != raw->topic() || *raw->generation_ != generation) return;
                        raw->subscribed_ = true;
+                       raw->setLinkDown(false);
                        // Whatever came while there was no subscription is read now.
                        raw->deps_.orders->add(KdsLoadAllOrderEvent{});
                        emit raw->subscribedChanged();
+                     });
+    QObject::connect(client.get(), &MQTTClientManager::connectionStateChanged, self.data(),
+                     [raw = self.data(), client = client.get(), generation] {
+                       if (*raw->generation_ == generation && raw->subscribed_ &&
+                           client->connectionState() != MqttConnectionState::connected)
+                         raw->setLinkDown(true);
                      });
     QObject::connect(client->messagesStream(), &MqttMessageStream::messages, self.data(),
                      [raw = self.data(), generation](const QList<MqttReceivedMessage>& messages) {
@@ -89,8 +97,15 @@ void KdsOrderEventMixin::connectOnce() {
   }(QPointer<KdsOrderEventMixin>(this), client_, generation_, generation));
 }
 
+void KdsOrderEventMixin::setLinkDown(bool down) {
+  if (linkDown_ == down) return;
+  linkDown_ = down;
+  emit linkDownChanged();
+}
+
 void KdsOrderEventMixin::retryLater() {
   if (stopped_) return;
+  setLinkDown(true);
   logError(u"[KDS] the order topic is not reachable; trying again in %1 s"_s.arg(kRetry.count()));
   if (client_) client_->disconnect();
   client_.reset();

@@ -57,6 +57,9 @@ class KdsOrderEventMixin : public QObject {
   bool hasClient() const { return client_ != nullptr; }
   bool isSubscribed() const { return subscribed_; }
   MQTTClientManager* client() const { return client_.get(); }
+  // The topic is not being heard: a connection failed and waits for its retry, or it was lost
+  // and is being brought back. Until the next subscription.
+  bool isLinkDown() const { return linkDown_; }
 
   // Every message of a delivery, in order.
   void dispatch(const QList<MqttReceivedMessage>& messages);
@@ -67,10 +70,12 @@ class KdsOrderEventMixin : public QObject {
   void subscribedChanged();
   // A new order was announced (once per message that brought one).
   void newOrderAnnounced(const QString& orderId);
+  void linkDownChanged();
 
  private:
   void connectOnce();
   void retryLater();
+  void setLinkDown(bool down);
   void logError(const QString& line) const;
 
   QString shopId_;
@@ -79,6 +84,7 @@ class KdsOrderEventMixin : public QObject {
   TimerHandle retry_;
   bool subscribed_ = false;
   bool stopped_ = false;
+  bool linkDown_ = false;
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };
 

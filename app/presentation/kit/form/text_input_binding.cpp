@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/basekit/masked_text_controller.h"
 #include "app/basekit/text_controller.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 
 namespace zelmora {
 
 void bindTextInput(QLineEdit* input, TextController* controller) {
+  // An amount is typed anew: the first digit replaces the one shown.
+  if (qobject_cast<MoneyMaskedTextController*>(controller)) KeypadKeys::selectsWhenFocused(input);
   QPointer<TextController> guard(controller);
   auto showing = std::make_shared<bool>(false);
   const auto show = [input, guard, showing] {

@@ -11,7 +11,8 @@ class TextController;
 
 // Keeps a line edit and a controller in step: what the user types goes to the controller
 // (which may reshape or refuse it) and the input then shows the controller's text; a change
-// made to the controller elsewhere (a keypad, a form) is shown. Lives as long as `input`.
+// made to the controller elsewhere (a keypad, a form) is shown. Lives as long as `input`. A
+// money controller's input shows its amount selected when it takes the focus.
 void bindTextInput(QLineEdit* input, TextController* controller);
 
 // The same for a multi-line input; text past `maxLength` characters (typed or pasted) is cut.

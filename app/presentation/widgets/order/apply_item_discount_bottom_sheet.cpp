@@ -222,7 +222,8 @@ void ApplyItemDiscountBottomSheet::render() {
   reasonField_->setHighlighted(focus.highlights(DiscountField::reason));
   quantityField_->setHighlighted(focus.highlights(DiscountField::quantity));
   keypad_->setTarget(focus.discountTarget ? &fields_->discount() : &fields_->newPrice(),
-                     focus.keyType(percent), focus.isCurrencyEntry(percent));
+                     focus.keyType(percent), focus.isCurrencyEntry(percent),
+                     (focus.discountTarget ? discountField_ : newPriceField_)->input());
   keypad_->setVisible(focus.showsKeypad());
   keyboardRoom_->setVisible(!focus.showsKeypad());
   delete_->setVisible(item_.manualDiscount().has_value());

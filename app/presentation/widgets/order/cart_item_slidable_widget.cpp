@@ -1,10 +1,12 @@
 #include "app/presentation/widgets/order/cart_item_slidable_widget.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 
@@ -14,6 +16,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/theme/scale.h"
 
@@ -124,7 +127,7 @@ CartItemSlidableWidget::~CartItemSlidableWidget() {
 }
 
 int CartItemSlidableWidget::paneWidth() const {
-  return static_cast<int>(width() * options_.paneFraction.value_or(edit_ ? 0.6 : 0.3));
+  return qRound(width() * options_.paneFraction.value_or(edit_ ? 0.6 : 0.3));
 }
 
 void CartItemSlidableWidget::open() {
@@ -139,6 +142,20 @@ void CartItemSlidableWidget::close() {
 void CartItemSlidableWidget::setOffset(int offset) {
   const bool wasOpen = isOpen();
   offset_ = std::clamp(offset, 0, paneWidth());
+  // While open, a press anywhere else closes it.
+  if (isOpen() != wasOpen) {
+    QWidget* focus = QApplication::focusWidget();
+    if (isOpen() && !focusBefore_ && isAncestorOf(focus) && !pane_->isAncestorOf(focus))
+      focusBefore_ = focus;
+    if (isOpen())
+      qApp->installEventFilter(this);
+    else
+      qApp->removeEventFilter(this);
+  }
+  // The focus goes back where the keys opened the row from.
+  if (!isOpen() && wasOpen && pane_->isAncestorOf(QApplication::focusWidget()))
+    (focusBefore_ ? focusBefore_.data() : child_)->setFocus(Qt::OtherFocusReason);
+  if (!isOpen()) focusBefore_ = nullptr;
   if (isOpen() && !wasOpen) {
     auto& rows = openRows();
     for (const auto& row : std::vector(rows)) {
@@ -180,6 +197,8 @@ void CartItemSlidableWidget::showEvent(QShowEvent* event) {
     if (!area) continue;
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
       connect(bar, &QScrollBar::valueChanged, this, [this] { close(); });
+    // A pull-to-refresh over the list leaves the row's sideways drag to it.
+    PullToRefresh::leaveSidewaysDrags(area->viewport());
     scrollWatched_ = true;
     break;
   }
@@ -193,7 +212,38 @@ void CartItemSlidableWidget::watch(QObject* object) {
 }
 
 bool CartItemSlidableWidget::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  const bool mine = widget && (widget == this || isAncestorOf(widget));
+  if (!mine) {
+    // The application's events while open: a press elsewhere closes the row.
+    if (event->type() == QEvent::MouseButtonPress && widget && isOpen()) close();
+    return false;
+  }
+  if (pane_->isAncestorOf(widget) || widget == pane_) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isOpen()) {
+      close();
+      return true;
+    }
+    return false;
+  }
   switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const bool menu = key->key() == Qt::Key_Menu ||
+                        (key->key() == Qt::Key_F10 && key->modifiers() & Qt::ShiftModifier);
+      if (menu && !options_.isDisabled) {
+        focusBefore_ = widget;
+        open();
+        (edit_ ? edit_ : delete_)->setFocus(Qt::ShortcutFocusReason);
+        return true;
+      }
+      if (key->key() == Qt::Key_Escape && isOpen()) {
+        close();
+        return true;
+      }
+      break;
+    }
     case QEvent::ChildAdded: {
       auto* added = static_cast<QChildEvent*>(event)->child();
       if (added->isWidgetType()) watch(added);

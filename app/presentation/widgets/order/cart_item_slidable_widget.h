@@ -2,8 +2,10 @@
 
 // The swipe row of cart and order lines: dragging the line to the left reveals Edit (when there
 // is an edit action) and Delete at its right end. The pane takes 30 % of the row with one action
-// and 60 % with two. Rows of one group close each other: opening one closes the rest, and a row
-// closes when its list scrolls and after an action ran. The line keeps its own taps.
+// and 60 % with two, or the fraction given. Rows of one group close each other: opening one
+// closes the rest, and a row closes when its list scrolls, on a press elsewhere and after an
+// action ran. The menu key or Shift+F10 inside the line opens it with the focus on its first
+// action; Escape closes it and gives the focus back. The line keeps its own taps.
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -71,6 +73,7 @@ class CartItemSlidableWidget : public QWidget {
   int pressOffset_ = 0;
   bool dragging_ = false;
   bool scrollWatched_ = false;
+  QPointer<QWidget> focusBefore_;  // where the keys opened it from
 };
 
 }  // namespace zelmora

@@ -37,9 +37,9 @@ CreateDiscountBottomSheet::CreateDiscountBottomSheet(std::optional<QString> appr
 
   toggle_ = new DiscountToggleSwitcher(isPercent_, context_.currency,
                                        [this](bool percent) { onChangeType(percent); });
-  auto* valueField = new DiscountOutlinedField(value_, {.suffix = toggle_});
-  valueField->setObjectName(u"value"_s);
-  column->addWidget(valueField);
+  valueField_ = new DiscountOutlinedField(value_, {.suffix = toggle_});
+  valueField_->setObjectName(u"value"_s);
+  column->addWidget(valueField_);
 
   column->addWidget(new DiscountSuggestRow([this](int percent) { onSuggest(percent); }));
 
@@ -81,7 +81,7 @@ void CreateDiscountBottomSheet::render() {
   if (!isPercent_)
     type =
         context_.currency == Currency::vnd ? KeyboardLFnType::thousand : KeyboardLFnType::decimal;
-  keypad_->setTarget(value_, type, !isPercent_);
+  keypad_->setTarget(value_, type, !isPercent_, valueField_->input());
 }
 
 void CreateDiscountBottomSheet::onChangeType(bool isPercent) {

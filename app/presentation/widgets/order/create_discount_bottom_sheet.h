@@ -67,6 +67,7 @@ class CreateDiscountBottomSheet : public ScreenBase {
   bool isPercent_ = true;
   DiscountToggleSwitcher* toggle_;
   DiscountKeypad* keypad_;
+  DiscountOutlinedField* valueField_;
 };
 
 }  // namespace zelmora

@@ -176,7 +176,8 @@ void CreateDiscountItemBottomSheet::render() {
   reasonField_->setHighlighted(focus.highlights(DiscountField::reason));
   // The keypad stays: with the reason focused it types into the last price field.
   keypad_->setTarget(focus.discountTarget ? &fields_->discount() : &fields_->newPrice(),
-                     focus.keyType(percent), focus.isCurrencyEntry(percent));
+                     focus.keyType(percent), focus.isCurrencyEntry(percent),
+                     (focus.discountTarget ? discountField_ : newPriceField_)->input());
 }
 
 void CreateDiscountItemBottomSheet::close() {

@@ -39,9 +39,9 @@ DiscountAtPaymentBottomSheet::DiscountAtPaymentBottomSheet(std::optional<Discoun
 
   toggle_ = new DiscountToggleSwitcher(isPercent_, context_.currency,
                                        [this](bool percent) { onChangeType(percent); });
-  auto* valueField = new DiscountOutlinedField(value_, {.suffix = toggle_});
-  valueField->setObjectName(u"value"_s);
-  column->addWidget(valueField);
+  valueField_ = new DiscountOutlinedField(value_, {.suffix = toggle_});
+  valueField_->setObjectName(u"value"_s);
+  column->addWidget(valueField_);
   column->addWidget(new DiscountSuggestRow([this](int percent) { onSuggest(percent); }));
   keypad_ = new DiscountKeypad(context_.currency);
   column->addWidget(keypad_, 1);
@@ -64,7 +64,7 @@ void DiscountAtPaymentBottomSheet::render() {
   if (!isPercent_)
     type =
         context_.currency == Currency::vnd ? KeyboardLFnType::thousand : KeyboardLFnType::decimal;
-  keypad_->setTarget(value_, type, !isPercent_);
+  keypad_->setTarget(value_, type, !isPercent_, valueField_->input());
 }
 
 void DiscountAtPaymentBottomSheet::onChangeType(bool isPercent) {

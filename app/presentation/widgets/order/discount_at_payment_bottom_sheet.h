@@ -17,6 +17,7 @@
 namespace zelmora {
 
 class DiscountKeypad;
+class DiscountOutlinedField;
 class DiscountToggleSwitcher;
 class TextController;
 
@@ -59,6 +60,7 @@ class DiscountAtPaymentBottomSheet : public ScreenBase {
   bool isPercent_ = true;
   DiscountToggleSwitcher* toggle_;
   DiscountKeypad* keypad_;
+  DiscountOutlinedField* valueField_;
 };
 
 }  // namespace zelmora

@@ -8,6 +8,7 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/presentation/kit/form/text_input_binding.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/suggest_button.h"
@@ -122,6 +123,8 @@ DiscountOutlinedField::DiscountOutlinedField(TextController* controller, Options
     input_->setFocusPolicy(Qt::StrongFocus);
     input_->setAttribute(Qt::WA_InputMethodEnabled, false);
     makeBareInput(input_, Theme::style(TextRole::titleLarge).size);
+    // Before any keypad names it its display: the first focus already shows it selected.
+    KeypadKeys::selectsWhenFocused(input_);
   } else {
     makeBareInput(input_);
   }
@@ -191,15 +194,18 @@ DiscountKeypad::DiscountKeypad(Currency currency, QWidget* parent)
   column_->setContentsMargins(0, 0, 0, 0);
 }
 
-void DiscountKeypad::setTarget(TextController* controller, KeyboardLFnType type, bool isCurrency) {
+void DiscountKeypad::setTarget(TextController* controller, KeyboardLFnType type, bool isCurrency,
+                               QLineEdit* display) {
   if (keypad_ && controller == target_) {
     keypad_->setMode(type, isCurrency);
+    keypad_->setDisplay(display);
     return;
   }
   delete keypad_;
   target_ = controller;
   keypad_ = new NumericKeyboardController(controller, type, isCurrency, std::nullopt, this);
   keypad_->setCurrency(currency_);
+  keypad_->setDisplay(display);
   column_->addWidget(keypad_);
 }
 

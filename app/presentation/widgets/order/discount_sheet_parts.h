@@ -116,7 +116,9 @@ class DiscountKeypad : public QWidget {
 
  public:
   DiscountKeypad(Currency currency, QWidget* parent = nullptr);
-  void setTarget(TextController* controller, KeyboardLFnType type, bool isCurrency);
+  // `display` shows what `controller` holds; typed digits replace it while it is selected.
+  void setTarget(TextController* controller, KeyboardLFnType type, bool isCurrency,
+                 QLineEdit* display);
   NumericKeyboardController* keypad() const { return keypad_; }
 
  private:

@@ -28,6 +28,9 @@ constexpr QRgb kCaption = 0xFF7A838C;
 constexpr QRgb kIdle = 0xFFA7ADB2;
 constexpr QRgb kWaiting = 0xFFFFC226;
 constexpr QRgb kTrack = 0xFFD3D6D9;
+// Bold text is large from 14 pt, 18.7 px: whole pixels from 19.
+constexpr double kLargeBoldDesign = 18.7;
+constexpr int kLargeBoldPixels = 19;
 
 TableDisplayAttributes look(QString label, QRgb border, QRgb background, QRgb accent) {
   return {std::move(label), QColor::fromRgba(border), QColor::fromRgba(background),
@@ -168,6 +171,19 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   const auto lineHeight = [](double fontSize) {
     return QFontMetricsF(Theme::font(fontSize, false)).height();
   };
+  const auto widthOf = [](const QString& text, double fontSize, bool bold) {
+    return QFontMetricsF(Theme::font(fontSize, bold)).horizontalAdvance(text);
+  };
+  // Where a row's text may end: a circle is wider than its inscribed square away from the top
+  // and the bottom, so a row reaches the circle's edge there (less the border and a margin).
+  const auto rowRight = [&](double top, double height) {
+    if (!out.round) return inner.right();
+    const double r = out.card.width() / 2 - out.borderWidth / 2 - Scale::w(4);
+    const double cy = out.card.center().y();
+    const double far = std::max(std::abs(top - cy), std::abs(top + height - cy));
+    return std::max(inner.right(),
+                    out.card.center().x() + std::sqrt(std::max(0.0, r * r - far * far)));
+  };
   double y = inner.top();
   const auto add = [&](const QString& name, const QString& text, QRectF rect, double fontSize,
                        bool bold, QRgb color,
@@ -190,12 +206,16 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   }
   if (!options.isPicker) {
     const double more = Scale::w(16);
-    const double labelRight = inner.right() - (options.isSelected ? 0 : more + Scale::w(4));
+    const double labelLeft = out.dot.right() + Scale::w(6);
+    // The options mark has no action of its own: on a card too narrow for both, the status
+    // keeps its whole label and the mark gives way.
+    const bool withMore = !options.isSelected && widthOf(attrs.label, statusSize, true) <=
+                                                     inner.right() - more - Scale::w(4) - labelLeft;
+    const double labelRight = inner.right() - (withMore ? more + Scale::w(4) : 0);
     add(u"status"_s, attrs.label,
-        QRectF(out.dot.right() + Scale::w(6), y,
-               std::max(0.0, labelRight - out.dot.right() - Scale::w(6)), statusH),
-        statusSize, true, accentText);
-    if (!options.isSelected)
+        QRectF(labelLeft, y, std::max(0.0, labelRight - labelLeft), statusH), statusSize, true,
+        accentText);
+    if (withMore)
       icon(u"assets/icons/ic_more_option.svg"_s,
            QRectF(inner.right() - more, y + (statusH - more) / 2, more, more), kOptions);
   }
@@ -269,12 +289,17 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   if (!inService(status)) return out;
 
   const double total = std::max(0.0, table.totalAmount.value_or(0));
+  // The accent colour reads at 3:1 only as large text: bold from 14 pt (18.7 px) as drawn.
+  const auto amountInk = [&](double fontSize) {
+    return Theme::font(fontSize, true).pixelSize() >= kLargeBoldPixels ? accentLarge : accentText;
+  };
   if (options.isPicker) {
     if (total > 0) {
-      const double amountH = lineHeight(16 * k);
+      const double amountSize = std::max(kLargeBoldDesign, 16 * k);
+      const double amountH = lineHeight(amountSize);
       add(u"amount"_s, formatCurrencyShort(total, currency),
-          QRectF(inner.left(), inner.bottom() - amountH, inner.width(), amountH), 16 * k, true,
-          accentLarge);
+          QRectF(inner.left(), inner.bottom() - amountH, inner.width(), amountH), amountSize, true,
+          amountInk(amountSize));
     }
     return out;
   }
@@ -289,9 +314,13 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
         QFontMetricsF(Theme::font(bodySize, true)).horizontalAdvance(elapsed) + Scale::w(2);
     add(u"seatTime"_s, elapsed, QRectF(x, y, w, bodyH), bodySize, true, accentText);
     const QString hhmm = table.seatTime->toQDateTime().toLocalTime().toString(u"HH:mm"_s);
-    add(u"started"_s, c.tableStarted({.time = hhmm}),
-        QRectF(x + w + Scale::w(6), y, std::max(0.0, inner.right() - x - w - Scale::w(6)), bodyH),
-        bodySize, false, captionText);
+    // A caption: whole or not at all.
+    const QString started = c.tableStarted({.time = hhmm});
+    const double startedLeft = x + w + Scale::w(6);
+    const double startedRight = rowRight(y, bodyH);
+    if (widthOf(started, bodySize, false) <= startedRight - startedLeft)
+      add(u"started"_s, started, QRectF(startedLeft, y, startedRight - startedLeft, bodyH),
+          bodySize, false, captionText);
     y += bodyH + Scale::w(4);
   }
   {
@@ -303,28 +332,35 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
         QFontMetricsF(Theme::font(bodySize, false)).horizontalAdvance(items) + Scale::w(2);
     const QRgb waitingText = readableOn(kWaiting, bg);
     add(u"items"_s, items, QRectF(x, y, w, bodyH), bodySize, false, waitingText);
-    if (orZero(table.pendingItems) > 0) {
-      const double wx = x + w + Scale::w(10);
+    const QString waiting = c.tableWaitingItems({.n = orZero(table.pendingItems)});
+    const double wx = x + w + Scale::w(10);
+    const double waitingLeft = wx + iconSide + Scale::w(4);
+    const double waitingRight = rowRight(y, bodyH);
+    // Whole or not at all, with its clock.
+    if (orZero(table.pendingItems) > 0 &&
+        widthOf(waiting, bodySize, false) <= waitingRight - waitingLeft) {
       icon(u"assets/icons/ic_clock.svg"_s,
            QRectF(wx, y + (bodyH - iconSide) / 2, iconSide, iconSide), kWaiting);
-      add(u"waiting"_s, c.tableWaitingItems({.n = orZero(table.pendingItems)}),
-          QRectF(wx + iconSide + Scale::w(4), y,
-                 std::max(0.0, inner.right() - wx - iconSide - Scale::w(4)), bodyH),
+      add(u"waiting"_s, waiting, QRectF(waitingLeft, y, waitingRight - waitingLeft, bodyH),
           bodySize, false, waitingText);
     }
     y += bodyH + Scale::w(4);
   }
-  // Bottom up: caption, bar, then the amount above them.
+  // Bottom up: caption, bar, then the amount above them. Where the amount would not fit above
+  // the caption in the body's size, the caption gives way (the bar shows the same share).
   const double captionH = bodyH;
   const double barH = Scale::w(6);
-  const double captionTop = inner.bottom() - captionH;
-  add(u"served"_s, c.tableItemsServed({.percent = servedPercent(table)}),
-      QRectF(inner.left(), captionTop, inner.width(), captionH), bodySize, false, captionText);
+  const bool caption =
+      inner.bottom() - captionH - Scale::w(4) - barH - Scale::w(4) - y >= lineHeight(bodySize);
+  const double captionTop = caption ? inner.bottom() - captionH : inner.bottom() + Scale::w(4);
+  if (caption)
+    add(u"served"_s, c.tableItemsServed({.percent = servedPercent(table)}),
+        QRectF(inner.left(), captionTop, inner.width(), captionH), bodySize, false, captionText);
   out.bar = QRectF(inner.left(), captionTop - Scale::w(4) - barH, inner.width(), barH);
   out.barFraction = servedFraction(table);
   out.barColor = accent;
   // The amount takes the room left above the bar: on a small card in smaller type, never over
-  // the bar. Shrunk below its large size it needs the body text's contrast.
+  // the bar. Shrunk below large text it needs the body text's contrast.
   const double room = out.bar->top() - Scale::w(4) - y;
   double amountSize = 22 * k;
   while (amountSize > bodySize && lineHeight(amountSize) > room) amountSize -= 1;
@@ -332,7 +368,7 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   const double amountTop = std::max(y, out.bar->top() - Scale::w(4) - amountH);
   add(u"amount"_s, formatCurrencyShort(total, currency),
       QRectF(inner.left(), amountTop, inner.width(), amountH), amountSize, true,
-      amountSize < 22 * k ? accentText : accentLarge);
+      amountInk(amountSize));
   return out;
 }
 

@@ -1,6 +1,7 @@
 // A screen's own topic link against a private mosquitto on 127.0.0.1: a first connection that
 // fails is tried again on the retry timer until subscribed, every (re)subscription is
-// reported, deliveries are passed on, and nothing is made without a shop.
+// reported, the link reads down from a failure or a loss to the next subscription, deliveries
+// are passed on, and nothing is made without a shop.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ TEST_F(ShopTopicLinkTest,
   auto link = makeLink(u"shop-1"_s);
   link->start();
   ASSERT_TRUE(waitUntil([&] { return link->failedAttempts() == 1; })) << log().toStdString();
+  EXPECT_TRUE(link->isDown()) << "a failed first connection is a link down";
   EXPECT_EQ(timers->pending(), 1u);
   timers->advance(29s);
   EXPECT_EQ(link->failedAttempts(), 1) << "the next try waits 30 s";
@@ -66,6 +68,7 @@ TEST_F(ShopTopicLinkTest,
   timers->advance(30s);
   ASSERT_TRUE(waitUntil([&] { return subscriptions == 1; })) << log().toStdString();
   EXPECT_TRUE(link->isSubscribed());
+  EXPECT_FALSE(link->isDown());
   EXPECT_EQ(clients, 1) << "one client, connected again";
   EXPECT_EQ(timers->pending(), 0u) << "no retry once subscribed";
 
@@ -73,9 +76,15 @@ TEST_F(ShopTopicLinkTest,
   ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
   EXPECT_EQ(received[0].topic, u"order_shop_shop-1"_s);
 
+  // A lost connection is a link down until the client's reconnection subscribes again.
+  int changes = 0;
+  QObject::connect(link.get(), &ShopTopicLink::downChanged, [&] { ++changes; });
   broker.kill();
+  ASSERT_TRUE(waitUntil([&] { return link->isDown(); }, 10s)) << log().toStdString();
   ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
   ASSERT_TRUE(waitUntil([&] { return subscriptions == 2; }, 20s)) << log().toStdString();
+  EXPECT_FALSE(link->isDown());
+  EXPECT_EQ(changes, 2) << "down once, up once";
 
   link->stop();
   ASSERT_TRUE(broker.publish(u"order_shop_shop-1"_s, R"({"event":"served_all"})"));

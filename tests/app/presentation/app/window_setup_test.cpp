@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QWidget>
@@ -122,6 +124,31 @@ TEST(WindowSetupTest, BootstrapRestoresAndShowsTheWindowWithItsMinimum) {
       << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
       << window.frameGeometry().width() << "x" << window.frameGeometry().height();
   zelmora::bootstrapWindow(nullptr);  // no window: nothing happens
+}
+
+// A window manager may add the frame without moving or resizing the window (its title bar then
+// lies above the screen): the window is fitted again once the frame is known all the same.
+TEST(WindowSetupTest, AFrameThatComesWithoutAMoveIsFittedOnceKnown) {
+  // Swallows what the window hears while it is placed and shown, as under such a manager,
+  // where the frame is still unknown when the window shows.
+  struct Silent : QObject {
+    QWidget* window = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      return watched == window &&
+             (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+              event->type() == QEvent::Show);
+    }
+  } silent;
+  QWidget window;
+  silent.window = &window;
+  qApp->installEventFilter(&silent);
+  zelmora::bootstrapWindow(&window);
+  qApp->removeEventFilter(&silent);
+  const QRect area = window.screen()->availableGeometry();
+  ASSERT_NE(window.frameGeometry(), window.geometry()) << "the platform draws a frame";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }, 5000))
+      << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+      << window.frameGeometry().width() << "x" << window.frameGeometry().height();
 }
 
 // Bootstrapping again replaces only its own frame watcher: the window's layout and children stay.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPropertyAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -239,6 +240,27 @@ TEST_F(ModalFramesTest, SheetSizesAndTitleRow) {
   EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
   EXPECT_FALSE(title->text().contains(u'\n'));
   root->pop();
+}
+
+// Content that grows while its sheet slides in (a keypad taking its room) ends inside the
+// window: the slide's end is where the box stood when it began.
+TEST_F(ModalFramesTest, ASheetThatGrowsWhileItSlidesInEndsInsideTheWindow) {
+  SheetOptions options;
+  options.boxConstraints = BoxConstraints{300, 300, 0, 800};
+  auto* content = new QWidget;
+  content->setFixedHeight(100);
+  auto shown = zelmora_test::start(BaseBottomSheet::show<int>(innerPage, content, options));
+  auto* sheet = topFrame<BaseBottomSheet>(root);
+  ASSERT_NE(sheet, nullptr);
+  content->setFixedHeight(600);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->box()->height() >= 600; }, 2000));
+  // Once the slide is over (its animation goes when it ends).
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return sheet->box()->findChildren<QPropertyAnimation*>().isEmpty(); },
+                      ModalRoute::kSheetEnterMs + 2000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(sheet->box()->geometry().bottom(), 899)
+      << sheet->box()->geometry().y() << "+" << sheet->box()->height();
 }
 
 struct PopupCase {

@@ -464,14 +464,11 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
   table_->setItemDelegate(new CustomerRowDelegate(table_));
   table_->installEventFilter(this);
   table_->viewport()->installEventFilter(this);
-  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { loadMoreAtEnd(); });
   pull_ = new PullToRefresh(
       table_, [this] { run(onRefresh(), u"crmList.refresh"_s); }, {}, rows_);
+  pull_->setOnLoad([this] { loadNextPage(); });
+  pull_->loadFooter()->setObjectName(u"crmListFooter"_s);
   rowsColumn->addWidget(pull_, 1);
-  footer_ = new LoadMoreFooter(LoadStatus::canLoading, rows_);
-  footer_->setObjectName(u"crmListFooter"_s);
-  rowsColumn->addWidget(footer_);
   stack_->addWidget(rows_);
   column->addWidget(table, 1);
   row->addWidget(main, 1);
@@ -499,6 +496,10 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
 
 CrmCustomerScreen::~CrmCustomerScreen() = default;
 
+LoadMoreFooter* CrmCustomerScreen::footer() const {
+  return pull_->loadFooter();
+}
+
 QAbstractItemModel* CrmCustomerScreen::model() const {
   return model_;
 }
@@ -524,6 +525,8 @@ void CrmCustomerScreen::render(const CrmCustomerListState& s) {
     stack_->setCurrentWidget(empty_);
     return;
   }
+  // A first page (a reload, a new search or tier) opens the end again.
+  if (s.page <= 1) pull_->controller()->clearAllLoaded();
   // A page-1 reload replaces every customer held: they are freed on the worker, not in this
   // frame.
   auto replaced = model_->rows();
@@ -607,28 +610,24 @@ void CrmCustomerScreen::renderSidebarFoot() {
     column->addWidget(new StaffAvatar(staff, sidebarFoot_), 0, Qt::AlignHCenter);
 }
 
-void CrmCustomerScreen::loadMoreAtEnd() {
-  QScrollBar* bar = table_->verticalScrollBar();
-  if (bar->maximum() <= 0 || bar->value() < bar->maximum()) return;
-  if (loadingMore_ || footer_->status() == LoadStatus::noMore) return;
+void CrmCustomerScreen::loadNextPage() {
+  RefreshController* paging = pull_->controller();
   if (bloc_->state().hasReachMax) {
-    footer_->setStatus(LoadStatus::noMore);
+    paging->setAllLoaded();
     return;
   }
-  loadingMore_ = true;
-  footer_->setStatus(LoadStatus::loading);
   QPointer<CrmCustomerScreen> self(this);
   bloc_->add(LoadCrmCustomersEvent{std::nullopt, [self](std::optional<QString> error) {
                                      if (!self) return;
-                                     self->loadingMore_ = false;
+                                     RefreshController* paging = self->pull_->controller();
                                      if (error && *error == QString::fromUtf16(kCrmLoadSuperseded))
-                                       self->footer_->setStatus(LoadStatus::canLoading);
+                                       paging->loadAbandoned();
                                      else if (error)
-                                       self->footer_->setStatus(LoadStatus::failed);
+                                       paging->loadFailed();
+                                     else if (self->bloc_->state().hasReachMax)
+                                       paging->setAllLoaded();
                                      else
-                                       self->footer_->setStatus(self->bloc_->state().hasReachMax
-                                                                    ? LoadStatus::noMore
-                                                                    : LoadStatus::canLoading);
+                                       paging->loadCompleted();
                                    }});
 }
 
@@ -648,7 +647,7 @@ QCoro::Task<> CrmCustomerScreen::onRefresh() {
 }
 
 void CrmCustomerScreen::reloadFirstPage() {
-  footer_->setStatus(LoadStatus::canLoading);
+  pull_->controller()->clearAllLoaded();
   bloc_->add(LoadCrmCustomersEvent{1, {}});
 }
 

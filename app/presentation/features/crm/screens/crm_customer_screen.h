@@ -86,7 +86,7 @@ class CrmCustomerScreen : public ScreenBase {
   ButtonContainer* addButton() const { return add_; }
   QWidget* backButton() const { return back_; }
   CrmKpiStrip* kpiStrip() const { return kpi_; }
-  LoadMoreFooter* footer() const { return footer_; }
+  LoadMoreFooter* footer() const;
   PullToRefresh* refresher() const { return pull_; }
   QWidget* sidebar() const { return sidebar_; }
   // The row's painted control at `pos` inside a row of `row` size: "edit" over the last 52
@@ -106,7 +106,7 @@ class CrmCustomerScreen : public ScreenBase {
   void render(const CrmCustomerListState& state);
   void renderChips(const CrmCustomerListState& state);
   void renderSidebarFoot();
-  void loadMoreAtEnd();
+  void loadNextPage();
   void reloadFirstPage();
   QCoro::Task<> onRefresh();
   void onRowActivated(int row, const QString& control);
@@ -133,8 +133,6 @@ class CrmCustomerScreen : public ScreenBase {
   QListView* table_ = nullptr;
   Model* model_ = nullptr;
   PullToRefresh* pull_ = nullptr;
-  LoadMoreFooter* footer_ = nullptr;
-  bool loadingMore_ = false;
   std::optional<std::pair<QString, QString>> sidebarKey_;
 };
 

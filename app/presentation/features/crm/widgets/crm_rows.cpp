@@ -24,6 +24,7 @@ namespace {
 
 const QString kReplayIcon = u"assets/icons/ic_refresh.svg"_s;
 const QString kCupIcon = u"assets/icons/ic_food.svg"_s;
+constexpr double kReorderChipHeight = 36;  // .w
 
 int rowUnits(double value) {
   return Scale::px(Scale::w(value));
@@ -111,7 +112,9 @@ ButtonContainer* newReorderButton(const CrmOrderRow::Options& o, QWidget* parent
   ButtonOptions options;
   options.background = QColor::fromRgba(CrmRowColors::reorderFace);
   options.radius = 8;
-  options.compact = true;
+  // A chip as tall as its line and padding (a button's default height is a form's), never below
+  // a finger's target nor squeezed narrower than its label.
+  options.height = kReorderChipHeight;
   options.padding = QMargins(rowUnits(12), rowUnits(8), rowUnits(12), rowUnits(8));
   options.loading = o.reordering;
   const CrmOrderSummary order = o.order;
@@ -151,7 +154,6 @@ CrmOrderRow::CrmOrderRow(Options o, QWidget* parent)
   const int inset = rowUnits(o.compact ? 14 : 20);
   column->setContentsMargins(0, inset, 0, inset);
   column->setSpacing(rowUnits(3));
-  if (o.compact) setMinimumHeight(rowUnits(64));
 
   auto* first = new QHBoxLayout;
   first->setSpacing(0);
@@ -187,6 +189,9 @@ CrmOrderRow::CrmOrderRow(Options o, QWidget* parent)
     meta_->setObjectName(u"orderMeta"_s);
     column->addWidget(meta_);
   }
+  // A minimum set on the row itself would replace its layout's: a scroll area short of room
+  // then squeezed the chip to a line of dashes.
+  if (o.compact) setMinimumHeight(std::max(rowUnits(64), column->minimumSize().height()));
 }
 
 CrmFavoriteProductRow::CrmFavoriteProductRow(Options o, QWidget* parent) : QWidget(parent) {

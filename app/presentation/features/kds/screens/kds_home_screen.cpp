@@ -34,6 +34,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/widgets/connection_banner/connection_banner.h"
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,6 +62,9 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
                                      .onBack = [this] { Navigator::popOf(this); }},
                                     body);
   column->addWidget(header_);
+  linkBanner_ = new ConnectionBanner(u"realtimeLinkBanner"_s, body);
+  linkBanner_->hide();
+  column->addWidget(linkBanner_);
   row_ = new QHBoxLayout;
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
@@ -136,6 +140,8 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
        .timers = deps_.timers,
        .logError = {}},
       this);
+  connect(events_, &KdsOrderEventMixin::linkDownChanged, this,
+          [this] { linkBanner_->setVisible(events_->isLinkDown()); });
   events_->start();
   QTimer::singleShot(0, this, [this] { afterFirstLayout(); });
 }

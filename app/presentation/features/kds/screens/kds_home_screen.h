@@ -79,6 +79,8 @@ class KDSHomeScreen final : public ScreenBase, public KdsActionDrawerHost {
   void toggleActionDrawer() override;
   SideMenuScaffold* scaffold() const { return scaffold_; }
   KdsOrderEventMixin* events() const { return events_; }
+  // Shown while the realtime link is down: new orders then wait for its retry.
+  QWidget* linkBanner() const { return linkBanner_; }
   // The panel shown now.
   QWidget* currentPanel() const;
 
@@ -101,6 +103,7 @@ class KDSHomeScreen final : public ScreenBase, public KdsActionDrawerHost {
   QWidget* main_;
   QStackedLayout* panels_;
   KdsOrderEventMixin* events_ = nullptr;
+  QWidget* linkBanner_ = nullptr;
 };
 
 // "/kds": a ServingOrderArgs, else the error page.

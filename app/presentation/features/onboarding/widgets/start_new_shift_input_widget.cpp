@@ -38,7 +38,6 @@ StartNewShiftInputWidget::StartNewShiftInputWidget(
   makeBareInput(input_, 20);
   input_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   bindTextInput(input_, controller_);
-  connect(input_, &QLineEdit::returnPressed, this, [this] { confirm_->click(); });
   auto* symbol = new ThemedLabel(dong ? u"đ"_s : u"$"_s, TextRole::titleLarge);
   symbol->setObjectName(u"currencySymbol"_s);
   auto* row = new QWidget;
@@ -86,6 +85,8 @@ StartNewShiftInputWidget::StartNewShiftInputWidget(
     if (onConfirm) onConfirm(kitchenOnly_ ? QString() : controller_->text());
   });
   confirm_->setObjectName(u"confirmButton"_s);
+  // Return in the field or on a keypad key reached by Tab confirms; it never presses the key.
+  confirm_->setDefaultFor(this);
   column->addWidget(confirm_);
   // Text that is not a number cannot be confirmed.
   const auto refresh = [this, currency] {

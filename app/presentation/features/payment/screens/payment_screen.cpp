@@ -235,7 +235,11 @@ void PaymentScreen::openMethodDialog() {
         co_await paymentMethodDialog(self, bloc, setting, [self] {
           if (self) self->methodDialogDismissed_ = true;
         });
-        if (self) self->methodDialogOpen_ = false;
+        if (!self) co_return;
+        self->methodDialogOpen_ = false;
+        // The closing dialog hands the focus back to where it was before; the cash is typed at
+        // once on the method chosen.
+        if (self->actions_) self->actions_->focusReceived();
       }(self, deps_.payment, deps_.setting),
       QStringLiteral("methodDialog"));
 }

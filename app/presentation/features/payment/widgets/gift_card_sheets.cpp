@@ -1,6 +1,7 @@
 #include "app/presentation/features/payment/widgets/gift_card_sheets.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
@@ -410,6 +411,15 @@ bool GCEditBottomSheet::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void GCEditBottomSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The amount is what this sheet is for: it has the focus, so digits typed at once reach it
+  // (the sheet's frame would hand the focus to its first control).
+  QTimer::singleShot(0, input_, [input = input_] {
+    if (input->isVisible()) input->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 double GCEditBottomSheet::typedCents() const {

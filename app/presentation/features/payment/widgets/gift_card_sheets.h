@@ -121,6 +121,7 @@ class GCEditBottomSheet : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The typed amount in cents; 0 when the field is empty or does not parse.

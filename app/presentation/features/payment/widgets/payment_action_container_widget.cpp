@@ -173,11 +173,15 @@ void PaymentActionContainerWidget::render(const PaymentState& s) {
   input_ = new PaymentInputWidget(convertDollar(unpaid), bloc_, setting_, timers_);
   inputHost_->layout()->addWidget(input_);
   input_->show();
+  focusReceived();
+}
+
+void PaymentActionContainerWidget::focusReceived() {
   // The cash handed over is typed at once, without a click; a field being typed in keeps it.
   QMetaObject::invokeMethod(
-      input_,
+      this,
       [input = QPointer<PaymentInputWidget>(input_)] {
-        if (!input || !input->isVisible()) return;
+        if (!input || !input->isVisible() || !input->receivedField()->isVisible()) return;
         const auto* line = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
         if (line && !line->isReadOnly()) return;
         input->receivedField()->input()->setFocus(Qt::OtherFocusReason);

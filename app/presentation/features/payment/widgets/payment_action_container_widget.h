@@ -91,6 +91,8 @@ class PaymentActionContainerWidget : public QWidget {
   PaymentMethodListWidget* methodList() const { return methods_; }
   // None until an order is loaded.
   PaymentInputWidget* input() const { return input_; }
+  // Gives the Received field the focus a turn later, unless a field is being typed in.
+  void focusReceived();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -36,6 +36,7 @@
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/connection_banner/connection_banner.h"
 #include "app/presentation/widgets/order/table_card_painter.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -320,6 +321,9 @@ ServingOrderScreen::ServingOrderScreen(ServingOrderScreenDeps deps, bool isRootS
                      .fetchTabOrder = [this](const QString& key) { realtime_->fetchTabOrder(key); },
                      .timers = deps_.timers});
   column->addWidget(header_);
+  linkBanner_ = new ConnectionBanner(u"realtimeLinkBanner"_s, body);
+  linkBanner_->hide();
+  column->addWidget(linkBanner_);
   auto* tabs = new QWidget;
   tabsStack_ = new QStackedLayout(tabs);
   orderTab_ = new ServingTabOrderWidget(
@@ -359,6 +363,9 @@ ServingOrderScreen::~ServingOrderScreen() {
 
 void ServingOrderScreen::afterFirstLayout() {
   realtime_->start();
+  if (const ShopTopicLink* link = realtime_->link())
+    connect(link, &ShopTopicLink::downChanged, this,
+            [this, link] { linkBanner_->setVisible(link->isDown()); });
   if (deps_.bloc) deps_.bloc->add(GetServingOrderEvent{deps_.shopId ? deps_.shopId() : QString()});
 }
 

@@ -131,6 +131,8 @@ class ServingOrderScreen final : public ScreenBase {
   QWidget* tabView(int index) const;
   ServingOrderRealtime& realtime() const { return *realtime_; }
   SideMenuScaffold* scaffold() const { return scaffold_; }
+  // Shown while the realtime link is down: new orders then wait for its retry.
+  QWidget* linkBanner() const { return linkBanner_; }
 
  protected:
   QWidget* firstFocus() override;
@@ -147,6 +149,7 @@ class ServingOrderScreen final : public ScreenBase {
   ServingTabOrderWidget* orderTab_;
   ServingTabTableWidget* tableTab_;
   ServingTabItemWidget* itemTab_;
+  QWidget* linkBanner_ = nullptr;
 };
 
 // "/servingOrder": a ServingOrderArgs argument, else the error screen; a new ServingOrderBloc

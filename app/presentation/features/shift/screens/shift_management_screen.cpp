@@ -3,6 +3,7 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/di/service_locator.h"
@@ -161,6 +162,14 @@ ShiftMgmHeaderWidget::ShiftMgmHeaderWidget(DrawerActions drawer,
   scroll_ = panelScroll("shiftMgmHeaderScroll", actions, "shiftMgmActions", Qt::Horizontal, this);
   // As wide as the actions while the bar has the room.
   scroll_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  // The bar's row is 48 high: a thin scroll bar, as the theme's vertical one, fits below the
+  // 40-high actions instead of covering them.
+  scroll_->setStyleSheet(scroll_->styleSheet() +
+                         u" QScrollBar:horizontal { height: 6px; background: transparent; }"
+                         u" QScrollBar::handle:horizontal { background: %1; border-radius: 3px;"
+                         u" min-width: 24px; }"
+                         u" QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal"
+                         u" { width: 0; }"_s.arg(color(AppColors::outline).name(QColor::HexArgb)));
   outer->addWidget(scroll_);
 
   retranslateActions();
@@ -209,10 +218,13 @@ void ShiftMgmHeaderWidget::render() {
 }
 
 QSize ShiftMgmHeaderWidget::sizeHint() const {
-  // The actions' width (the bar lets the title give way first), never more than half the bar.
+  // The actions' width, leaving a third of the bar to the back button and the title. Narrower,
+  // they scroll sideways, the scroll bar below them rather than over them.
   const QSize actions = scroll_->widget()->sizeHint();
-  const int cap = parentWidget() ? parentWidget()->width() / 2 : actions.width();
-  return {std::min(actions.width(), std::max(cap, 0)), actions.height()};
+  const int cap = parentWidget() ? parentWidget()->width() * 2 / 3 : actions.width();
+  const int width = std::min(actions.width(), std::max(cap, 0));
+  const int bar = width < actions.width() ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
+  return {width, actions.height() + bar};
 }
 
 void ShiftMgmHeaderWidget::changeEvent(QEvent* event) {

@@ -306,12 +306,14 @@ TEST_F(InvReportRepositoryTest, AFailedReadThrowsItsPrefixedErrorAndLogsNothing)
   }
 }
 
-TEST_F(InvReportRepositoryTest, TheTopMaterialsSendTheirOwnDocumentAndFailToAnEmptyList) {
+TEST_F(InvReportRepositoryTest, TheTopMaterialsSendTheirOwnDocumentAndFailToAMarkedEmptyList) {
   answer(answerOf("getTopIngredientsByTransactions",
                   R"([{"__typename":"S","ingredientId":"m1","ingredientName":"Cà phê hạt",)"
                   R"("transactionCount":9,"totalQty":12.572,"medianQty":0.5},)"
                   R"({"__typename":"S","ingredientId":"m2","transactionCount":7.8}])"));
-  const auto top = runTask(reports.getTopIngredientsByTransactions({}, 10));
+  const auto ranking = runTask(reports.getTopIngredientsByTransactions({}, 10));
+  EXPECT_FALSE(ranking.failed);
+  const auto& top = ranking.data;
   ASSERT_EQ(top.size(), 2u);
   EXPECT_EQ(top[0].ingredientName, QStringLiteral("Cà phê hạt"));
   EXPECT_EQ(top[0].totalQty, 12.572);
@@ -334,7 +336,7 @@ TEST_F(InvReportRepositoryTest, TheTopMaterialsSendTheirOwnDocumentAndFailToAnEm
     const char* name;
     QByteArray body;
     int status;
-    const char* logged;  // "" for no log line
+    const char* logged;  // "" for no log line: the shop's own empty answer, not a failure
   };
   const std::vector<Case> cases = {
       {"a transport failure", "{}", 503, "getTopIngredientsByTransactions error: server: "},
@@ -353,7 +355,9 @@ TEST_F(InvReportRepositoryTest, TheTopMaterialsSendTheirOwnDocumentAndFailToAnEm
     SCOPED_TRACE(c.name);
     answer(c.body, c.status);
     StdoutCapture capture;
-    EXPECT_TRUE(runTask(reports.getTopIngredientsByTransactions({}, 10)).empty());
+    const auto answered = runTask(reports.getTopIngredientsByTransactions({}, 10));
+    EXPECT_TRUE(answered.data.empty());
+    EXPECT_EQ(answered.failed, *c.logged != '\0');
     const QByteArray log = capture.stop();
     if (*c.logged)
       EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();

@@ -4,6 +4,7 @@
 
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/inventory/gql_client.h"
+#include "app/data/datasources/remote/inventory/gql_operation.h"
 #include "app/data/repositories/inventory/inventory_read_error.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/inventory_writes.h"
@@ -43,7 +44,7 @@ class InventoryRepositoriesTest : public NetworkFixture {
   WarehouseRepositoryImpl warehouses{client};
 };
 
-TEST_F(InventoryRepositoriesTest, MasterDataListsDecodeInOrderAndFailToAnEmptyListWithTheirLine) {
+TEST_F(InventoryRepositoriesTest, MasterDataListsDecodeInOrderAndAFailureRaisesWithItsLine) {
   answer(R"({"data":{"getAllUnit":[
     {"id":"u1","name":"Kilogram","code":"kg","type":"default","canDelete":false,"__typename":"Unit"},
     {"id":"u2","name":"Thùng","code":"thung","type":"create_manual","canDelete":true,"__typename":"Unit"},
@@ -65,28 +66,32 @@ TEST_F(InventoryRepositoriesTest, MasterDataListsDecodeInOrderAndFailToAnEmptyLi
   EXPECT_FALSE(list[2].type);
   EXPECT_EQ(log.count("Unknown unit type \"imperial\""), 1);
 
+  // A failure raises (an empty list would read as a shop without any) and logs its line.
   struct Failure {
     const char* name;
     QByteArray body;
-    std::function<std::size_t()> read;
+    std::function<void()> read;
     const char* line;
+    bool readError;  // InventoryReadError; else the answer's check
   };
   const std::vector<Failure> failures = {
       {"errors", R"({"data":null,"errors":[{"message":"permission_denied"}]})",
-       [&] { return runTask(inventory.getAllUnits()).size(); },
-       "Failed to load units: permission_denied"},
-      {"no data", R"({"data":null})", [&] { return runTask(inventory.getAllVendors()).size(); },
-       "Failed to load vendors: No data available"},
+       [&] { runTask(inventory.getAllUnits()); }, "Failed to load units: permission_denied", true},
+      {"no data", R"({"data":null})", [&] { runTask(inventory.getAllVendors()); },
+       "Failed to load vendors: No data available", true},
       {"a warehouse without its name",
        R"({"data":{"getAllWarehouses":[{"phoneNumber":"1","__typename":"W"}],"__typename":"Query"}})",
-       [&] { return runTask(inventory.getAllWarehouses()).size(); },
-       "getAllWarehouses[0].name: a required field is missing"},
+       [&] { runTask(inventory.getAllWarehouses()); },
+       "getAllWarehouses[0].name: a required field is missing", false},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.name);
     answer(f.body);
     StdoutCapture lines;
-    EXPECT_EQ(f.read(), 0u);
+    if (f.readError)
+      EXPECT_THROW(f.read(), InventoryReadError);
+    else
+      EXPECT_THROW(f.read(), inventory_gql::GqlParseError);
     EXPECT_TRUE(lines.stop().contains(f.line));
   }
 }

@@ -90,6 +90,7 @@ TEST_F(RequestInboundRepositoryTest, APageStopsWhenItReachesTheTotalOrComesBackE
     EXPECT_EQ(page.transactions.size(), std::size_t(c.rows));
     EXPECT_EQ(page.total, c.total);
     EXPECT_EQ(page.hasReachedMax, c.reachedMax);
+    EXPECT_FALSE(page.failed);
   }
   EXPECT_EQ(dumpJson(lastVariables()), R"({"start":0,"limit":10,"sort":"createdAt:desc"})");
 
@@ -123,6 +124,7 @@ TEST_F(RequestInboundRepositoryTest, AnUnknownTypeKeepsThePageAndAServerErrorEmp
   const QByteArray pageText = pageLog.stop();
   EXPECT_TRUE(failed.transactions.empty());
   EXPECT_TRUE(failed.hasReachedMax);
+  EXPECT_TRUE(failed.failed) << "an empty page that says it was not read";
   EXPECT_EQ(pageText.count("RequestInboundRepository.getRequestTransactions"), 1)
       << pageText.toStdString();
 

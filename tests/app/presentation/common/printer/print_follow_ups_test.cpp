@@ -170,9 +170,9 @@ TEST_F(PrintFollowUpsTest, ALabelPrintsTheKitchenLinesAtEveryLabelStationUnlessP
   const auto narrowed = waitCalls("label", 1);
   EXPECT_EQ(stationsOf(narrowed), std::vector<QString>{fu("lab2")});
   EXPECT_TRUE(narrowed.front().prepared);
-  // The station gets the saved order (voided lines left out) beside the prepared lines, so the
-  // edit's stickers go on with the order's numbering.
-  EXPECT_EQ(narrowed.front().lineIds, (std::vector<QString>{fu("l1"), fu("l2")}));
+  // The station gets the saved order beside the prepared lines, so the edit's stickers go on
+  // with the order's numbering; a voided line counts, its sticker keeps its number.
+  EXPECT_EQ(narrowed.front().lineIds, (std::vector<QString>{fu("l1"), fu("l2"), fu("l3")}));
 }
 
 TEST_F(PrintFollowUpsTest, AFailedNamelessLabelStationIsRecordedWithAnEmptyNameAndNullIp) {

@@ -18,9 +18,11 @@
 #include "app/common/di/service_locator.h"
 #include "app/common/json/json_codec.h"
 #include "app/data/datasources/remote/crm_api.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_metrics_cubit.h"
 #include "app/presentation/features/catalogue/customer/customer_sale_actions.h"
 #include "app/presentation/features/catalogue/customer/widgets/attribute_renderers/customer_dynamic_attributes_form.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/test_paths.h"
 
 #include "app/basekit/form_state.h"
@@ -1455,4 +1457,56 @@ TEST_F(CustomerDetailTest, PhamMinhAnhAtTheSampleShop) {
   AppNavigate::setRoot(nullptr, nullptr);
   delete detail;
   shopCustomers->close();
+}
+
+// The overview's order rows sit in a scroll area that gives them no more than their minimum: at
+// the smallest and a wide window, in both languages, each "Reorder" chip keeps its whole label
+// and a finger's height, and nothing of the card is cut.
+TEST_F(CustomerDetailTest, TheReorderChipKeepsItsWholeLabel) {
+  crmAnswers->stats = CrmStats{.totalSpent = 184500, .orderCount = 12};
+  for (int i = 0; i < 6; ++i)
+    crmAnswers->orders.push_back(detailOrder(QString::number(901 - i).toLatin1().constData(),
+                                             DateTime::utc(2026, 5, 18 - 3 * i, 9, 30),
+                                             1250 + 500 * i));
+  struct EnglishAfter {
+    ~EnglishAfter() { zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s)); }
+  } english;
+  for (const char* language : {"en", "vi"}) {
+    zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(language)));
+    for (const QSize size : {QSize(1360, 839), QSize(960, 640)}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(size.height()));
+      zelmora_test::useWindowSize(root->window(), size);
+      mountDetail(anh());
+      detail->resize(size);
+      settle();
+      const auto rows = detail->recentOrders()->findChildren<CrmOrderRow*>();
+      ASSERT_EQ(rows.size(), 5);
+      for (CrmOrderRow* row : rows) {
+        ButtonContainer* chip = row->reorderButton();
+        ASSERT_NE(chip, nullptr);
+        auto* label = chip->findChild<ThemedLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), t().crm().reorder());
+        const QRect inChip(label->mapTo(chip, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(chip->rect().contains(inChip)) << "label " << inChip.height() << " high";
+        EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height());
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_GE(chip->height(), Theme::kMinTouchTarget);
+        EXPECT_TRUE(row->rect().contains(QRect(chip->mapTo(row, QPoint(0, 0)), chip->size())));
+      }
+      // Rows below the fold lie outside the window until scrolled to: only cut texts count.
+      QStringList cut = zelmora_test::cutTexts(detail->recentOrders());
+      cut.removeIf([](const QString& line) { return line.endsWith(u" outside the window"_s); });
+      EXPECT_TRUE(cut.isEmpty()) << cut.join(u"; "_s).toStdString();
+      auto* scroll = detail->findChild<QScrollArea*>(u"detailOverviewScroll"_s);
+      ASSERT_NE(scroll, nullptr);
+      scroll->ensureWidgetVisible(rows.back());
+      zelmora_test::saveShot(
+          detail, u"customer_detail_reorder_%1_%2x%3.png"_s.arg(QString::fromLatin1(language))
+                      .arg(size.width())
+                      .arg(size.height()));
+      delete detail;
+    }
+  }
 }

@@ -137,10 +137,13 @@ class RecordingAuditDetail final : public AuditDetailRepository {
 class FixedWarehouses final : public InventoryRepository {
  public:
   std::vector<WarehouseModel> warehouses;
+  std::vector<UnitModel> units;
   QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() override {
     co_return std::vector<WarehouseModel>(warehouses);
   }
-  QCoro::Task<std::vector<UnitModel>> getAllUnits() override { co_return {}; }
+  QCoro::Task<std::vector<UnitModel>> getAllUnits() override {
+    co_return std::vector<UnitModel>(units);
+  }
   QCoro::Task<std::vector<VendorModel>> getAllVendors() override { co_return {}; }
 };
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // A materials repository for the dashboard tests: it records the list calls and answers a
-// total.
+// total, or raises.
 
 #include <QtCore/QString>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "app/data/repositories/inventory/ingredient_repository.h"
@@ -20,9 +21,11 @@ class DashMaterials final : public IngredientRepository {
   };
   std::vector<Call> calls;
   int total = 35;
+  const char* failWith = nullptr;  // raises as the repository does for a failed read
   QCoro::Task<IngredientListModel> getIngredients(int limit, int start,
                                                   std::optional<QString> filter) override {
     calls.push_back({limit, start, filter});
+    if (failWith) throw std::runtime_error(failWith);
     co_return IngredientListModel{.data = {}, .total = total};
   }
   QCoro::Task<bool> createIngredient(inventory_gql::CreateIngredientRequest) override {

@@ -53,6 +53,7 @@ class ScriptedReportRepository final : public InvReportRepository {
   std::vector<WarehouseStockValueModel> values;
   bool failValues = false;
   std::vector<IngredientTransactionStatModel> top;
+  bool topFailed = false;  // the ranking answers as the repository does when it cannot read
   std::vector<std::pair<std::vector<QString>, int>> topCalls;  // range, limit
 
   QCoro::Task<IngredientStockListModel> getIngredientStock(int limit, int start,
@@ -91,10 +92,12 @@ class ScriptedReportRepository final : public InvReportRepository {
       throw InventoryReportError(u"Failed to fetch warehouse stock values: timed out"_s);
     co_return values;
   }
-  QCoro::Task<std::vector<IngredientTransactionStatModel>> getTopIngredientsByTransactions(
+  QCoro::Task<IngredientTransactionStatListModel> getTopIngredientsByTransactions(
       std::vector<QString> range, int limit) override {
     topCalls.emplace_back(range, limit);
-    co_return top;
+    co_return IngredientTransactionStatListModel{
+        .data = topFailed ? std::vector<IngredientTransactionStatModel>{} : top,
+        .failed = topFailed};
   }
   QCoro::Task<bool> updateRecreateStockReport(QString) override {
     ++recreateCalls;

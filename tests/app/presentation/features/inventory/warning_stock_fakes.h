@@ -90,9 +90,9 @@ class RecordingWarningReports final : public InvReportRepository {
   QCoro::Task<std::vector<WarehouseStockValueModel>> getWarehouseStockValues() override {
     co_return std::vector<WarehouseStockValueModel>{};
   }
-  QCoro::Task<std::vector<IngredientTransactionStatModel>> getTopIngredientsByTransactions(
+  QCoro::Task<IngredientTransactionStatListModel> getTopIngredientsByTransactions(
       std::vector<QString>, int) override {
-    co_return std::vector<IngredientTransactionStatModel>{};
+    co_return IngredientTransactionStatListModel{};
   }
   QCoro::Task<bool> updateRecreateStockReport(QString) override { co_return false; }
 };

@@ -40,6 +40,7 @@
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/mqtt_peers.h"
 #include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -96,7 +97,7 @@ class KdsHomeScreenTest : public ::testing::Test {
                      .printer = nullptr,
                      .pinVerifier = nullptr,
                      .logout = {},
-                     .clientFactory = {},
+                     .clientFactory = clientFactory,
                      .notiNewOrder = {},
                      .timers = timers,
                      .clock = &clock};
@@ -130,6 +131,7 @@ class KdsHomeScreenTest : public ::testing::Test {
   std::shared_ptr<UserCubit> user = std::make_shared<UserCubit>(nullptr, auth, nullptr);
   std::unique_ptr<Navigator> window;
   QPointer<KDSHomeScreen> screen;
+  std::function<std::unique_ptr<MQTTClientManager>()> clientFactory;  // none: no connection
 };
 
 TEST(KdsHomeRouteTest, AnotherArgumentShowsTheErrorPage) {
@@ -154,6 +156,36 @@ TEST_F(KdsHomeScreenTest, OpensWithTheClockAndTheFirstLoadsAndStopsTheClockAtThe
   window.reset();
   EXPECT_EQ(stops, 1);
   EXPECT_FALSE(clock.running());
+}
+
+// The board's realtime link on a private broker that is down when the kitchen opens: the
+// connection banner shows below the header while new orders wait for the retry, and goes once
+// the topic is subscribed.
+TEST_F(KdsHomeScreenTest, TheConnectionBannerShowsWhileTheRealtimeLinkIsDown) {
+  zelmora_test::MosquittoBroker broker;
+  clientFactory = [&broker] {
+    MqttClientOptions options;
+    options.brokerUrl = QUrl(broker.wsUrl());
+    options.connectTimeout = std::chrono::milliseconds(2000);
+    options.maxConnectAttempts = 1;
+    options.logSink = [](LogLevel, const QString&) {};
+    return std::make_unique<MQTTClientManager>(options);
+  };
+  Shop shop;
+  shop.shopId = u"s1"_s;
+  auth->profile.shop = shop;
+  open(false, {1280, 800}, true);
+  ASSERT_TRUE(screen->events()->hasClient());
+  QWidget* banner = screen->linkBanner();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isVisibleTo(screen); }, 5000));
+  EXPECT_EQ(banner->findChild<QLabel*>(u"realtimeLinkBannerText"_s)->text(),
+            t().common().noInternet());
+  EXPECT_GE(banner->mapTo(screen, QPoint()).y(),
+            header()->mapTo(screen, QPoint(0, header()->height())).y());
+
+  ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
+  timers->advance(std::chrono::seconds(30));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !banner->isVisibleTo(screen); }, 10000));
 }
 
 TEST_F(KdsHomeScreenTest, BackArrowOnlyOverAnotherScreenForAnyoneButACook) {

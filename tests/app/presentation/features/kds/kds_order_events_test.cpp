@@ -203,6 +203,7 @@ TEST(KdsOrderEventsTest, AnUnreachableBrokerIsRetriedAndEachSubscriptionReloads)
   ASSERT_TRUE(waitUntil([&] { return !events.hasClient(); }, 5000ms));
   EXPECT_EQ(made, 1);
   EXPECT_TRUE(rig.errors.join(u'\n').contains(u"trying again in 30 s"_s));
+  EXPECT_TRUE(events.isLinkDown()) << "the board waits for the retry";
   rig.timers->advance(29s);
   EXPECT_EQ(made, 1);
 
@@ -210,6 +211,7 @@ TEST(KdsOrderEventsTest, AnUnreachableBrokerIsRetriedAndEachSubscriptionReloads)
   rig.timers->advance(1s);
   EXPECT_EQ(made, 2);
   ASSERT_TRUE(waitUntil([&] { return events.isSubscribed(); }, 10000ms));
+  EXPECT_FALSE(events.isLinkDown());
   ASSERT_TRUE(waitUntil([&] { return rig.repo->orders.count == 1; }, 5000ms));
 
   // A message on the topic now arrives.
@@ -222,8 +224,10 @@ TEST(KdsOrderEventsTest, AnUnreachableBrokerIsRetriedAndEachSubscriptionReloads)
   int subscriptions = 0;
   QObject::connect(&events, &KdsOrderEventMixin::subscribedChanged, [&] { ++subscriptions; });
   broker.kill();
+  ASSERT_TRUE(waitUntil([&] { return events.isLinkDown(); }, 10000ms)) << "a lost link shows";
   ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
   ASSERT_TRUE(waitUntil([&] { return subscriptions == 1; }, 15000ms));
+  EXPECT_FALSE(events.isLinkDown());
   ASSERT_TRUE(waitUntil([&] { return rig.repo->orders.count == 2; }, 5000ms));
 
   events.stop();

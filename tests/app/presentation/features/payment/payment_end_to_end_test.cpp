@@ -161,7 +161,8 @@ TEST_F(PaymentEndToEndTest, AMethodTheShopDoesNotOfferIsRefused) {
 TEST_F(PaymentEndToEndTest, ASplitOrderIsPaidRowByRowThroughTheSheet) {
   zelmora_test::ScopedDesignScale scale;
   zelmora_test::ScopedThrottleClock throttle;
-  auto payment = loaded("sf-order-table");  // $28.00 due
+  // $29.40 due: $28.00 and the service charge dine-in requires.
+  auto payment = loaded("sf-order-table");
   PaymentSetting methods;
   methods.methods = {configured(PaymentMethodTypeEnum::cash)};
   auto setting =
@@ -206,7 +207,7 @@ TEST_F(PaymentEndToEndTest, ASplitOrderIsPaidRowByRowThroughTheSheet) {
   payRow(0, 1000);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return split->state().splitPayments.at(0).isPaid == true; }, 10000));
-  payRow(1, 1800);
+  payRow(1, 1940);
   ASSERT_TRUE(QTest::qWaitFor([&] { return left->done; }, 10000));
   EXPECT_EQ(left->get(), std::optional<bool>(true));
   EXPECT_EQ(printed, 2) << "one receipt per payment: the first row's, then the final one";

@@ -414,23 +414,32 @@ TEST(PaymentScreenLoad, FailureShowsTheEmptyViewOnly) {
 }
 
 // The cash handed over is typed at once, without a click: the Received field has the focus and
-// shows the amount due selected, so the first digit replaces it.
+// shows the amount due selected, so the first digit replaces it; also once cash is chosen in
+// the method dialog, whose closing hands the focus back to where it was before.
 TEST(PaymentScreenMethods, CashIsTypedWithoutAClick) {
-  PaymentScreenRig r({namedMethod(Type::cash, "Cash")});
-  r.hold(payable("o-1", 820));
-  r.open("o-1");
-  QLineEdit* received = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        auto* input = r.screen->findChild<PaymentInputWidget*>();
-        received = input ? input->receivedField()->input() : nullptr;
-        return received && received->hasFocus();
-      },
-      2000));
-  EXPECT_EQ(received->selectedText(), qs("8.20"));
-  QTest::keyClicks(QApplication::focusWidget(), qs("500"));
-  EXPECT_EQ(received->text(), qs("5.00"));
-  EXPECT_EQ(r.bloc->state().cashAdvance, 5);
+  for (const bool inDialog : {false, true}) {
+    SCOPED_TRACE(inDialog ? "cash chosen in the method dialog" : "the one method");
+    PaymentScreenRig r(inDialog ? cashAndCustom() : std::vector{namedMethod(Type::cash, "Cash")});
+    r.hold(payable("o-1", 820));
+    r.open("o-1");
+    if (inDialog) {
+      chooseInDialog(r, "Cash");
+      ASSERT_TRUE(QTest::qWaitFor([&] { return r.onPage(); }, 2000));
+    }
+    QLineEdit* received = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          auto* input = r.screen->findChild<PaymentInputWidget*>();
+          received = input ? input->receivedField()->input() : nullptr;
+          return received && received->hasFocus();
+        },
+        2000))
+        << payment_test::WidgetRig::focusName().toStdString();
+    EXPECT_EQ(received->selectedText(), qs("8.20"));
+    QTest::keyClicks(QApplication::focusWidget(), qs("500"));
+    EXPECT_EQ(received->text(), qs("5.00"));
+    EXPECT_EQ(r.bloc->state().cashAdvance, 5);
+  }
 }
 
 }  // namespace

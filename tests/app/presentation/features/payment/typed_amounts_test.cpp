@@ -1,6 +1,7 @@
-// The money and number sheets as the program opens them, typed on the keyboard: what the
-// sheet opens with is shown selected and the first typed digit replaces it, and Return
-// confirms what the field holds, also with a keypad key or a quick value focused by Tab.
+// The money and number sheets and fields as the program opens them, typed on the keyboard:
+// what the field shows when it takes the focus (by opening, by a click, by Return from the field
+// before) is selected and the first typed digit replaces it, and Return confirms what the field
+// holds, also with a keypad key or a quick value focused by Tab.
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,25 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
+#include "app/presentation/features/home/widgets/create_quick_sale_widget.h"
+#include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
+#include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/sheets/payment_modal.h"
+#include "app/presentation/features/payment/widgets/gift_card_sheets.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
+#include "app/presentation/features/pos_order/widgets/refund_tab_amount_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/screen_base.h"
+#include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
+#include "app/presentation/widgets/order/discount_sheet_parts.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "payment_fakes.h"
 #include "payment_widget_rig.h"
+#include "tests/app/presentation/features/catalogue/catalogue_fakes.h"
+#include "tests/app/presentation/features/pos_order/pos_order_refund_fakes.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -41,7 +51,7 @@ struct TypedRig : WidgetRig {
 
   std::shared_ptr<SplitPaymentBloc> bloc = std::make_shared<SplitPaymentBloc>(
       std::make_shared<FakePaymentInteractor>(), std::make_shared<RecordingAnalytics>(), setting);
-  std::vector<std::shared_ptr<void>> shown;  // the sheets' tasks
+  std::vector<std::shared_ptr<void>> shown;  // the sheets' tasks and the holders they use
 };
 
 // What the sheet under test hands on once confirmed; none until then.
@@ -59,7 +69,13 @@ struct Case {
   const char* typed;
   const char* displayed;
   const char* confirmed;
+  bool hasKeys = true;  // a keypad or quick values beside the field
 };
+
+// Gives `field` the focus by a click, as a cashier coming back to it does.
+void clickInto(QLineEdit* field) {
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+}
 
 Opened guestSheet(TypedRig& r) {
   auto value = std::make_shared<std::optional<QString>>();
@@ -101,6 +117,120 @@ Opened splitCashSheet(TypedRig& r) {
           }};
 }
 
+// An amount discount of $20.00 carried by the payment, changed in its sheet.
+Opened paymentDiscountSheet(TypedRig& r) {
+  auto updates = std::make_shared<std::vector<UpdateDiscountRequest>>();
+  Discount current;
+  current.id = qs("d-9");
+  current.discountType = DiscountType::kiosk;
+  current.discountAction = DiscountAction::fixed_amount;
+  current.discountActionSetting = DiscountActionSetting{.discountValue = 2000};
+  PaymentDiscountActions actions;
+  actions.currentDiscount = [current] { return std::optional(current); };
+  actions.updateDiscount = [updates](std::optional<UpdateDiscountRequest> request,
+                                     Completion done) {
+    if (request) updates->push_back(*request);
+    done(std::nullopt);
+  };
+  actions.baseCents = 5000;
+  auto* sheet = new DiscountAtPaymentBottomSheet(current, qs("m1"), actions,
+                                                 {qs("shop-1"), Currency::usd, nullptr});
+  r.shown.push_back(zelmora_test::start(BaseBottomSheet::show<bool>(r.page, sheet)));
+  r.settle();
+  QLineEdit* value = sheet->findChild<DiscountOutlinedField*>(qs("value"))->input();
+  clickInto(value);
+  return {value, [updates]() -> std::optional<QString> {
+            if (updates->empty()) return std::nullopt;
+            return QString::number(updates->back().value);
+          }};
+}
+
+// The quick-sale form: a name, Return, then the price field, typed once and typed again.
+Opened quickSalePrice(TypedRig& r) {
+  auto shelf = std::make_shared<catalogue_test::CatalogueFixture>();
+  shelf->fake->createAnswer = [](const CreateProductRequest& request) {
+    return BaseResponse<Product>{.data = catalogue_test::item("quick-1", "", request.price),
+                                 .isSuccess = true};
+  };
+  r.shown.push_back(shelf);
+  auto* form = r.mount(new CreateQuickSaleWidget({.products = shelf->bloc}));
+  QLineEdit* name = form->nameField()->input();
+  name->setFocus(Qt::OtherFocusReason);
+  QTest::keyClicks(name, qs("Tra da"));
+  QTest::keyClick(name, Qt::Key_Return);
+  QLineEdit* price = form->priceField()->input();
+  QTest::keyClicks(price, qs("1200"));
+  clickInto(name);
+  clickInto(price);
+  return {price, [shelf]() -> std::optional<QString> {
+            if (shelf->fake->createRequests.empty()) return std::nullopt;
+            return QString::number(shelf->fake->createRequests.back().price);
+          }};
+}
+
+// A gift card's amount sheet opened on the $0.65 applied before, over an order owing $10.00.
+Opened giftCardAmount(TypedRig& r) {
+  auto interactor = std::make_shared<FakePaymentInteractor>();
+  interactor->shop = Shop{.shopId = qs("shop-1")};
+  interactor->orders[qs("o-1")] = order("o-1", 1000);
+  auto payment = std::make_shared<PaymentBloc>(std::make_shared<RecordingAnalytics>(), interactor);
+  payment->add(InitialValue{qs("o-1")});
+  payment->add(SetPaymentMethodEvent{method(PaymentMethodTypeEnum::custom)});
+  r.shown.push_back(std::shared_ptr<void>(payment.get(), [payment](void*) { payment->close(); }));
+  GiftCardCode card;
+  card.id = qs("g-1");
+  card.balance = 5000;
+  card.remainingBalance = 5000;
+  GiftCard product;
+  product.name = qs("Card g-1");
+  card.giftCard = product;
+  r.shown.push_back(zelmora_test::start(
+      PaymentModal::showEditGiftCardModal(r.page, card, payment, r.setting, 65)));
+  r.settle();
+  auto* sheet = r.root->findChild<GCEditBottomSheet*>();
+  return {sheet->findChild<QLineEdit*>(qs("amount")), [payment]() -> std::optional<QString> {
+            for (const GiftCardCode& c : *payment->state().giftCardGroups)
+              if (c.id == qs("g-1")) return QString::number(c.usedAmount);
+            return std::nullopt;
+          }};
+}
+
+// The refund amount of an order with $40.00 left to refund, set to $7.25 before; Return keeps
+// what was typed.
+Opened refundAmount(TypedRig& r) {
+  auto refund = std::make_shared<refund_test::RefundRig>();
+  refund->hold(refund_test::refundableOrder("o1"));
+  refund->interactor->lines = {.type = RefundTypeEnum::amount};
+  refund->interactor->payments = {
+      .data = {refund_test::paymentToRefund("t1", PaymentMethodTypeEnum::credit, 4000)},
+      .remainAmount = 4000};
+  refund->init();
+  r.shown.push_back(refund);
+  auto* editor = r.mount(new RefundTabAmountWidget(refund->bloc, Currency::usd));
+  refund->bloc->add(UpdateRefundAmountEvent{725});
+  QLineEdit* field = editor->field()->input();
+  clickInto(field);
+  auto returned = std::make_shared<bool>(false);
+  QObject::connect(field, &QLineEdit::returnPressed, field, [returned] { *returned = true; });
+  return {field, [refund, returned]() -> std::optional<QString> {
+            if (!*returned) return std::nullopt;
+            return QString::number(refund->state().refundAmount);
+          }};
+}
+
+// The start of a shift: $10.00 typed, a keypad key reached by Tab, then the field clicked again.
+Opened startingCash(TypedRig& r) {
+  auto value = std::make_shared<std::optional<QString>>();
+  auto* widget = r.mount(new StartNewShiftInputWidget(
+      Currency::usd, false, [value](const QString& text) { *value = text; }));
+  auto* field = widget->findChild<QLineEdit*>(qs("startingCash"));
+  clickInto(field);
+  QTest::keyClicks(field, qs("1000"));
+  widget->findChild<QWidget*>(qs("key_1"))->setFocus(Qt::TabFocusReason);
+  clickInto(field);
+  return {field, [value] { return *value; }};
+}
+
 // The first keypad key or quick value of the sheet, as Tab reaches it.
 QWidget* firstKeyIn(QWidget* sheet) {
   for (QWidget* w : sheet->findChildren<QWidget*>())
@@ -115,6 +245,11 @@ const std::vector<Case>& cases() {
       {"ticket number", ticketSheet, "12", "42", "42", "42"},
       {"split amount", splitAmountSheet, "4.00", "300", "3.00", "300"},
       {"split cash", splitCashSheet, "2.73", "500", "5.00", "5"},
+      {"payment discount amount", paymentDiscountSheet, "20.00", "500", "5.00", "500"},
+      {"quick-sale price", quickSalePrice, "12.00", "350", "3.50", "350", false},
+      {"gift-card amount", giftCardAmount, "0.65", "300", "3.00", "300", false},
+      {"refund amount", refundAmount, "7.25", "300", "3.00", "300", false},
+      {"starting cash", startingCash, "10.00", "2500", "25.00", "25.00"},
   };
   return all;
 }
@@ -122,13 +257,14 @@ const std::vector<Case>& cases() {
 TEST(TypedAmounts, TheFirstTypedDigitReplacesWhatTheSheetOpensWithAndReturnConfirmsIt) {
   for (const bool fromKey : {false, true}) {
     for (const Case& c : cases()) {
+      if (fromKey && !c.hasKeys) continue;
       SCOPED_TRACE(std::string(c.name) + (fromKey ? ", Return on a key" : ""));
       TypedRig r;
       const Opened opened = c.open(r);
       ASSERT_NE(opened.display, nullptr);
       r.settle();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      ASSERT_TRUE(QTest::qWaitFor(
+      EXPECT_TRUE(QTest::qWaitFor(
           [&] { return opened.display->selectedText() == QString::fromLatin1(c.shownAtOpen); },
           2000))
           << opened.display->selectedText().toStdString() << " / "

@@ -32,6 +32,7 @@
 #include "serving_fake_interactor.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/manual_timer_scheduler.h"
+#include "tests/support/mqtt_peers.h"
 #include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -108,6 +109,7 @@ class ServingOrderScreenTest : public testing::Test {
     deps.drawer = [] { return new QWidget; };
     deps.timers = clock;
     deps.animationMs = [] { return qint64(300); };
+    deps.link = link;
     nav->open(std::make_unique<Route>(RouteSettings{RouteName::servingOrder}, [&] {
       return screen = new ServingOrderScreen(std::move(deps), isRootScreen);
     }));
@@ -161,6 +163,7 @@ class ServingOrderScreenTest : public testing::Test {
   std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
   Navigator* nav = nullptr;
   ServingOrderScreen* screen = nullptr;
+  ShopTopicLinkDeps link;  // no client factory: no connection
 };
 
 TEST_F(ServingOrderScreenTest, OpensOnTheShopsOrdersWithTheHeaderOverTheKeptTabs) {
@@ -178,6 +181,39 @@ TEST_F(ServingOrderScreenTest, OpensOnTheShopsOrdersWithTheHeaderOverTheKeptTabs
       << "the unserved units of the view and the server's delayed count";
   EXPECT_EQ(screen->header()->height(), 100);
   EXPECT_TRUE(failures.lines.isEmpty()) << failures.lines.join('\n').toStdString();
+}
+
+// The screen's realtime link on a private broker that is down when it opens: the connection
+// banner shows while new orders would wait for the retry, goes once the topic is subscribed, and
+// comes back when the broker goes away.
+TEST_F(ServingOrderScreenTest, TheConnectionBannerShowsWhileTheRealtimeLinkIsDown) {
+  zelmora_test::MosquittoBroker broker;
+  link.clientFactory = [&broker] {
+    MqttClientOptions options;
+    options.brokerUrl = QUrl(broker.wsUrl());
+    options.connectTimeout = 2000ms;
+    options.maxConnectAttempts = 1;
+    options.reconnectDelay = 50ms;
+    options.maxReconnectDelay = 200ms;
+    options.logSink = [](LogLevel, const QString&) {};
+    return std::make_unique<MQTTClientManager>(options);
+  };
+  link.timers = clock;
+  link.log = [](LogLevel, const QString&) {};
+  open();
+  QWidget* banner = screen->linkBanner();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isVisibleTo(screen); }, 5000));
+  EXPECT_EQ(banner->findChild<QLabel*>(u"realtimeLinkBannerText"_s)->text(),
+            t().common().noInternet());
+  EXPECT_GE(banner->mapTo(screen, QPoint()).y(),
+            screen->header()->mapTo(screen, QPoint(0, screen->header()->height())).y())
+      << "below the header";
+
+  ASSERT_TRUE(broker.start()) << broker.lastError().toStdString();
+  clock->advance(30s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isVisibleTo(screen); }, 10000));
+  broker.kill();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isVisibleTo(screen); }, 10000));
 }
 
 TEST_F(ServingOrderScreenTest, TheRootScreenHasTheMenuAPushedOneABackThatPops) {

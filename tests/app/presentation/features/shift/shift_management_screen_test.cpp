@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/utils/date_time_utils.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
@@ -24,6 +27,8 @@
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
+#include "tests/app/presentation/kit/window_shots.h"
+#include "tests/support/task_runner.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -82,7 +87,8 @@ struct ScreenRig : payment_test::WidgetRig {
                                           .timers = timers,
                                           .summaryPrint = summaryPrint,
                                           .withdraw = withdraw,
-                                          .listenUser = listenUser});
+                                          .listenUser = listenUser,
+                                          .closeBatchShown = closeBatchShown});
       return screen.data();
     }));
     settle();
@@ -103,6 +109,7 @@ struct ScreenRig : payment_test::WidgetRig {
   WithdrawFlowDeps withdraw;
   SummaryPrintDeps summaryPrint;
   std::function<void(QObject*, std::function<void()>)> listenUser;
+  std::function<bool()> closeBatchShown;
   std::shared_ptr<shift_test::FakeShiftInteractor> fake =
       std::make_shared<shift_test::FakeShiftInteractor>();
   std::shared_ptr<ShiftManagementCubit> holder = std::make_shared<ShiftManagementCubit>(fake);
@@ -172,6 +179,47 @@ TEST(ShiftManagementScreenTest, OpenDrawerFollowsTheStationsAndKicksTheDrawer) {
   rig.screenshot(qs("shift_management_home.png"));
   rig.root->resize(960, 640);
   rig.screenshot(qs("shift_management_home_960x640.png"));
+}
+
+// Every action of the header in Vietnamese, the dollar shop's five (the drawer, the count, the
+// batch close and both withdrawals), lies whole inside the bar in a common laptop's window; in
+// the smallest one they scroll sideways, each whole once scrolled to, never under the scroll bar.
+TEST(ShiftManagementScreenTest, EveryHeaderActionIsWholeInVietnameseAt1366And960) {
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"vi"_s));
+  for (const QSize size : {QSize(1366, 768), QSize(960, 640)}) {
+    SCOPED_TRACE(size.width());
+    ScreenRig rig;
+    rig.drawer.customerStation = true;
+    rig.closeBatchShown = [] { return true; };
+    rig.root->resize(size);
+    rig.open(qs("shop-sf"));
+    ASSERT_TRUE(rig.screen);
+    ShiftMgmHeaderWidget* header = rig.screen->header();
+    QWidget* bar = rig.screen->appBar();
+    auto* scroll = header->findChild<QScrollArea*>(u"shiftMgmHeaderScroll"_s);
+    ASSERT_TRUE(scroll);
+    const bool laptop = size.width() == 1366;
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, !laptop);
+    for (ButtonContainer* action :
+         {header->openDrawerButton(), header->cashCountButton(), header->closeBatchButton(),
+          header->purchasePayoutButton(), header->managerWithdrawButton()}) {
+      ASSERT_TRUE(action->isVisible()) << action->objectName().toStdString();
+      if (!laptop) {
+        scroll->ensureWidgetVisible(action, 0, 0);
+        rig.settle();
+      }
+      const QRect at(action->mapTo(bar, QPoint()), action->size());
+      EXPECT_TRUE(bar->rect().contains(at))
+          << action->objectName().toStdString() << " at " << at.x() << "," << at.y() << " "
+          << at.width() << "x" << at.height();
+      EXPECT_EQ(action->visibleRegion().boundingRect(), action->rect())
+          << action->objectName().toStdString() << " is partly hidden";
+    }
+    if (laptop) EXPECT_EQ(zelmora_test::cutTexts(bar), QStringList());
+    EXPECT_TRUE(rig.screen->appBar()->titleLabel()->isVisible());
+    rig.screenshot(u"shift_management_header_vi_%1x%2.png"_s.arg(size.width()).arg(size.height()));
+  }
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
 }
 
 // A manager PIN that is always accepted.

@@ -3,6 +3,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/theme/theme.h"
@@ -219,6 +221,71 @@ TEST_F(SlidableTest, ADisabledRowDoesNotMove) {
   EXPECT_FALSE(locked->isOpen());
   locked->open();
   EXPECT_EQ(locked->offset(), 0);
+}
+
+TEST_F(SlidableTest, KeysAPressElsewhereAndAScrollCloseAndOpen) {
+  QScrollArea area;
+  auto* page = new QWidget;
+  auto* first = row({}, page);
+  auto* second = row({.onEdit = [this] { ++edits; }}, page);
+  second->move(0, 80);
+  auto* outside = new ButtonContainer(
+      u"Elsewhere"_s, [] {}, {}, page);
+  outside->setGeometry(0, 160, 200, 40);
+  page->setFixedSize(400, 900);
+  area.setWidget(page);
+  area.resize(420, 300);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+
+  // The menu key or Shift+F10 on the line opens it with the focus on its first action; Return
+  // runs it; Escape closes and gives the focus back to the line.
+  second->child()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(second->child(), Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(second->isOpen());
+  EXPECT_EQ(QApplication::focusWidget(), second->editAction());
+  QTest::keyClick(second->editAction(), Qt::Key_Escape);
+  EXPECT_FALSE(second->isOpen());
+  EXPECT_EQ(QApplication::focusWidget(), second->child());
+  first->child()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(first->child(), Qt::Key_Menu);
+  ASSERT_TRUE(first->isOpen());
+  EXPECT_EQ(QApplication::focusWidget(), first->deleteAction());
+  QTest::keyClick(first->deleteAction(), Qt::Key_Return);
+  EXPECT_EQ(deletes, 1);
+  EXPECT_FALSE(first->isOpen());
+
+  // A press elsewhere closes the open row, and so does a scroll of its list.
+  first->open();
+  QTest::mousePress(outside, Qt::LeftButton);
+  QTest::mouseRelease(outside, Qt::LeftButton);
+  EXPECT_FALSE(first->isOpen());
+  first->open();
+  area.verticalScrollBar()->setValue(40);
+  EXPECT_FALSE(first->isOpen());
+  EXPECT_EQ(lineTaps, 0);
+}
+
+// The swipe pane's width as a fraction of the row, at the phone widths.
+TEST_F(SlidableTest, ThePaneIsItsFractionOfTheRow) {
+  struct Case {
+    double fraction;
+    int width;
+    int pane;
+  };
+  for (const Case c :
+       {Case{0.18, 390, 70}, Case{0.18, 360, 65}, Case{0.2, 390, 78}, Case{0.2, 360, 72}}) {
+    QWidget page;
+    auto* r = row({.paneFraction = c.fraction}, &page);
+    r->setFixedSize(c.width, 64);
+    page.show();
+    r->open();
+    EXPECT_EQ(r->paneWidth(), c.pane) << c.fraction << " of " << c.width;
+    EXPECT_EQ(r->offset(), c.pane);
+    EXPECT_EQ(r->deleteAction()->parentWidget()->width(), c.pane);
+  }
 }
 
 }  // namespace

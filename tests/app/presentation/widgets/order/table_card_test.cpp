@@ -15,6 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/json/json_codec.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/choose_table_visualize_widget.h"
 #include "app/presentation/widgets/order/flow_chart.h"
@@ -27,6 +28,7 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/manual_timer_scheduler.h"
 #include "tests/support/png_file.h"
+#include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -225,7 +227,8 @@ TEST(TableCardTest, FrameFollowsShapeSelectionAndDisabling) {
   EXPECT_DOUBLE_EQ(cardOf(round, {.isDisable = true}).opacity, 0.5);
 }
 
-// Every text of every state reads at 4.5:1 on its card (3:1 for the large amount).
+// Every text of every state reads at 4.5:1 on its card, 3:1 only where it is large (bold from
+// 18.7 px as drawn).
 TEST(TableCardTest, EveryTextReadsOnItsCard) {
   zelmora_test::ScopedDesignScale scale;
   TableInfo help = serving(5, 2);
@@ -245,7 +248,8 @@ TEST(TableCardTest, EveryTextReadsOnItsCard) {
       const TableCardLayout l = cardOf(table, options);
       for (const auto& b : l.blocks) {
         SCOPED_TRACE(b.name.toStdString() + " " + b.text.toStdString());
-        EXPECT_GE(contrastRatio(b.color, l.background), b.name == u"amount"_s ? 3.0 : 4.5);
+        const bool large = b.bold && Theme::font(b.fontSize, true).pixelSize() >= 19;
+        EXPECT_GE(contrastRatio(b.color, l.background), large ? 3.0 : 4.5);
       }
       for (const auto& i : l.icons)
         if (i.asset == u"assets/icons/ic_calendar.svg"_s ||
@@ -567,6 +571,61 @@ QString shotFolder() {
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
   return folder;
+}
+
+// The painted texts of `l` that do not fit their boxes (a one-line text wider than its box).
+QStringList cutBlocks(const TableCardLayout& l) {
+  QStringList cut;
+  for (const auto& b : l.blocks) {
+    if (b.lines != 1 || b.text.isEmpty()) continue;
+    const double need = QFontMetricsF(Theme::font(b.fontSize, b.bold)).horizontalAdvance(b.text);
+    if (need > b.rect.width() + 0.5)
+      cut << u"%1 \"%2\" %3 of %4"_s.arg(b.name, b.text)
+                 .arg(b.rect.width(), 0, 'f', 1)
+                 .arg(need, 0, 'f', 1);
+  }
+  return cut;
+}
+
+// The dong shop's first room of the sample plan in Vietnamese, every table in service, in a
+// common laptop's window and the smallest one: no text of a round or a square card is cut.
+TEST(TableVisualizeTest, NoTextOfTheSamplePlansCardsIsCutInVietnamese) {
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"vi"_s));
+  QFile file(zelmora_test::sourcePath(u"sample_backend/data/tables.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const Json all = parseJson(file.readAll().toStdString());
+  std::vector<TableInfo> group;
+  for (const Json& t : all.at("shop-hcm").at("tables"))
+    if (t.value("tableGroupId", std::string()) == "hcm-g1") {
+      TableInfo table = TableInfo::fromJson(t);
+      table.status = TableStatusEnum::occupied;
+      table.seatTime = ago(3600 + 12 * 60);
+      table.paxCount = 2;
+      table.totalItems = 12;
+      table.pendingItems = 10;
+      table.totalAmount = 123'450'000;
+      group.push_back(table);
+    }
+  ASSERT_FALSE(group.empty());
+  ScopedFixedClock clock(kNow.microsecondsSinceEpoch());
+  for (const QSize size : {QSize(1366, 768), QSize(960, 640)}) {
+    SCOPED_TRACE(size.width());
+    PlanRig rig(makeSharedList<TableInfo>(group), size);
+    ASSERT_TRUE(rig.filled(group.size()));
+    QCoreApplication::processEvents();
+    bool round = false;
+    for (const TableInfo& table : group) {
+      SCOPED_TRACE(table.name.value_or(QString()).toStdString());
+      const TableCardLayout l = rig.plan.cardOf(*table.id)->cardLayout();
+      round = round || l.round;
+      EXPECT_EQ(cutBlocks(l), QStringList());
+    }
+    EXPECT_TRUE(round) << "the room has round tables";
+    EXPECT_TRUE(zelmora_test::writePng(
+        rig.plan.grab(),
+        shotFolder() + u"/table_plan_vi_%1x%2.png"_s.arg(size.width()).arg(size.height())));
+  }
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
 }
 
 TEST(TableCardPictures, EveryCardStateAndTheSampleGroupsPlan) {

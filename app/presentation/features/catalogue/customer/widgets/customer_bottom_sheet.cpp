@@ -463,11 +463,6 @@ CustomerBottomSheet::CustomerBottomSheet(CustomerPickerDeps deps, std::optional<
   };
   list_->viewport()->installEventFilter(this);
   list_->installEventFilter(this);
-  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    const bool down = value > lastScroll_;
-    lastScroll_ = value;
-    if (down && atEnd()) loadMore();
-  });
 
   page_ = new QWidget;
   auto* pageColumn = new QVBoxLayout(page_);
@@ -475,11 +470,11 @@ CustomerBottomSheet::CustomerBottomSheet(CustomerPickerDeps deps, std::optional<
   pageColumn->setSpacing(0);
   refresher_ = new PullToRefresh(
       list_, [this] { refresh(); }, deps_.timers);
-  pageColumn->addWidget(refresher_, 1);
-  footer_ = new LoadMoreFooter(LoadStatus::idle);
+  // Reaching the end asks for the next page.
+  refresher_->setOnLoad([this] { loadNextPage(); });
+  footer_ = refresher_->loadFooter();
   footer_->setObjectName(u"customerPickerFooter"_s);
-  footer_->hide();
-  pageColumn->addWidget(footer_);
+  pageColumn->addWidget(refresher_, 1);
   stack_->addWidget(page_);
 
   empty_ = new QWidget;
@@ -579,10 +574,7 @@ void CustomerBottomSheet::render(const CustomerState& state) {
   if (changed) {
     lastPage_ = state.page;
     lastGroups_ = state.mapCustomers.get();
-    if (state.page == 1) {
-      noMore_ = false;
-      if (!loading_) footer_->hide();
-    }
+    if (state.page == 1) refresher_->controller()->clearAllLoaded();
     askMetrics();
     // The keyboard's card follows its customer through a page that rebuilt the rows.
     const Customer* focused = customerAt(cursorRow_, cursorSlot_);
@@ -750,36 +742,33 @@ void CustomerBottomSheet::refresh() {
                                          }});
 }
 
-bool CustomerBottomSheet::atEnd() const {
-  const QScrollBar* bar = list_->verticalScrollBar();
-  return model_->rowCount() > 0 && bar->value() >= bar->maximum();
+bool CustomerBottomSheet::noMoreData() const {
+  return refresher_->controller()->load() == RefreshController::Load::allLoaded;
 }
 
 void CustomerBottomSheet::loadMore() {
-  if (!deps_.customers || noMore_ || loading_) return;
-  const CustomerState& state = deps_.customers->state();
-  if (state.status == CustomerStatus::loading || state.customerCount() == 0) return;
-  loading_ = true;
-  footer_->setStatus(LoadStatus::loading);
-  footer_->show();
+  refresher_->loadMore();
+}
+
+void CustomerBottomSheet::loadNextPage() {
+  RefreshController* paging = refresher_->controller();
+  const CustomerState* state = deps_.customers ? &deps_.customers->state() : nullptr;
+  if (!state || state->status == CustomerStatus::loading || state->customerCount() == 0)
+    return paging->loadAbandoned();
   QPointer<CustomerBottomSheet> self = this;
-  deps_.customers->add(GetCustomersEvent{
-      std::nullopt, [self](std::optional<QString> error) {
-        if (!self) return;
-        self->loading_ = false;
-        if (error && *error == u"superseded"_s) {
-          self->footer_->setStatus(LoadStatus::idle);
-          self->footer_->setVisible(self->noMore_);
-          return;
-        }
-        if (error) {
-          self->footer_->setStatus(LoadStatus::failed);
-          return;
-        }
-        self->noMore_ = self->deps_.customers->state().hasReachMax;
-        self->footer_->setStatus(self->noMore_ ? LoadStatus::noMore : LoadStatus::idle);
-        self->footer_->setVisible(self->noMore_);
-      }});
+  deps_.customers->add(GetCustomersEvent{std::nullopt, [self](std::optional<QString> error) {
+                                           if (!self) return;
+                                           RefreshController* paging =
+                                               self->refresher_->controller();
+                                           if (error && *error == u"superseded"_s)
+                                             paging->loadAbandoned();
+                                           else if (error)
+                                             paging->loadFailed();
+                                           else if (self->deps_.customers->state().hasReachMax)
+                                             paging->setAllLoaded();
+                                           else
+                                             paging->loadCompleted();
+                                         }});
 }
 
 bool CustomerBottomSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -802,10 +791,6 @@ bool CustomerBottomSheet::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched != list_->viewport()) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
-    case QEvent::Wheel:
-      // Pulling up at the end, also where the cards fit without scrolling.
-      if (static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 && atEnd()) loadMore();
-      break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {

@@ -156,7 +156,7 @@ class CustomerBottomSheet : public QWidget {
   PullToRefresh* refresher() const { return refresher_; }
   LoadMoreFooter* footer() const { return footer_; }
   const std::shared_ptr<CustomerMetricsCubit>& metrics() const { return metrics_; }
-  bool noMoreData() const { return noMore_; }
+  bool noMoreData() const;
 
   // Where a customer's card is: the model row and slot; none when not listed. `match` compares
   // like the selection test (id, else phone, else code).
@@ -183,7 +183,7 @@ class CustomerBottomSheet : public QWidget {
   void askMetrics();
   bool crmOn() const;
   bool crmExtras() const;
-  bool atEnd() const;
+  void loadNextPage();
   bool moveCursor(int key);
   void setCursor(int row, int slot);
   void close(const Customer& customer);
@@ -206,14 +206,11 @@ class CustomerBottomSheet : public QWidget {
   std::shared_ptr<CustomerMetricsCubit> metrics_;
   bool metricsMade_ = false;
   bool firstShown_ = false;
-  bool noMore_ = false;
-  bool loading_ = false;
   bool closing_ = false;
   std::optional<int> lastPage_;
   const void* lastGroups_ = nullptr;
   int cursorRow_ = -1;
   int cursorSlot_ = 0;
-  int lastScroll_ = 0;
   ViewportTap tap_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -82,26 +82,18 @@ GiftCardListWidget::GiftCardListWidget(CatalogueViewDeps deps, QWidget* parent)
   grid_->onOpen = [this](const QModelIndex& index) { openCard(index.row()); };
   grid_->onAdd = [this](const QModelIndex& index) { addCard(index.row()); };
   grid_->viewport()->installEventFilter(this);
-  // Reaching the end by scrolling down asks for more; the way back to the top after a first
-  // page (which ends at 0 when the cards fit) must not, or it would replace a sort or search
-  // the user just asked for.
-  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    const bool down = value > lastScroll_;
-    lastScroll_ = value;
-    if (down && atEnd()) loadMore();
-  });
-
   page_ = new QWidget;
   auto* pageColumn = new QVBoxLayout(page_);
   pageColumn->setContentsMargins(0, 0, 0, 0);
   pageColumn->setSpacing(0);
   refresher_ = new PullToRefresh(
       grid_, [this] { onRefresh(); }, deps_.timers);
-  pageColumn->addWidget(refresher_, 1);
-  footer_ = new LoadMoreFooter(LoadStatus::idle);
+  // Reaching the end asks for the next page; the way back to the top after a first page asks
+  // nothing, or it would replace a sort or search the user just asked for.
+  refresher_->setOnLoad([this] { loadNextPage(); });
+  footer_ = refresher_->loadFooter();
   footer_->setObjectName(u"giftCardFooter"_s);
-  footer_->hide();
-  pageColumn->addWidget(footer_);
+  pageColumn->addWidget(refresher_, 1);
   stack_->addWidget(page_);
 
   empty_ = newEmptyProductPicture(nullptr, u"emptyGiftCard"_s);
@@ -135,14 +127,14 @@ QWidget* GiftCardListWidget::currentPage() const {
 
 void GiftCardListWidget::render(const GiftCardState& state) {
   // A loading state and a first page open the list again; a first page also brings the top.
-  if (state.status == GiftCardStatus::loading) noMore_ = false;
+  RefreshController* paging = refresher_->controller();
+  if (state.status == GiftCardStatus::loading) paging->clearAllLoaded();
   if (shownPage_ != state.page) {
     const bool restart = state.page == 1 && shownPage_.has_value();
     shownPage_ = state.page;
-    if (state.page == 1) noMore_ = false;
+    if (state.page == 1) paging->clearAllLoaded();
     if (restart) scrollToTop();
   }
-  footer_->setVisible(noMore_ || loading_);
   stack_->setCurrentWidget(
       state.status == GiftCardStatus::success && state.giftCards.empty() ? empty_ : page_);
   auto rows = std::make_shared<std::vector<GiftCardRow>>();
@@ -193,36 +185,33 @@ void GiftCardListWidget::onRefresh() {
                                          }});
 }
 
-bool GiftCardListWidget::atEnd() const {
-  const QScrollBar* bar = grid_->verticalScrollBar();
-  return model_->rowCount() > 0 && bar->value() >= bar->maximum();
+bool GiftCardListWidget::noMoreData() const {
+  return refresher_->controller()->load() == RefreshController::Load::allLoaded;
 }
 
 void GiftCardListWidget::loadMore() {
-  if (!deps_.giftCards || noMore_ || loading_) return;
-  const GiftCardState& state = deps_.giftCards->state();
-  if (state.status != GiftCardStatus::success || state.giftCards.empty()) return;
-  loading_ = true;
-  footer_->setStatus(LoadStatus::loading);
-  footer_->show();
+  refresher_->loadMore();
+}
+
+void GiftCardListWidget::loadNextPage() {
+  RefreshController* paging = refresher_->controller();
+  const GiftCardState* state = deps_.giftCards ? &deps_.giftCards->state() : nullptr;
+  if (!state || state->status != GiftCardStatus::success || state->giftCards.empty())
+    return paging->loadAbandoned();
   QPointer<GiftCardListWidget> self = this;
-  deps_.giftCards->add(GetGiftCardsEvent{
-      std::nullopt, std::nullopt, [self](std::optional<QString> e) {
-        if (!self) return;
-        self->loading_ = false;
-        if (e && *e == QString::fromUtf16(kGiftCardLoadSuperseded)) {
-          self->footer_->setStatus(LoadStatus::idle);
-          self->footer_->setVisible(self->noMore_);
-          return;
-        }
-        if (e) {
-          self->footer_->setStatus(LoadStatus::failed);
-          return;
-        }
-        self->noMore_ = self->deps_.giftCards->state().hasReachMax;
-        self->footer_->setStatus(self->noMore_ ? LoadStatus::noMore : LoadStatus::idle);
-        self->footer_->setVisible(self->noMore_);
-      }});
+  deps_.giftCards->add(
+      GetGiftCardsEvent{std::nullopt, std::nullopt, [self](std::optional<QString> e) {
+                          if (!self) return;
+                          RefreshController* paging = self->refresher_->controller();
+                          if (e && *e == QString::fromUtf16(kGiftCardLoadSuperseded))
+                            paging->loadAbandoned();
+                          else if (e)
+                            paging->loadFailed();
+                          else if (self->deps_.giftCards->state().hasReachMax)
+                            paging->setAllLoaded();
+                          else
+                            paging->loadCompleted();
+                        }});
 }
 
 void GiftCardListWidget::scrollToTop() {
@@ -245,10 +234,6 @@ bool GiftCardListWidget::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Resize:
       relayout();
-      break;
-    case QEvent::Wheel:
-      // Pulling up at the end, also where the cards fit without scrolling.
-      if (static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 && atEnd()) loadMore();
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:

@@ -1,8 +1,8 @@
 #pragma once
 
 // The wide sale screen's gift-card grid: the route's gift-card list in the density's column
-// count, cards 1.1 as wide as high, 16 units apart, inside a pull-down refresher; reaching the
-// end asks for the next page until the list is ended. A successful empty list shows the
+// count, cards 1.1 as wide as high, 16 units apart, inside the refresher, whose pull-up asks for
+// the next page until the list is ended. A successful empty list shows the
 // empty-catalogue picture.
 //
 // A tap on "+" adds the card as listed to the gift-card cart, a tap elsewhere opens its sheet.
@@ -57,7 +57,7 @@ class GiftCardListWidget : public QWidget {
   QWidget* emptyPicture() const { return empty_; }
   QWidget* currentPage() const;
   int columns() const { return columns_; }
-  bool noMoreData() const { return noMore_; }
+  bool noMoreData() const;
   // A painted control's rectangle in the grid's viewport ("card", "add").
   QRect controlRect(int row, const QString& name) const;
 
@@ -74,7 +74,7 @@ class GiftCardListWidget : public QWidget {
   void relayout();
   void onRefresh();
   void scrollToTop();
-  bool atEnd() const;
+  void loadNextPage();
 
   CatalogueViewDeps deps_;
   QStackedWidget* stack_;
@@ -87,10 +87,7 @@ class GiftCardListWidget : public QWidget {
   QWidget* empty_;
   QPointer<QVariantAnimation> scroll_;
   std::optional<int> shownPage_;
-  bool noMore_ = false;
-  bool loading_ = false;
   int columns_ = 4;
-  int lastScroll_ = 0;
   ViewportTap tap_;
 };
 

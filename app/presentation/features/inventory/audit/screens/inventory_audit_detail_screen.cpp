@@ -205,6 +205,12 @@ InventoryAuditDetailScreen::InventoryAuditDetailScreen(InventoryAuditDetailScree
         warehouses_ = w;
         render();
       });
+  bindSlice(
+      this, *deps_.inventory, [](const InventoryState& s) { return s.units; },
+      [this](const SharedList<UnitModel>& units) {
+        units_ = units;
+        render();
+      });
   retranslate();
   const QString id = deps_.auditId;
   afterFirstLayout(this, [this, id] { run(deps_.audit->getInventoryAudit(id), u"audit load"_s); });
@@ -244,7 +250,8 @@ void InventoryAuditDetailScreen::render() {
   balanceBox_->setVisible(showBalance);
   if (showBalance) balanceDate_->setText(detailDate(audit.balanceDate));
   warehouse_->setText(audit.warehouse ? audit.warehouse->name.value_or(QString()) : QString());
-  std::vector<AuditDetailLineRow> rows = auditDetailRows(audit, *state.ingredientQuantities);
+  std::vector<AuditDetailLineRow> rows =
+      auditDetailRows(audit, *state.ingredientQuantities, units_ ? units_.get() : nullptr);
   for (AuditDetailLineRow& row : rows) row.expanded = row.expandable && expanded_.contains(row.key);
   model_->setRows(makeSharedList(std::move(rows)));
   lines_->doItemsLayout();

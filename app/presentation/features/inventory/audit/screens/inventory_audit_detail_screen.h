@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/common/bloc/shared_list.h"
+#include "app/data/models/inventory/unit_model.h"
 #include "app/data/models/inventory/warehouse_model.h"
 #include "app/presentation/features/inventory/audit/widgets/audit_detail_rows.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
@@ -84,6 +85,7 @@ class InventoryAuditDetailScreen : public ScreenBase {
   ThemedLabel* balanceLabel_ = nullptr;
   QSet<QString> expanded_;
   SharedList<WarehouseModel> warehouses_;
+  SharedList<UnitModel> units_;  // the shop's, naming lines in a unit none of the measures has
 };
 
 // "/audit/detail" on the section's table, with a fresh take holder per opening.

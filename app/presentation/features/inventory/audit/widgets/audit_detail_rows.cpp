@@ -58,7 +58,8 @@ QString shortestTwoDecimals(double value) {
 }
 
 QString auditMeasureUnitTitle(const InventoryAuditItemModel& stored,
-                              const IngredientQuantityModel* stock) {
+                              const IngredientQuantityModel* stock,
+                              const std::vector<UnitModel>* units) {
   if (!stock || !stock->ingredient || !stock->ingredient->recipeMeasures) return {};
   const auto& measures = *stock->ingredient->recipeMeasures;
   const auto unitName = [](const IngredientRecipeMeasureDetailModel& m) {
@@ -69,13 +70,17 @@ QString auditMeasureUnitTitle(const InventoryAuditItemModel& stored,
   if (measures.size() == 1 && !stored.measureUnitCode) return unitName(measures.front());
   for (const auto& m : measures)
     if (m.measureUnitCode == stored.measureUnitCode) return unitName(m);
+  if (units && stored.measureUnitCode)
+    for (const UnitModel& unit : *units)
+      if (unit.code == stored.measureUnitCode) return unit.name.value_or(QString());
   logger().e(u"audit detail: no measure %1 for %2"_s.arg(stored.measureUnitCode.value_or(QString()),
                                                          stored.ingredientId.value_or(QString())));
   return {};
 }
 
 std::vector<AuditDetailLineRow> auditDetailRows(const InventoryAuditModel& audit,
-                                                const std::vector<IngredientQuantityModel>& stock) {
+                                                const std::vector<IngredientQuantityModel>& stock,
+                                                const std::vector<UnitModel>* units) {
   std::vector<AuditDetailLineRow> rows;
   if (!audit.inventoryAuditItems) return rows;
   QHash<QString, const IngredientQuantityModel*> firstStock;
@@ -94,7 +99,7 @@ std::vector<AuditDetailLineRow> auditDetailRows(const InventoryAuditModel& audit
     row.difference = cell(line.differenceQty);
     if (match) {
       row.expandable = true;
-      const QString unit = auditMeasureUnitTitle(line, match);
+      const QString unit = auditMeasureUnitTitle(line, match, units);
       row.name = match->ingredient ? match->ingredient->name.value_or(QString()) : QString();
       const std::optional<QString> sku = match->ingredient ? match->ingredient->sku : std::nullopt;
       row.subtitle = (sku ? *sku + u" | "_s : QString()) + unit;

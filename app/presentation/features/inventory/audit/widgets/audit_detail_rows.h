@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/data/models/inventory/audit_models.h"
+#include "app/data/models/inventory/unit_model.h"
 #include "app/presentation/kit/list_rows.h"
 
 namespace zelmora {
@@ -25,10 +26,12 @@ bool checkCanBalance(const InventoryAuditModel& audit, const std::vector<Warehou
 // Rounded half away from zero to two decimals, the shortest text with one decimal at least.
 QString shortestTwoDecimals(double value);
 
-// The name of the measure the line is counted in: the one of the line's code (empty when none
-// matches, logged); a line without a code and one measure takes its name; with none empty.
+// The name of the measure the line is counted in: the one of the line's code, else the shop's
+// unit of that code among `units` (empty when neither has it, logged); a line without a code and
+// one measure takes its name; with none empty.
 QString auditMeasureUnitTitle(const InventoryAuditItemModel& stored,
-                              const IngredientQuantityModel* stock);
+                              const IngredientQuantityModel* stock,
+                              const std::vector<UnitModel>* units = nullptr);
 
 struct AuditDetailLineRow {
   QString key;  // ingredient id and position
@@ -48,8 +51,10 @@ struct AuditDetailTotals {
   QString difference;
 };
 
+// `units`: the shop's, naming a line whose code no measure of its material has.
 std::vector<AuditDetailLineRow> auditDetailRows(const InventoryAuditModel& audit,
-                                                const std::vector<IngredientQuantityModel>& stock);
+                                                const std::vector<IngredientQuantityModel>& stock,
+                                                const std::vector<UnitModel>* units = nullptr);
 AuditDetailTotals auditDetailTotals(const InventoryAuditModel& audit);
 
 using AuditDetailLineModel = RecordListModel<AuditDetailLineRow>;

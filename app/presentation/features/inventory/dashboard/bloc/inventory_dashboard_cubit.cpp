@@ -43,6 +43,18 @@ QCoro::Task<std::optional<T>> dashboardGuarded(QCoro::Task<T> read,
   co_return std::nullopt;
 }
 
+// A read whose failure leaves its figure at the fallback instead of failing the load.
+template <class T>
+QCoro::Task<std::optional<T>> dashboardFallback(QCoro::Task<T> read, const char* what) {
+  try {
+    co_return co_await std::move(read);
+  } catch (const std::exception& error) {
+    logger().w(u"InventoryDashboardCubit."_s + QLatin1String(what),
+               QString::fromUtf8(error.what()));
+  }
+  co_return std::nullopt;
+}
+
 bool sameTopIngredients(const std::vector<IngredientTransactionStatModel>& a,
                         const std::vector<IngredientTransactionStatModel>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
@@ -116,16 +128,17 @@ std::vector<QString> dashboardRangeTexts(const std::vector<DateTime>& range) {
 
 bool InventoryDashboardState::operator==(const InventoryDashboardState& o) const {
   return isLoading == o.isLoading && isComparativeLoading == o.isComparativeLoading &&
-         error == o.error && totalSkus == o.totalSkus && totalStockValue == o.totalStockValue &&
-         warningStockSummary == o.warningStockSummary && alerts == o.alerts &&
-         recentTransactions == o.recentTransactions && ingredientStock == o.ingredientStock &&
+         error == o.error && totalSkus == o.totalSkus && skusFailed == o.skusFailed &&
+         totalStockValue == o.totalStockValue && warningStockSummary == o.warningStockSummary &&
+         alerts == o.alerts && recentTransactions == o.recentTransactions &&
+         recentFailed == o.recentFailed && ingredientStock == o.ingredientStock &&
          warehouseStockTotals == o.warehouseStockTotals &&
-         sameTopIngredients(topIngredients, o.topIngredients) &&
+         sameTopIngredients(topIngredients, o.topIngredients) && topFailed == o.topFailed &&
          isTopIngredientsLoading == o.isTopIngredientsLoading &&
          selectedPeriod == o.selectedPeriod && currentPeriodTxCount == o.currentPeriodTxCount &&
          previousPeriodTxCount == o.previousPeriodTxCount &&
          currentPeriodInbound == o.currentPeriodInbound &&
-         previousPeriodInbound == o.previousPeriodInbound;
+         previousPeriodInbound == o.previousPeriodInbound && comparisonFailed == o.comparisonFailed;
 }
 
 InventoryDashboardState InventoryDashboardState::copyWith(InventoryDashboardChanges c) const {
@@ -137,19 +150,23 @@ InventoryDashboardState InventoryDashboardState::copyWith(InventoryDashboardChan
   take(n.isComparativeLoading, c.isComparativeLoading);
   if (c.error) n.error = std::move(c.error);
   take(n.totalSkus, c.totalSkus);
+  take(n.skusFailed, c.skusFailed);
   take(n.totalStockValue, c.totalStockValue);
   if (c.warningStockSummary) n.warningStockSummary = c.warningStockSummary;
   take(n.alerts, c.alerts);
   take(n.recentTransactions, c.recentTransactions);
+  take(n.recentFailed, c.recentFailed);
   take(n.ingredientStock, c.ingredientStock);
   take(n.warehouseStockTotals, c.warehouseStockTotals);
   take(n.topIngredients, c.topIngredients);
+  take(n.topFailed, c.topFailed);
   take(n.isTopIngredientsLoading, c.isTopIngredientsLoading);
   take(n.selectedPeriod, c.selectedPeriod);
   take(n.currentPeriodTxCount, c.currentPeriodTxCount);
   take(n.previousPeriodTxCount, c.previousPeriodTxCount);
   take(n.currentPeriodInbound, c.currentPeriodInbound);
   take(n.previousPeriodInbound, c.previousPeriodInbound);
+  take(n.comparisonFailed, c.comparisonFailed);
   return n;
 }
 
@@ -168,7 +185,9 @@ QCoro::Task<> InventoryDashboardCubit::loadData() {
   emitState(state().copyWith({.isLoading = true}));
   auto failure = std::make_shared<std::optional<QString>>();
   // Started together; every one is awaited before anything is applied.
-  auto materials = dashboardGuarded(ingredients_->getIngredients(100, 0, std::nullopt), failure);
+  // The materials count falls back to 0, said as a failure; the others fail the load.
+  auto materials =
+      dashboardFallback(ingredients_->getIngredients(100, 0, std::nullopt), "materials");
   auto stock = dashboardGuarded(reports_->getIngredientStock(100, 0, {}), failure);
   auto summary = dashboardGuarded(reports_->getSummaryWarningStock(std::nullopt), failure);
   auto warnings = dashboardGuarded(reports_->getWarningStock(5, 0, {}), failure);
@@ -194,28 +213,33 @@ QCoro::Task<> InventoryDashboardCubit::loadData() {
     totalValue += v.totalStockValue;
   }
   emitState(state().copyWith({.isLoading = false,
-                              .totalSkus = materialsAnswer->total,
+                              .totalSkus = materialsAnswer ? materialsAnswer->total : 0,
+                              .skusFailed = !materialsAnswer,
                               .totalStockValue = totalValue,
                               .warningStockSummary = *summaryAnswer,
                               .alerts = std::move(warningsAnswer->data),
                               .recentTransactions = std::move(recentAnswer->transactions),
+                              .recentFailed = recentAnswer->failed,
                               .ingredientStock = std::move(stockAnswer->data),
                               .warehouseStockTotals = std::move(totals)}));
   unawaited(loadComparativeData(state().selectedPeriod));
 }
 
-QCoro::Task<int> InventoryDashboardCubit::countIn(QString filter) {
+QCoro::Task<int> InventoryDashboardCubit::countIn(QString filter, std::shared_ptr<bool> failed) {
   const auto page = co_await requests_->getRequestTransactions(1, kDashboardSort, 0, filter);
+  if (page.failed) *failed = true;
   co_return page.total;
 }
 
-QCoro::Task<double> InventoryDashboardCubit::sumOver(QString filter, int count) {
+QCoro::Task<double> InventoryDashboardCubit::sumOver(QString filter, int count,
+                                                     std::shared_ptr<bool> failed) {
   double sum = 0;
   int read = 0;
   while (read < count) {
     const int limit = std::min(kDashboardSumPage, count - read);
     const auto page =
         co_await requests_->getRequestTransactions(limit, kDashboardSort, read, filter);
+    if (page.failed) *failed = true;
     for (const RequestTransactionModel& row : page.transactions) sum += row.totalAmount.value_or(0);
     // A shorter list than counted (requests removed meanwhile) ends the reading.
     if (page.transactions.empty()) break;
@@ -233,23 +257,26 @@ QCoro::Task<> InventoryDashboardCubit::loadComparativeData(DashboardPeriod perio
     const auto current = dashboardCurrentRange(period, clock_);
     const QString currentFilter = dashboardExecDateFilter(current);
     const QString previousFilter = dashboardExecDateFilter(dashboardPreviousRange(period, clock_));
-    QCoro::Task<int> currentCount = countIn(currentFilter);
-    QCoro::Task<int> previousCount = countIn(previousFilter);
+    auto failed = std::make_shared<bool>(false);
+    QCoro::Task<int> currentCount = countIn(currentFilter, failed);
+    QCoro::Task<int> previousCount = countIn(previousFilter, failed);
     const int currentTotal = co_await std::move(currentCount);
     const int previousTotal = co_await std::move(previousCount);
     auto top = co_await reports_->getTopIngredientsByTransactions(dashboardRangeTexts(current), 10);
-    const double currentSum = co_await sumOver(currentFilter, currentTotal);
-    const double previousSum = co_await sumOver(previousFilter, previousTotal);
+    const double currentSum = co_await sumOver(currentFilter, currentTotal, failed);
+    const double previousSum = co_await sumOver(previousFilter, previousTotal, failed);
     // A comparison started later owns the figures and the busy flags.
     if (!latest()) co_return;
     emitState(state().copyWith({.isComparativeLoading = false,
-                                .topIngredients = std::move(top),
+                                .topIngredients = std::move(top.data),
+                                .topFailed = top.failed,
                                 .isTopIngredientsLoading = false,
                                 .selectedPeriod = period,
                                 .currentPeriodTxCount = currentTotal,
                                 .previousPeriodTxCount = previousTotal,
                                 .currentPeriodInbound = currentSum,
-                                .previousPeriodInbound = previousSum}));
+                                .previousPeriodInbound = previousSum,
+                                .comparisonFailed = *failed}));
   } catch (const std::exception& error) {
     logger().w(u"InventoryDashboardCubit.loadComparativeData"_s, QString::fromUtf8(error.what()));
     if (latest())

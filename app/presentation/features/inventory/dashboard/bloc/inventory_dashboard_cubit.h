@@ -50,19 +50,23 @@ struct InventoryDashboardChanges {
   std::optional<bool> isComparativeLoading;
   std::optional<QString> error;
   std::optional<int> totalSkus;
+  std::optional<bool> skusFailed;
   std::optional<double> totalStockValue;
   std::optional<WarningStockSummaryModel> warningStockSummary;
   std::optional<std::vector<WarningStockModel>> alerts;
   std::optional<std::vector<RequestTransactionModel>> recentTransactions;
+  std::optional<bool> recentFailed;
   std::optional<std::vector<IngredientStockModel>> ingredientStock;
   std::optional<std::vector<WarehouseStockTotal>> warehouseStockTotals;
   std::optional<std::vector<IngredientTransactionStatModel>> topIngredients;
+  std::optional<bool> topFailed;
   std::optional<bool> isTopIngredientsLoading;
   std::optional<DashboardPeriod> selectedPeriod;
   std::optional<int> currentPeriodTxCount;
   std::optional<int> previousPeriodTxCount;
   std::optional<double> currentPeriodInbound;
   std::optional<double> previousPeriodInbound;
+  std::optional<bool> comparisonFailed;
 };
 
 struct InventoryDashboardState {
@@ -70,19 +74,27 @@ struct InventoryDashboardState {
   bool isComparativeLoading = false;
   std::optional<QString> error;
   int totalSkus = 0;
+  // The materials could not be counted: the 0 is the fallback, not the shop's.
+  bool skusFailed = false;
   double totalStockValue = 0;  // cents
   std::optional<WarningStockSummaryModel> warningStockSummary;
   std::vector<WarningStockModel> alerts;
   std::vector<RequestTransactionModel> recentTransactions;
+  // The recent requests could not be read: their empty list is not "none yet".
+  bool recentFailed = false;
   std::vector<IngredientStockModel> ingredientStock;
   std::vector<WarehouseStockTotal> warehouseStockTotals;
   std::vector<IngredientTransactionStatModel> topIngredients;
+  // The ranking could not be read: its empty list is not "no movements".
+  bool topFailed = false;
   bool isTopIngredientsLoading = false;
   DashboardPeriod selectedPeriod = DashboardPeriod::thisMonth;
   int currentPeriodTxCount = 0;
   int previousPeriodTxCount = 0;
   double currentPeriodInbound = 0;  // cents
   double previousPeriodInbound = 0;
+  // A request page of the last comparison could not be read: its zeros are not the shop's.
+  bool comparisonFailed = false;
 
   bool operator==(const InventoryDashboardState&) const;
   // A given field replaces the old one; none keeps it.
@@ -102,8 +114,9 @@ class InventoryDashboardCubit : public Cubit<InventoryDashboardState> {
   void setPeriod(DashboardPeriod period);
 
  private:
-  QCoro::Task<int> countIn(QString filter);
-  QCoro::Task<double> sumOver(QString filter, int count);
+  // A page that could not be read sets `failed` (its figure is then 0, or the sum so far).
+  QCoro::Task<int> countIn(QString filter, std::shared_ptr<bool> failed);
+  QCoro::Task<double> sumOver(QString filter, int count, std::shared_ptr<bool> failed);
 
   std::shared_ptr<IngredientRepository> ingredients_;
   std::shared_ptr<InvReportRepository> reports_;

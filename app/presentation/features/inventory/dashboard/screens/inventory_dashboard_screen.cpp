@@ -272,7 +272,9 @@ QString changeText(double change) {
 QString comparisonLabel(const InventoryDashboardState& s) {
   const auto& tr = t().inventory();
   const auto change = changePercent(s.currentPeriodTxCount, s.previousPeriodTxCount);
-  if (s.isComparativeLoading || !change) return tr.invDashboardRecentTransSub();
+  if (s.isComparativeLoading) return tr.invDashboardRecentTransSub();
+  if (s.comparisonFailed) return tr.failedToLoadTransactions();
+  if (!change) return tr.invDashboardRecentTransSub();
   return (*change >= 0 ? u"\u2191 "_s : u"\u2193 "_s) + dashOneDecimal(std::abs(*change)) +
          u"% vs "_s + QString::number(s.previousPeriodTxCount) + u" "_s +
          tr.invDashboardVsPrevPeriod();
@@ -623,16 +625,22 @@ void InventoryDashboardScreen::render(const InventoryDashboardState& s) {
 
   const int critical = s.warningStockSummary ? s.warningStockSummary->amountOutOfStock : 0;
   const int warning = s.warningStockSummary ? s.warningStockSummary->amountWarningStock : 0;
-  const auto txChange = v::changePercent(s.currentPeriodTxCount, s.previousPeriodTxCount);
-  const auto amountChange = v::changePercent(s.currentPeriodInbound, s.previousPeriodInbound);
+  // Figures of a comparison that could not be read make no change to show.
+  const auto txChange = s.comparisonFailed
+                            ? std::nullopt
+                            : v::changePercent(s.currentPeriodTxCount, s.previousPeriodTxCount);
+  const auto amountChange = s.comparisonFailed
+                                ? std::nullopt
+                                : v::changePercent(s.currentPeriodInbound, s.previousPeriodInbound);
   const struct {
     QString title, value, subtitle;
     bool positive, hasChange;
     std::optional<double> change;
     std::optional<QRgb> valueColour;
   } cards[] = {
-      {tr.invDashboardTotalSkus(), QString::number(s.totalSkus), tr.invDashboardTotalSkusSub(),
-       true, false, std::nullopt, std::nullopt},
+      {tr.invDashboardTotalSkus(), QString::number(s.totalSkus),
+       s.skusFailed ? tr.error() : tr.invDashboardTotalSkusSub(), !s.skusFailed, false,
+       std::nullopt, std::nullopt},
       {tr.invDashboardTotalStockValue(), formatCurrency(s.totalStockValue),
        tr.invDashboardTotalStockUnitsSub(), true, true, amountChange, std::nullopt},
       {tr.invDashboardLowStockAlerts(), QString::number(critical + warning),
@@ -762,7 +770,10 @@ void InventoryDashboardScreen::renderLists(const InventoryDashboardState& s) {
   head->addLayout(titles, 1);
   if (s.isTopIngredientsLoading) head->addWidget(new FoldingCube(color(dc::accent), 16));
   static_cast<QVBoxLayout*>(top)->addLayout(head);
-  if (!s.isTopIngredientsLoading && s.topIngredients.empty())
+  if (!s.isTopIngredientsLoading && s.topFailed)
+    top->addWidget(dashLabel(tr.failedToLoadTransactions(), TextRole::bodyMedium,
+                             AppColors::secondaryText, u"topFailed"_s));
+  else if (!s.isTopIngredientsLoading && s.topIngredients.empty())
     top->addWidget(dashLabel(u"\u2587 "_s + tr.invDashboardTopIngredientsEmpty(),
                              TextRole::bodyMedium, AppColors::secondaryText, u"topEmpty"_s));
   double scale = 0;
@@ -808,7 +819,10 @@ void InventoryDashboardScreen::renderLists(const InventoryDashboardState& s) {
   auto* list = transactions_->layout();
   dashClear(list);
   list->addWidget(dashLabel(tr.invDashboardRecentTransactions(), TextRole::titleSmall));
-  if (s.recentTransactions.empty())
+  if (s.recentFailed)
+    list->addWidget(dashLabel(tr.failedToLoadTransactions(), TextRole::bodyMedium,
+                              AppColors::secondaryText, u"transactionsFailed"_s));
+  else if (s.recentTransactions.empty())
     list->addWidget(dashLabel(tr.invDashboardNoRecentTransactions(), TextRole::bodyMedium,
                               AppColors::secondaryText, u"transactionsEmpty"_s));
   for (const RequestTransactionModel& r : s.recentTransactions) {

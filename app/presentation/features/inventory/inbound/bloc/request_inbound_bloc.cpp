@@ -138,6 +138,12 @@ QCoro::Task<> RequestInboundBloc::onLoad(const Load& load, Emitter<RequestInboun
         asked.selectedTransactionType);
     // Replaced or closed: the newer load answers for this one.
     if (out.isDone()) co_return;
+    // A page that could not be read (logged where it was read) is a failure, not an empty list.
+    if (result.failed) {
+      answer(id, u"error"_s);
+      out(state().copyWith(RequestInboundStatus::failure));
+      co_return;
+    }
     std::vector<RequestTransactionModel> rows;
     if (page != 1) rows = *state().requestTransactions;
     rows.insert(rows.end(), result.transactions.begin(), result.transactions.end());

@@ -7,7 +7,9 @@
 // follows, so every callback is answered: the joined load reads page 1 when any of them asked
 // for it (a refresh never turns into a load-more), else the page asked last or the next one;
 // it shows loading when any asked; each joined callback gets its outcome. A load replaced while
-// it runs hands its callbacks to the one that replaced it, and its rows are never applied.
+// it runs hands its callbacks to the one that replaced it, and its rows are never applied. A
+// page that could not be read fails the load as a thrown one does: the rows stay, the status is
+// `failure`.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -8,6 +8,7 @@
 #include "app/common/di/service_locator.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/common/widgets/download_utils.h"
+#include "app/presentation/features/inventory/common/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/common/widgets/select_warehouse_vendor_widget.h"
@@ -26,6 +27,7 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/scale.h"
 
@@ -229,6 +231,18 @@ InventoryInboundScreen::InventoryInboundScreen(InboundScreenDeps deps, QWidget* 
       list_, [this] { refresh(); }, deps_.timers);
   list_->takeRowGestures();
   inner->addWidget(refresher_, 1);
+  retry_ = new ButtonContainer(t().common().retry(), [this] {
+    deps_.bloc->add(GetRequestTransactionEvent{.isLoading = true, .page = 1, .callback = nullptr});
+  });
+  retry_->setObjectName(u"inboundRetry"_s);
+  loadError_ = inventoryCentredPage(
+      u"inboundLoadError"_s,
+      {inventoryErrorBadge(), new ThemedLabel(t().inventory().error(), TextRole::titleMedium),
+       new ThemedLabel(t().common().somethingWentWrong(), TextRole::bodyMedium,
+                       color(AppColors::secondaryText)),
+       retry_});
+  loadError_->hide();
+  inner->addWidget(loadError_, 1);
   footer_ = new LoadMoreFooter(LoadStatus::idle);
   footer_->setObjectName(u"requestFooter"_s);
   footer_->hide();
@@ -250,7 +264,8 @@ InventoryInboundScreen::InventoryInboundScreen(InboundScreenDeps deps, QWidget* 
           });
   header_->onRebuilt = [this] {
     setTabOrder(header_->tabStops().back(), list_);
-    setTabOrder(list_, add_);
+    setTabOrder(list_, retry_);
+    setTabOrder(retry_, add_);
   };
   header_->onRebuilt();
   bindState(this, *deps_.bloc, [this](const RequestInboundState& s) { render(s); });
@@ -283,6 +298,11 @@ void InventoryInboundScreen::showEvent(QShowEvent* event) {
 void InventoryInboundScreen::render(const RequestInboundState& state) {
   const bool changed = list_->rows()->rows() != state.requestTransactions;
   list_->rows()->setRows(state.requestTransactions);
+  // Nothing read is not an empty list: the error view with its retry instead.
+  const bool failed =
+      state.status == RequestInboundStatus::failure && state.requestTransactions->empty();
+  loadError_->setVisible(failed);
+  refresher_->setVisible(!failed);
   if (changed && state.status == RequestInboundStatus::success) {
     // Once the rows are laid out.
     endCheck_.cancel();

@@ -3,6 +3,7 @@
 // The request list on "/inbound": the section's header "Request inbound", the pinned search
 // and filters, the painted rows (pull down to refresh, the next page when the end comes into
 // view) and the round add button. The route gives it a new RequestInboundBloc, closed with it.
+// A first page that could not be read shows the error view with its retry, not an empty list.
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QAbstractButton>
@@ -19,6 +20,7 @@
 
 namespace zelmora {
 
+class ButtonContainer;
 class InventoryContentAppBar;
 class InventoryCubit;
 class LoadMoreFooter;
@@ -96,6 +98,10 @@ class InventoryInboundScreen : public ScreenBase {
   PullToRefresh* refresher() const { return refresher_; }
   LoadMoreFooter* footer() const { return footer_; }
   QAbstractButton* addButton() const { return add_; }
+  // Shown instead of the rows when none could be read ("inboundLoadError"), with its retry
+  // ("inboundRetry", which reads the first page again).
+  QWidget* loadErrorView() const { return loadError_; }
+  ButtonContainer* retryButton() const { return retry_; }
   bool noMoreData() const { return noMore_; }
 
   // What the controls do.
@@ -123,6 +129,8 @@ class InventoryInboundScreen : public ScreenBase {
   PullToRefresh* refresher_;
   LoadMoreFooter* footer_;
   QAbstractButton* add_;
+  QWidget* loadError_;
+  ButtonContainer* retry_;
   TimerHandle firstLoad_;
   TimerHandle endCheck_;
   bool started_ = false;

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/basekit/masked_text_controller.h"
@@ -74,6 +75,32 @@ class LineFace : public QWidget {
  private:
   QRgb fill_;
   std::optional<QRgb> outline_;
+};
+
+// A pill in its own colour. Painted rather than given a sheet: a widget with a sheet of its own
+// is polished again, with everything in it, at every move of the card it sits in.
+class BadgeFace : public QWidget {
+ public:
+  void setFace(QColor face, int radius) {
+    if (face == face_ && radius == radius_) return;
+    face_ = face;
+    radius_ = radius;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(face_);
+    const double radius = std::min({double(radius_), width() / 2.0, height() / 2.0});
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+  }
+
+ private:
+  QColor face_;
+  int radius_ = 0;
 };
 
 bool lineFieldHasFocus(const CustomTextFormField* field) {
@@ -176,9 +203,8 @@ FieldLabel::FieldLabel(const QString& icon, const QString& text, QWidget* parent
 }
 
 QWidget* badgeFrame(ThemedLabel* label, QColor face, int radius, int inset) {
-  auto* frame = new QWidget;
+  auto* frame = new BadgeFace;
   frame->setObjectName(label->objectName() + u"Face"_s);
-  frame->setAttribute(Qt::WA_StyledBackground, true);
   auto* layout = new QHBoxLayout(frame);
   layout->setContentsMargins(inset, inset / 3, inset, inset / 3);
   layout->addWidget(label, 0, Qt::AlignCenter);
@@ -187,11 +213,7 @@ QWidget* badgeFrame(ThemedLabel* label, QColor face, int radius, int inset) {
 }
 
 void setBadgeFace(ThemedLabel* label, QColor face, int radius) {
-  QWidget* frame = label->parentWidget();
-  if (!frame) return;
-  const QString sheet = u"#%1 { background-color: %2; border-radius: %3px; }"_s.arg(
-      frame->objectName(), face.name(), QString::number(radius));
-  if (sheet != frame->styleSheet()) frame->setStyleSheet(sheet);
+  if (auto* frame = dynamic_cast<BadgeFace*>(label->parentWidget())) frame->setFace(face, radius);
 }
 
 EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
@@ -757,7 +779,19 @@ void TransactionIngredientColumn::openPaneOf(TransactionIngredientItemWidget* ca
   swipe->deleteAction()->installEventFilter(this);
 }
 
-std::vector<TransactionIngredientItemWidget*> TransactionIngredientColumn::cards() const {
+void TransactionIngredientColumn::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  build();
+}
+
+void TransactionIngredientColumn::build() {
+  if (built_) return;
+  built_ = true;
+  follow();
+}
+
+std::vector<TransactionIngredientItemWidget*> TransactionIngredientColumn::cards() {
+  build();
   std::vector<TransactionIngredientItemWidget*> out;
   for (const QString& id : order_) {
     auto found = byMaterial_.find(id);
@@ -768,9 +802,13 @@ std::vector<TransactionIngredientItemWidget*> TransactionIngredientColumn::cards
 
 void TransactionIngredientColumn::follow() {
   const RequestInboundEditState& state = bloc_->state();
+  const std::vector<TransactionItemModel>& lines = *state.requestIngredients;
+  count_->parentWidget()->setVisible(!lines.empty());
+  count_->setText(QString::number(lines.size()));
+  empty_->setVisible(lines.empty());
+  if (!built_) return;
   const bool fromWarehouse = RequestInboundEditStateX::isFormWarehouse(state);
   const IngredientTransactionMap stock = RequestInboundEditStateX::mapIngredients(state);
-  const std::vector<TransactionItemModel>& lines = *state.requestIngredients;
 
   // Materials and stock by id, found once per state.
   std::map<QString, const IngredientModel*> materials;
@@ -835,9 +873,6 @@ void TransactionIngredientColumn::follow() {
     }
     swipe->show();
   }
-  count_->parentWidget()->setVisible(!lines.empty());
-  count_->setText(QString::number(lines.size()));
-  empty_->setVisible(lines.empty());
 }
 
 }  // namespace zelmora::request_form

@@ -268,8 +268,8 @@ class TransactionIngredientColumn : public QWidget {
 
   ThemedLabel* countBadge() const { return count_; }
   EmptyState* emptyState() const { return empty_; }
-  // The cards in the order of the lines.
-  std::vector<TransactionIngredientItemWidget*> cards() const;
+  // The cards in the order of the lines (built first when the column was not shown yet).
+  std::vector<TransactionIngredientItemWidget*> cards();
   // The swipe frame around a card.
   CartItemSlidableWidget* swipeOf(const TransactionIngredientItemWidget* card) const;
   // The card's delete pane, opened with Delete focused.
@@ -277,12 +277,17 @@ class TransactionIngredientColumn : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void follow();
+  void build();
 
   std::shared_ptr<RequestInboundEditBloc> bloc_;
   std::shared_ptr<TimerScheduler> timers_;
+  // The cards come once the column is in its place: a group of widgets built and then moved
+  // with its host is restyled, every widget in it, at each move.
+  bool built_ = false;
   ThemedLabel* count_;
   EmptyState* empty_;
   QVBoxLayout* cardsLayout_;

@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegularExpressionValidator>
@@ -13,6 +14,8 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
+#include <algorithm>
 
 #include "app/common/bloc/timer_scheduler.h"
 #include "app/common/json/number_text.h"
@@ -62,6 +65,9 @@ SheetOptions lostGoodsSheet(const QString& title, double heightShare) {
   options.title = title;
   return options;
 }
+
+const QString kMakeUpIcon = u"assets/icons/ic_balance_circle.svg"_s;
+const QString kMakeUpOffIcon = u"assets/icons/ic_balance_circle_disabled.svg"_s;
 
 const LostReportModel* lostReportAt(const QModelIndex& index) {
   const auto* model = dynamic_cast<const LostReportListModel*>(index.model());
@@ -154,12 +160,24 @@ void LostReportItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   p.setPen(QPen(QColor::fromRgba(AppColors::disabled), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(face.simplified());
-  if (option.state & (QStyle::State_HasFocus | QStyle::State_Selected)) {
+  const bool current = option.state & (QStyle::State_HasFocus | QStyle::State_Selected);
+  const bool onButton = makeUpFocused_ && option.state.testFlag(QStyle::State_HasFocus);
+  if (current && !onButton) {
     p.setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 2));
     p.drawRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), lostPx(8), lostPx(8));
   }
+  // The make-up button at the row's end, with the keyboard's frame when it stands there.
+  const QRect button = makeUpRect(row);
+  const bool offered = canMakeUp(*report);
+  p.drawImage(button,
+              SvgIcon::render(offered ? kMakeUpIcon : kMakeUpOffIcon, button.size(), std::nullopt));
+  if (onButton) {
+    p.setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(button).adjusted(-2, -2, 2, 2));
+  }
   const int pad = lostPx(16);
-  const QRect in = row.adjusted(pad, lostPx(10), -pad, -lostPx(10));
+  const QRect in = row.adjusted(pad, lostPx(10), -(pad + button.width() + lostPx(12)), -lostPx(10));
   const int right = in.width() * 2 / 5;
   const QRect left(in.left(), in.top(), in.width() - right - pad, in.height());
   const QRect side(in.right() - right + 1, in.top(), right, in.height());
@@ -201,6 +219,13 @@ void LostReportItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                plainMetrics.elidedText(u" "_s + texts.unit, Qt::ElideRight, side.right() - x));
   }
   p.restore();
+}
+
+QRect LostReportItemDelegate::makeUpRect(const QRect& row) {
+  const int side = std::max(lostPx(40), Theme::kMinTouchTarget);
+  const int height = lostPx(kRowHeight);
+  return {row.left() + row.width() - lostPx(16) - side, row.top() + (height - side) / 2, side,
+          side};
 }
 
 QSize LostReportItemDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -267,6 +292,9 @@ void LostGoodsFilterGroupWidget::rebuildPicker() {
   warehouse_->setObjectName(u"lostGoodsWarehouse"_s);
   warehouse_->field()->setObjectName(u"lostGoodsWarehouseField"_s);
   pickerSlot_->layout()->addWidget(warehouse_);
+  // 140 wide, or as wide as the hint or the choice needs: the window's scale narrows the box
+  // more than the font, and 140 alone cut the hint.
+  pickerSlot_->setFixedWidth(std::max(lostPx(140), warehouse_->minimumSizeHint().width()));
   setTabOrder(search_->field()->input(), warehouse_->field());
   if (focused) warehouse_->field()->setFocus();
   if (onRebuilt) onRebuilt();
@@ -730,9 +758,11 @@ InventoryLostGoodsScreen::InventoryLostGoodsScreen(LostGoodsScreenDeps deps, QWi
       },
       [](const LostReportModel& r) { return r.id.value_or(QString()); }, this);
   list_->setModel(model_);
-  list_->setItemDelegate(new LostReportItemDelegate(list_));
+  delegate_ = new LostReportItemDelegate(list_);
+  list_->setItemDelegate(delegate_);
   list_->installEventFilter(this);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    if (std::exchange(madeUp_, false)) return;  // the release was on the row's button
     if (const LostReportModel* r = lostReportAt(index))
       run(onViewItem(r->id.value_or(QString())), u"LostGoods.view"_s);
   });
@@ -743,13 +773,14 @@ InventoryLostGoodsScreen::InventoryLostGoodsScreen(LostGoodsScreenDeps deps, QWi
         const LostReportModel* r = lostReportAt(index);
         if (!r) return actions;
         const LostReportModel report = *r;
-        actions.push_back({u"lostMakeUp"_s, u"assets/icons/ic_balance_circle.svg"_s,
-                           u"assets/icons/ic_balance_circle_disabled.svg"_s,
-                           t().inventory().balance(), canMakeUp(report),
+        actions.push_back({u"lostMakeUp"_s, kMakeUpIcon, kMakeUpOffIcon, t().inventory().balance(),
+                           canMakeUp(report),
                            [this, report] { run(balanceItem(report), u"LostGoods.makeUp"_s); }});
         return actions;
       },
       0.2);
+  // After the pane's: a release on a row's button makes up instead of opening the movement.
+  list_->viewport()->installEventFilter(this);
   refresher_ = new PullToRefresh(
       list_, [this] { onRefresh(); }, deps_.timers);
   inner->addWidget(refresher_, 1);
@@ -789,6 +820,7 @@ InventoryLostGoodsScreen::InventoryLostGoodsScreen(LostGoodsScreenDeps deps, QWi
   });
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
+            delegate_->setMakeUpFocused(false);  // another row: the keyboard on the row
             if (current.isValid() && current.row() == model_->rowCount() - 1) onLoading();
           });
   filters_->onRebuilt = [this] { chainTabOrder(); };
@@ -904,17 +936,72 @@ QCoro::Task<> InventoryLostGoodsScreen::addNewItem() {
   if (!holder->isClosed()) holder->clearSelectedIngredientQuantities();
 }
 
-bool InventoryLostGoodsScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const QModelIndex current = list_->currentIndex();
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && current.isValid()) {
-      if (const LostReportModel* r = lostReportAt(current))
+const LostReportModel* InventoryLostGoodsScreen::makeUpAt(QPoint pos) const {
+  const QModelIndex index = list_->indexAt(pos);
+  if (!index.isValid() ||
+      !LostReportItemDelegate::makeUpRect(list_->visualRect(index)).contains(pos))
+    return nullptr;
+  return lostReportAt(index);
+}
+
+// Return opens the movement, or makes up with the keyboard on the row's button; Right moves onto
+// that button and Left back to the row, where Left opens the pane.
+bool InventoryLostGoodsScreen::listKey(const QKeyEvent& key) {
+  const QModelIndex current = list_->currentIndex();
+  if (!current.isValid()) return false;
+  const LostReportModel* r = lostReportAt(current);
+  switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!r) return true;
+      if (delegate_->makeUpFocused())
+        run(balanceItem(*r), u"LostGoods.makeUp"_s);
+      else if (key.key() != Qt::Key_Space)
         run(onViewItem(r->id.value_or(QString())), u"LostGoods.view"_s);
       return true;
-    }
-    if (key->key() == Qt::Key_Left && current.isValid()) {
-      pane_->openAt(current);
+    case Qt::Key_Right:
+      delegate_->setMakeUpFocused(true);
+      list_->viewport()->update();
+      return true;
+    case Qt::Key_Left:
+      if (delegate_->makeUpFocused()) {
+        delegate_->setMakeUpFocused(false);
+        list_->viewport()->update();
+      } else {
+        pane_->openAt(current);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool InventoryLostGoodsScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      listKey(*static_cast<QKeyEvent*>(event)))
+    return true;
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      makeUpPressed_ =
+          mouse->button() == Qt::LeftButton ? makeUpAt(mouse->position().toPoint()) : nullptr;
+      madeUp_ = false;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      // The list still sees the release (its press ends); only its click is taken.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const LostReportModel* r = makeUpAt(mouse->position().toPoint());
+      const bool same = r && r == std::exchange(makeUpPressed_, nullptr);
+      if (mouse->button() == Qt::LeftButton && same) {
+        madeUp_ = true;
+        run(balanceItem(*r), u"LostGoods.makeUp"_s);
+      }
+    } else if (event->type() == QEvent::ToolTip) {
+      const auto* help = static_cast<QHelpEvent*>(event);
+      if (makeUpAt(help->pos()))
+        QToolTip::showText(help->globalPos(), t().inventory().balance(), list_->viewport());
+      else
+        QToolTip::hideText();
       return true;
     }
   }

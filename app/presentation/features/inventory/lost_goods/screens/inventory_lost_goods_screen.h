@@ -2,9 +2,9 @@
 
 // Lost goods on "/lostGoods": the name search and warehouse filter, the painted reports (pull
 // down to refresh, the next page when the end comes into view), the movement behind a report
-// in a sheet, the make-up of a report from its row's pane, and new reports of lost materials
-// from the add button. The route gives it a new
-// LostGoodsCubit, closed with it; its sheets share it.
+// in a sheet, the make-up of a report from its row's button or pane, and new reports of lost
+// materials from the add button. The route gives it a new LostGoodsCubit, closed with it; its
+// sheets share it.
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QStyledItemDelegate>
@@ -24,6 +24,7 @@
 #include "app/presentation/kit/list_rows.h"
 #include "app/presentation/kit/screen_base.h"
 
+class QKeyEvent;
 class QListView;
 class QScrollArea;
 
@@ -62,7 +63,8 @@ bool canMakeUp(const LostReportModel& report);
 using LostReportListModel = RecordListModel<LostReportModel>;
 
 // The rows as one bordered block with curved outer corners, the last with room below it for
-// the add button.
+// the add button. Each row ends in a visible make-up button, what the swipe uncovers, for a
+// pointer or the keyboard (grey and inert where the make-up is not offered).
 class LostReportItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -73,6 +75,14 @@ class LostReportItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The make-up button of the row whose visual rect is `row`.
+  static QRect makeUpRect(const QRect& row);
+  // The keyboard stands on the current row's make-up button instead of the row.
+  void setMakeUpFocused(bool focused) { makeUpFocused_ = focused; }
+  bool makeUpFocused() const { return makeUpFocused_; }
+
+ private:
+  bool makeUpFocused_ = false;
 };
 
 // The name search (500 ms after the last change, as typed) and the clearable warehouse picker;
@@ -246,6 +256,7 @@ class InventoryLostGoodsScreen : public ScreenBase {
 
   LostGoodsFilterGroupWidget* filters() const { return filters_; }
   QListView* list() const { return list_; }
+  LostReportItemDelegate* rowDelegate() const { return delegate_; }
   QWidget* loadErrorView() const { return loadError_; }
   LostReportListModel* model() const { return model_; }
   RowActionPane* pane() const { return pane_; }
@@ -269,10 +280,14 @@ class InventoryLostGoodsScreen : public ScreenBase {
   void render(const LostGoodsState& state);
   void chainTabOrder();
   void placeAddButton();
+  // The report of the row at `pos` (viewport coordinates) when `pos` is on its make-up button.
+  const LostReportModel* makeUpAt(QPoint pos) const;
+  bool listKey(const QKeyEvent& key);
 
   LostGoodsScreenDeps deps_;
   LostGoodsFilterGroupWidget* filters_;
   QListView* list_;
+  LostReportItemDelegate* delegate_;
   LostReportListModel* model_;
   RowActionPane* pane_;
   PullToRefresh* refresher_;
@@ -280,6 +295,8 @@ class InventoryLostGoodsScreen : public ScreenBase {
   ButtonContainer* add_;
   QWidget* loadError_ = nullptr;  // instead of the list when page 1 could not be read
   bool loadingMore_ = false;
+  const void* makeUpPressed_ = nullptr;  // the report whose button the pointer went down on
+  bool madeUp_ = false;                  // the last release ran the make-up, not the row
 };
 
 // "/lostGoods" on the section's table, with a fresh holder per opening.

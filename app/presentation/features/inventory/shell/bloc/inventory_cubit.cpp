@@ -14,7 +14,9 @@ InventoryState InventoryState::copyWith(InventoryStateChange change) const {
   if (change.ingredientsTotal) next.ingredientsTotal = *change.ingredientsTotal;
   if (change.ingredientsFailed) next.ingredientsFailed = *change.ingredientsFailed;
   if (change.units) next.units = std::move(*change.units);
+  if (change.unitsFailed) next.unitsFailed = *change.unitsFailed;
   if (change.vendors) next.vendors = std::move(*change.vendors);
+  if (change.vendorsFailed) next.vendorsFailed = *change.vendorsFailed;
   if (change.warehouses) next.warehouses = std::move(*change.warehouses);
   return next;
 }
@@ -22,7 +24,9 @@ InventoryState InventoryState::copyWith(InventoryStateChange change) const {
 bool InventoryState::operator==(const InventoryState& other) const {
   return sameItems(warehouses, other.warehouses) && sameItems(units, other.units) &&
          sameItems(vendors, other.vendors) && sameItems(ingredients, other.ingredients) &&
-         ingredientsTotal == other.ingredientsTotal && ingredientsFailed == other.ingredientsFailed;
+         ingredientsTotal == other.ingredientsTotal &&
+         ingredientsFailed == other.ingredientsFailed && unitsFailed == other.unitsFailed &&
+         vendorsFailed == other.vendorsFailed;
 }
 
 InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> inventory,
@@ -67,8 +71,10 @@ QCoro::Task<> InventoryCubit::getAllUnits() {
       &InventoryCubit::unitsLoad_, "getAllUnits",
       [repository] { return repository->getAllUnits(); },
       [](std::optional<std::vector<UnitModel>> list) {
-        return InventoryStateChange{.units =
-                                        makeSharedList(list.value_or(std::vector<UnitModel>{}))};
+        const bool failed = !list.has_value();
+        return InventoryStateChange{
+            .units = makeSharedList(list.value_or(std::vector<UnitModel>{})),
+            .unitsFailed = failed};
       });
 }
 
@@ -89,8 +95,10 @@ QCoro::Task<> InventoryCubit::getAllVendors() {
       &InventoryCubit::vendorsLoad_, "getAllVendors",
       [repository] { return repository->getAllVendors(); },
       [](std::optional<std::vector<VendorModel>> list) {
-        return InventoryStateChange{.vendors =
-                                        makeSharedList(list.value_or(std::vector<VendorModel>{}))};
+        const bool failed = !list.has_value();
+        return InventoryStateChange{
+            .vendors = makeSharedList(list.value_or(std::vector<VendorModel>{})),
+            .vendorsFailed = failed};
       });
 }
 

@@ -21,7 +21,9 @@ struct InventoryStateChange {
   std::optional<int> ingredientsTotal;
   std::optional<bool> ingredientsFailed;
   std::optional<SharedList<UnitModel>> units;
+  std::optional<bool> unitsFailed;
   std::optional<SharedList<VendorModel>> vendors;
+  std::optional<bool> vendorsFailed;
   std::optional<SharedList<WarehouseModel>> warehouses;
 };
 
@@ -31,8 +33,11 @@ struct InventoryState {
   SharedList<VendorModel> vendors = makeSharedList<VendorModel>();
   SharedList<IngredientModel> ingredients = makeSharedList<IngredientModel>();
   int ingredientsTotal = 0;
-  // The last materials page could not be read (the list is then empty, not the shop's).
+  // The last read of the materials page, the units or the vendors could not be made (the list
+  // is then empty, not the shop's).
   bool ingredientsFailed = false;
+  bool unitsFailed = false;
+  bool vendorsFailed = false;
 
   InventoryState copyWith(InventoryStateChange change = {}) const;
   bool operator==(const InventoryState& other) const;

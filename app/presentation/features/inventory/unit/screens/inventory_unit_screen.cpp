@@ -32,6 +32,12 @@ int unitPagePx(double width) {
 
 constexpr QRgb kUnitSwitchBorder = 0xFFD5D9DE;
 
+struct UnitListSlice {
+  SharedList<UnitModel> units;
+  bool failed = false;
+  bool operator==(const UnitListSlice&) const = default;
+};
+
 }  // namespace
 
 // ---- the type switch ----------------------------------------------------------------------------
@@ -153,14 +159,18 @@ InventoryUnitScreen::InventoryUnitScreen(InventoryUnitScreenDeps deps, QWidget* 
   });
   body()->addWidget(list_, 1);
   body()->addWidget(emptyState(), 1);
+  body()->addWidget(loadErrorView(), 1);
 
   QWidget::setTabOrder(addButton(), tabs_);
   QWidget::setTabOrder(tabs_, list_);
 
-  // Only a new unit list redraws; other changes of the shared state do not.
+  // Only a new unit list (or its failure) redraws; other changes of the shared state do not.
   bindSlice(
-      this, *deps_.cubit, [](const InventoryState& s) { return s.units; },
-      [this](const SharedList<UnitModel>&) { render(); });
+      this, *deps_.cubit,
+      [](const InventoryState& s) {
+        return UnitListSlice{s.units, s.unitsFailed};
+      },
+      [this](const UnitListSlice&) { render(); });
   retranslate();
 }
 
@@ -193,12 +203,14 @@ std::vector<UnitModel> InventoryUnitScreen::shownUnits() const {
 
 void InventoryUnitScreen::render() {
   const SharedList<UnitModel>& units = deps_.cubit->state().units;
+  const bool failed = deps_.cubit->state().unitsFailed;
   std::vector<UnitModel> shown = shownUnits();
   const bool empty = shown.empty();
   const int rows = int(shown.size());
   list_->rowsModel()->setRows(makeSharedList(std::move(shown)));
-  list_->setVisible(!empty);
+  list_->setVisible(!empty && !failed);
   emptyState()->setVisible(empty);
+  showLoadFailure(failed);
   setEmptyTexts(!units || units->empty() ? t().inventory().invUnitNoUnitsYet()
                                          : t().inventory().invUnitNoUnitsFound());
   // A newly loaded list fades its rows in.

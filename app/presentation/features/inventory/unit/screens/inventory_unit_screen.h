@@ -3,6 +3,7 @@
 // "/units": the shop's units from the shared InventoryCubit, split by the "Default"/"Manual"
 // switch and searched on the device 300 ms after the last change of the search field. Manual
 // units open the unit form and are deleted after a confirmation; default units are read only.
+// Units that could not be read show the error view with its retry, not the empty state.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

@@ -29,6 +29,12 @@ int vendorPagePx(double width) {
   return Scale::px(Scale::w(width));
 }
 
+struct VendorListSlice {
+  SharedList<VendorModel> vendors;
+  bool failed = false;
+  bool operator==(const VendorListSlice&) const = default;
+};
+
 QCoro::Task<bool> deleteVendorOnce(std::shared_ptr<VendorDetailCubit> detail, QString id) {
   const bool deleted = co_await detail->deleteVendor(id);
   detail->close();
@@ -87,13 +93,17 @@ InventoryVendorScreen::InventoryVendorScreen(InventoryVendorScreenDeps deps, QWi
   contentColumn->addWidget(list_, 1);
   body()->addWidget(content_, 1);
   body()->addWidget(emptyState(), 1);
+  body()->addWidget(loadErrorView(), 1);
 
   QWidget::setTabOrder(addButton(), list_);
 
-  // Only a new vendor list redraws; other changes of the shared state do not.
+  // Only a new vendor list (or its failure) redraws; other changes of the shared state do not.
   bindSlice(
-      this, *deps_.cubit, [](const InventoryState& s) { return s.vendors; },
-      [this](const SharedList<VendorModel>&) { render(); });
+      this, *deps_.cubit,
+      [](const InventoryState& s) {
+        return VendorListSlice{s.vendors, s.vendorsFailed};
+      },
+      [this](const VendorListSlice&) { render(); });
   retranslate();
 }
 
@@ -124,8 +134,10 @@ void InventoryVendorScreen::render() {
   const bool empty = shown.empty();
   const int rows = int(shown.size());
   list_->rowsModel()->setRows(makeSharedList(std::move(shown)));
-  content_->setVisible(!empty);
+  const bool failed = deps_.cubit->state().vendorsFailed;
+  content_->setVisible(!empty && !failed);
   emptyState()->setVisible(empty);
+  showLoadFailure(failed);
   const bool anyLive = vendors && std::any_of(vendors->begin(), vendors->end(),
                                               [](const VendorModel& v) { return !v.deletedAt; });
   if (!anyLive)

@@ -2,7 +2,8 @@
 
 // "/vendors": the shop's vendors from the shared InventoryCubit, searched on the device by name
 // or code 300 ms after the last change of the search field, with the number shown. A row or
-// "Add Vendor" opens the vendor form; a row's bin deletes after a confirmation.
+// "Add Vendor" opens the vendor form; a row's bin deletes after a confirmation. Vendors that
+// could not be read show the error view with its retry, not the empty state.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>

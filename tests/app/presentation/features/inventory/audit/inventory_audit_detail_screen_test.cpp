@@ -222,8 +222,11 @@ TEST(InventoryAuditDetailScreenTest, RowsTotalsPanelsAndUnitTitles) {
   EXPECT_EQ(rig.row(0).subtitle, u"CF-A | Kilogram"_s);
   EXPECT_EQ(rig.row(0).actual, formatNumber(2));
   EXPECT_EQ(rig.row(0).difference, formatNumber(-1));
-  // Two measures, neither "hop": no unit title, only the SKU part.
+  // Two measures, neither "hop": no unit title, only the SKU part; the shop's units name it.
   EXPECT_EQ(rig.row(1).subtitle, u"CF-B | "_s);
+  rig.stock->units = {{.name = u"Hộp"_s, .code = u"hop"_s}};
+  runTask(rig.inventory->getAllUnits());
+  EXPECT_EQ(rig.row(1).subtitle, u"CF-B | Hộp"_s);
   // No stock line: the id in grey, no expansion, "--" for the missing count.
   EXPECT_TRUE(rig.row(2).nameIsId);
   EXPECT_EQ(rig.row(2).name, u"Z"_s);
@@ -239,6 +242,13 @@ TEST(InventoryAuditDetailScreenTest, RowsTotalsPanelsAndUnitTitles) {
   EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"kg"_s}, &single), QString());
   EXPECT_EQ(auditMeasureUnitTitle({}, &single), u"Gram"_s);
   EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"kg"_s}, nullptr), QString());
+  // A code none of the measures has is named by the shop's unit of that code.
+  const std::vector<UnitModel> shop = {{.name = u"Kilogram"_s, .code = u"kg"_s},
+                                       {.name = u"Thùng"_s, .code = u"thung"_s}};
+  EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"kg"_s}, &single, &shop), u"Kilogram"_s);
+  EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"g"_s}, &single, &shop), u"Gram"_s)
+      << "the measure's own name first";
+  EXPECT_EQ(auditMeasureUnitTitle({.measureUnitCode = u"lb"_s}, &single, &shop), QString());
 
   // Return and Space expand and collapse; a row without stock does not open.
   QListView* lines = rig.screen->lines();

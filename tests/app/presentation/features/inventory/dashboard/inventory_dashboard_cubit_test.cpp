@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+
 #include <QtCore/QString>
 
 #include <memory>
@@ -202,17 +204,82 @@ TEST(InventoryDashboardCubit, FailuresOfSingleReads) {
     EXPECT_TRUE(rig.reports->topCalls.empty());
   }
   {
-    SCOPED_TRACE("the request list answers empty (its failure), the ranking too");
+    SCOPED_TRACE("the request list answers empty, the ranking too");
     DashRig rig;
     rig.load();
     const auto& s = rig.cubit->state();
     EXPECT_EQ(s.error, std::nullopt);
     EXPECT_TRUE(s.recentTransactions.empty());
+    EXPECT_FALSE(s.recentFailed) << "an empty answer is none yet";
+    EXPECT_FALSE(s.comparisonFailed);
     EXPECT_EQ(s.currentPeriodTxCount, 0);
     EXPECT_EQ(s.previousPeriodTxCount, 0);
     EXPECT_TRUE(s.topIngredients.empty());
+    EXPECT_FALSE(s.topFailed) << "an empty ranking is no movements";
     EXPECT_EQ(s.totalSkus, 35);
     EXPECT_EQ(rig.requests->pageQueries.size(), 3u) << "no sum read for a count of 0";
+  }
+  {
+    SCOPED_TRACE("the ranking could not be read: empty, said, the rest applied");
+    DashRig rig;
+    rig.reports->top = {{u"m-1"_s, u"Cà phê hạt"_s, 10, 40, 2.5}};
+    rig.reports->topFailed = true;
+    rig.requests->pages = {dashPage(1, 1), dashPage(1, 3), dashPage(0, 0), dashPage(3, 3)};
+    rig.load();
+    const auto& s = rig.cubit->state();
+    EXPECT_EQ(s.error, std::nullopt);
+    EXPECT_TRUE(s.topIngredients.empty());
+    EXPECT_TRUE(s.topFailed);
+    EXPECT_FALSE(s.isTopIngredientsLoading);
+    EXPECT_FALSE(s.comparisonFailed) << "the request figures were read";
+    EXPECT_EQ(s.currentPeriodTxCount, 3);
+    // The next comparison that reads the ranking clears it.
+    rig.reports->topFailed = false;
+    rig.cubit->setPeriod(P::lastMonth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.cubit->state().isComparativeLoading; }, 2000));
+    EXPECT_FALSE(rig.cubit->state().topFailed);
+    ASSERT_EQ(rig.cubit->state().topIngredients.size(), 1u);
+    EXPECT_EQ(rig.cubit->state().topIngredients[0].ingredientName, u"Cà phê hạt"_s);
+  }
+  {
+    SCOPED_TRACE("the materials could not be counted: 0, said, and the rest applied");
+    DashRig rig;
+    rig.materials->failWith = "permission_denied";
+    rig.reports->summary = {.amountInStock = 20, .amountWarningStock = 3, .amountOutOfStock = 2};
+    rig.load();
+    const auto& s = rig.cubit->state();
+    EXPECT_EQ(s.error, std::nullopt);
+    EXPECT_EQ(s.totalSkus, 0);
+    EXPECT_TRUE(s.skusFailed);
+    EXPECT_EQ(s.warningStockSummary->amountOutOfStock, 2);
+    rig.materials->failWith = nullptr;
+    DashRig counted;
+    counted.load();
+    EXPECT_FALSE(counted.cubit->state().skusFailed);
+    EXPECT_EQ(counted.cubit->state().totalSkus, 35);
+  }
+  {
+    SCOPED_TRACE("request reads that could not be made: their zeros, and that they failed");
+    DashRig rig;
+    const RequestTransactionListResult failed{.hasReachedMax = true, .failed = true};
+    // The recent list, the current count; the previous count and its sum answer.
+    rig.requests->pages = {failed, failed, dashPage(1, 4), dashPage(4, 4)};
+    rig.load();
+    const auto& s = rig.cubit->state();
+    EXPECT_EQ(s.error, std::nullopt) << "the rest of the dashboard stands";
+    EXPECT_EQ(s.totalSkus, 35);
+    EXPECT_TRUE(s.recentTransactions.empty());
+    EXPECT_TRUE(s.recentFailed);
+    EXPECT_EQ(s.currentPeriodTxCount, 0);
+    EXPECT_EQ(s.previousPeriodTxCount, 4);
+    EXPECT_DOUBLE_EQ(s.previousPeriodInbound, 600);
+    EXPECT_TRUE(s.comparisonFailed);
+    // The next comparison that reads clears it.
+    rig.requests->pages = {dashPage(1, 2), dashPage(1, 1), dashPage(2, 2), dashPage(1, 1)};
+    rig.cubit->setPeriod(P::lastMonth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.cubit->state().isComparativeLoading; }, 2000));
+    EXPECT_FALSE(rig.cubit->state().comparisonFailed);
+    EXPECT_EQ(rig.cubit->state().currentPeriodTxCount, 2);
   }
   {
     SCOPED_TRACE("an unexpected failure of the comparison clears only the busy flags");

@@ -166,6 +166,61 @@ TEST(InventoryDashboardScreen, MetricCardsFollowTheState) {
   EXPECT_EQ(dashboard_view::changeText(-0.0), u"0.0%"_s);
 }
 
+// Reads that could not be made keep their zeros but say so: the materials' card reads "Error",
+// the recent list and the ranking say they failed instead of "none yet", the comparison's card
+// names the failure and shows no change.
+TEST(InventoryDashboardScreen, ReadsThatFailedSaySoOverTheirZeros) {
+  DashScreenRig rig;
+  for (const bool failed : {false, true}) {
+    SCOPED_TRACE(failed ? "failed" : "answered empty");
+    InventoryDashboardState s = dashLoaded();
+    s.recentTransactions.clear();
+    s.recentFailed = failed;
+    s.currentPeriodTxCount = 0;
+    s.previousPeriodTxCount = 4;
+    s.currentPeriodInbound = 0;
+    s.previousPeriodInbound = 60000;
+    s.comparisonFailed = failed;
+    s.totalSkus = 0;
+    s.skusFailed = failed;
+    s.topIngredients.clear();
+    s.topFailed = failed;
+    rig.show(s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last rows
+    const auto shownIn = [&](QWidget* card, const QString& name) {
+      auto* label = card->findChild<QLabel*>(name);
+      return label && label->isVisibleTo(rig.screen) ? label->text() : QString();
+    };
+    const auto shown = [&](const QString& name) {
+      return shownIn(rig.screen->transactionsCard(), name);
+    };
+    const auto ranking = [&](const QString& name) {
+      return shownIn(rig.screen->topIngredientsCard(), name);
+    };
+    // New rows show once the queued calls of their layout ran.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !shown(failed ? u"transactionsFailed"_s : u"transactionsEmpty"_s).isEmpty(); },
+        2000));
+    EXPECT_EQ(shown(u"transactionsFailed"_s),
+              failed ? u"Failed to load transactions"_s : QString());
+    EXPECT_EQ(shown(u"transactionsEmpty"_s), failed ? QString() : u"No recent transactions"_s);
+    EXPECT_EQ(ranking(u"topFailed"_s), failed ? u"Failed to load transactions"_s : QString());
+    EXPECT_EQ(ranking(u"topEmpty"_s),
+              failed ? QString() : u"\u2587 No transition data for this period"_s);
+    const DashboardMetricCard& requests = rig.screen->metricCard(3);
+    EXPECT_EQ(requests.subtitle->text(),
+              failed ? u"Failed to load transactions"_s : u"\u2193 100.0% vs 4 prev. period"_s);
+    EXPECT_EQ(requests.badge->isVisible(), !failed);
+    EXPECT_EQ(rig.screen->metricCard(1).badge->isVisible(), !failed) << "the inbound change";
+    const DashboardMetricCard& skus = rig.screen->metricCard(0);
+    EXPECT_EQ(skus.value->text(), u"0"_s);
+    EXPECT_EQ(skus.subtitle->text(), failed ? u"Error"_s : u"Total unique ingredients"_s);
+    EXPECT_EQ(skus.subtitle->palette().color(QPalette::WindowText).rgba(),
+              failed ? dashboard_colors::redText : dashboard_colors::greenText);
+    EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  }
+}
+
 TEST(InventoryDashboardScreen, WarehouseBarsScaleScrollAndShare) {
   EXPECT_DOUBLE_EQ(dashboard_view::barShare(0, 100), 0.02);
   EXPECT_DOUBLE_EQ(dashboard_view::barShare(-5, 100), 0.02);

@@ -378,6 +378,42 @@ TEST_F(InboundScreenTest, TheNextPageLoadsAtTheEndAndAFirstPageOffersLoadingAgai
   EXPECT_EQ(screen->footer()->status(), LoadStatus::failed);
 }
 
+// A first page that could not be read is not a shop without requests: the error view with its
+// retry stands in for the rows, Tab reaches the retry and Return reads the first page again;
+// once rows are shown a refresh that fails keeps them.
+TEST_F(InboundScreenTest, AFailedFirstPageShowsTheErrorViewAndReturnOnRetryLoadsAgain) {
+  repository->pages.push_back({.hasReachedMax = true, .failed = true});
+  open({requestRow("1", RequestTransactionStatusEnum::requested),
+        requestRow("2", RequestTransactionStatusEnum::approved)});
+  ASSERT_EQ(repository->pageQueries.size(), 1u);
+  ASSERT_TRUE(screen->loadErrorView()->isVisible());
+  EXPECT_EQ(screen->loadErrorView()->objectName(), u"inboundLoadError"_s);
+  EXPECT_FALSE(screen->list()->isVisible()) << "no empty list for a page not read";
+  EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
+      << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
+  rig.screenshot(u"request_list_load_error.png"_s);
+  const QStringList walk =
+      payment_test::WidgetRig::tabWalk(screen->header()->search()->field()->input(), 5);
+  EXPECT_EQ(walk, (QStringList{u"requestSearch"_s, u"selectField"_s, u"selectField"_s,
+                               u"vendorWarehouseField"_s, u"inboundRetry"_s, u"addRequest"_s}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), screen->retryButton());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  ASSERT_EQ(repository->pageQueries.size(), 2u);
+  EXPECT_EQ(repository->pageQueries.back().start, 0);
+  EXPECT_FALSE(screen->loadErrorView()->isVisible());
+  EXPECT_TRUE(screen->list()->isVisible());
+  EXPECT_EQ(screen->list()->model()->rowCount(), 2);
+
+  repository->pages.push_back({.hasReachedMax = true, .failed = true});
+  screen->refresh();
+  settle();
+  EXPECT_EQ(bloc->state().status, RequestInboundStatus::failure);
+  EXPECT_FALSE(screen->loadErrorView()->isVisible()) << "the rows read before stay";
+  EXPECT_EQ(screen->list()->model()->rowCount(), 2);
+}
+
 TEST_F(InboundScreenTest, TrueFromTheDetailReloadsAndNothingFromTheEditorDoesNot) {
   open({requestRow("1", RequestTransactionStatusEnum::requested)});
   const std::size_t queries = repository->pageQueries.size();

@@ -243,24 +243,47 @@ TEST_F(RequestInboundBlocTest, ALoadReplacedWhileItRunsHandsOnItsCallbacksAndIts
   EXPECT_EQ(second.got.size(), 1u);
 }
 
-TEST_F(RequestInboundBlocTest, AFailedLoadAnswersItsTextKeepsTheRowsAndMarksFailure) {
-  queuePage("a", 10);
-  load(1);
-  timers->advance(500ms);
-  repository->pageThrows = "socket closed";
-  Answers answers;
-  std::vector<RequestInboundStatus> statuses;
-  const Subscription watching = bloc->listen([&](const RequestInboundState& s) {
-    statuses.push_back(s.status);
-    // The callback comes before the failed state.
-    EXPECT_EQ(answers.got.size(), 1u);
-  });
-  load(std::nullopt, answers.callback());
-  timers->advance(500ms);
-  EXPECT_EQ(answers.got, (std::vector<std::optional<QString>>{u"socket closed"_s}));
-  EXPECT_EQ(statuses, std::vector{RequestInboundStatus::failure});
-  EXPECT_EQ(bloc->state().page, 1);
-  EXPECT_EQ(shownIds().size(), 10u);
+// A load that raises and a page the repository could not read fail alike: the callback gets a
+// text, the rows stay, the status is failure (a page that could not be read is not the end).
+TEST_F(RequestInboundBlocTest, AFailedLoadAnswersATextKeepsTheRowsAndMarksFailure) {
+  const struct {
+    const char* name;
+    const char* thrown;  // none: the page comes back marked failed
+    std::optional<int> page;
+    const char* text;
+  } cases[] = {{"a raised next page", "socket closed", std::nullopt, "socket closed"},
+               {"a next page not read", nullptr, std::nullopt, "error"},
+               {"a first page not read", nullptr, 1, "error"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A holder of its own per case.
+    bloc->close();
+    repository = std::make_shared<FakeRequestRepository>();
+    bloc = std::make_shared<RequestInboundBloc>(repository, timers);
+    queuePage("a", 10);
+    load(1);
+    timers->advance(500ms);
+    if (c.thrown)
+      repository->pageThrows = c.thrown;
+    else
+      repository->pages.push_back({.hasReachedMax = true, .failed = true});
+    Answers answers;
+    std::vector<RequestInboundStatus> statuses;
+    const Subscription watching = bloc->listen([&](const RequestInboundState& s) {
+      statuses.push_back(s.status);
+      // The callback comes before the failed state.
+      if (s.status == RequestInboundStatus::failure) EXPECT_EQ(answers.got.size(), 1u);
+    });
+    load(c.page, answers.callback());
+    timers->advance(500ms);
+    EXPECT_EQ(answers.got, (std::vector<std::optional<QString>>{QString::fromLatin1(c.text)}));
+    std::vector<RequestInboundStatus> expected{RequestInboundStatus::failure};
+    if (c.page == 1) expected.insert(expected.begin(), RequestInboundStatus::loading);
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(bloc->state().page, 1);
+    EXPECT_EQ(shownIds().size(), 10u);
+    EXPECT_FALSE(bloc->state().hasReachMax) << "a page not read is not the end";
+  }
 }
 
 TEST_F(RequestInboundBlocTest, ClosingDuringTheDelaySendsNothing) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/data/repositories/inventory/movement_repositories.h"
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/audit/widgets/audit_quick_add_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/scan_panel.h"
@@ -38,6 +39,7 @@
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
@@ -434,12 +436,17 @@ struct LostScreenRig {
   Navigator* root = new Navigator;
   InventoryLostGoodsScreen* screen = nullptr;
 
-  explicit LostScreenRig(QSize size = QSize(1280, 800)) {
+  // `windowScale`: the screen is built at the scale of a window of `size`, as the program builds
+  // it; else at the design scale.
+  explicit LostScreenRig(QSize size = QSize(1280, 800), bool windowScale = false) {
     data.stores->warehouses = {{.id = u"w1"_s, .name = u"Kho Trung Tâm"_s},
                                {.id = u"w2"_s, .name = u"Quầy bar"_s}};
     ToastHost::setScheduler(timers);
     root->setStyleSheet(Theme::styleSheet());
-    root->resize(size);
+    if (windowScale)
+      zelmora_test::useWindowSize(root, size);
+    else
+      root->resize(size);
     root->open(std::make_unique<Route>(RouteSettings{InventoryRouteName::lostGoods}, [this] {
       return screen = new InventoryLostGoodsScreen({.holder = data.holder, .timers = timers});
     }));
@@ -916,6 +923,129 @@ TEST(LostGoodsScreenTest, ADeletedWarehouseIsInertAndTheKeyboardWalks) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+}
+
+// The filter row at the narrow and a common window, each built at its scale, in both languages:
+// the warehouse picker shows its whole hint, and its whole choice once one is picked, and nothing
+// of the page is cut.
+TEST(LostGoodsScreenTest, TheWarehouseFilterKeepsItsWholeLabel) {
+  struct EnglishAfter {
+    ~EnglishAfter() { runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s)); }
+  } english;
+  for (const char* language : {"en", "vi"}) {
+    runTask(LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(language)));
+    for (const QSize size : {QSize(960, 640), QSize(1280, 800)}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+      LostScreenRig rig(size, true);
+      rig.data.stores->warehouses.push_back({.id = u"w3"_s, .name = u"Kho nguyên liệu chính"_s});
+      rig.data.lost->fill(3);
+      rig.show();
+      for (const char* chosen : {"", "w3"}) {
+        SCOPED_TRACE(*chosen ? "chosen" : "hint");
+        if (*chosen) {
+          runTask(rig.data.holder->fetchLostReports(
+              1, {}, [chosen] { return std::optional(QString::fromLatin1(chosen)); }));
+          rig.settle();
+        }
+        SelectBottomSheetWidget* picker = rig.screen->filters()->warehousePicker();
+        ThemedLabel* label = picker->text();
+        EXPECT_EQ(label->text(),
+                  *chosen ? u"Kho nguyên liệu chính"_s : t().inventory().selectWarehouse());
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
+        const QRect inPicker(label->mapTo(picker, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(picker->rect().contains(inPicker));
+        EXPECT_GE(rig.screen->filters()->search()->width(), picker->width())
+            << "the search keeps the larger share";
+        const QString stem = u"lost_goods_filters_%1%2"_s.arg(QString::fromLatin1(language),
+                                                              *chosen ? u"_chosen"_s : QString());
+        zelmora_test::edgeShot(rig.root, stem);
+      }
+    }
+  }
+}
+
+// Each row's make-up button, beside the swipe: by pointer and by keyboard, for a report that
+// can be made up and one whose warehouse is gone, with its frame and its glyph's contrast.
+TEST(LostGoodsScreenTest, TheRowsMakeUpButtonWorksByPointerAndKeyboard) {
+  LostReportModel gone = reportOf(u"d1"_s, u"Bơ lạt"_s, 2);
+  gone.warehouse->deletedAt = DateTime::parse("2026-01-01T00:00:00Z");
+  const struct {
+    const char* what;
+    bool keyboard;
+    int row;
+    bool opens;
+  } cases[] = {
+      {"pointer, offered", false, 0, true},
+      {"pointer, warehouse deleted", false, 1, false},
+      {"keyboard, offered", true, 0, true},
+      {"keyboard, warehouse deleted", true, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LostScreenRig rig(QSize(960, 640));
+    rig.data.lost->reports = {reportOf(u"a1"_s, u"Sữa tươi"_s, 3), gone};
+    rig.show();
+    QListView* list = rig.screen->list();
+    const QRect row = list->visualRect(rig.screen->model()->index(c.row));
+    const QRect button = LostReportItemDelegate::makeUpRect(row);
+    EXPECT_TRUE(row.contains(button));
+    EXPECT_GE(button.width(), Theme::kMinTouchTarget);
+    EXPECT_GE(button.height(), Theme::kMinTouchTarget);
+    if (c.keyboard) {
+      list->setFocus();
+      list->setCurrentIndex(rig.screen->model()->index(c.row));
+      const QPoint frameAt(button.center().x(), button.top() - 2);
+      // The keyboard's frame: drawn round the button only once Right moved onto it.
+      const auto framed = [&] {
+        const QImage shot = list->viewport()->grab().toImage();
+        for (int dy = -1; dy <= 1; ++dy) {
+          const QColor at = shot.pixelColor(frameAt + QPoint(0, dy));
+          if (contrastRatio(at.rgba(), AppColors::surface) >= 3.0) return true;
+        }
+        return false;
+      };
+      EXPECT_FALSE(framed());
+      QTest::keyClick(list, Qt::Key_Right);
+      EXPECT_TRUE(rig.screen->rowDelegate()->makeUpFocused());
+      EXPECT_TRUE(framed());
+      QTest::keyClick(list, Qt::Key_Return);
+    } else {
+      rig.tapAt(list->viewport(), button.center());
+    }
+    rig.settle();
+    if (c.opens)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return rig.sheet<EditLostGoodsRequestSheet>(); }, 3000));
+    else
+      EXPECT_EQ(rig.sheet<EditLostGoodsRequestSheet>(), nullptr) << "inert";
+    EXPECT_EQ(rig.sheet<LostGoodsTransactionWidget>(), nullptr) << "not the row's movement";
+    EXPECT_FALSE(rig.screen->pane()->isOpen());
+    if (c.opens || !c.keyboard) continue;
+    // Left goes back to the row, the next Left opens the swipe's pane as before.
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_FALSE(rig.screen->rowDelegate()->makeUpFocused());
+    EXPECT_FALSE(rig.screen->pane()->isOpen());
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_TRUE(rig.screen->pane()->isOpen());
+  }
+
+  // The glyph of the offered button reads against the row at 3:1; a tap beside it is the row's.
+  LostScreenRig rig(QSize(1360, 839));
+  rig.data.lost->reports = {reportOf(u"a1"_s, u"Sữa tươi"_s, 3)};
+  rig.show();
+  QListView* list = rig.screen->list();
+  const QRect row = list->visualRect(rig.screen->model()->index(0));
+  const QRect button = LostReportItemDelegate::makeUpRect(row);
+  const QImage shot = list->viewport()->grab().toImage();
+  double strongest = 1;
+  for (int y = button.top(); y <= button.bottom(); ++y)
+    for (int x = button.left(); x <= button.right(); ++x)
+      strongest =
+          std::max(strongest, contrastRatio(shot.pixelColor(x, y).rgba(), AppColors::surface));
+  EXPECT_GE(strongest, 3.0);
+  rig.tapAt(list->viewport(), QPoint(button.left() - 4 * button.width(), button.center().y()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.sheet<LostGoodsTransactionWidget>(); }, 3000));
+  EXPECT_EQ(rig.sheet<EditLostGoodsRequestSheet>(), nullptr);
 }
 
 // ---- create sheet -------------------------------------------------------------------------------

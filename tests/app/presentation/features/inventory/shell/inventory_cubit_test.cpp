@@ -147,11 +147,17 @@ TEST_F(InventoryCubitTest, AnUnexpectedErrorEmptiesItsListAndAClosedHolderPublis
   runTask(cubit->getAllUnits());
   EXPECT_TRUE(capture.stop().contains("InventoryCubit.getAllUnits: decoder broke"));
   EXPECT_TRUE(cubit->state().units->empty());
+  EXPECT_TRUE(cubit->state().unitsFailed) << "an empty list that was not read says so";
   EXPECT_EQ(cubit->state().vendors->size(), 1u);
+  EXPECT_FALSE(cubit->state().vendorsFailed);
   inventory->failWith = nullptr;
+  runTask(cubit->getAllUnits());
+  EXPECT_EQ(cubit->state().units->size(), 1u);
+  EXPECT_FALSE(cubit->state().unitsFailed) << "a read that worked clears it";
 
   CoroGate gate;
   inventory->unitsGate = &gate;
+  inventory->units.push_back({.id = label("g")});
   int published = 0;
   auto subscription = cubit->listen([&](const InventoryState&) { ++published; });
   auto late = start(cubit->getAllUnits());
@@ -159,7 +165,7 @@ TEST_F(InventoryCubitTest, AnUnexpectedErrorEmptiesItsListAndAClosedHolderPublis
   gate.open();
   ASSERT_TRUE(late->done);
   EXPECT_EQ(published, 0);
-  EXPECT_TRUE(cubit->state().units->empty());
+  EXPECT_EQ(cubit->state().units->size(), 1u);
 }
 
 TEST_F(InventoryCubitTest, ASignOutEmptiesTheSharedStateAndDropsALoadOnItsWay) {
@@ -274,6 +280,8 @@ TEST_F(InventoryDITest, WithTheEndpointGoneInitEndsWithEmptyListsInItsOrder) {
   runTask(cubit->init());
   const std::vector<std::array<std::size_t, 3>> expected = {{0, 1, 1}, {0, 0, 1}, {0, 0, 0}};
   EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(cubit->state().unitsFailed);
+  EXPECT_TRUE(cubit->state().vendorsFailed);
 }
 
 }  // namespace inventory_cubit_test

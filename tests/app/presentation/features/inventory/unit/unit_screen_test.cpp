@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "app/data/repositories/inventory/ingredient_repository.h"
+#include "app/data/repositories/inventory/inventory_read_error.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/unit_repository.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
@@ -44,11 +45,13 @@ class ShopUnits final : public InventoryRepository, public UnitRepository {
   int loads = 0;
   QStringList deletes;
   bool deleteAnswer = true;
+  bool failLoads = false;  // a load raises as the repository does for a failed read
 
   QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() override { co_return {}; }
   QCoro::Task<std::vector<VendorModel>> getAllVendors() override { co_return {}; }
   QCoro::Task<std::vector<UnitModel>> getAllUnits() override {
     ++loads;
+    if (failLoads) throw InventoryReadError("permission_denied");
     zelmora_test::CoroGate* gate = nullptr;
     if (!gates.empty()) {
       gate = gates.front();
@@ -238,6 +241,22 @@ TEST(UnitScreenTest, RowLayoutAndWhatItsControlsDo) {
   rig.root->pop();
   rig.flush();
   EXPECT_EQ(rig.shop->loads, loads + 3);
+}
+
+TEST(UnitScreenTest, AFailedLoadShowsTheErrorViewAndRetryLoadsAgain) {
+  UnitRig rig;
+  rig.shop->failLoads = true;
+  rig.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->loadErrorView()->isVisible(); }, 2000));
+  EXPECT_EQ(rig.screen->loadErrorView()->objectName(), u"unitLoadError"_s);
+  EXPECT_FALSE(rig.screen->emptyState()->isVisible()) << "a failure is not a shop without units";
+  EXPECT_FALSE(rig.screen->list()->isVisible());
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  rig.shop->failLoads = false;
+  rig.click(rig.screen->retryButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shownIds().size() == 3; }, 2000));
+  EXPECT_FALSE(rig.screen->loadErrorView()->isVisible());
+  EXPECT_TRUE(rig.screen->list()->isVisible());
 }
 
 TEST(UnitScreenTest, DeleteReloadsOnlyWhenAcceptedAndTheLastLoadWins) {

@@ -12,6 +12,7 @@
 
 #include <deque>
 
+#include "app/data/repositories/inventory/inventory_read_error.h"
 #include "app/data/repositories/inventory/inventory_repository.h"
 #include "app/data/repositories/inventory/vendor_repository.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
@@ -43,11 +44,13 @@ class ShopVendors final : public InventoryRepository, public VendorRepository {
   bool accept = true;
   bool deleteAnswer = true;
   zelmora_test::CoroGate* saveGate = nullptr;
+  bool failLoads = false;  // a load raises as the repository does for a failed read
 
   QCoro::Task<std::vector<WarehouseModel>> getAllWarehouses() override { co_return {}; }
   QCoro::Task<std::vector<UnitModel>> getAllUnits() override { co_return {}; }
   QCoro::Task<std::vector<VendorModel>> getAllVendors() override {
     ++loads;
+    if (failLoads) throw InventoryReadError("permission_denied");
     zelmora_test::CoroGate* gate = nullptr;
     if (!gates.empty()) {
       gate = gates.front();
@@ -149,6 +152,28 @@ class VendorRig : public inventory_page_test::InventoryPageRig {
   InventoryVendorScreen* screen = nullptr;
   zelmora_test::CoroGate saveGate;
 };
+
+TEST(VendorScreenTest, AFailedLoadShowsTheErrorViewAndRetryLoadsAgain) {
+  VendorRig rig;
+  rig.shop->failLoads = true;
+  rig.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->loadErrorView()->isVisible(); }, 2000));
+  EXPECT_EQ(rig.screen->loadErrorView()->objectName(), u"vendorLoadError"_s);
+  EXPECT_FALSE(rig.screen->emptyState()->isVisible()) << "a failure is not a shop without vendors";
+  EXPECT_FALSE(rig.screen->summary()->isVisible()) << "no count of vendors that were not read";
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  rig.screenshot(u"vendor_page_load_error.png"_s);
+  // By keyboard: Tab reaches the retry past the hidden list, Return presses it.
+  const QStringList walk =
+      payment_test::WidgetRig::tabWalk(rig.screen->search()->field()->input(), 2);
+  ASSERT_EQ(walk.size(), 3);
+  EXPECT_EQ(walk.back(), u"vendorRetry"_s) << walk.join(u", "_s).toStdString();
+  rig.shop->failLoads = false;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shownIds().size() == 4; }, 2000));
+  EXPECT_FALSE(rig.screen->loadErrorView()->isVisible());
+  EXPECT_EQ(rig.screen->summaryCount()->text(), u"4"_s);
+}
 
 TEST(VendorScreenTest, TheSearchFiltersOnTheDeviceWithItsCountAndEmptyStates) {
   VendorRig rig;
