@@ -8,7 +8,9 @@
 // rows are paid in parts (a gift card then cash, a split in three rows) or with cash typed on
 // the keyboard: the shop's stored payments, the receipt's payment rows, its cash tendered and
 // change, and the receipts that reach the bill printer (one a payment) follow what was paid.
-// Each shop's rows run as a program of their own against one sample shop.
+// Each shop's rows run as a program of their own against one sample shop. In the phone layout
+// each row is put together the same way and placed from the phone cart, whose five total rows
+// are the desktop cart's figures to the cent, as the order the shop stores is.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,9 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
+#include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/catalogue/product/bloc/product_detail_bloc.h"
 #include "app/presentation/features/catalogue/sheets/main_modal.h"
@@ -57,9 +61,11 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/order/create_discount_item_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_sheet_logic.h"
@@ -1004,6 +1010,86 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   EXPECT_EQ(posOrderRowTexts(read, currency).amount, money(cartRows.total + tip, currency));
 }
 
+// A row put together as on the desktop, then "/cart" (the phone sale screen's cart bar is
+// not built yet, so by its route): the phone cart's five rows and its footer show the desktop
+// cart's figures, and placing from its own button stores the same figures.
+void walkRowOnThePhone(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* screen,
+                       const MoneyRow& row) {
+  using namespace zelmora;
+  SCOPED_TRACE(row.name);
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  auto* program = ProgramEndToEndTest::program;
+  const Currency currency =
+      QString::fromLatin1(row.shopId) == QStringLiteral("shop-sf") ? Currency::usd : Currency::vnd;
+  cart->add(ClearCartEvent{});
+  cart->add(UpdateCartTypeEvent{CartType::toGo});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return cart->activeCart().items->empty() && cart->activeCart().type == CartType::toGo;
+      },
+      5000));
+  for (const MoneyLine& line : row.lines) {
+    addLine(row, line);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (line.linePercent || line.lineNewPrice) {
+      discountLastLine(throttle, screen, line, currency);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  priceTheCart(row);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cartAtRest(*cart); }, 10000));
+  const CartTotals totals = cart->totals();
+  const Figures estimate{cart->priceSession().round(totals.subTotal), totals.totalTaxAmount,
+                         totals.extraFee, cart->activeCart().discountAmount, totals.totalAmount};
+  const OrderSummaryRows cartRows = cart->summaryRows();
+  expectAddsUp(cartRows, "the cart");
+  if (row.total) EXPECT_EQ(estimate.total, *row.total) << "the cart's total";
+  if (row.discountShown) EXPECT_EQ(cartRows.discount, *row.discountShown) << "the face value";
+  if (row.feeShown) EXPECT_EQ(cartRows.extraFee, *row.feeShown) << "the fees as set";
+
+  AppNavigate::openNamed(RouteName::cart, CartArgs{});
+  CartScreen* phone = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        phone = program->window().findChild<CartScreen*>();
+        return phone && phone->isVisible() && program->topRoute() == RouteName::cart;
+      },
+      10000));
+  QStringList shown;
+  for (const auto& r : phone->totalRows()) shown << r.amount;
+  EXPECT_EQ(shown,
+            QStringList({money(cartRows.subTotal, currency), money(cartRows.extraFee, currency),
+                         QStringLiteral("-") + money(cartRows.discount, currency),
+                         money(cartRows.tax, currency), money(cartRows.total, currency)}))
+      << "the phone cart's rows";
+  BottomOrderInfoMobileWidgetV2* footer = phone->footer()->panel();
+  EXPECT_EQ(footer->totalText(), money(cartRows.total, currency)) << "the phone footer";
+
+  // Placed with the phone cart's own button; a shop with ticket numbers asks for one first.
+  if (row.ticket) {
+    ASSERT_TRUE(placeWithTicket(throttle, footer->mainButton(), QString::number(row.ticket + 100)))
+        << "no ticket sheet";
+  } else {
+    tap(throttle, footer->mainButton());
+  }
+  ASSERT_TRUE(program->waitForRoute(RouteName::payment, 20000))
+      << program->topRoute().toStdString() << "\n"
+      << shopLog();
+  Navigator* navigator = program->window().findChild<AppRoot*>()->navigator();
+  const auto* args = routeArgument<PaymentArgs>(navigator->top()->settings());
+  ASSERT_TRUE(args);
+  EXPECT_FALSE(navigator->contains(RouteName::cart)) << "the placed cart is not below payment";
+  const Json stored =
+      managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/orders/") + args->orderId);
+  ASSERT_TRUE(stored.is_object()) << stored.dump();
+  expectSame(estimate, figuresOf(stored), "phone cart / stored order");
+  EXPECT_EQ(rowsOf(stored, cart->priceSession().isPriceIncludedTax, currency), cartRows)
+      << "the stored order's rows";
+  navigator->popUntil(RouteName::home);
+  ASSERT_TRUE(program->waitForRoute(RouteName::home, 10000));
+}
+
 class MoneyTableEndToEndTest : public ::testing::Test {};
 
 // Each shop's rows in a home and a sample shop of their own.
@@ -1017,11 +1103,40 @@ TEST_F(MoneyTableEndToEndTest, EveryDongOrderOfTheTableShowsOneSetOfFigures) {
   walkInSteps("MoneyTableEndToEndTest", "MoneyTableStep", {"shop-hcm"});
 }
 
+// The same rows on the phone cart, a program in the phone layout for each shop.
+TEST_F(MoneyTableEndToEndTest, EveryOrderOfTheTableShowsTheDesktopFiguresOnThePhoneCart) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone rows";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
+  QTemporaryDir screens;
+  ASSERT_TRUE(screens.isValid());
+  QFile config(screens.filePath(QStringLiteral("screens.json")));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.close();
+  for (const char* shopId : {"shop-sf", "shop-hcm"}) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    EXPECT_TRUE(runStep(home.path(), "MoneyTableEndToEndTest", "MoneyTableStep",
+                        {{QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(shopId)},
+                         {QStringLiteral("ZELMORA_E2E_COMPACT"), QStringLiteral("1")},
+                         {QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop.statePath()},
+                         {QStringLiteral("QT_QPA_PLATFORM"),
+                          QStringLiteral("offscreen:configfile=") + config.fileName()}}))
+        << shopId << "; sample shop:\n"
+        << shop.output().toStdString();
+  }
+}
+
 TEST_F(MoneyTableEndToEndTest, MoneyTableStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the money table, one shop a program";
   using namespace zelmora;
   const QString shopId = qEnvironmentVariable("ZELMORA_E2E_STEP");
-  ProgramWindow program(QSize(1366, 768));
+  const bool compact = qEnvironmentVariableIsSet("ZELMORA_E2E_COMPACT");
+  ProgramWindow program(compact ? QSize(1280, 720) : QSize(1366, 768),
+                        compact ? QStringList{QStringLiteral("--compact")} : QStringList{});
   ASSERT_TRUE(program.started());
   ProgramEndToEndTest::program = &program;
   const auto forget = qScopeGuard([] { ProgramEndToEndTest::program = nullptr; });
@@ -1039,7 +1154,10 @@ TEST_F(MoneyTableEndToEndTest, MoneyTableStep) {
   ASSERT_TRUE(screen);
   for (const MoneyRow& row : rows()) {
     if (QString::fromLatin1(row.shopId) != shopId) continue;
-    walkRow(throttle, screen, labelPrinter, billPrinter, row);
+    if (compact)
+      walkRowOnThePhone(throttle, screen, row);
+    else
+      walkRow(throttle, screen, labelPrinter, billPrinter, row);
     if (HasFatalFailure()) return;
   }
 }

@@ -1,5 +1,6 @@
 #include "app/presentation/routes/routes.h"
 
+#include "app/presentation/features/catalogue/cart/cart_routes.h"
 #include "app/presentation/features/catalogue/product/product_detail_routes.h"
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
 #include "app/presentation/features/crm/screens/report_screen.h"
@@ -25,6 +26,7 @@ namespace zelmora {
 // Each feature adds one line here for its screens; routes without one show the "not available
 // yet" page.
 void registerFeatureRoutes(RouteTable& table) {
+  registerCartRoutes(table);
   registerCrmRoutes(table);
   registerHomeRoutes(table);
   registerInventoryRoutes(table);

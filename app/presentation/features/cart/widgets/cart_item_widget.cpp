@@ -330,18 +330,24 @@ void CartItemWidget::onUpdateMetadata(const BillableProductMetadata& reported) {
 
 QCoro::Task<> CartItemWidget::handleDiscountPermission(QPointer<CartItemWidget> self,
                                                        CartViewDeps deps) {
-  if (!self || !deps.user || !deps.pinPrompt || !deps.modals) co_return;
-  if (self->line_.type == ProductType::billable) co_return;
+  if (!self) co_return;
+  Product line = self->line_;
+  auto edited = editLinePrice(self.data(), std::move(deps), std::move(line));
+  co_await std::move(edited);
+}
+
+QCoro::Task<> editLinePrice(QPointer<QWidget> context, CartViewDeps deps, Product line) {
+  if (!context || !deps.user || !deps.pinPrompt || !deps.modals) co_return;
+  if (line.type == ProductType::billable) co_return;
   const std::optional<UserInfo>& user = deps.user->state().user;
   const bool canDiscount = user && user->canDiscount();
   auto asked = deps.user->requireActionPermission(*deps.pinPrompt, canDiscount);
   const std::optional<QString> approver = co_await std::move(asked);
   // None: refused or dismissed. Empty: the user's own rights sufficed.
-  if (!approver || !self) co_return;
+  if (!approver || !context) co_return;
   std::optional<QString> approvedById;
   if (!approver->isEmpty()) approvedById = *approver;
-  Product line = self->line_;
-  auto shown = deps.modals->showDiscountItemModal(self, approvedById, std::move(line));
+  auto shown = deps.modals->showDiscountItemModal(context, approvedById, std::move(line));
   co_await std::move(shown);
 }
 

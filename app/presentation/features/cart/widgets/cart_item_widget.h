@@ -56,6 +56,11 @@ class ItemPriceWidget : public QWidget {
   RowLabel* reason_;
 };
 
+// The price edit of a cart line, on every layout alike: the discount right (or a manager's PIN
+// where the user lacks it, unless the user may skip the PIN), then "Create discount item" with
+// the approver. A time-billed line's price is not edited.
+QCoro::Task<> editLinePrice(QPointer<QWidget> context, CartViewDeps deps, Product line);
+
 // A quantity button: the minus or plus icon on a light grey square.
 class ItemActionButton : public FocusTapTarget {
  public:

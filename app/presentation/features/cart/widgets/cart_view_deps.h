@@ -11,6 +11,10 @@
 //   cart_header_parts::HeaderRow; the client row is CartClientItemWidget, the order number chip
 //   OrderEditTabHeaderWidget.
 // - bottom_info_widget.h: BottomInfoWidget, the cart footer over BottomOrderInfoWidgetV2.
+// - The phone cart's pieces: cart_header_mobile_widget.h (CartHeaderWidget, the app bar with
+//   CartHeaderInfoMobileWidget), cart_item_mobile_widget.h (CartItemMobileWidget in its swipe
+//   row, MobileItemPriceWidget), bottom_info_mobile_widget.h (BottomInfoMobileWidget over
+//   BottomOrderInfoMobileWidgetV2). The price edit of both rows is editLinePrice.
 // - cart_item_widget.h: CartItemWidget, updated in place by setLine, with ItemPriceWidget;
 //   edit_billable_time_widget.h: EditBillableTimeWidget (onUpdateTime, DateTimePickerWidget).
 // - order_edit_item_parts.h: the blocks of an edited line (HeaderOrderItemWidget,

@@ -11,22 +11,16 @@
 #include <unordered_set>
 
 #include "app/common/constants/app_constants.h"
-#include "app/common/utils/error_routing.h"
 #include "app/presentation/common/cart/cart_bloc.h"
-#include "app/presentation/common/cart/cart_error_type.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/printer/printer_device_event.h"
-#include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/bottom_info_widget.h"
 #include "app/presentation/features/cart/widgets/cart_header_widget.h"
 #include "app/presentation/features/cart/widgets/cart_item_widget.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_widget.h"
+#include "app/presentation/features/catalogue/cart/widgets/cart_place_order_flow.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/svg_icon.h"
-#include "app/presentation/kit/toast.h"
-#include "app/presentation/routes/app_navigate.h"
-#include "app/presentation/routes/route_names.h"
-#include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 
@@ -35,10 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 
 namespace {
-
-std::optional<Shop> currentShop(const std::shared_ptr<UserCubit>& user) {
-  return user ? user->state().currentShop : std::nullopt;
-}
 
 // Moves `widget` and its focusable children right after `after` in the Tab order; returns the
 // last one moved. Widgets made after their neighbours would otherwise be reached last.
@@ -311,6 +301,12 @@ CartInfoWidget::CartInfoWidget(CartPanelDeps deps, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   const CartViewDeps& view = deps_.view;
+  flow_ = std::make_unique<CartPlaceOrderFlow>(
+      this, view,
+      CartPlaceOrderFlow::Options{.onDineInResult = {},
+                                  .onSuccess = {},
+                                  .openPayment = deps_.openPayment,
+                                  .printKitchenReceipt = deps_.printKitchenReceipt});
   clients_ = new CartClientListHeaderWidget(view.cart, this);
   header_ = new CartHeaderInfoWidget(
       view, [this] { chooseTable(); }, [this] { chooseTicket(false); }, this);
@@ -331,112 +327,21 @@ CartInfoWidget::CartInfoWidget(CartPanelDeps deps, QWidget* parent)
         [this](const std::pair<QString, SharedList<Product>>& slice) {
           lines_->setLines(slice.first, slice.second);
         });
-    status_ = view.cart->state().status;
-    bindState(this, *view.cart, [this](const CartState& s) { onStatusChanged(s); });
   }
 }
 
+CartInfoWidget::~CartInfoWidget() = default;
+
 void CartInfoWidget::onPlaceOrder() {
-  const auto& cart = deps_.view.cart;
-  if (!cart) return;
-  const Cart& active = cart->activeCart();
-  if (!CartExt::validate(active)) return;
-  const std::optional<Shop> shop = currentShop(deps_.view.user);
-  if (active.type == CartType::toGo && shop && shop->setting.hasTicketNumber &&
-      !active.ticketNumber) {
-    chooseTicket(true);
-    return;
-  }
-  if (active.type == CartType::dineIn && !active.selectedTable) {
-    chooseTable();
-    return;
-  }
-  cart->add(PlaceOrderEvent{});
+  flow_->placeOrder();
 }
 
 void CartInfoWidget::chooseTable() {
-  const auto& view = deps_.view;
-  if (!view.cart || !view.modals) return;
-  const std::optional<TableInfo> current = view.cart->crrTable();
-  const std::optional<Shop> shop = currentShop(view.user);
-  const bool countGuests = shop && shop->setting.isCountGuest;
-  auto onChosen = guarded([this, countGuests](const TableInfo& table) {
-    deps_.view.modals->closeSheet(this);
-    deps_.view.cart->add(UpdateTableEvent{table});
-    const std::int64_t guests = table.cartGuestCount();
-    if (!countGuests) {
-      deps_.view.cart->add(EditNumOfPeopleEvent{guests});
-      return;
-    }
-    run(deps_.view.modals->showInputPaxModal(this, guests, {}), u"cart.inputPax"_s);
-  });
-  run(view.modals->showChooseTableModal(this, current ? current->id : std::nullopt,
-                                        std::move(onChosen)),
-      u"cart.chooseTable"_s);
+  flow_->chooseTable();
 }
 
 void CartInfoWidget::chooseTicket(bool isPlaceOrder) {
-  const auto& view = deps_.view;
-  if (!view.cart || !view.modals) return;
-  auto onChecked = cart_header_parts::ticketCheckOutcome(this, view.modals, [this, isPlaceOrder] {
-    if (isPlaceOrder) onPlaceOrder();
-  });
-  auto onSelected = guarded([this, onChecked](std::int64_t number) {
-    showLoading();
-    deps_.view.cart->add(CheckUniqueTicketEvent{number, onChecked});
-  });
-  auto onRemoved = guarded([this] { deps_.view.cart->add(RemoveTicketNumberEvent{}); });
-  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved),
-                                         std::nullopt),
-      u"cart.chooseTicket"_s);
-}
-
-void CartInfoWidget::onStatusChanged(const CartState& state) {
-  const CartStatus previous = status_;
-  status_ = state.status;
-  if (state.status == previous || !mounted()) return;
-  switch (state.status) {
-    case CartStatus::loading:
-      showLoading();
-      return;
-    case CartStatus::success:
-      hideLoading();
-      onPlaced(state);
-      return;
-    case CartStatus::failure:
-      hideLoading();
-      ToastContainer::showError(this, cartErrorMessage(state.error),
-                                kitText("common.notification"));
-      return;
-    case CartStatus::initial:
-      if (previous == CartStatus::loading) hideLoading();
-      return;
-  }
-}
-
-void CartInfoWidget::onPlaced(const CartState& state) {
-  ToastContainer::showSuccess(this, kitText("common.orderSuccess"), kitText("common.notification"));
-  const QString orderId = state.order && state.order->orderId ? *state.order->orderId : QString();
-  const bool toGo = state.activeCart().type == CartType::toGo;
-  const std::optional<Shop> shop = currentShop(deps_.view.user);
-  const bool payNow = shop && shop->setting.payNow;
-  const bool canPay =
-      deps_.view.user && userPasses(deps_.view.user->state().user, &UserInfo::canPayment);
-  if ((toGo || payNow) && !orderId.isEmpty() && canPay) {
-    PaymentArgs args{.orderId = orderId, .isGiftCardOrder = false};
-    if (deps_.openPayment) {
-      deps_.openPayment(args);
-    } else {
-      AppNavigate::openNamed(RouteName::payment, args);
-    }
-  }
-  if (!orderId.isEmpty() && deps_.printKitchenReceipt) {
-    PrintKitchenReceiptEvent event;
-    event.orderId = orderId;
-    event.actionType = PrintActionTypeEnum::place_order;
-    deps_.printKitchenReceipt(std::move(event));
-  }
-  deps_.view.cart->add(ClearCartEvent{});
+  flow_->chooseTicket(isPlaceOrder);
 }
 
 }  // namespace zelmora

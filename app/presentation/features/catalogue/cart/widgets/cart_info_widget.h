@@ -32,6 +32,7 @@ class CartClientItemWidget;
 class CartCustomerInfoFieldsWidget;
 class CartHeaderInfoWidget;
 class CartItemWidget;
+class CartPlaceOrderFlow;
 class FocusTapTarget;
 class PrinterDeviceBloc;
 struct PrintKitchenReceiptEvent;
@@ -113,6 +114,7 @@ class CartLinesView : public QScrollArea {
 class CartInfoWidget : public ScreenBase {
  public:
   explicit CartInfoWidget(CartPanelDeps deps, QWidget* parent = nullptr);
+  ~CartInfoWidget() override;
 
   CartClientListHeaderWidget* clients() const { return clients_; }
   CartHeaderInfoWidget* header() const { return header_; }
@@ -128,17 +130,13 @@ class CartInfoWidget : public ScreenBase {
   void chooseTicket(bool isPlaceOrder);
 
  private:
-  void onStatusChanged(const CartState& state);
-  void onPlaced(const CartState& state);
-  void setGuests(const TableInfo& table);
-
   CartPanelDeps deps_;
+  std::unique_ptr<CartPlaceOrderFlow> flow_;
   CartClientListHeaderWidget* clients_;
   CartHeaderInfoWidget* header_;
   CartCustomerInfoFieldsWidget* customer_;
   CartLinesView* lines_;
   BottomInfoWidget* footer_;
-  CartStatus status_ = CartStatus::initial;
 };
 
 }  // namespace zelmora

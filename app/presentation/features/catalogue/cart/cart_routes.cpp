@@ -1,0 +1,74 @@
+#include "app/presentation/features/catalogue/cart/cart_routes.h"
+
+#include "app/common/di/service_locator.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/discount/discount_bloc.h"
+#include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/common/table/table_cubit.h"
+#include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
+#include "app/presentation/features/catalogue/customer/bloc/customer_bloc.h"
+#include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
+#include "app/presentation/features/catalogue/product/bloc/product_detail_bloc.h"
+#include "app/presentation/features/catalogue/sheets/main_modal.h"
+#include "app/presentation/features/crm/bloc/crm_customer_list_bloc.h"
+#include "app/presentation/kit/holder_closer.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/dialogs/confirm_password_popup.h"
+
+namespace zelmora {
+
+CartScreenDeps cartScreenDepsFromLocator(const SaleHolders& holders) {
+  CartScreenDeps deps;
+  deps.view = {.cart = holders.cart,
+               .user = holders.user,
+               .setting = holders.setting,
+               .discount = holders.discount,
+               .order = holders.order,
+               .modals = MainModal::forCart(holders),
+               .pinPrompt = holders.pinPrompt};
+  deps.chipSheets = MainModal::chipSheets(holders);
+  deps.printKitchenReceipt =
+      kitchenTicketsTo(ServiceLocator::instance().tryGet<PrinterDeviceBloc>());
+  return deps;
+}
+
+void registerCartRoutes(RouteTable& table) {
+  table.setPage(RouteName::cart, [](const RouteSettings& settings) -> QWidget* {
+    CartArgs args;
+    if (settings.arguments.has_value()) {
+      const auto* given = routeArgument<CartArgs>(settings);
+      if (!given) return nullptr;
+      args = *given;
+    }
+    if (args.isGiftCardCart) return new NotAvailableScreen(RouteName::cart);
+    ServiceLocator& l = ServiceLocator::instance();
+    SaleHolders holders;
+    holders.cart = l.get<CartBloc>();
+    holders.user = l.get<UserCubit>();
+    holders.tables = l.tryGet<TableCubit>();
+    holders.discount = l.tryGet<DiscountBloc>();
+    holders.order = l.tryGet<OrderBloc>();
+    holders.pinPrompt = l.tryGet<ManagerPinPrompt>();
+    holders.newProductDetail = [] { return ServiceLocator::instance().get<ProductDetailBloc>(); };
+    holders.products = l.tryGet<ProductBloc>();
+    holders.setting = l.tryGet<SettingCubit>();
+    holders.customers = l.tryGet<CustomerBloc>();
+    holders.gcCart = l.tryGet<GCCartBloc>();
+    auto crm = l.tryGet<CrmCustomerListBloc>();
+    auto* screen = new CartScreen(cartScreenDepsFromLocator(holders), args);
+    if (holders.customers) closeWithPage(holders.customers, screen);
+    if (crm) {
+      closeWithPage(crm, screen);
+      crm->add(LoadCrmCustomersEvent{1, {}});
+      crm->add(LoadCrmTiersEvent{});
+    }
+    return screen;
+  });
+}
+
+}  // namespace zelmora

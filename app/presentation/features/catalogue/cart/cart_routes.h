@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
+
+namespace zelmora {
+
+class RouteTable;
+struct SaleHolders;
+
+// The phone cart's parts over the app-wide holders of the service locator, the route's own
+// customer list among them.
+CartScreenDeps cartScreenDepsFromLocator(const SaleHolders& holders);
+
+// "/cart": an optional CartArgs (absent: both flags off). The sale cart builds CartScreen with
+// the route's own CustomerBloc and CrmCustomerListBloc (its first page and the tiers loaded at
+// once), both closed with the screen. The gift-card cart is not built yet: that flag shows the
+// "not available yet" page.
+void registerCartRoutes(RouteTable& table);
+
+}  // namespace zelmora
