@@ -440,6 +440,8 @@ TEST_F(InboundScreenTest, KeysWalkTheHeaderTheRowsAndThePaneAndTextsReadAt4_5To1
   EXPECT_EQ(rig.root->top()->settings().name, InventoryRouteName::inboundDetail);
   rig.root->pop();
   settle();
+  // The detail fades out on Qt's clock: its texts are measured half-faded otherwise.
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
 
   for (const auto& look : {RequestStatusColors::requested, RequestStatusColors::approved,
                            RequestStatusColors::confirmed, RequestStatusColors::rejected}) {
