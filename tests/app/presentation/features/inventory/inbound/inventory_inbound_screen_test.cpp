@@ -448,6 +448,13 @@ TEST_F(InboundScreenTest, KeysWalkTheHeaderTheRowsAndThePaneAndTextsReadAt4_5To1
     EXPECT_GE(contrastRatio(look.text, look.face), 4.5);
     EXPECT_GE(contrastRatio(look.text, AppColors::surface), 4.5);
   }
+  // The download's error toast lies over the bar's end once it has slid in (a slow run), where
+  // the title's box ends: it is closed, and gone, before the list's own texts are read.
+  for (ToastWidget* toast : ToastHost::of(rig.root)->toasts()) {
+    QPointer<ToastWidget> shown(toast);
+    rig.click(toast->closeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 3000));
+  }
   EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
       << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
   rig.screenshot(u"request_list_1280x800.png"_s);
