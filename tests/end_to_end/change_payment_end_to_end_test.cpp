@@ -128,7 +128,7 @@ TEST_F(ProgramEndToEndTest, ChangePaymentStep) {
       [&] { return (shown = shownWidget(QStringLiteral("changePaymentMethodDialog"))); }, 10000));
   auto* dialog = qobject_cast<ChangePaymentMethodDialog*>(shown);
   ASSERT_NE(dialog, nullptr);
-  QTest::qWait(300);  // the popup's fade-in
+  ASSERT_TRUE(routesSettle());  // the popup's fade-in
 
   // The cash row, whose method is offered and so chosen, goes to the voucher by keyboard; the
   // gift card row, offered nothing it has, shows nothing chosen and keeps its method.

@@ -92,7 +92,7 @@ TEST_F(ConnectionDropEndToEndTest, ConnectionDropWalkStep) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (picker = shownWidget(u"chooseTableBottomSheet"_s)) != nullptr; }, 10000));
   // The groups the sign-in loaded still show; Escape closes the picker.
-  QTest::qWait(300);  // the sheet's slide-in
+  ASSERT_TRUE(routesSettle());  // the sheet's slide-in
   QTest::keyClick(picker, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return program.topRoute() == u"/home"_s; }, 10000))
       << program.topRoute().toStdString();

@@ -100,7 +100,7 @@ zelmora::CustomerBottomSheet* shownPicker(ProgramWindow& program) {
         return found != nullptr;
       },
       10000);
-  QTest::qWait(400);  // the sheet slides in
+  EXPECT_TRUE(routesSettle());  // the sheet slides in
   return found;
 }
 
@@ -128,7 +128,7 @@ zelmora::CustomerDetailWidget* shownDetail(ProgramWindow& program) {
         return found != nullptr;
       },
       10000);
-  QTest::qWait(400);
+  EXPECT_TRUE(routesSettle());
   return found;
 }
 
@@ -197,7 +197,7 @@ zelmora::CustomerFormWidget* openCreate(ProgramWindow& program,
         return form && form->isVisible();
       },
       10000);
-  QTest::qWait(400);
+  EXPECT_TRUE(routesSettle());
   if (!form) return nullptr;
   CountryDialCodePicker* dial = form->phoneField()->picker();
   if (dial->dialCodeText() != u"+1"_s) {
@@ -246,7 +246,7 @@ void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleCl
                !detail->recentOrders()->findChildren<CrmOrderRow*>().isEmpty();
       },
       15000));
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
 
   // The favourite needing no choices: one can, "Added …", her not yet on the cart.
   const std::vector<CrmFavoriteProduct> favourites =
@@ -314,7 +314,7 @@ void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleCl
   BottomOrderInfoWidgetV2* footer = panel->footer()->panel();
   EXPECT_TRUE(footer->customerText().contains(u"Minh Anh"_s))
       << footer->customerText().toStdString();
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
     program.window().resize(size);
     QTest::qWait(200);

@@ -107,7 +107,7 @@ TEST_F(GiftCardSaleEndToEndTest, GiftCardSaleWalkStep) {
       },
       20000))
       << "the grid and the order panel";
-  QTest::qWait(500);  // the side menu closes
+  ASSERT_TRUE(routesSettle());  // the side menu closes
   list = shownOf<GiftCardListWidget>(program);
   panel = shownOf<GiftCardInfoWidget>(program);
   ASSERT_TRUE(list && panel);
@@ -124,7 +124,7 @@ TEST_F(GiftCardSaleEndToEndTest, GiftCardSaleWalkStep) {
   GiftCardDetailWidget* sheet = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (sheet = shownOf<GiftCardDetailWidget>(program)) != nullptr; }, 10000));
-  QTest::qWait(400);  // the sheet slides in
+  EXPECT_TRUE(routesSettle());  // the sheet slides in
   tap(throttle, sheet->plus());
   EXPECT_EQ(sheet->quantity(), 2);
   EXPECT_EQ(sheet->orderedAmount()->text(), u"$160.00"_s);
@@ -148,7 +148,7 @@ TEST_F(GiftCardSaleEndToEndTest, GiftCardSaleWalkStep) {
   CustomerBottomSheet* picker = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (picker = shownOf<CustomerBottomSheet>(program)) != nullptr; }, 10000));
-  QTest::qWait(400);  // the sheet slides in
+  EXPECT_TRUE(routesSettle());  // the sheet slides in
   picker->search()->input()->setFocus();
   QTest::keyClicks(picker->search()->input(), u"jordan"_s);
   ASSERT_TRUE(QTest::qWaitFor(

@@ -178,7 +178,7 @@ TEST_F(InOutEndToEndTest, MovementsWalkStep) {
         return panel != nullptr;
       },
       5000));
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   const QDate today = QDate::currentDate();
   panel->pick(today.addDays(-60));
   panel->pick(today);

@@ -187,7 +187,7 @@ TEST_F(IngredientStockEndToEndTest, StockReportWalkStep) {
         return group != nullptr;
       },
       5000));
-  QTest::qWait(400);
+  ASSERT_TRUE(routesSettle());
   tap(throttle, group->confirmButton());
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

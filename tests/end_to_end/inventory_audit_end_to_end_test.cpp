@@ -143,7 +143,7 @@ TEST_F(InventoryAuditEndToEndTest, AuditListWalkStep) {
         },
         5000));
     const QPointer<SelectOptionBottomContent> open = sheet;
-    QTest::qWait(400);
+    EXPECT_TRUE(routesSettle());
     ASSERT_FALSE(open.isNull()) << "the sheet closed while it slid in";
     QListView* options = open->list();
     for (int r = 0; r < options->model()->rowCount(); ++r)
@@ -391,7 +391,7 @@ TEST_F(InventoryAuditEndToEndTest, AuditFormWalkStep) {
       },
       5000));
   const QPointer<SelectOptionBottomContent> open = sheet;
-  QTest::qWait(400);
+  ASSERT_TRUE(routesSettle());
   ASSERT_FALSE(open.isNull());
   int kho = -1;
   for (int r = 0; r < open->list()->model()->rowCount(); ++r)

@@ -44,7 +44,7 @@ T* slidInWidget() {
         5000);
     if (!found) return nullptr;
     const QPointer<T> held = found;
-    QTest::qWait(400);
+    EXPECT_TRUE(routesSettle());
     if (held && held->isVisible()) return held.data();
   }
   return nullptr;

@@ -214,7 +214,7 @@ TEST_F(LostGoodsEndToEndTest, LostGoodsWalkStep) {
   EditLostGoodsRequestSheet* makeUp = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return makeUp = screen->window()->findChild<EditLostGoodsRequestSheet*>(); }, 10000));
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   makeUp->quantityField()->input()->setFocus();
   QTest::keyClicks(makeUp->quantityField()->input(), u"100"_s);
   tap(throttle, makeUp->completeButton());
@@ -286,7 +286,7 @@ TEST_F(LostGoodsEndToEndTest, ReportLostWalkStep) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sheet = screen->window()->findChild<CreateLostGoodsRequestSheet*>(); },
         10000));
-    QTest::qWait(300);
+    ASSERT_TRUE(routesSettle());
     EXPECT_TRUE(sheet->selectedPanel()->lines().empty()) << "each opening starts empty";
     tap(throttle, sheet->warehouseSelect()->field());
     ASSERT_TRUE(chooseOption(screen->window(), u"Kho Trung Tâm"_s));

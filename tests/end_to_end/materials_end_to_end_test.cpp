@@ -97,7 +97,7 @@ void printLabel(zelmora_test::ScopedThrottleClock& throttle, zelmora::Ingredient
         break;
       }
     ASSERT_TRUE(found) << station.toStdString();
-    QTest::qWait(400);
+    ASSERT_TRUE(routesSettle());
     ASSERT_EQ(sheet->stationName()->text(), station);
   }
   const QPointer<QWidget> earlier = shownWidget(QStringLiteral("toastMessage"));
@@ -112,7 +112,7 @@ void printLabel(zelmora_test::ScopedThrottleClock& throttle, zelmora::Ingredient
       },
       20000))
       << station.toStdString();
-  QTest::qWait(400);
+  ASSERT_TRUE(routesSettle());
 }
 
 TEST_F(MaterialsEndToEndTest, TheManagerWalksTheMaterialsPage) {
@@ -198,7 +198,7 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
     for (int r = 0; r < sheet->model()->rowCount(); ++r)
       if (sheet->model()->index(r).data(Qt::DisplayRole).toString() == label) {
         sheet->choose(r);
-        QTest::qWait(400);
+        ASSERT_TRUE(routesSettle());
         return;
       }
     ADD_FAILURE() << "no unit " << label.toStdString();

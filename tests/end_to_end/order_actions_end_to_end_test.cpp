@@ -132,7 +132,7 @@ TEST_F(OrderActionsEndToEndTest, OrderActionsWalkStep) {
                     shownWidget(QStringLiteral("reasonCancel")))) != nullptr;
       },
       10000));
-  QTest::qWait(300);  // the sheet's slide-in
+  ASSERT_TRUE(routesSettle());  // the sheet's slide-in
   sheet->field()->setFocus();
   QTest::keyClicks(sheet->field(), kReason);
   tap(throttle, sheet->buttons()->confirmButton());

@@ -53,7 +53,7 @@ zelmora::PosOrderDetailWidget* shownDetail(const QString& orderId) {
       },
       20000))
       << orderId.toStdString();
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   return page;
 }
 

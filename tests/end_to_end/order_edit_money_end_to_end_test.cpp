@@ -121,7 +121,7 @@ TEST_F(OrderEditMoneyEndToEndTest, ASavedEditIsWhatEveryScreenTheKitchenAndThePa
       [&] { return shop.output().contains(u"PUT /api/v2/kiosk/orders/void-order -> 200"_s); },
       10000))
       << shop.output().toStdString();
-  QTest::qWait(300);
+  EXPECT_TRUE(shopLinesArrived(shop));
   const QStringList refused = refusedCalls(shop.output());
   EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
 }
@@ -360,7 +360,7 @@ TEST_F(OrderEditMoneyEndToEndTest, OrderEditWalkStep) {
   EXPECT_EQ(shownLines.join(u", "_s).toStdString(),
             "sf-p065 x1, sf-p065 x1 voided, sf-p070 x1, sf-p067 x1, sf-p070 x1");
   EXPECT_EQ(posOrderItemCount(*detail), 4);
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000));
 

@@ -154,7 +154,7 @@ TEST_F(OrderHistoryEndToEndTest, TheCashierWalksTheOrderHistory) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return shop.output().contains(u"PUT /api/v1/kiosk/orders/transfer -> 200"_s); }, 10000))
       << shop.output().toStdString();
-  QTest::qWait(500);
+  EXPECT_TRUE(shopLinesArrived(shop));
   const QStringList refused = refusedCalls(shop.output());
   EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
   EXPECT_FALSE(shop.output()
@@ -234,7 +234,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryWalkStep) {
                page->shown() == PosOrderDetailWidget::Shown::content;
       },
       20000));
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !nestedNavigatorOf<PosOrderDetailView>(); }, 10000));
 
@@ -362,7 +362,7 @@ zelmora::PosOrderDetailWidget* openDetailOf(zelmora_test::ScopedThrottleClock& t
     return nullptr;
   clickControl(throttle, list, orderId, zelmora::row_control::card);
   zelmora::PosOrderDetailWidget* page = shownDetailOf(orderId);
-  QTest::qWait(300);  // the sheet's slide
+  EXPECT_TRUE(routesSettle());  // the sheet's slide
   return page;
 }
 
@@ -401,7 +401,7 @@ Page* refundPage() {
         return page && page->isVisible();
       },
       10000);
-  QTest::qWait(300);  // the page's fade-in
+  EXPECT_TRUE(routesSettle());  // the page's fade-in
   return page;
 }
 
@@ -516,7 +516,7 @@ TEST_F(OrderHistoryEndToEndTest, RefundsAndAChangeOfPaymentFromTheHistory) {
                       {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
       << "sample shop:\n"
       << shop.output().toStdString();
-  QTest::qWait(500);  // the last log lines
+  ASSERT_TRUE(shopLinesArrived(shop));  // the last log lines
   const QStringList refused = refusedCalls(shop.output());
   EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
 }
@@ -583,7 +583,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryMoneyStep) {
                               10000));
   auto* methods = qobject_cast<ChangePaymentMethodDialog*>(shown);
   ASSERT_NE(methods, nullptr);
-  QTest::qWait(300);  // the popup's fade-in
+  ASSERT_TRUE(routesSettle());  // the popup's fade-in
   QWidget* row = methods->findChild<QWidget*>(u"transactionPaymentRow_0"_s);
   ASSERT_NE(row, nullptr);
   auto* choice = row->findChild<QComboBox*>(u"dropdown"_s);
@@ -664,7 +664,7 @@ TEST_F(OrderHistoryEndToEndTest, AnOpenOrderSplitsFromItsDetail) {
                       {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
       << "sample shop:\n"
       << shop.output().toStdString();
-  QTest::qWait(500);  // the last log lines
+  ASSERT_TRUE(shopLinesArrived(shop));  // the last log lines
   EXPECT_TRUE(shop.output().contains(u"PUT /api/v1/kiosk/split-order -> 200"_s))
       << shop.output().toStdString();
   const QStringList refused = refusedCalls(shop.output());

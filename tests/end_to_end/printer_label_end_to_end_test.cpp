@@ -50,7 +50,7 @@ W* waitFor(const QString& name = {}, int ms = 10000) {
       },
       ms))
       << name.toStdString();
-  QTest::qWait(400);
+  EXPECT_TRUE(routesSettle());
   return found;
 }
 

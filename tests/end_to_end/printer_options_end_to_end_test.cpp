@@ -69,7 +69,7 @@ W* waitShownOfType(int ms = 10000) {
       },
       ms));
   // Let a sliding page come to rest before pointing at it.
-  QTest::qWait(400);
+  EXPECT_TRUE(routesSettle());
   return found;
 }
 

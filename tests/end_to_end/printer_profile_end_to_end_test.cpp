@@ -92,7 +92,7 @@ TEST_F(PrinterProfileEndToEndTest, PrinterProfileStep) {
     auto* sheet = shownOf<SyncPrinterProfileView>(program);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->cards().size() == 3; }, 10000)) << shopLog();
-    QTest::qWait(400);  // the sheet slides up
+    EXPECT_TRUE(routesSettle());  // the sheet slides up
     QWidget* main = sheet->findChild<QWidget*>(QStringLiteral("profile_pp-hcm-main"));
     ASSERT_TRUE(main);
     EXPECT_EQ(main->findChild<ThemedLabel*>(QStringLiteral("profileName"))->text(),
@@ -107,7 +107,7 @@ TEST_F(PrinterProfileEndToEndTest, PrinterProfileStep) {
           return confirm && confirm->isVisible();
         },
         10000));
-    QTest::qWait(300);
+    ASSERT_TRUE(routesSettle());
     tap(throttle, confirm);
 
     ASSERT_TRUE(QTest::qWaitFor(
@@ -159,7 +159,7 @@ TEST_F(PrinterProfileEndToEndTest, PrinterProfileStep) {
       [&] { return (dialog = shownWidget(QStringLiteral("printerProfileSyncDialog"))) != nullptr; },
       20000))
       << program.topRoute().toStdString();
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   tap(throttle, dialog->findChild<QWidget*>(QStringLiteral("syncButton")));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

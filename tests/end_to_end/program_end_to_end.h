@@ -595,6 +595,32 @@ inline QWidget* shownWidget(const QString& name) {
   return nullptr;
 }
 
+// Waits until no route of any navigator in the program's windows is coming or leaving (fades,
+// slides; see zelmora_test::routesSettled); false after `ms`.
+inline bool routesSettle(int ms = 10000) {
+  const bool settled = QTest::qWaitFor(
+      [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* top : QApplication::topLevelWidgets())
+          for (zelmora::Navigator* navigator : top->findChildren<zelmora::Navigator*>())
+            if (!zelmora_test::routesSettledNow(navigator)) return false;
+        return true;
+      },
+      ms);
+  QCoreApplication::processEvents();
+  return settled;
+}
+
+// Waits until every line `shop` wrote before now has reached this process: a marker request's
+// line comes after them (the shop writes its lines in the order it answered).
+inline bool shopLinesArrived(SampleShopProgram& shop) {
+  static int marks = 0;
+  const QString path = QStringLiteral("/walk-lines/%1").arg(++marks);
+  callShop("GET", path);
+  return QTest::qWaitFor(
+      [&] { return shop.output().contains(QStringLiteral("HTTP GET ") + path + u' '); }, 10000);
+}
+
 // The newest widget of type T inside the program's windows, shown or not; none without one. It
 // is the last one found: one still closing comes before its sibling that replaced it.
 template <typename T>

@@ -94,7 +94,11 @@ inline ::testing::AssertionResult shopStarted(ShopProgram& shop) {
 // ("GET /path -> 200").
 inline QStringList refusedCalls(const QString& shopOutput) {
   static const QRegularExpression refused(QStringLiteral(" -> [45]\\d\\d"));
-  return shopOutput.split(u'\n').filter(refused);
+  QStringList lines = shopOutput.split(u'\n').filter(refused);
+  // The markers of shopLinesArrived are the test's own, answered 404.
+  lines.removeIf(
+      [](const QString& line) { return line.contains(QStringLiteral(" /walk-lines/")); });
+  return lines;
 }
 
 // The inventory operations the shop answered, in order, as "Name status".
@@ -215,7 +219,7 @@ inline zelmora::BaseBottomSheet* slidInSheet(zelmora::Navigator* root) {
         return sheet && !sheet->graphicsEffect();
       },
       5000);
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   return sheet;
 }
 

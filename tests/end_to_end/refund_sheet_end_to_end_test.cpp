@@ -109,7 +109,7 @@ TEST_F(ProgramEndToEndTest, RefundSheetStep) {
     return step;
   };
   const auto submit = [&](RefundTransactionBottomSheet* step) {
-    QTest::qWait(300);  // the page's fade-in
+    EXPECT_TRUE(routesSettle());  // the page's fade-in
     tap(throttle, step->reasons()->row(0));
     EXPECT_FALSE(step->reason().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor(

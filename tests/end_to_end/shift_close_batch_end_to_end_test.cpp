@@ -106,13 +106,13 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
   QWidget* question = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (question = shownWidget(u"shiftMgmConfirmDialog"_s)) != nullptr; }, 10000));
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   tap(throttle, question->findChild<QWidget*>(u"confirmNo"_s));
   QWidget* withdrawn = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (withdrawn = shownWidget(u"managerWithdrawalSuccessDialog"_s)) != nullptr; },
       10000));
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   tap(throttle, withdrawn->findChild<QWidget*>(u"withdrawSuccessConfirm"_s));
   ASSERT_TRUE(
       QTest::qWaitFor([] { return !shownWidget(u"managerWithdrawalSuccessDialog"_s); }, 10000));
@@ -141,7 +141,7 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
       15000));
   EXPECT_EQ(methods->methods().size(), 1u);
   EXPECT_TRUE(methods->rows().empty()) << "one method: only the question";
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   tap(throttle, methods->confirmButton());
 
   // The sheet with the day's card totals; the tips shared equally, the first lowered to 10 cents.
@@ -152,7 +152,7 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
         return sheet && sheet->isVisible() && sheet->shown() == u"content"_s;
       },
       20000));
-  QTest::qWait(400);
+  ASSERT_TRUE(routesSettle());
   EXPECT_TRUE(sheet->rowTexts()[1].endsWith(u"$0.54"_s)) << sheet->rowTexts()[1].toStdString();
   tap(throttle, sheet->tipDistribution());
   ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->items().size() >= 2; }, 10000));
@@ -235,7 +235,7 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
       },
       20000))
       << program.topRoute().toStdString();
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   for (ReceiptModeWidget* row : dialog->rows()) {
     const bool wanted =
         row->mode() == ShiftReceiptModeType::total || row->mode() == ShiftReceiptModeType::product;

@@ -93,7 +93,7 @@ TEST_F(ShiftHistoryEndToEndTest, ShiftHistoryStep) {
         return sheet && sheet->isVisible();
       },
       10000));
-  QTest::qWait(300);  // the sheet slides in
+  ASSERT_TRUE(routesSettle());  // the sheet slides in
   const DateTime now = DateTimeUtils::now().toLocal();
   const QDate day(now.year(), now.month(), now.day());
   emit sheet->calendar()->clicked(day.addDays(-3));

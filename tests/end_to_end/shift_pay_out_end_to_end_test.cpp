@@ -101,7 +101,7 @@ TEST_F(ShiftPayOutEndToEndTest, PayOutStep) {
         return sheet && sheet->isVisible();
       },
       10000));
-  QTest::qWait(400);  // the sheet slides in
+  ASSERT_TRUE(routesSettle());  // the sheet slides in
   tap(throttle, sheet->quickAmounts()[1]);
   EXPECT_EQ(sheet->cents(), 2000000);
   QLineEdit* reason = sheet->reason()->field()->input();
@@ -120,7 +120,7 @@ TEST_F(ShiftPayOutEndToEndTest, PayOutStep) {
       20000));
   EXPECT_EQ(dialog->amountText().remove(QChar(0x00A0)).remove(u' '), u"20.000đ"_s);
   EXPECT_TRUE(QTest::qWaitFor([&] { return vouchers() == 1; }, 30000)) << "the automatic voucher";
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   tap(throttle, dialog->printButton());
   EXPECT_TRUE(QTest::qWaitFor([&] { return vouchers() == 2; }, 30000)) << "the voucher of Print";
   QPointer<WithdrawSuccessDialog> open(dialog);

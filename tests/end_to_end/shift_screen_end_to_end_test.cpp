@@ -123,12 +123,12 @@ TEST_F(ShiftScreenEndToEndTest, ShiftScreenStep) {
   EXPECT_TRUE(stillOpen) << "today's shift: " << trailing(0).toStdString();
 
   // Yesterday through the date picker: the closed shift of the cashier.
-  QTest::qWait(300);  // the sheet slides in
+  ASSERT_TRUE(routesSettle());  // the sheet slides in
   tap(throttle, sheet->dateBox());
   DatePickerPanel* picker = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (picker = program.window().findChild<DatePickerPanel*>()); }, 10000));
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   const DateTime now = DateTimeUtils::now().toLocal();
   const QDate yesterday = QDate(now.year(), now.month(), now.day()).addDays(-1);
   picker->calendar()->setSelectedDate(yesterday);
@@ -157,7 +157,7 @@ TEST_F(ShiftScreenEndToEndTest, ShiftScreenStep) {
   PrintShiftWidget* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (dialog = program.window().findChild<PrintShiftWidget*>()); }, 10000));
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   for (ReceiptModeWidget* row : dialog->rows())
     if (row->mode() == ShiftReceiptModeType::total) tap(throttle, row);
   ASSERT_EQ(dialog->selected(), std::vector<ShiftReceiptModeType>{ShiftReceiptModeType::total});

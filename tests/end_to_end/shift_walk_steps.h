@@ -73,7 +73,7 @@ inline zelmora::ShiftCashCountScreen* openCashCount(zelmora::ShiftManagementScre
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return (page = screen->findChild<zelmora::ShiftCashCountScreen*>()) != nullptr; },
       10000));
-  QTest::qWait(300);  // the page fades in
+  EXPECT_TRUE(routesSettle());  // the page fades in
   return page;
 }
 
@@ -110,7 +110,7 @@ inline void countAndDepositDollars(zelmora::ShiftManagementScreen* screen,
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (question = shownWidget(QStringLiteral("shiftMgmConfirmDialog"))) != nullptr; },
       10000));
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   tap(throttle, question->findChild<QWidget*>(QStringLiteral("confirmYes")));
   managerTypesPinInSheet(throttle);
   if (::testing::Test::HasFatalFailure()) return;
@@ -121,7 +121,7 @@ inline void countAndDepositDollars(zelmora::ShiftManagementScreen* screen,
         return deposit != nullptr;
       },
       10000));
-  QTest::qWait(400);
+  ASSERT_TRUE(routesSettle());
   tapKeypad(deposit->keypad(), throttle, QStringLiteral("2000"));
   if (::testing::Test::HasFatalFailure()) return;
   tap(throttle, deposit->confirmButton());
@@ -143,7 +143,7 @@ inline void fillWithdrawSheet(zelmora_test::ScopedThrottleClock& throttle, const
         return sheet != nullptr;
       },
       10000));
-  QTest::qWait(400);  // the sheet slides in
+  ASSERT_TRUE(routesSettle());  // the sheet slides in
   QLineEdit* amountInput = sheet->amountField()->input();
   amountInput->setFocus();
   QTest::keyClicks(amountInput, amount);

@@ -116,14 +116,14 @@ TEST_F(ShiftWithdrawEndToEndTest, ShiftWithdrawWalkStep) {
   QWidget* question = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (question = shownWidget(u"shiftMgmConfirmDialog"_s)) != nullptr; }, 10000));
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   tap(throttle, question->findChild<QWidget*>(u"confirmYes"_s));
   EXPECT_TRUE(waitForToast(screen, kitText("shiftManagement.cashSafeDepositSuccessfully"), shown))
       << shown.join(u'|').toStdString();
   QWidget* done = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (done = shownWidget(u"managerWithdrawalSuccessDialog"_s)) != nullptr; }, 10000));
-  QTest::qWait(300);
+  EXPECT_TRUE(routesSettle());
   tap(throttle, done->findChild<QWidget*>(u"withdrawSuccessConfirm"_s));
   ASSERT_TRUE(
       QTest::qWaitFor([] { return !shownWidget(u"managerWithdrawalSuccessDialog"_s); }, 10000));
@@ -141,7 +141,7 @@ TEST_F(ShiftWithdrawEndToEndTest, ShiftWithdrawWalkStep) {
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return counter.received().count("$12.50") == vouchers + 1; }, 30000))
       << "the automatic voucher";
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   tap(throttle, done->findChild<QWidget*>(u"withdrawSuccessPrint"_s));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return counter.received().count("$12.50") == vouchers + 2; }, 30000))

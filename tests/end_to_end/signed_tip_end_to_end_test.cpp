@@ -115,7 +115,7 @@ TEST_F(SignedTipEndToEndTest, SignedTipStep) {
       30000))
       << "the signature sheet; " << program.topRoute().toStdString() << " "
       << topRouteNames(program) << "; toasts " << toastTexts(payment);
-  QTest::qWait(300);
+  ASSERT_TRUE(routesSettle());
   QWidget* fifteen = sheet->tips()->findChild<QWidget*>(u"tip_15"_s);
   ASSERT_TRUE(fifteen);
   tap(throttle, fifteen);

@@ -129,6 +129,9 @@ TEST_F(TableOrderPanelEndToEndTest, TableOrderPanelWalkStep) {
   const QString first = screen->orderState().order->id.value_or(QString());
   ASSERT_EQ(first, u"hcm-t11-first"_s);
   kitchenPrinter.clearReceived();
+  // Cancelling is offered once the order's rules are in; a tap before does nothing.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !screen->panel()->summary()->secondButton()->options().disabled; }, 10000));
   tap(throttle, screen->panel()->summary()->secondButton());
   ReasonCancelWidget* reason = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(

@@ -94,7 +94,7 @@ inline void confirmSplitSave(zelmora_test::ScopedThrottleClock& throttle) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (dialog = shownWidget(QStringLiteral("splitOrderDialog"))) != nullptr; },
       10000));
-  QTest::qWait(300);  // its fade-in
+  ASSERT_TRUE(routesSettle());  // its fade-in
   tap(throttle, dialog->findChild<QWidget*>(QStringLiteral("confirmButton")));
 }
 

@@ -128,6 +128,13 @@ class ConnectAwaiter {
         socket_, &QAbstractSocket::errorOccurred, context_.get(), [this] { finish(false); },
         Qt::QueuedConnection);
     QTimer::singleShot(timeout_, context_.get(), [this] {
+      // After a stall of the loop the time can be up while the connection was made and not yet
+      // noticed: a look at the socket (at most a millisecond) tells.
+      if (socket_->state() == QAbstractSocket::ConnectingState) socket_->waitForConnected(1);
+      if (socket_->state() == QAbstractSocket::ConnectedState) {
+        finish(true);
+        return;
+      }
       timedOut_ = true;
       finish(false);
     });
@@ -165,11 +172,11 @@ class ConnectAwaiter {
 
 // Whether a TCP connection to the host (an address, or a name looked up on the way) can be
 // made: the answer names the peer's address.
-QCoro::Task<HostLookup> connectTo(QString host, quint16 port) {
+QCoro::Task<HostLookup> connectTo(QString host, quint16 port, std::chrono::milliseconds timeout) {
   auto socket = std::make_unique<QTcpSocket>();
   socket->setProxy(QNetworkProxy::NoProxy);
   HostLookup result;
-  ConnectAwaiter connecting(socket.get(), std::move(host), port, kConnectTimeout);
+  ConnectAwaiter connecting(socket.get(), std::move(host), port, timeout);
   if (co_await connecting) {
     result.addresses.push_back(socket->peerAddress().toString());
   } else {
@@ -187,10 +194,13 @@ QCoro::Task<HostLookup> connectTo(QString host, quint16 port) {
 
 class QtHostResolver final : public HostResolver {
  public:
+  explicit QtHostResolver(std::chrono::milliseconds connectTimeout)
+      : connectTimeout_(connectTimeout) {}
   QCoro::Task<HostLookup> lookup(QString hostName) override {
     const QUrl authority(u"//"_s + hostName);
     if (authority.port() > 0 && !authority.host().isEmpty())
-      co_return co_await connectTo(authority.host(), static_cast<quint16>(authority.port()));
+      co_return co_await connectTo(authority.host(), static_cast<quint16>(authority.port()),
+                                   connectTimeout_);
     const QHostInfo info = co_await LookupAwaiter(hostName);
     HostLookup result;
     if (info.error() != QHostInfo::NoError) {
@@ -202,6 +212,9 @@ class QtHostResolver final : public HostResolver {
     for (const auto& address : info.addresses()) result.addresses.push_back(address.toString());
     co_return result;
   }
+
+ private:
+  std::chrono::milliseconds connectTimeout_;
 };
 
 }  // namespace
@@ -210,8 +223,8 @@ std::shared_ptr<NetworkChangeSource> qtNetworkChangeSource() {
   return std::make_shared<QtNetworkChangeSource>();
 }
 
-std::shared_ptr<HostResolver> qtHostResolver() {
-  return std::make_shared<QtHostResolver>();
+std::shared_ptr<HostResolver> qtHostResolver(std::chrono::milliseconds connectTimeout) {
+  return std::make_shared<QtHostResolver>(connectTimeout);
 }
 
 AppConnectivityCubit::AppConnectivityCubit(std::shared_ptr<NetworkChangeSource> network,
@@ -260,7 +273,7 @@ QCoro::Task<> AppConnectivityCubit::init(OnChanged onChanged) {
   } catch (const std::exception& e) {
     logger().e(u"Connectivity: "_s + QString::fromUtf8(e.what()));
   }
-  co_await checkInternet();
+  const bool reached = co_await checkInternet();
   if (isClosed()) co_return;
   if (network_->reportsChanges()) {
     std::weak_ptr<bool> alive = alive_;
@@ -268,6 +281,9 @@ QCoro::Task<> AppConnectivityCubit::init(OnChanged onChanged) {
       if (alive.expired() || isClosed()) return;
       onNetworkChanged(std::move(kinds));
     });
+    // No change may ever be reported: a start without the server is checked again until the
+    // server is reached.
+    if (!reached) startOfflineRechecks();
   } else {
     scheduleFallback();
   }
@@ -275,8 +291,9 @@ QCoro::Task<> AppConnectivityCubit::init(OnChanged onChanged) {
 
 QCoro::Task<> AppConnectivityCubit::onNetworkChanged(QStringList kinds) {
   auto self = keepAlive();
-  co_await checkInternet();
+  const bool reached = co_await checkInternet();
   if (isClosed()) co_return;
+  if (!reached) startOfflineRechecks();
   if (onChanged_) onChanged_(kinds);
 }
 
@@ -307,6 +324,12 @@ void AppConnectivityCubit::serverUnreachable() {
   if (confirming_ || isClosed()) return;
   confirming_ = true;
   confirmUnreachable();
+}
+
+void AppConnectivityCubit::startOfflineRechecks() {
+  if (confirming_ || isClosed()) return;
+  confirming_ = true;
+  scheduleOfflineRecheck();
 }
 
 QCoro::Task<> AppConnectivityCubit::confirmUnreachable() {

@@ -53,10 +53,11 @@ class HostResolver {
 std::shared_ptr<NetworkChangeSource> qtNetworkChangeSource();
 // "host:port" (the shop's server) is reached with a TCP connection, a host name being looked
 // up on the way: a name that resolves or an address says nothing about the server behind it. A
-// connection that is refused or not made within kConnectTimeout answers no address. A bare host
+// connection that is refused or not made within `connectTimeout` answers no address. A bare host
 // name is only looked up through the system's name service (QHostInfo).
-std::shared_ptr<HostResolver> qtHostResolver();
 inline constexpr std::chrono::milliseconds kConnectTimeout{5000};
+std::shared_ptr<HostResolver> qtHostResolver(
+    std::chrono::milliseconds connectTimeout = kConnectTimeout);
 
 struct AppConnectivityOptions {
   // The environment's (Env::connectivityHost); tests give their own.
@@ -65,8 +66,9 @@ struct AppConnectivityOptions {
   // terminal that starts offline does not stay marked offline; onChanged then runs only when
   // reachability flipped.
   std::chrono::milliseconds fallbackInterval{std::chrono::seconds(60)};
-  // After the shop's server went unanswered, the check is repeated at this interval until it
-  // is reached again; onChanged then runs once.
+  // After the shop's server went unanswered (a call, or with change reports a check at start or
+  // after a change), the check is repeated at this interval until it is reached again;
+  // onChanged then runs once.
   std::chrono::milliseconds offlineRecheckInterval{std::chrono::seconds(5)};
 };
 
@@ -90,6 +92,7 @@ class AppConnectivityCubit final : public Cubit<AppConnectivityState> {
 
  private:
   QCoro::Task<> confirmUnreachable();
+  void startOfflineRechecks();
   void scheduleOfflineRecheck();
   QCoro::Task<> onNetworkChanged(QStringList kinds);
   void scheduleFallback();

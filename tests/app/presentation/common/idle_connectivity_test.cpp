@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "app/env/env.h"
@@ -283,6 +284,64 @@ TEST(AppConnectivityCubitTest, AnUnansweredCallRechecksUntilTheServerIsBack) {
   EXPECT_TRUE(cubit->state().isConnected);
   EXPECT_EQ(called, 1);
   cubit->close();
+}
+
+// With change reports, a check that finds the server gone, at start or after a change, is
+// repeated at the offline interval too: no change may follow, and no call fails while nobody
+// works. The callback runs once the server is back.
+TEST(AppConnectivityCubitTest, AFailedCheckAtStartOrAfterAChangeRechecksUntilTheServerIsBack) {
+  struct Case {
+    const char* name;
+    std::vector<HostLookup> answers;
+    bool change;       // the failing check is one a network change started
+    int calledBefore;  // callbacks before the server is back
+  };
+  const std::vector<Case> cases = {
+      {"start", {noAddresses(), noAddresses(), reachable()}, false, 0},
+      {"change", {reachable(), noAddresses(), noAddresses(), reachable()}, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto network = std::make_shared<FakeNetwork>();
+    auto resolver = std::make_shared<FakeResolver>();
+    resolver->answers = c.answers;
+    auto timers = std::make_shared<ManualTimerScheduler>();
+    auto cubit = std::make_shared<AppConnectivityCubit>(
+        network, resolver, AppConnectivityOptions{.offlineRecheckInterval = 5s}, timers);
+    int called = 0;
+    runTask(cubit->init([&](const QStringList&) { ++called; }));
+    const int first = resolver->calls;
+    if (c.change) {
+      network->listener({u"wifi"_s});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return called == 1; }, 2000));
+    }
+    EXPECT_FALSE(cubit->state().isConnected);
+    timers->advance(5s);  // still gone
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return resolver->calls == first + (c.change ? 2 : 1); }, 2000));
+    EXPECT_FALSE(cubit->state().isConnected);
+    EXPECT_EQ(called, c.calledBefore);
+    timers->advance(5s);  // back
+    ASSERT_TRUE(QTest::qWaitFor([&] { return called == c.calledBefore + 1; }, 2000));
+    EXPECT_TRUE(cubit->state().isConnected);
+    const int calls = resolver->calls;
+    timers->advance(600s);
+    EXPECT_EQ(resolver->calls, calls) << "reached: the repeats stop";
+    cubit->close();
+  }
+}
+
+// A connection made while the loop stalled past the time-out (a long step on the UI thread)
+// is one made: the time-out and the connection are noticed in the same turn.
+TEST(AppConnectivityCubitTest, QtResolverCountsAConnectionMadeDuringAStall) {
+  QTcpServer shop;
+  ASSERT_TRUE(shop.listen(QHostAddress::LocalHost));
+  auto resolver = qtHostResolver(std::chrono::milliseconds(50));
+  auto task = resolver->lookup(u"127.0.0.1:"_s + QString::number(shop.serverPort()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the stall itself
+  const HostLookup answer = runTask(std::move(task));
+  EXPECT_FALSE(answer.error.has_value()) << answer.error.value_or(QString()).toStdString();
+  EXPECT_EQ(answer.addresses, std::vector<QString>{u"127.0.0.1"_s});
 }
 
 // A host with a port (the shop's server, by address or by a name that resolves) is reached

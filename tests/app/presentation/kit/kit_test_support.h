@@ -12,6 +12,7 @@
 #include <QtWidgets/QLayout>
 #include <memory>
 
+#include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
 #include "app/presentation/kit/tap_throttle.h"
 #include "app/presentation/theme/scale.h"
@@ -59,8 +60,7 @@ W* mountOnActiveWindow(QLayout* column, QWidget* root, W* widget) {
 // effect while it comes and goes (removed once it has come), a modal one that leaves stops
 // taking the mouse, and a sheet slides its box in and out. Widgets of routes that have left are
 // deleted first, so they no longer count.
-inline bool routesSettled(QWidget* navigator) {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+inline bool routesSettledNow(QWidget* navigator) {
   for (QWidget* route : navigator->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (route->graphicsEffect() || route->testAttribute(Qt::WA_TransparentForMouseEvents))
       return false;
@@ -70,12 +70,32 @@ inline bool routesSettled(QWidget* navigator) {
       return false;
   return true;
 }
+inline bool routesSettled(QWidget* navigator) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return routesSettledNow(navigator);
+}
 
 // Waits until `navigator`'s routes have settled (see routesSettled); false after `ms`.
 inline bool waitUntilSettled(QWidget* navigator, int ms = 5000) {
   const bool settled = QTest::qWaitFor([&] { return routesSettled(navigator); }, ms);
   QCoreApplication::processEvents();  // what the last motion's end scheduled
   return settled;
+}
+
+// Waits until the routes of every navigator in `window` (nested flows' own too) have settled;
+// false after `ms`.
+inline bool waitUntilWindowSettled(QWidget* window, int ms = 5000) {
+  const auto settled = [window] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (auto* own = qobject_cast<zelmora::Navigator*>(window); own && !routesSettledNow(own))
+      return false;
+    for (zelmora::Navigator* navigator : window->findChildren<zelmora::Navigator*>())
+      if (!routesSettledNow(navigator)) return false;
+    return true;
+  };
+  const bool done = QTest::qWaitFor(settled, ms);
+  QCoreApplication::processEvents();
+  return done;
 }
 
 }  // namespace zelmora_test

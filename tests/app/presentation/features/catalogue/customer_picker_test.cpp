@@ -220,7 +220,7 @@ class CustomerPickerTest : public CartViewRig {
           return sheetShown != nullptr;
         },
         3000);
-    QTest::qWait(ModalRoute::kSheetEnterMs + 100);  // the sheet slides in
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
     loadSettles();
     return sheetShown;

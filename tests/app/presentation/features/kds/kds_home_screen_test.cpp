@@ -598,7 +598,7 @@ TEST_F(KdsHomeScreenTest, TheHistoryPanelRecallsAndClears) {
   EXPECT_EQ(face->width(), Scale::px(Scale::w(900)));  // 70 % would be 896
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  QTest::qWait(300);  // the sheet has slid in
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(window.get()));  // the sheet has slid in
   EXPECT_TRUE(
       zelmora_test::writePng(window->grab(), folder + u"/kds_recall_dialog_1280x800.png"_s));
 
@@ -668,7 +668,7 @@ TEST_F(KdsHomeScreenTest, TheRecallDialogAtTheSmallWindow) {
   EXPECT_LE(face->width(), 960);
   const QString folder = zelmora_test::binPath(u"screenshots");
   QDir().mkpath(folder);
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(window.get()));
   EXPECT_TRUE(zelmora_test::writePng(window->grab(), folder + u"/kds_recall_dialog_960x640.png"_s));
   window.reset();
   Scale::instance().setWindowSize(Scale::kDesignSize);
@@ -789,7 +789,7 @@ TEST_F(KdsHomeScreenTest, ButtonTextsReadAndScreenshots) {
     tap(header()->holdsButton());
     screen->holdList()->view()->press(0, kds_card_control::card);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<KDSOrderOnHoldModal*>(); }, 2000));
-    QTest::qWait(300);  // the sheet has slid up
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(window.get()));  // the sheet has slid up
     save(u"kds_held_order_sheet"_s, size);
     Navigator::popOf(window->findChild<KDSOrderOnHoldModal*>());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->findChild<KDSOrderOnHoldModal*>(); }, 2000));

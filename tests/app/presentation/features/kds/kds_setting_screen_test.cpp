@@ -633,7 +633,7 @@ TEST_F(KdsSettingScreenTest, TextsReadAndScreenshots) {
     }
     select(u"transitions"_s);
     openSheet(0);
-    QTest::qWait(400);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root.get()));
     saveShot(root.get(), sizedShotName(u"kds_setting_transition_sheet"_s, size));
     root.reset();
     QCoreApplication::processEvents();

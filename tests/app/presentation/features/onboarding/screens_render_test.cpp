@@ -82,7 +82,7 @@ class ScreensRenderTest : public testing::Test {
     runTask(rig.user->login(u"ZELCAFE"_s, u"0901000001"_s, u"111111"_s, {}));
   }
   void save(QWidget* screen, const QString& name) {
-    QTest::qWait(20);
+    shown();
     const QImage shot = screen->grab().toImage();
     const QString folder = zelmora_test::binPath(u"screenshots");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -103,6 +103,13 @@ class ScreensRenderTest : public testing::Test {
     }
   }
 
+  // The window is on screen and what its showing queued (layouts, first focus) has run.
+  void shown() {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
+
   zelmora_test::SessionRig rig;
 };
 
@@ -113,7 +120,7 @@ TEST_F(ScreensRenderTest, SignInFormAndBranchList) {
     SCOPED_TRACE(size.width());
     resize(size);
     auto* screen = rig.mount(new OnboardingScreen(rig.user, rig.setting, {}));
-    QTest::qWait(20);
+    shown();
     expectPanelLaidOut(screen);
     save(screen, u"onboarding_login"_s);
     delete screen;
@@ -123,7 +130,7 @@ TEST_F(ScreensRenderTest, SignInFormAndBranchList) {
     SCOPED_TRACE(size.width());
     resize(size);
     auto* screen = rig.mount(new OnboardingScreen(rig.user, rig.setting, {}));
-    QTest::qWait(20);
+    shown();
     expectPanelLaidOut(screen);
     save(screen, u"onboarding_shops"_s);
     delete screen;
@@ -142,7 +149,7 @@ TEST_F(ScreensRenderTest, SignInFormAndBranchListOnPhones) {
       SCOPED_TRACE(size.width());
       zelmora_test::useWindowSize(&rig.window, size);
       auto* screen = rig.mount(new OnboardingScreen(rig.user, setting, {}));
-      QTest::qWait(20);
+      shown();
       EXPECT_FALSE(screen->versionLine()->isVisible());
       expectPanelLaidOut(screen);
       zelmora_test::edgeShot(&rig.window, stem);
@@ -193,7 +200,7 @@ TEST_F(ScreensRenderTest, StartOfShiftEntryKitchenEntryAndOpenShift) {
       resize(size);
       auto* screen = rig.mount(new StartShiftScreen(rig.user, rig.setting, c.params, {}));
       ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->holder().state().loading; }, 5000));
-      QTest::qWait(20);
+      shown();
       expectPanelLaidOut(screen);
       save(screen, QString::fromLatin1(c.name));
       delete screen;
@@ -221,7 +228,7 @@ TEST_F(ScreensRenderTest, ShiftInfoCard) {
   card->move(16, 16);
   card->adjustSize();
   rig.mount(page);
-  QTest::qWait(20);
+  shown();
   EXPECT_EQ(card->width(), Scale::px(1280 * 0.16));
   expectLaidOut(page, QRect(card->pos(), card->size()));
   save(page, u"shift_info_card"_s);

@@ -89,7 +89,7 @@ struct GiftCardRig : WidgetRig {
   std::vector<QString> toastTexts() { return toastTextsOf(root); }
   // Lets a sheet's entry (fade and slide, on Qt's clock) end, so that what it shows is drawn.
   void sheetsShown() {
-    QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
   }
   std::vector<QString> appliedIds() const {

@@ -152,7 +152,7 @@ struct PricingRig : WidgetRig {
   bool sheetOpen() const { return sheet && !sheet->done; }
   // Waits out the sheet's slide into view, so that what is grabbed is the sheet at rest.
   void waitShown() {
-    QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
   }
   std::vector<QString> toastTexts() { return toastTextsOf(root); }
@@ -603,13 +603,21 @@ struct DiscountRowRig : PaymentScreenRig {
     open("o-1");
   }
   ~DiscountRowRig() { user->close(); }
-  PaymentDiscountBottomSheet* tapDiscount() {
+  // The sheet the tap opened; `opens` false: once the PIN was asked for, none should show.
+  PaymentDiscountBottomSheet* tapDiscount(bool opens = true) {
     ActionButtonWidget* row = screen->actions()->actionList()->row(qs("discount"));
     EXPECT_NE(row, nullptr);
     if (!row) return nullptr;
     click(row);
-    QTest::qWait(50);
-    return root->findChild<PaymentDiscountBottomSheet*>();
+    if (!opens) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return prompt->asked > 0; }, 3000));
+      QCoreApplication::processEvents();  // what the refused answer resumes
+      return root->findChild<PaymentDiscountBottomSheet*>();
+    }
+    PaymentDiscountBottomSheet* sheet = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (sheet = root->findChild<PaymentDiscountBottomSheet*>()) != nullptr; }, 3000));
+    return sheet;
   }
   FixedClock clock{kNowMs * 1000};
   std::shared_ptr<cart_view_test::ProfileAuth> auth =
@@ -650,7 +658,7 @@ TEST(PaymentDiscountRow, ACashierIsAskedForAManagersPinOrGetsNothing) {
   }
   DiscountRowRig refused({}, UserRole::food_runner);
   refused.prompt->answer = QString();
-  EXPECT_EQ(refused.tapDiscount(), nullptr);
+  EXPECT_EQ(refused.tapDiscount(false), nullptr);
   EXPECT_EQ(refused.prompt->asked, 1);
   EXPECT_TRUE(refused.toastTexts().empty());
 }

@@ -317,7 +317,7 @@ TEST(ChangeOwnerSheet, AtTheEdgeSizes) {
     zelmora_test::useWindowSize(r.page.root, size);
     ChangeOwnerBottomSheet* sheet = r.open();
     ASSERT_NE(sheet, nullptr);
-    QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(r.page.root));
     r.pump();
     zelmora_test::edgeShot(r.page.root, qs("change_owner_sheet"));
     r.page.root->pop();
@@ -328,7 +328,7 @@ TEST(ChangeOwnerSheet, AtTheEdgeSizes) {
 TEST(ChangeOwnerSheet, WorksByKeyboardAndMeetsContrast) {
   OwnerRig r;
   ChangeOwnerBottomSheet* sheet = r.open();
-  QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(r.page.root));
   r.pump();
   // Confirm is no tab stop until a row is chosen.
   EXPECT_EQ(payment_test::WidgetRig::tabWalk(sheet->rows()[0], 2),

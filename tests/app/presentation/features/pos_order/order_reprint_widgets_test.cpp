@@ -74,7 +74,7 @@ struct SheetRig : payment_test::WidgetRig {
   }
   void waitShown() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame() && !frame()->graphicsEffect(); }, 3000));
-    QTest::qWait(300);  // the slide
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root));
   }
   QString title() const {
     QStringList titles;

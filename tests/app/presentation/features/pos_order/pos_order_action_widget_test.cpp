@@ -356,8 +356,10 @@ TEST(PosOrderActionWidget, FollowsTheHeldOrderTheUserAndKeepsItsButtonsWhileNoth
   // The holder publishes the same order again: the very same buttons, the focus kept.
   QPointer<ButtonContainer> confirm = panel->button(PosOrderAction::confirm);
   confirm->setFocus(Qt::TabFocusReason);
-  rig.refund.bloc->add(AddOrderDetailEvent{waiting, {}});
-  QTest::qWait(50);
+  bool handled = false;
+  rig.refund.bloc->add(AddOrderDetailEvent{waiting, [&] { handled = true; }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, 3000));
+  QCoreApplication::processEvents();  // what the publication queued for the panel
   EXPECT_EQ(panel->button(PosOrderAction::confirm), confirm.data());
   EXPECT_EQ(QApplication::focusWidget(), confirm.data());
 

@@ -41,7 +41,7 @@ struct PrintRig : refund_test::RefundSheetRig {
   }
   void waitSheet() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() && !sheet()->graphicsEffect(); }, 3000));
-    QTest::qWait(300);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root));
   }
 };
 

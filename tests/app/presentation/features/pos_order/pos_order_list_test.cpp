@@ -911,7 +911,10 @@ TEST_F(PosOrderScreenTest, ClosingTheDetailReloadsOnlyWhenSomethingChanged) {
     const std::size_t before = fake->calls.size();
     gate.open();
     settle();
-    QTest::qWait(50);
+    if (c.reloads)
+      ASSERT_TRUE(QTest::qWaitFor([&] { return fake->calls.size() > before; }, 2000));
+    else
+      QTest::qWait(50);  // room for a reload that must not come
     EXPECT_EQ(fake->calls.size(), before + (c.reloads ? 1 : 0));
     if (c.reloads) EXPECT_EQ(fake->calls.back().pageIndex, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->shown() == qs("list"); }, 2000));

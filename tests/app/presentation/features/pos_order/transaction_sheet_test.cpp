@@ -282,7 +282,7 @@ TEST(TransactionSheet, AtTheEdgeSizes) {
         orderWith("o-1", {card(1, "SIM-0001", "4111", "VISA"), tx(3, Status::refunded, 2500)});
     auto* sheet = r.open("o-1");
     ASSERT_NE(sheet, nullptr);
-    QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(r.page.root));
     r.pump();
     ASSERT_EQ(sheet->rows().size(), 2u);
     zelmora_test::edgeShot(r.page.root, qs("transaction_sheet"));
@@ -300,7 +300,7 @@ TEST(TransactionSheet, ReadsAtContrastAndEscapeCloses) {
       orderWith("o-1", {card(1, "SIM-0001", "4111", "VISA"), tip, tx(3, Status::refunded, 2500),
                         tx(4, Status::adjusted, 200)});
   auto* sheet = r.open("o-1");
-  QTest::qWait(ModalRoute::kSheetEnterMs + 150);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(r.page.root));
   r.pump();
   ASSERT_EQ(sheet->rows().size(), 4u);
   EXPECT_EQ(payment_test::lowContrastTexts(r.page.root), QStringList{});

@@ -308,7 +308,7 @@ class ServingTablesPictures : public ServingTablesTest {
     EXPECT_TRUE(
         zelmora_test::writePng(screen->grab(), folder + u"/serving_tables_loaded"_s + suffix));
     ASSERT_NE(openSheet(0), nullptr);
-    QTest::qWait(400);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(nav));
     EXPECT_TRUE(zelmora_test::writePng(nav->grab(), folder + u"/serving_tables_sheet"_s + suffix));
   }
 };
@@ -585,7 +585,7 @@ TEST_P(ServingTabsEdgePictures, TheTabsAndTheSheetAtTheEdgeSizes) {
   zelmora_test::edgeShot(nav, u"serving_tables_loaded"_s);
   auto* sheet = openSheet(0);
   ASSERT_NE(sheet, nullptr);
-  QTest::qWait(400);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(nav));
   zelmora_test::edgeShot(nav, u"serving_tables_sheet"_s);
   QTest::keyClick(sheet, Qt::Key_Escape);
   waitClosed();

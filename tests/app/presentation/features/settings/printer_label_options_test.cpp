@@ -89,7 +89,7 @@ TEST(LabelEditorPictures, ANewLabelStationAtTheEdgeSizes) {
     zelmora_test::useWindowSize(rig.root, size);
     auto cubit = std::make_shared<CreatePrinterDeviceCubit>(labelStation());
     rig.mount(new EditDeviceOptionByLabelWidget(cubit, rig.catalogue));
-    QTest::qWait(200);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
     rig.settle();
     zelmora_test::edgeShot(rig.root, u"printer_label_options_new"_s);
   }

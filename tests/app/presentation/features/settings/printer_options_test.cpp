@@ -464,7 +464,7 @@ TEST_F(OptionScreenTest, ScreenshotsOfTheFourBillTypes) {
     zelmora_test::useWindowSize(rig.root, size);
     for (BillType type : {BillType::customer_receipt, kKitchen}) {
       open(type, type == kKitchen ? both : stationFor({type}));
-      QTest::qWait(200);
+      ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
       rig.settle();
       zelmora_test::edgeShot(rig.root, u"printer_options_"_s + billTypeKey(type));
       Navigator::popOf(screen);

@@ -306,17 +306,17 @@ TEST_P(PrinterPickPicturesTest, ThePagesAtTheEdgeSizes) {
   rig.click(onTop(u"advancedPrinterSetup"_s));
   ASSERT_EQ(topName(), u"/advanced-setup"_s);
   QTest::keyClicks(onTop<QLineEdit>(u"printerIp"_s), u"192.168.1.50:9101"_s);
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   rig.settle();
   zelmora_test::edgeShot(rig.root, u"printer_advanced_setup"_s);
   rig.container()->navigator()->pop();
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   rig.container()->navigator()->pop();
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   ASSERT_EQ(topName(), u"/printers"_s);
   rig.click(rig.named(u"printerModel"_s));
   ASSERT_EQ(topName(), u"/edit-model"_s);
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   rig.settle();
   zelmora_test::edgeShot(rig.root, u"printer_device_properties"_s);
 }
@@ -331,7 +331,7 @@ TEST_F(PrinterPickPageTest, LeavingDuringTheWaitRunsNoScanAndClosingDuringTheSca
   // Escape leaves the page by its back arrow.
   QTest::keyClick(discovery(), Qt::Key_Escape);
   ASSERT_EQ(topName(), u"/printers"_s);
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   timers->advance(2000ms);
   EXPECT_EQ(scans, 0);
 
@@ -340,7 +340,7 @@ TEST_F(PrinterPickPageTest, LeavingDuringTheWaitRunsNoScanAndClosingDuringTheSca
   EXPECT_EQ(scans, 1);
   answer = {foundAt("127.0.0.5")};
   rig.container()->navigator()->pop();
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   gate.open();
   rig.settle();
   EXPECT_TRUE(rig.container()->cubit()->state().models.empty());
@@ -415,7 +415,7 @@ TEST_F(PrinterPickPageTest, TheTypedAddressEnablesDoneOnlyForAWholeAddress) {
   rig.screenshot(u"printer_advanced_setup.png"_s);
   QTest::keyClick(field, Qt::Key_Return);
   rig.throttle.clock->advance(400ms);
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   EXPECT_EQ(topName(), u"/printers"_s) << "past the discovery page";
   const POSPrinterDevice s = rig.container()->cubit()->device();
   EXPECT_EQ(s.ip, u"192.168.1.50"_s);
@@ -463,7 +463,7 @@ TEST_F(PrinterPickPageTest, TheAddressPageTakesAPortAndSaysWhatIsWrong) {
   EXPECT_EQ(page->portField()->errorText(), std::nullopt);
   QTest::keyClick(port, Qt::Key_Return);
   rig.throttle.clock->advance(400ms);
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   ASSERT_EQ(topName(), u"/printers"_s);
   EXPECT_EQ(rig.container()->cubit()->device().ip, u"192.168.1.50"_s);
   EXPECT_EQ(rig.container()->cubit()->device().port, 9101);
@@ -480,7 +480,7 @@ TEST_F(PrinterPickPageTest, ThePropertiesPageWritesBackOnlyOnComplete) {
   rig.screenshot(u"printer_device_properties.png"_s);
   // Back discards.
   rig.container()->navigator()->pop();
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   EXPECT_EQ(rig.container()->cubit()->device().deviceType, POSDeviceType::thermal);
 
   rig.click(rig.named(u"printerModel"_s));

@@ -126,7 +126,7 @@ class ScopeRig {
   }
   SelectScopePopup* waitForPopup() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return popup() != nullptr; }, 3000));
-    QTest::qWait(250);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
     return popup();
   }
@@ -145,7 +145,7 @@ class ScopeRig {
   }
 
   void screenshot(const QString& name) {
-    QTest::qWait(200);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);

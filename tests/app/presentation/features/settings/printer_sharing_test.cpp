@@ -362,7 +362,7 @@ class ProxyPrinterRelayPageTest : public testing::Test {
     rig.click(rig.named(u"createPrinterStation"_s));
     rig.waitForEditor();
     rig.container()->push(u"/proxy-setup"_s);
-    QTest::qWait(300);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
     rig.settle();
     return qobject_cast<AddProxyPrinterView*>(rig.container()->navigator()->top()->widget());
   }

@@ -241,7 +241,7 @@ TEST_F(PrinterStationEditorTest, ANewStationNeedsANameAndAPrinterBeforeItCanBeSa
   rig.click(rig.named(u"selectPrinter"_s));
   EXPECT_EQ(rig.container()->navigator()->top()->settings().name, u"/discovers"_s);
   rig.container()->navigator()->pop();
-  QTest::qWait(200);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
 
   pickPrinter(u"127.0.0.5"_s);
   EXPECT_TRUE(rig.shown(u"printTest"_s));
@@ -390,7 +390,7 @@ TEST_F(PrinterStationEditorTest, AnUnknownSeriesOpensThePropertiesPage) {
   rig.click(rig.named(u"printerModel"_s));
   EXPECT_EQ(rig.container()->navigator()->top()->settings().name, u"/edit-model"_s);
   rig.container()->navigator()->pop();
-  QTest::qWait(200);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.root));
   rig.click(rig.named(u"changePrinter"_s));
   EXPECT_EQ(rig.container()->navigator()->top()->settings().name, u"/discovers"_s);
   EXPECT_EQ(rig.analytics->heard->names,

@@ -200,7 +200,7 @@ class StationRig {
   CreatePrinterStation* waitForEditor() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 3000));
     // The sheet slides up; let it finish before pointing at it.
-    QTest::qWait(400);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
     return editor();
   }
@@ -225,7 +225,7 @@ class StationRig {
   }
 
   void screenshot(const QString& name) {
-    QTest::qWait(200);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);

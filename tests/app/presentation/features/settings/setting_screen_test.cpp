@@ -298,21 +298,21 @@ class SettingScreenPicturesTest : public SettingScreenTest,
 TEST_P(SettingScreenPicturesTest, ThePagesAtTheEdgeSizes) {
   zelmora_test::useWindowSize(root, GetParam());
   open({});
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root));
   zelmora_test::edgeShot(root, u"setting_general"_s);
   for (const char* row : {"row_notificationSound", "row_language", "row_defaultPhoneCountry",
                           "row_notificationVoice"}) {
     SCOPED_TRACE(row);
     tap(named(general(), QString::fromLatin1(row)));
-    QTest::qWait(300);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     zelmora_test::edgeShot(root, u"setting_"_s + QString::fromLatin1(row).mid(4));
   }
   SettingContainer* container = screen->container();
   tap(named(container, u"menu_hardware"_s));
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root));
   zelmora_test::edgeShot(root, u"setting_hardware"_s);
   tap(named(container->hardwarePane(), u"row_printers"_s));
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root));
   zelmora_test::edgeShot(root, u"setting_hardware_printers"_s);
 }
 

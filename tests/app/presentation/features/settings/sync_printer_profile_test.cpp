@@ -440,7 +440,7 @@ class ProfileSheetTest : public testing::Test {
     if (!page || !root->findChild<HardwarePrintersControlView*>()) mountPage();
     click(root->findChild<QWidget*>(u"syncPrinterProfile"_s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, 3000));
-    QTest::qWait(400);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
     return sheet();
   }
@@ -483,7 +483,7 @@ class ProfileSheetTest : public testing::Test {
               u"When you confirm synchronization, current printer settings will be lost!"_s);
     EXPECT_EQ(back->text(), u"Back"_s);
     QPointer<QWidget> shown(dialog);
-    QTest::qWait(300);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     ASSERT_TRUE(shown) << "the popup stays until answered";
     click(shown->findChild<QWidget*>(u"confirmButton"_s));
   }
@@ -515,7 +515,7 @@ class ProfileSheetTest : public testing::Test {
     return texts;
   }
   void screenshot(const QString& name) {
-    QTest::qWait(200);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root));
     settle();
     const QString folder = zelmora_test::binPath(u"screenshots");
     QDir().mkpath(folder);
@@ -747,7 +747,7 @@ TEST_F(ProfileSheetTest, TheSheetWorksByKeyboardAndMeetsContrast) {
   settle();
   QWidget* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = confirmDialog()) != nullptr; }, 3000));
-  QTest::qWait(300);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root));
   auto* back = dialog->findChild<ButtonContainer*>(u"cancelButton"_s);
   ASSERT_NE(back, nullptr);
   back->setFocus(Qt::TabFocusReason);
@@ -782,7 +782,7 @@ TEST_P(ProfileSheetPictures, TheChosenProfileAtTheEdgeSizes) {
   ASSERT_NE(openSheet(), nullptr);
   waitLoaded();
   click(card("pp-kiosk")->header());
-  QTest::qWait(200);
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(root));
   zelmora_test::edgeShot(root, u"printer_profile_sheet_chosen"_s);
 }
 

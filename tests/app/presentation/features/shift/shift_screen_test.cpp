@@ -412,7 +412,7 @@ TEST(ShiftHistorySheetTest, TheSheetClosesWithConfirmAndEscape) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (sheet = rig.page.root->findChild<ShiftHistorySheetContent*>()); }, 3000));
     rig.settle();
-    QTest::qWait(400);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.page.root));
     if (escape)
       QTest::keyClick(sheet->dateBox(), Qt::Key_Escape);
     else

@@ -320,7 +320,7 @@ TEST(ShiftSummaryPanelTest, PayOutFromThePinToTheDialogAndItsVouchers) {
   rig.settle();
   QPointer<CashOutBottomSheet> sheet = shownPayOutSheet(rig.page.root);
   ASSERT_TRUE(sheet);
-  QTest::qWait(400);  // the sheet slides in
+  ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(rig.page.root));  // the sheet slides in
   QLineEdit* reason = sheet->reason()->field()->input();
   reason->setFocus();
   QTest::keyClicks(reason, u"Ice"_s);
@@ -408,7 +408,7 @@ struct SheetRig {
           return sheet && sheet->isVisible();
         },
         2000));
-    QTest::qWait(400);
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(page.root));
     settle();
     return sheet;
   }

@@ -476,11 +476,20 @@ TEST_F(InboundScreenTest, KeysWalkTheHeaderTheRowsAndThePaneAndTextsReadAt4_5To1
   EXPECT_EQ(rig.root->top()->settings().name, InventoryRouteName::inboundDetail);
   rig.root->pop();
   settle();
+  // The detail fades out on Qt's clock: its texts are measured half-faded otherwise.
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
 
   for (const auto& look : {RequestStatusColors::requested, RequestStatusColors::approved,
                            RequestStatusColors::confirmed, RequestStatusColors::rejected}) {
     EXPECT_GE(contrastRatio(look.text, look.face), 4.5);
     EXPECT_GE(contrastRatio(look.text, AppColors::surface), 4.5);
+  }
+  // The download's error toast lies over the bar's end once it has slid in (a slow run), where
+  // the title's box ends: it is closed, and gone, before the list's own texts are read.
+  for (ToastWidget* toast : ToastHost::of(rig.root)->toasts()) {
+    QPointer<ToastWidget> shown(toast);
+    rig.click(toast->closeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 3000));
   }
   EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
       << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();

@@ -193,8 +193,12 @@ TEST_F(RequestDetailScreenTest, TheSheetOutlinesShortLinesAndConfirmsOnlyWithinT
   // The source holds both materials: their figures in the line's unit.
   ASSERT_EQ(content->figures().size(), 2u);
   EXPECT_TRUE(content->figures()[0]->isVisible());
-  EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
-      << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
+  // The sheet's texts, once it has come in: on its way they are read mid-fade, and the page
+  // behind lies under its scrim.
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
+  QWidget* top = rig.root->top()->widget();
+  EXPECT_TRUE(payment_test::lowContrastTexts(top).isEmpty())
+      << payment_test::lowContrastTexts(top).join(u", "_s).toStdString();
   EXPECT_EQ(content->figures()[0]->texts(), (QStringList{u"In stock: 10000"_s, u"Requested: 0"_s,
                                                          u"Lost: 0"_s, u"Defective: 0"_s}));
   // 10 kg in stock are 10000 g.

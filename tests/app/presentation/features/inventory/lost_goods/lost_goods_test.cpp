@@ -786,7 +786,9 @@ TEST(LostGoodsScreenTest, AMakeUpIsCheckedAgainstTheLostQuantityAndSentWithTheRe
     input->setFocus();
     QTest::keyClicks(input, c.typed);
     if (QString::fromLatin1(c.what) == u"equal to the lost quantity"_s) {
-      EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+      // The sheet's texts once it has slid in (the page behind lies under its scrim).
+      ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
+      EXPECT_EQ(payment_test::lowContrastTexts(rig.root->top()->widget()), QStringList());
       rig.shoot(u"lost_goods_make_up_1280x800"_s);
       rig.root->resize(960, 640);
       rig.shoot(u"lost_goods_make_up_960x640"_s);
