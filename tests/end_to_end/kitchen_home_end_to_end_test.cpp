@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QListWidget>
 
 #include <map>
@@ -376,6 +377,65 @@ TEST_F(KitchenHomeEndToEndTest, KitchenDrawerStep) {
       [&] { return !shopTicket(held).value("holdOrderTime", Json()).is_string(); }, 5000));
   tap(throttle, screen->header()->holdsButton());
   EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(board).contains(held); }, 5000));
+
+  // "Hold" until a moment typed in: tomorrow 08:30, digits typed section by section. The shop
+  // stores that minute with zero seconds, and the hold sheet shows it.
+  QTest::qWait(500);
+  openDrawerOf(held);
+  if (HasFatalFailure()) return;
+  tapTile(t().kds().kdsOrderActionHold());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (dialog = program.window().findChild<KDSPutOrderOnHoldModal*>()) &&
+               dialog->isVisible();
+      },
+      5000));
+  dialog->selectOnHoldType(KDSOrderOnHoldType::custom_date_time);
+  const QDate tomorrow = QDate::currentDate().addDays(1);
+  const QDateTime wanted(tomorrow, QTime(8, 30), Qt::LocalTime);
+  QDateTimeEdit* picker = dialog->dateTimePicker();
+  picker->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->hasFocus(); }, 2000));
+  for (const auto& [section, digits] :
+       {std::pair{QDateTimeEdit::YearSection, tomorrow.toString(u"yyyy"_s)},
+        std::pair{QDateTimeEdit::MonthSection, tomorrow.toString(u"MM"_s)},
+        std::pair{QDateTimeEdit::DaySection, tomorrow.toString(u"dd"_s)},
+        std::pair{QDateTimeEdit::HourSection, u"08"_s},
+        std::pair{QDateTimeEdit::MinuteSection, u"30"_s}}) {
+    picker->setSelectedSection(section);
+    QTest::keyClicks(picker, digits);
+  }
+  // Confirmed by the pointer with the focus still in the field's last section.
+  EXPECT_EQ(picker->text(), wanted.toString(u"dd/MM/yyyy HH:mm"_s));
+  tap(throttle, dialog->confirmButton());
+  Json stored;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (stored = shopTicket(held).value("holdOrderTime", Json())).is_string(); }, 5000))
+      << shopTicket(held).dump();
+  const QDateTime storedAt =
+      QDateTime::fromString(QString::fromStdString(stored.get<std::string>()), Qt::ISODateWithMs);
+  EXPECT_EQ(storedAt.toMSecsSinceEpoch(), wanted.toMSecsSinceEpoch()) << stored.dump();
+  tap(throttle, screen->header()->holdsButton());
+  row = screen->holdList()->view();
+  at = -1;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < row->ticketModel()->rowCount(); ++r)
+          if (row->ticketModel()->order(r).id == held) at = r;
+        return at >= 0;
+      },
+      5000));
+  QCoreApplication::processEvents();
+  QTest::mouseClick(row->viewport(), Qt::LeftButton, {},
+                    row->visualRect(row->ticketModel()->index(at)).center());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (sheet = program.window().findChild<KDSOrderOnHoldModal*>()) && sheet->isVisible();
+      },
+      5000));
+  EXPECT_EQ(sheet->holdUntilText(),
+            t().kds().kdsOnHoldUntil({.dateTime = wanted.toString(u"HH:mm, dd/MM/yyyy"_s)}));
 }
 
 TEST_F(KitchenHomeEndToEndTest, ManagerKitchenStep) {

@@ -50,7 +50,6 @@
 #include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
-#include "app/presentation/common/printer/print_dispatcher.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -1332,7 +1331,9 @@ TEST_F(ProgramEndToEndTest, APaidOrderPrintsItsBillAndKitchenTicketOnTheSamplePr
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the print walk";
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runInProgramOfItsOwn(home.path(), "PrintWalkStep"));
+  EXPECT_TRUE(
+      runInProgramOfItsOwn(home.path(), "PrintWalkStep",
+                           {{QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop->statePath()}}));
   // One record per station of the paid order, and the failed ticket's.
   for (const char* line :
        {"PRINT LOG customer success", "PRINT LOG kitchen success", "PRINT LOG kitchen failed"}) {
@@ -1398,10 +1399,18 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
   }
   EXPECT_TRUE(
       zelmora_test::writePng(ticketImage, buildDir + QStringLiteral("/e2e-print-kitchen.png")));
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 5000));
-  // The records of these prints reach the shop before the next ones start.
-  zelmora_test::runTask(printers->dispatcher().printLogsSent(std::chrono::seconds(10)));
+  // The ticket's text shows while its last lines and its cut are still on their way: the
+  // printer hangs up below only once this job has ended, printed, and its record is at the shop
+  // (a hang-up set earlier cut this very job, whose record then read failed).
+  const auto kitchenStatuses = [&] {
+    std::vector<std::string> statuses;
+    for (const Json& record : printLogRecords("kitchen", "orderId", orderId))
+      statuses.push_back(record.value("status", std::string()));
+    return statuses;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !kitchenStatuses().empty(); }, 30000));
+  EXPECT_EQ(kitchenStatuses(), std::vector<std::string>{"success"});
+  EXPECT_TRUE(printers->getFailuresForOrder(orderId).empty());
 
   // The kitchen printer hangs up mid-ticket: a failure for that station, then a whole reprint.
   const qint64 whole = kitchenPrinter.received().size();
@@ -1423,7 +1432,10 @@ TEST_F(ProgramEndToEndTest, PrintWalkStep) {
       QTest::qWaitFor([&] { return printers->getFailuresForOrder(orderId).empty(); }, 60000));
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Combo sang"))) << kitchenText().toStdString();
   EXPECT_TRUE(kitchenText().contains(QStringLiteral("Tra sua tran chau duong den")));
-  zelmora_test::runTask(printers->dispatcher().printLogsSent(std::chrono::seconds(10)));
+  // Each kitchen print has its record, in the order printed.
+  const std::vector<std::string> expected{"success", "failed", "success"};
+  EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenStatuses() == expected; }, 30000))
+      << ::testing::PrintToString(kitchenStatuses());
 }
 
 // A table move of a sample order, in a program of its own: the sample profile's kitchen station

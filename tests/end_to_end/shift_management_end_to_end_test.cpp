@@ -1,7 +1,8 @@
 // Shift management against the sample shop with the dollar shop's shift open and the
 // shift-management switch on: the manager opens it from the side menu and reads the current
-// shift, its counter, tips, statistics, sold items and stock; once the sample profile's stations
-// are saved, "Open drawer" kicks the drawer at the counter station.
+// shift, its counter, tips, statistics, the report's payment rows (they add up to the sales and
+// tips), sold items and stock; once the sample profile's stations are saved, "Open drawer" kicks
+// the drawer at the counter station.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,12 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <cmath>
+
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
 #include "app/presentation/features/shift/widgets/hour_worked_widget.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
+#include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
 #include "app/presentation/features/shift/widgets/sold_info_widget.h"
 #include "app/presentation/features/shift/widgets/stock_management_widget.h"
 #include "app/presentation/features/shift/widgets/tip_break_down_widget.h"
@@ -20,6 +24,7 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/support/escpos_printout.h"
 
@@ -130,6 +135,43 @@ TEST_F(ShiftManagementEndToEndTest, ShiftManagementWalkStep) {
                   item->findChild<ThemedLabel*>(QStringLiteral("tipShareAmount"))->text();
   EXPECT_EQ(shares, (QStringList{QStringLiteral("Minh Trần Văn 66.67%  ($0.36)"),
                                  QStringLiteral("Hạnh Võ Thị 33.33%  ($0.18)")}));
+
+  // The report's payment rows (those above its fee row) add up to the sales and their tips,
+  // each under its method's display name: a part payment of an order still open counts once
+  // the order is sold.
+  const auto cents = [](QString money) {
+    money.remove(u'$').remove(u',');
+    bool ok = false;
+    const double amount = money.toDouble(&ok);
+    return ok ? std::llround(amount * 100) : -1LL;
+  };
+  ShiftSummaryReportWidget* report = nullptr;
+  // A row's title is its label and a colon.
+  const auto titled = [](const char* key) { return kitText(key) + u':'; };
+  const auto valueOf = [&](const QString& title) {
+    for (ShiftInfoListTileWidget* tile : report->rows())
+      if (tile->titleText() == title) return tile->valueText();
+    return QString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        report = screen->findChild<ShiftSummaryReportWidget*>();
+        return report && !report->rows().empty() && !report->rows().front()->loading() &&
+               !valueOf(titled("shiftManagement.shiftGrossSale")).isEmpty();
+      },
+      20000));
+  QStringList methods;
+  long long paid = 0;
+  for (ShiftInfoListTileWidget* tile : report->rows()) {
+    if (tile->titleText() == titled("shiftManagement.shiftExtraFees")) break;
+    methods << tile->titleText().chopped(1);
+    paid += cents(tile->valueText());
+  }
+  EXPECT_GE(methods.size(), 2) << report->lineTexts().join(QStringLiteral(" | ")).toStdString();
+  for (const QString& method : methods) EXPECT_FALSE(method.contains(u':')) << method.toStdString();
+  EXPECT_EQ(paid, cents(valueOf(titled("shiftManagement.shiftGrossSale"))) +
+                      cents(tipFigure("totalTips")))
+      << report->lineTexts().join(QStringLiteral(" | ")).toStdString();
 
   auto* sold = screen->findChild<SoldInfoWidget*>();
   ASSERT_TRUE(sold);

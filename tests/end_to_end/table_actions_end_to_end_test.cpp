@@ -13,11 +13,14 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 
+#include <numeric>
+
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/split_order/bloc/split_order_cubit.h"
 #include "app/presentation/features/split_order/screens/split_order_screen.h"
 #include "app/presentation/features/table_order/screens/merge_order_screen.h"
 #include "app/presentation/features/table_order/table_order_actions.h"
+#include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/widgets/order/choose_table_bottom_sheet.h"
@@ -91,6 +94,19 @@ void chooseAndConfirm(ProgramWindow& program, zelmora_test::ScopedThrottleClock&
       },
       10000));
   tap(throttle, card->buttons()->confirmButton());
+}
+
+// The seated guests of a stored order.
+std::int64_t guestsOf(const Json& order) {
+  const Json pax = order.value("pax", Json());
+  return pax.is_number_integer() ? pax.get<std::int64_t>() : -1;
+}
+
+// What the order info panel shows as the selected order's guest count.
+QString shownGuests(const zelmora::TableOrderScreen* screen) {
+  for (const auto& row : screen->info()->rows())
+    if (row.key == u"guestCount"_s) return row.value;
+  return {};
 }
 
 class TableActionsEndToEndTest : public ::testing::Test {};
@@ -241,6 +257,10 @@ TEST_F(TableActionsEndToEndTest, TableActionsWalkStep) {
   ASSERT_NE(source, target);
   const std::size_t lines = remainingLines(managerGet(kShop, u"/api/v1/kiosk/orders/"_s + target)) +
                             remainingLines(managerGet(kShop, u"/api/v1/kiosk/orders/"_s + source));
+  // The merged order seats the guests of both.
+  const std::int64_t guests = guestsOf(managerGet(kShop, u"/api/v1/kiosk/orders/"_s + target)) +
+                              guestsOf(managerGet(kShop, u"/api/v1/kiosk/orders/"_s + source));
+  ASSERT_GT(guests, 1);
   tap(throttle, page->list()->cards()[0]->selectButton());
   MergeOrderConfirmWidget* confirm = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
@@ -258,6 +278,14 @@ TEST_F(TableActionsEndToEndTest, TableActionsWalkStep) {
       << screen->orderState().orders->size();
   const Json kept = managerGet(kShop, u"/api/v1/kiosk/orders/"_s + target);
   EXPECT_EQ(remainingLines(kept), lines) << kept.dump();
+  EXPECT_EQ(guestsOf(kept), guests) << kept.dump();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& s = screen->orderState();
+        return s.order && s.order->id == target && shownGuests(screen) == QString::number(guests);
+      },
+      10000))
+      << shownGuests(screen).toStdString();
   const Json gone = managerGet(kShop, u"/api/v1/kiosk/orders/"_s + source);
   EXPECT_EQ(gone.value("status", Json()), Json("canceled")) << gone.dump();
   EXPECT_EQ(gone.value("reason", Json()), Json("merged")) << gone.dump();
@@ -284,6 +312,17 @@ TEST_F(TableActionsEndToEndTest, TableSplitWalkStep) {
   ASSERT_NE(screen, nullptr) << program.topRoute().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->orderActions()->rules().canSplit; }, 10000));
   const std::size_t before = screen->orderState().orders->size();
+  // The guests seated at T10, over its open orders.
+  const auto seated = [] {
+    std::vector<std::int64_t> guests;
+    const Json listed = managerGet("shop-hcm", u"/api/v1/kiosk/orders-table/hcm-t10"_s);
+    if (listed.is_array())
+      for (const Json& order : listed) guests.push_back(guestsOf(order));
+    return guests;
+  };
+  const std::vector<std::int64_t> seatedBefore = seated();
+  const std::int64_t guests = std::accumulate(seatedBefore.begin(), seatedBefore.end(), 0LL);
+  ASSERT_GE(guests, 3);
   tap(throttle, screen->orderActions()->splitButton());
   ASSERT_TRUE(program.waitForRoute(RouteName::splitOrder, 10000))
       << program.topRoute().toStdString();
@@ -358,6 +397,23 @@ TEST_F(TableActionsEndToEndTest, TableSplitWalkStep) {
   }
   EXPECT_EQ(loneTeas, 1) << listed.dump();
   EXPECT_EQ(delivered, 2.0) << listed.dump();
+
+  // The split keeps the table's guests in all (three guests over four orders), and the panel
+  // shows the selected order's count as the shop stores it.
+  const std::vector<std::int64_t> seatedAfter = seated();
+  EXPECT_EQ(seatedAfter.size(), seatedBefore.size() + 3);
+  EXPECT_EQ(std::accumulate(seatedAfter.begin(), seatedAfter.end(), 0LL), guests)
+      << ::testing::PrintToString(seatedAfter);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& s = screen->orderState();
+        return s.orderStatus == OrderDetailStatus::success && s.order && s.order->id &&
+               !shownGuests(screen).isEmpty();
+      },
+      10000));
+  const Json selected =
+      managerGet("shop-hcm", u"/api/v1/kiosk/orders/"_s + *screen->orderState().order->id);
+  EXPECT_EQ(shownGuests(screen), QString::number(guestsOf(selected))) << selected.dump();
 }
 
 }  // namespace

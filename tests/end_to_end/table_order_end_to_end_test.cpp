@@ -1,8 +1,9 @@
 // The table order screen end to end, in a program of its own against a sample shop of its own:
 // the dong shop's cashier opens T7 from "Table Management" after its guests asked for help; the
-// two orders, "Solved", the second order's detail, a guest count the shop stores, back to the
-// table list, and "Edit" with the manager's PIN landing in the sale screen's edit panel, which
-// totals the seeded order as the shop stores it.
+// two orders, "Solved", the second order's detail, a guest count the shop stores, that order
+// cancelled at the shop kept out of the editor, back to the table list, and "Edit" with the
+// manager's PIN landing in the sale screen's edit panel, which totals the seeded order as the
+// shop stores it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
 #include "app/presentation/features/home/screens/home_screen.h"
@@ -124,6 +126,29 @@ TEST_F(TableOrderEndToEndTest, TableOrderWalkStep) {
   EXPECT_EQ(averageAfter,
             t().tableOrder().averageSpendValue(
                 {.value = formatCurrency(averageSpendCents(*screen->orderState().order))}));
+
+  // The shop cancels that order while it is shown: "Edit" with the manager's PIN keeps it out
+  // of the editor with the order-invalid message, and T7 reloads with its other order alone.
+  const Json cancelled =
+      callShop("PUT", u"/api/v1/kiosk/order/cancel"_s,
+               {{"orderId", "hcm-t07-second"}, {"reason", "guests left"}}, managerToken(kShop));
+  ASSERT_EQ(cancelled.value("data", Json()), Json(true)) << cancelled.dump();
+  EXPECT_EQ(screen->orderState().order->id, u"hcm-t07-second"_s) << "still shown";
+  tap(throttle, screen->info()->editButton());
+  ASSERT_EQ(managerTypesThePin(throttle), std::string());
+  EXPECT_TRUE(waitForToast(screen, msg(OrderEditTypeError::order_invalid), toasts))
+      << toasts.join(u'|').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& s = screen->orderState();
+        return s.status == TableOrderStatus::success && s.orders && s.orders->size() == 1 &&
+               s.order && s.order->id == u"hcm-t07-seats"_s;
+      },
+      15000))
+      << screen->orderState().orders->size();
+  EXPECT_TRUE(program.waitForRoute(RouteName::tableOrder, 1000))
+      << program.topRoute().toStdString();
+  EXPECT_FALSE(ServiceLocator::instance().get<OrderBloc>()->state().order.has_value());
 
   // Back reloads the tables: T7 no longer asks for help.
   const auto t7AsksForHelp = [&]() -> std::optional<bool> {

@@ -1,7 +1,8 @@
 // The order panel and the table actions of the table order screen end to end, in a program of
 // its own against a sample shop of its own and two test printers on loopback: the dong shop's
 // manager prints T8's provisional bill again and all of T8, cancels T11's first order with a
-// reason, pays the other in cash, clears T11, and starts a new order at T12 for two.
+// reason, pays the other in cash (the panel's subtotal, service charge and total are the
+// payment screen's), clears T11, and starts a new order at T12 for two.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget.h"
+#include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/table_visualize_widget.h"
 #include "app/presentation/widgets/sheets/reason_cancel_widget.h"
 #include "tests/end_to_end/table_walk_steps.h"
@@ -182,9 +184,30 @@ TEST_F(TableOrderPanelEndToEndTest, TableOrderPanelWalkStep) {
       },
       5000));
   ASSERT_FALSE(pay->options().disabled);
+  // The panel's rows, gross where prices include tax: the payment screen shows the same figures
+  // for the subtotal, the service charge and the total (each screen words its own labels).
+  BottomOrderInfoWidget* panelRows = screen->panel()->summary();
+  ASSERT_TRUE(panelRows->extraFeeRow()->isVisible()) << "the dine-in service charge";
+  const std::vector<std::pair<QString, MoneyRow*>> shown{
+      {u"grossTotal"_s, panelRows->subTotalRow()},
+      {u"extraFee"_s, panelRows->extraFeeRow()},
+      {u"total"_s, panelRows->totalRow()}};
+  QStringList onPanel;
+  for (const auto& [name, row] : shown) onPanel << row->amountText().trimmed();
   tap(throttle, pay);
   auto* payment = program.waitFor<PaymentScreen>(10000);
   ASSERT_TRUE(payment) << program.topRoute().toStdString();
+  const auto onPayment = [&] {
+    QStringList amounts;
+    for (const auto& [name, row] : shown) {
+      PriceInfoWidget* paid = payment->summary()->row(name);
+      amounts << (paid ? paid->amount()->text().trimmed() : QString());
+    }
+    return amounts;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return onPayment() == onPanel; }, 10000))
+      << "panel: " << onPanel.join(u" | "_s).toStdString()
+      << "\npayment: " << onPayment().join(u" | "_s).toStdString();
   if (PaymentMethodItemWidget* cash = shownPaymentMethod(u"Tiền mặt"_s)) {
     tap(throttle, cash);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWidget(u"paymentMethodDialog"_s); }, 5000));

@@ -283,6 +283,16 @@ void KDSPutOrderOnHoldModal::selectOnHoldType(KDSOrderOnHoldType type) {
 }
 
 void KDSPutOrderOnHoldModal::onConfirm() {
+  // Digits typed into the moment's last section are taken only when its entry ends, and a tap
+  // leaves the focus in the field: what it shows is what is confirmed, or, when the choice
+  // refuses it (already past), the field goes back and nothing is sent unseen.
+  if (!confirmed_ && choice_.type() == KDSOrderOnHoldType::custom_date_time &&
+      dateTime_->hasAcceptableInput()) {
+    const QDateTime typed =
+        dateTime_->locale().toDateTime(dateTime_->text(), dateTime_->displayFormat());
+    dateTime_->interpretText();
+    if (typed.isValid() && typed != dateTime_->dateTime()) return;
+  }
   const std::int64_t now = holdNowMs();
   if (confirmed_ || !choice_.isValid(now)) {
     refresh();

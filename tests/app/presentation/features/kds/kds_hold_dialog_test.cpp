@@ -161,6 +161,48 @@ TEST_F(KdsHoldDialogTest, AChosenMomentIsTheMinuteShownAndTakesTypedDigits) {
   EXPECT_EQ(sent[0] % 60'000, 0);
 }
 
+// The moment confirmed is the one the field shows, though the typing ended in its last section
+// and the field still has the focus (its entry not yet taken), by the pointer and by Return; a
+// moment typed that is already past is put back in the field and nothing is sent.
+TEST_F(KdsHoldDialogTest, AMomentTypedUpToTheLastSectionIsTheOneConfirmed) {
+  struct Case {
+    const char* name;
+    bool byReturn;
+    int days;  // from today
+  };
+  for (const Case& c :
+       {Case{"pointer", false, 1}, Case{"Return", true, 1}, Case{"past, pointer", false, -1}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    sent.clear();
+    choose(KDSOrderOnHoldType::custom_date_time);
+    const qint64 chosen = dialog->choice().selectedMs();
+    QDateTimeEdit* picker = dialog->dateTimePicker();
+    picker->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->hasFocus(); }, 1000));
+    QDateTime wanted = QDateTime::fromMSecsSinceEpoch(kHoldNowMs).toLocalTime().addDays(c.days);
+    wanted.setTime(QTime(8, 30));
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, wanted.toString(u"dd"_s));
+    picker->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(picker, u"08"_s);
+    picker->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(picker, u"30"_s);
+    ASSERT_TRUE(picker->hasFocus());
+    if (c.byReturn) {
+      QTest::keyClick(picker, Qt::Key_Return);
+    } else {
+      confirm();  // a pointer tap leaves the focus where it is
+    }
+    if (c.days > 0) {
+      EXPECT_EQ(sent, std::vector<qint64>{wanted.toMSecsSinceEpoch()});
+    } else {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_EQ(picker->dateTime().toMSecsSinceEpoch(), chosen);
+    }
+  }
+}
+
 TEST_F(KdsHoldDialogTest, KeysChooseAndReturnConfirms) {
   dialog->optionCard(KDSOrderOnHoldType::preset)->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QTest::qWaitFor(
