@@ -195,12 +195,12 @@ MobilePaymentScreen::MobilePaymentScreen(MobilePaymentFlow flow, QWidget* parent
     row->setSpacing(0);
     const PaymentActions& a = flow_.actions;
     row->addWidget(actionButton(u"giftCard"_s, "common.giftCard",
-                                u"assets/icons/ic_gift_card_mobile.svg"_s, a.giftCard),
+                                u"assets/icons/ic_gift_card.svg"_s, a.giftCard),
                    1);
     auto* afterGift = divider();
     row->addWidget(afterGift);
     discount_ = actionButton(u"discount"_s, "common.discount",
-                             u"assets/icons/ic_payment_discount.svg"_s, a.discount);
+                             u"assets/icons/ic_discount_fill.svg"_s, a.discount);
     row->addWidget(discount_, 1);
     auto* afterDiscount = divider();
     row->addWidget(afterDiscount);
@@ -210,7 +210,7 @@ MobilePaymentScreen::MobilePaymentScreen(MobilePaymentFlow flow, QWidget* parent
     auto* afterFee = divider();
     row->addWidget(afterFee);
     row->addWidget(actionButton(u"splitPayment"_s, "payment.splitPayment",
-                                u"assets/icons/ic_cut_cash.svg"_s, a.splitPayment),
+                                u"assets/icons/split_money.svg"_s, a.splitPayment),
                    1);
     // A divider goes with the button before it.
     discount_->setProperty("divider", QVariant::fromValue<QObject*>(afterDiscount));

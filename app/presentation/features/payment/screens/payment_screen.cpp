@@ -206,7 +206,10 @@ void PaymentScreen::onState(const PaymentState& previous, const PaymentState& s)
     if (!isLoading(s) && !s.method) {
       // A reload inside the billable completion: its close would take the dialog along.
       // Closed by Escape, it stays closed: the screen's own list still offers the methods.
-      if (!processing_ && !methodDialogDismissed_) openMethodDialog();
+      // While billable time is still open its question is up (a second load of the phone
+      // page comes after it): the method is asked once it is completed.
+      if (!processing_ && !methodDialogDismissed_ && !s.order->isNeedCompleteItem)
+        openMethodDialog();
       return;
     }
   }

@@ -1,5 +1,7 @@
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 
+#include <algorithm>
+
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -195,8 +197,12 @@ PaymentMethodListWidget::PaymentMethodListWidget(std::shared_ptr<PaymentBloc> bl
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(Scale::px(Scale::w(60)));
-    for (auto* item : items_) item->setMinimumWidth(Scale::px(Scale::w(120)));
+    int height = Scale::px(Scale::w(60));
+    for (auto* item : items_) {
+      item->setMinimumWidth(Scale::px(Scale::w(160)));
+      height = std::max(height, item->sizeHint().height());
+    }
+    scroll->setFixedHeight(height);
     column->addWidget(scroll);
   } else if (options_.shrinkWrap) {
     column->addWidget(tiles);
