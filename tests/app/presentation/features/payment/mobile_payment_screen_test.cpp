@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -395,6 +397,40 @@ TEST(MobilePaymentKeyboard, ReturnConfirmsOnBothPages) {
   p.summaryPage()->summary()->confirmButton()->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(p.r.closedWith(), std::optional<bool>(true));
+}
+
+TEST(MobilePaymentKeyboard, TabWalksThePageAndTextsContrast) {
+  for (Currency currency : {Currency::usd, Currency::vnd}) {
+    SCOPED_TRACE(int(currency));
+    PhoneRig p({namedMethod(Type::cash, "Cash")}, currency);
+    p.r.hold(payable("o-1", currency == Currency::usd ? 2345 : 7035000));
+    p.r.open("o-1");
+    MobilePaymentScreen* page = p.page();
+    std::vector<QWidget*> order;
+    page->methods()->items().front()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+      QWidget* now = QApplication::focusWidget();
+      if (std::find(order.begin(), order.end(), now) != order.end()) break;
+      order.push_back(now);
+      QTest::keyClick(now, Qt::Key_Tab);
+    }
+    const auto at = [&](QWidget* w) {
+      return std::find(order.begin(), order.end(), w) - order.begin();
+    };
+    const std::ptrdiff_t end = std::ptrdiff_t(order.size());
+    QWidget* const walk[] = {page->methods()->items().front(), page->inputs()->cashRow()->tap(),
+                             page->inputs()->tipRow()->tap(),  page->action(qs("giftCard")),
+                             page->action(qs("splitPayment")), page->confirmButton()};
+    for (size_t i = 0; i < std::size(walk); ++i) {
+      EXPECT_LT(at(walk[i]), end) << "not reached by Tab: " << i;
+      if (i > 0) EXPECT_LT(at(walk[i - 1]), at(walk[i])) << "reading order at " << i;
+    }
+    EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
+    p.r.screen->mobile()->openSummary();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000));
+    EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
+  }
 }
 
 class MobilePaymentShots : public testing::TestWithParam<QSize> {};
