@@ -36,7 +36,6 @@ namespace e2e = zelmora_e2e;
 using e2e::Json;
 
 const QString kDollarShop = QStringLiteral("Zel Café Mission Street");
-const QString kDongShop = QStringLiteral("Zel Café Nguyễn Huệ");
 
 class PaymentWaitWalk : public ::testing::Test {
  protected:
@@ -268,7 +267,7 @@ TEST_F(PaymentWaitWalk, AForgedResultDoesNotPayTheWallet) {
 TEST_F(PaymentWaitWalk, ForgedResultStep) {
   PAYMENT_WAIT_STEP_ONLY();
   const QString orderId = QStringLiteral("hcm-order-table");
-  zelmora::PaymentScreen* screen = openPayment(kDongShop, orderId);
+  zelmora::PaymentScreen* screen = openPayment(e2e::kDongShop, orderId);
   if (!screen) return;
   payWith(screen, QStringLiteral("Ví MoMo"));
   if (HasFatalFailure()) return;

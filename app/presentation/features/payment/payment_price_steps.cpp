@@ -33,12 +33,13 @@ void closeExtraFeeSheet(QWidget* host) {
 }  // namespace
 
 DiscountApproval discountApproval(std::shared_ptr<UserCubit> user,
-                                  std::shared_ptr<ManagerPinPrompt> prompt) {
+                                  std::shared_ptr<ManagerPinPrompt> prompt, bool useBottomSheet) {
   if (!user || !prompt) return {};
   const std::optional<UserInfo>& who = user->state().user;
   const bool canDiscount = who && who->canDiscount();
-  return
-      [user, prompt, canDiscount]() { return user->requireActionPermission(*prompt, canDiscount); };
+  return [user, prompt, canDiscount, useBottomSheet]() {
+    return user->requireActionPermission(*prompt, canDiscount, useBottomSheet);
+  };
 }
 
 OrderContext paymentOrderContext(const Order& order, const Clock& clock) {

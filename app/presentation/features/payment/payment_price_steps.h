@@ -38,9 +38,10 @@ struct PaymentPricingDeps {
 
 using DiscountApproval = std::function<QCoro::Task<std::optional<QString>>()>;
 // The discount right of the signed-in user as it stands now (none signed in: no right), asked
-// of `user` with the manager PIN popup when the user may not skip it.
+// of `user` with the manager PIN popup (or sheet) when the user may not skip it.
 DiscountApproval discountApproval(std::shared_ptr<UserCubit> user,
-                                  std::shared_ptr<ManagerPinPrompt> prompt);
+                                  std::shared_ptr<ManagerPinPrompt> prompt,
+                                  bool useBottomSheet = false);
 
 // The facts the order's fees are judged against: now, take-away when to-go, its guests,
 // its subtotal and its table.

@@ -1,5 +1,7 @@
 #include "app/presentation/features/payment/payment_routes.h"
 
+#include "app/common/di/app_handler.h"
+
 #include "app/common/di/service_locator.h"
 #include "app/common/mqtt/mqtt_client_manager.h"
 #include "app/common/utils/utils_context.h"
@@ -78,7 +80,13 @@ PaymentScreenDeps paymentScreenDepsFromLocator() {
       order->add(AddOrderWithIdEvent{std::move(orderId), std::move(done)});
     };
   }
-  deps.pricing.approveDiscount = discountApproval(user, pin);
+  // The phone asks a manager in a sheet.
+  deps.pricing.approveDiscount =
+      discountApproval(user, pin, AppHandler::instance().isSmallDevice());
+  if (order)
+    deps.paymentUpdated = [weak = std::weak_ptr<OrderBloc>(order)] {
+      if (auto o = weak.lock()) o->add(ToggleOrderPaymentUpdatedFlagEvent{});
+    };
   deps.pricing.discounts = l.tryGet<DiscountBloc>();
   deps.pricing.extraFees = l.tryGet<ExtraFeeInteractor>();
   deps.pricing.context.shopId = deps.shopId;

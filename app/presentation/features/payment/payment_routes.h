@@ -6,7 +6,9 @@
 //   cards, extra fees, billable time. PaymentState (payment_state.h) holds the money rules as
 //   members (totalPay, total, change, validCashAdvance, validate). SplitPaymentBloc
 //   (split_payment_bloc.h) pays the order in rows.
-// - screens/payment_screen.h: the desktop page and every reaction to the holder.
+// - screens/payment_screen.h: the desktop page and every reaction to the holder, in both
+//   layouts; screens/mobile_payment_screen.h: the phone flow's pages, which it shows in place of
+//   its desktop body when the phone layout is on.
 // - widgets/: the inputs before a payment is sent, over the route's PaymentBloc and SettingCubit:
 //   PaymentInputWidget, AdjustTipWidget (percentages rounded at the currency's unit, custom amount,
 //   "No tip"; reports cents), SignatureBottomSheet (Confirm hands the Base64 PNG and the tip to the

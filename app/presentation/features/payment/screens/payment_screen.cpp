@@ -8,6 +8,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
+
 #include "app/presentation/common/order/order_edit_type_error.h"
 #include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/printer/printer_error_type.h"
@@ -15,6 +17,7 @@
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
+#include "app/presentation/features/payment/screens/mobile_payment_screen.h"
 #include "app/presentation/features/payment/sheets/amount_changed_dialog.h"
 #include "app/presentation/features/payment/sheets/complete_billable_time_dialog.h"
 #include "app/presentation/features/payment/sheets/handle_navigate_payment_dialog.h"
@@ -72,27 +75,6 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  PaymentInfoOptions infoOptions;
-  if (deps_.editOrder)
-    infoOptions.onEditOrder = [this](QString id) {
-      run(editOrder(std::move(id)), QStringLiteral("editOrder"));
-    };
-  infoOptions.canEdit = deps_.canEdit;
-  info_ = new PaymentInfoWidget(deps_.payment, std::move(infoOptions));
-  auto* bar = new TabletAppBar(
-      kitText("payment.backToHome"),
-      TabletAppBarOptions{.onBack = [this] { leave(leaveResult()); }, .trailing = info_});
-  // The tap target inside the back square.
-  back_ = bar->backButton()->findChild<QWidget*>(QStringLiteral("backTap"));
-  if (!back_) back_ = bar->backButton();
-  column->addWidget(bar);
-
-  body_ = new QWidget;
-  body_->setObjectName(QStringLiteral("paymentBody"));
-  auto* row = new QHBoxLayout(body_);
-  row->setContentsMargins(Scale::px(Scale::w(32)), Scale::px(Scale::w(20)), Scale::px(Scale::w(32)),
-                          Scale::px(Scale::w(32)));
-  row->setSpacing(Scale::px(Scale::w(16)));
   if (!deps_.actions.giftCard)
     deps_.actions.giftCard = [this] {
       run(PaymentModal::showGiftCardModal(this, deps_.payment, deps_.setting),
@@ -101,22 +83,65 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
   if (!deps_.actions.splitPayment && deps_.split)
     deps_.actions.splitPayment = [this] { run(splitPayment(), QStringLiteral("splitPayment")); };
   addPaymentPricingActions(this, deps_.payment, deps_.pricing, deps_.actions);
-  actions_ =
-      new PaymentActionContainerWidget(deps_.payment, deps_.setting, deps_.actions, deps_.timers);
-  row->addWidget(actions_, 1);
-  summary_ = new PaymentSummaryWidget(deps_.payment, [setting = deps_.setting] {
+  auto pricesIncludeTax = [setting = deps_.setting] {
     return setting && setting->state().isPriceIncludedTax;
-  });
-  row->addWidget(summary_);
-  // Return in the Received or Tip field confirms, as the Confirm button does.
-  summary_->confirmButton()->setDefaultFor(actions_);
-  column->addWidget(body_, 1);
+  };
 
-  empty_ = new EmptyWidget(QStringLiteral("assets/images/normal_empty.png"),
-                           kitText("common.loadFail"), [this] { leave(leaveResult()); });
-  empty_->setObjectName(QStringLiteral("loadFailView"));
-  empty_->hide();
-  column->addWidget(empty_, 1);
+  if (AppHandler::instance().isSmallDevice()) {
+    // The phone pages are views; what happens to the payment stays here.
+    MobilePaymentFlow flow;
+    flow.payment = deps_.payment;
+    flow.setting = deps_.setting;
+    flow.isGiftCardOrder = isGiftCardOrder_;
+    flow.actions = deps_.actions;
+    flow.pricesIncludeTax = pricesIncludeTax;
+    flow.leaveAsked = [this] { askLeave(); };
+    flow.loadFailBack = [this] {
+      Navigator* nav = Navigator::of(this);
+      if (leaving_ || !nav) return;
+      leaving_ = true;
+      closeAbove();
+      if (nav->top() && nav->top()->widget() == this) nav->pop();
+    };
+    mobile_ = new MobilePaymentNestedScreen(std::move(flow));
+    column->addWidget(mobile_, 1);
+  } else {
+    PaymentInfoOptions infoOptions;
+    if (deps_.editOrder)
+      infoOptions.onEditOrder = [this](QString id) {
+        run(editOrder(std::move(id)), QStringLiteral("editOrder"));
+      };
+    infoOptions.canEdit = deps_.canEdit;
+    info_ = new PaymentInfoWidget(deps_.payment, std::move(infoOptions));
+    auto* bar = new TabletAppBar(
+        kitText("payment.backToHome"),
+        TabletAppBarOptions{.onBack = [this] { leave(leaveResult()); }, .trailing = info_});
+    // The tap target inside the back square.
+    back_ = bar->backButton()->findChild<QWidget*>(QStringLiteral("backTap"));
+    if (!back_) back_ = bar->backButton();
+    column->addWidget(bar);
+
+    body_ = new QWidget;
+    body_->setObjectName(QStringLiteral("paymentBody"));
+    auto* row = new QHBoxLayout(body_);
+    row->setContentsMargins(Scale::px(Scale::w(32)), Scale::px(Scale::w(20)),
+                            Scale::px(Scale::w(32)), Scale::px(Scale::w(32)));
+    row->setSpacing(Scale::px(Scale::w(16)));
+    actions_ =
+        new PaymentActionContainerWidget(deps_.payment, deps_.setting, deps_.actions, deps_.timers);
+    row->addWidget(actions_, 1);
+    summary_ = new PaymentSummaryWidget(deps_.payment, pricesIncludeTax);
+    row->addWidget(summary_);
+    // Return in the Received or Tip field confirms, as the Confirm button does.
+    summary_->confirmButton()->setDefaultFor(actions_);
+    column->addWidget(body_, 1);
+
+    empty_ = new EmptyWidget(QStringLiteral("assets/images/normal_empty.png"),
+                             kitText("common.loadFail"), [this] { leave(leaveResult()); });
+    empty_->setObjectName(QStringLiteral("loadFailView"));
+    empty_->hide();
+    column->addWidget(empty_, 1);
+  }
 
   auto last = std::make_shared<PaymentState>(deps_.payment->state());
   detail::keepWhile(this, deps_.payment->listen(
@@ -151,15 +176,24 @@ void PaymentScreen::start() {
     const auto methods = deps_.setting->paymentMethods();
     if (methods.size() == 1) deps_.payment->add(SetPaymentMethodEvent{methods.front()});
   }
+  if (!mobile_) return;
+  // The phone payment page loads again once it is laid out; a reload keeps what was chosen.
+  if (isGiftCardOrder_) {
+    if (deps_.split) deps_.split->add(GetPaymentOrderEvent{orderId_});
+  } else {
+    deps_.payment->add(InitialValue{orderId_});
+  }
 }
 
 void PaymentScreen::onState(const PaymentState& previous, const PaymentState& s) {
   if (previous.status == s.status && previous.discountStatus == s.discountStatus) return;
   updateLoading(s);
   // A failed load shows the empty view, never a half-filled screen.
-  const bool failed = s.status == PaymentStatus::loadFail;
-  body_->setVisible(!failed);
-  empty_->setVisible(failed);
+  if (!mobile_) {
+    const bool failed = s.status == PaymentStatus::loadFail;
+    body_->setVisible(!failed);
+    empty_->setVisible(failed);
+  }
   if (s.order) {
     if (s.status == PaymentStatus::loadSuccess && !splitOrderSent_ && deps_.split) {
       splitOrderSent_ = true;
@@ -172,10 +206,14 @@ void PaymentScreen::onState(const PaymentState& previous, const PaymentState& s)
     if (!isLoading(s) && !s.method) {
       // A reload inside the billable completion: its close would take the dialog along.
       // Closed by Escape, it stays closed: the screen's own list still offers the methods.
-      if (!processing_ && !methodDialogDismissed_) openMethodDialog();
+      // While billable time is still open its question is up (a second load of the phone
+      // page comes after it): the method is asked once it is completed.
+      if (!processing_ && !methodDialogDismissed_ && !s.order->isNeedCompleteItem)
+        openMethodDialog();
       return;
     }
   }
+  if (s.status != PaymentStatus::waitOnlineResponse) hideWaitDialog();
   switch (s.status) {
     case PaymentStatus::success:
       onPaymentSuccess();
@@ -203,7 +241,7 @@ void PaymentScreen::updateLoading(const PaymentState& s) {
 
 void PaymentScreen::billableStep() {
   billablePrompted_ = true;
-  auto onBack = guarded([this] { leave(false); });
+  auto onBack = guarded([this] { backPrevScreen(false); });
   auto onConfirm = guarded([this] {
     processing_ = true;
     updateLoading(deps_.payment->state());
@@ -211,7 +249,10 @@ void PaymentScreen::billableStep() {
       processing_ = false;
       updateLoading(deps_.payment->state());
       if (!error) {
-        closeAbove();  // the holder reloads the order
+        if (mobile_)
+          returnTo(MobilePaymentNestedScreen::kPaymentPage);
+        else
+          closeAbove();  // the holder reloads the order
         const PaymentState& now = deps_.payment->state();
         if (now.order && !now.order->isNeedCompleteItem && !isLoading(now) && !now.method)
           openMethodDialog();
@@ -220,7 +261,7 @@ void PaymentScreen::billableStep() {
       ToastContainer::showError(this, kitText("payment.completeBillableTimeFailed"));
     })});
   });
-  run(completeBillableTimeDialog(this, std::move(onBack), std::move(onConfirm)),
+  run(completeBillableTimeDialog(host(), std::move(onBack), std::move(onConfirm)),
       QStringLiteral("billableDialog"));
 }
 
@@ -232,7 +273,7 @@ void PaymentScreen::openMethodDialog() {
   run(
       [](QPointer<PaymentScreen> self, std::shared_ptr<PaymentBloc> bloc,
          std::shared_ptr<SettingCubit> setting) -> QCoro::Task<> {
-        co_await paymentMethodDialog(self, bloc, setting, [self] {
+        co_await paymentMethodDialog(self->host(), bloc, setting, [self] {
           if (self) self->methodDialogDismissed_ = true;
         });
         if (!self) co_return;
@@ -257,7 +298,7 @@ void PaymentScreen::onPaymentSuccess() {
   }
   closeAbove();
   ToastContainer::showSuccess(this, kitText("common.paymentSuccess"));
-  leave(true);
+  backPrevScreen(true);
 }
 
 void PaymentScreen::print(bool reprint, std::optional<QString> orderTransactionId,
@@ -289,8 +330,11 @@ void PaymentScreen::onPaymentFail() {
   const QString error = deps_.payment->state().error;
   const auto type = paymentErrorTypeFromKey(error);
   if (type == PaymentErrorType::amount_has_changed) {
-    run(amountChangedDialog(this, guarded([this] {
-                              closeAbove();
+    run(amountChangedDialog(host(), guarded([this] {
+                              if (mobile_)
+                                returnTo(MobilePaymentNestedScreen::kPaymentPage);
+                              else
+                                closeAbove();
                               const auto& order = deps_.payment->state().order;
                               deps_.payment->add(
                                   InitialValue{order && order->id ? *order->id : orderId_});
@@ -301,10 +345,10 @@ void PaymentScreen::onPaymentFail() {
   run(
       [](QPointer<PaymentScreen> self, QString message,
          bool done) -> QCoro::Task<> {
-        co_await paymentFailDialog(self, message);
+        co_await paymentFailDialog(self->host(), message);
         if (!self || self->leaving_) co_return;
         if (done)
-          self->leave(true);
+          self->backPrevScreen(true);
         else
           self->deps_.payment->add(ResetPaymentStatusEvent{});
       }(QPointer<PaymentScreen>(this), paymentErrorMessage(error, error),
@@ -316,10 +360,50 @@ void PaymentScreen::closeAbove() {
   Navigator* nav = Navigator::of(this);
   if (!nav) return;
   while (nav->canPop() && nav->top() && nav->top()->widget() != this) nav->pop();
+  if (!mobile_) return;
+  Navigator* flow = mobile_->navigator();
+  while (flow->canPop() && flow->top() && flow->top()->kind() != Route::Kind::page) flow->pop();
+}
+
+void PaymentScreen::returnTo(const QString& page) {
+  Navigator* nav = Navigator::of(this);
+  if (nav)
+    while (nav->canPop() && nav->top() && nav->top()->widget() != this) nav->pop();
+  if (mobile_ && mobile_->navigator()->contains(page)) mobile_->navigator()->popUntil(page);
+}
+
+QWidget* PaymentScreen::host() {
+  if (mobile_)
+    if (QWidget* page = mobile_->paymentPage()) return page;
+  return this;
 }
 
 bool PaymentScreen::leaveResult() const {
-  return (deps_.split && deps_.split->state().hasPaidSplit) || billablePrompted_;
+  // The phone's table order also reloads after an edit made from here.
+  return (deps_.split && deps_.split->state().hasPaidSplit) || billablePrompted_ ||
+         (mobile_ && orderEdited_);
+}
+
+void PaymentScreen::backPrevScreen(bool reload) {
+  if (leaving_) return;
+  if (mobile_ && deps_.paymentUpdated) deps_.paymentUpdated();
+  leave(reload);
+}
+
+void PaymentScreen::askLeave() {
+  run(handlePaymentNavigateBackDialog(host(), guarded([this] {
+                                        const bool result = leaveResult();
+                                        if (mobile_ && result && !leaving_ && deps_.paymentUpdated)
+                                          deps_.paymentUpdated();
+                                        leave(result);
+                                      })),
+      QStringLiteral("cancelDialog"));
+}
+
+void PaymentScreen::hideWaitDialog() {
+  if (!mobile_ || !waitShown_) return;
+  waitShown_ = false;
+  returnTo(MobilePaymentNestedScreen::kSummaryPage);
 }
 
 void PaymentScreen::leave(bool result) {
@@ -351,6 +435,7 @@ void PaymentScreen::startOnlineWait() {
       std::move(watchDeps));
   watch_->onOutcome = guarded([this](const PaymentResultOutcome& o) { onOnlineOutcome(o); });
   watch_->start();
+  waitShown_ = true;
 
   PaymentCheck check = [self = QPointer<PaymentScreen>(this)]() -> QCoro::Task<> {
     if (!self || !self->watch_) co_return;
@@ -376,12 +461,12 @@ void PaymentScreen::startOnlineWait() {
       event.callback = printNotice(this);
       deps_.printQR(std::move(event));
     });
-    run(showPaymentQRCodeDialog(this, deps_.payment->qrPaymentImageUrl(), std::move(onClose),
+    run(showPaymentQRCodeDialog(host(), deps_.payment->qrPaymentImageUrl(), std::move(onClose),
                                 std::move(check), std::move(onPrint),
                                 deps_.payment->qrPaymentLink(), deps_.timers),
         QStringLiteral("qrDialog"));
   } else {
-    run(waitForPaymentDialog(this, guarded([this] { cancelOnlinePayment(); }), std::move(check),
+    run(waitForPaymentDialog(host(), guarded([this] { cancelOnlinePayment(); }), std::move(check),
                              deps_.timers),
         QStringLiteral("waitingDialog"));
   }
@@ -393,7 +478,7 @@ void PaymentScreen::endOnlineWait() {
 
 void PaymentScreen::cancelOnlinePayment() {
   run(handlePaymentNavigateBackDialog(
-          this, guarded([this] {
+          host(), guarded([this] {
             processing_ = true;
             updateLoading(deps_.payment->state());
             // Whatever the answer, the wait ends here.
@@ -443,7 +528,7 @@ void PaymentScreen::onlineFailed(const std::optional<QString>& failureMessage) {
   closeAbove();
   run(
       [](QPointer<PaymentScreen> self, QString message) -> QCoro::Task<> {
-        co_await paymentFailDialog(self, message);
+        co_await paymentFailDialog(self->host(), message);
         if (self && !self->leaving_) self->deps_.payment->add(ResetPaymentStatusEvent{});
       }(QPointer<PaymentScreen>(this), failureMessage.value_or(QString())),
       QStringLiteral("onlineFailDialog"));
@@ -471,7 +556,7 @@ void PaymentScreen::signatureStep(const OrderTransaction& transaction) {
   });
   run(PaymentModal::showSignatureBottomSheet(
           this, transaction.data ? transaction.data->authorizeId() : std::nullopt,
-          transaction.lastFour(), guarded([this] { leave(true); }), std::move(onSign),
+          transaction.lastFour(), guarded([this] { backPrevScreen(true); }), std::move(onSign),
           // The sheet shows the tip on top of what was charged before it.
           transaction.amount.value_or(0) - transaction.tip.value_or(0), deps_.setting, initTip,
           deps_.timers),
@@ -479,8 +564,13 @@ void PaymentScreen::signatureStep(const OrderTransaction& transaction) {
 }
 
 bool PaymentScreen::interceptSystemBack() {
-  run(handlePaymentNavigateBackDialog(this, guarded([this] { leave(leaveResult()); })),
-      QStringLiteral("cancelDialog"));
+  // On the phone the flow's navigator goes first: it closes the summary or a dialog, and its
+  // payment page asks before leaving.
+  if (mobile_) {
+    mobile_->navigator()->systemBack();
+    return true;
+  }
+  askLeave();
   return true;
 }
 

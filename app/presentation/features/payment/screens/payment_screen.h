@@ -21,6 +21,7 @@
 namespace zelmora {
 
 class EmptyWidget;
+class MobilePaymentNestedScreen;
 class MQTTClientManager;
 class PaymentResultWatch;
 struct OrderTransaction;
@@ -62,6 +63,9 @@ struct PaymentScreenDeps {
   std::function<void(double amount)> announcePaid;
   std::function<void(StartPrintCreditBillDeclineEvent)> printDecline;
   std::function<void(StartPrintQRCodePaymentEvent)> printQR;
+  // Phone layout: tells the order holder that this payment changed the order, so the table
+  // order it came from reloads (none: nothing to tell).
+  std::function<void()> paymentUpdated;
 };
 
 class PaymentScreen : public ScreenBase, public SystemBackGuard {
@@ -82,6 +86,10 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   EmptyWidget* emptyView() const { return empty_; }
   bool billablePrompted() const { return billablePrompted_; }
   bool paymentDone() const { return paymentDone_; }
+  // The phone flow shown in place of the desktop body; null on the desktop.
+  MobilePaymentNestedScreen* mobile() const { return mobile_; }
+  // The order was edited during this payment (phone layout): leaving then reloads.
+  void setOrderEdited() { orderEdited_ = true; }
   // The wait of the current terminal or QR payment; null when none runs.
   PaymentResultWatch* resultWatch() const { return watch_.get(); }
 
@@ -109,22 +117,33 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   void print(bool reprint, std::optional<QString> orderTransactionId,
              std::optional<QString> creditTransactionId);
   void updateLoading(const PaymentState& state);
-  // Closes every dialog and sheet above this route.
+  // Closes every dialog and sheet above this route (on the phone, the dialogs above the top page
+  // of the flow too).
   void closeAbove();
+  // Phone layout: back to a page of the flow by name, closing what lies above it.
+  void returnTo(const QString& page);
+  // Where dialogs open: the flow's payment page on the phone (its navigator), else this.
+  QWidget* host();
   void leave(bool result);
+  // Leaving after success, a finished order or the billable Back (the phone tells the order
+  // holder first).
+  void backPrevScreen(bool reload);
+  // "Want to cancel a payment?"; confirmed, leaves with leaveResult().
+  void askLeave();
   bool leaveResult() const;
+  void hideWaitDialog();
   QCoro::Task<> editOrder(QString orderId);
   QCoro::Task<> splitPayment();
 
   QString orderId_;
   bool isGiftCardOrder_;
   PaymentScreenDeps deps_;
-  QWidget* back_;
-  QWidget* body_;
-  PaymentInfoWidget* info_;
-  PaymentActionContainerWidget* actions_;
-  PaymentSummaryWidget* summary_;
-  EmptyWidget* empty_;
+  QWidget* back_ = nullptr;
+  QWidget* body_ = nullptr;
+  PaymentInfoWidget* info_ = nullptr;
+  PaymentActionContainerWidget* actions_ = nullptr;
+  PaymentSummaryWidget* summary_ = nullptr;
+  EmptyWidget* empty_ = nullptr;
   bool started_ = false;
   bool billablePrompted_ = false;
   bool paymentDone_ = false;
@@ -134,6 +153,9 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   bool methodDialogDismissed_ = false;  // by Escape: not asked again by itself
   bool loaderShown_ = false;
   bool leaving_ = false;
+  bool orderEdited_ = false;
+  bool waitShown_ = false;
+  MobilePaymentNestedScreen* mobile_ = nullptr;
   std::unique_ptr<PaymentResultWatch> watch_;
 };
 

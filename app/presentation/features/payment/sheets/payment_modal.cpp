@@ -4,6 +4,7 @@
 
 #include "app/presentation/common/extra_fee/extra_fee_bloc.h"
 #include "app/presentation/features/payment/widgets/gift_card_sheets.h"
+#include "app/presentation/features/payment/widgets/payment_input_mobile_widget.h"
 #include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
@@ -135,6 +136,21 @@ QCoro::Task<std::optional<bool>> PaymentModal::showEditGiftCardModal(
                                   sheetOptions({.title = kitText("common.giftCard"),
                                                 .routeName = QStringLiteral("editGiftCard")}));
   co_return co_await std::move(shown);
+}
+
+QCoro::Task<> PaymentModal::showMobilePaymentInputBottomSheet(
+    QWidget* context, bool isTip, QString title, double startAmount,
+    std::function<void(double units)> onConfirm, std::shared_ptr<PaymentBloc> bloc,
+    std::shared_ptr<SettingCubit> setting) {
+  auto* content = new PaymentInputBottomSheet(isTip, startAmount, std::move(onConfirm),
+                                              std::move(bloc), std::move(setting));
+  SheetOptions options = sheetOptions(
+      {.title = std::move(title),
+       .routeName = isTip ? QStringLiteral("paymentTipInput") : QStringLiteral("paymentCashInput"),
+       .movesWithKeyboard = false});
+  options.phoneHeight = PhoneSheetHeight::upTo80;
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(options));
+  co_await std::move(shown);
 }
 
 }  // namespace zelmora

@@ -85,6 +85,12 @@ class PaymentModal {
   static QCoro::Task<std::optional<bool>> showEditGiftCardModal(
       QWidget* context, GiftCardCode card, std::shared_ptr<PaymentBloc> bloc,
       std::shared_ptr<SettingCubit> setting, std::optional<double> initAmount = std::nullopt);
+  // One amount of the phone payment page, cash received or tip, in currency units; `onConfirm`
+  // gets the amount of Done and closes the sheet itself. At most 80 % of the screen high.
+  static QCoro::Task<> showMobilePaymentInputBottomSheet(
+      QWidget* context, bool isTip, QString title, double startAmount,
+      std::function<void(double units)> onConfirm, std::shared_ptr<PaymentBloc> bloc,
+      std::shared_ptr<SettingCubit> setting);
 };
 
 }  // namespace zelmora

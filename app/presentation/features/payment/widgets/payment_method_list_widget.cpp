@@ -1,5 +1,7 @@
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 
+#include <algorithm>
+
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -175,9 +177,10 @@ PaymentMethodListWidget::PaymentMethodListWidget(std::shared_ptr<PaymentBloc> bl
 
   auto* tiles = new QWidget;
   tiles->setObjectName(QStringLiteral("methodTiles"));
-  auto* tileColumn = new QVBoxLayout(tiles);
+  QBoxLayout* tileColumn = options_.horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(tiles))
+                                               : new QVBoxLayout(tiles);
   tileColumn->setContentsMargins(0, 0, 0, 0);
-  tileColumn->setSpacing(Scale::px(Scale::w(12)));
+  tileColumn->setSpacing(Scale::px(Scale::w(options_.horizontal ? 8 : 12)));
   const LoadedSettings settings(*setting_);
   const auto& current = bloc_->state().method;
   for (const auto& method : methods) {
@@ -187,7 +190,21 @@ PaymentMethodListWidget::PaymentMethodListWidget(std::shared_ptr<PaymentBloc> bl
     tileColumn->addWidget(item);
     items_.push_back(item);
   }
-  if (options_.shrinkWrap) {
+  if (options_.horizontal) {
+    tileColumn->addStretch(1);
+    auto* scroll = new TransparentScrollArea(tiles);
+    scroll->setObjectName(QStringLiteral("methodScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int height = Scale::px(Scale::w(60));
+    for (auto* item : items_) {
+      item->setMinimumWidth(Scale::px(Scale::w(160)));
+      height = std::max(height, item->sizeHint().height());
+    }
+    scroll->setFixedHeight(height);
+    column->addWidget(scroll);
+  } else if (options_.shrinkWrap) {
     column->addWidget(tiles);
   } else {
     tileColumn->addStretch(1);

@@ -70,6 +70,8 @@ struct PaymentMethodListOptions {
   std::optional<QColor> color;       // none: white (light grey when compact)
   std::optional<QColor> itemColor;   // none: the tile's own
   std::optional<double> radius;      // none: 16 (none when compact)
+  // One row of tiles 60 high, 8 apart, scrolling sideways (the phone payment page's strip).
+  bool horizontal = false;
 };
 
 class PaymentMethodListWidget : public QWidget {

@@ -1,5 +1,7 @@
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 
+#include "app/common/di/app_handler.h"
+
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -90,9 +92,12 @@ PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc,
                                            std::function<bool()> pricesIncludeTax, QWidget* parent)
     : QWidget(parent), bloc_(std::move(bloc)), pricesIncludeTax_(std::move(pricesIncludeTax)) {
   setObjectName(QStringLiteral("paymentSummary"));
-  // The panel's width is in design units: it follows the window when that is resized.
-  setFixedWidth(Scale::px(Scale::w(kWidth)));
-  followScale(this, [this] { setFixedWidth(Scale::px(Scale::w(kWidth))); });
+  // The panel's width is in design units: it follows the window when that is resized. On the
+  // phone it is the summary page's body, as wide as the page.
+  if (!AppHandler::instance().isSmallDevice()) {
+    setFixedWidth(Scale::px(Scale::w(kWidth)));
+    followScale(this, [this] { setFixedWidth(Scale::px(Scale::w(kWidth))); });
+  }
   auto* column = new QVBoxLayout(this);
   const int pad = Scale::px(Scale::w(20));
   column->setContentsMargins(pad, pad, pad, pad);
@@ -235,7 +240,8 @@ void PaymentSummaryWidget::changeEvent(QEvent* event) {
 }
 
 void PaymentSummaryWidget::paintEvent(QPaintEvent*) {
-  paintRoundedPanel(this, color(AppColors::surface), 16);
+  paintRoundedPanel(this, color(AppColors::surface),
+                    AppHandler::instance().isSmallDevice() ? 12 : 16);
 }
 
 }  // namespace zelmora

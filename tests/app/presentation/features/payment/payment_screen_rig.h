@@ -100,6 +100,7 @@ struct PaymentScreenRig {
       declines.push_back(std::move(e));
     };
     deps.printQR = [this](StartPrintQRCodePaymentEvent e) { qrPrints.push_back(std::move(e)); };
+    deps.paymentUpdated = [this] { ++paymentUpdated; };
     const QString id = qs(orderId);
     result = zelmora_test::start(root->push<bool>(std::make_unique<Route>(
         RouteSettings{RouteName::payment, PaymentArgs{id, giftCard}}, [this, id, giftCard, deps] {
@@ -159,6 +160,7 @@ struct PaymentScreenRig {
   std::vector<StartPrintCreditBillDeclineEvent> declines;
   std::vector<StartPrintQRCodePaymentEvent> qrPrints;
   int drawerOpened = 0;
+  int paymentUpdated = 0;  // the order holder told that the payment changed the order
   EditOrderFlow editOrder;
   PaymentActions actions;
   PaymentPricingDeps pricing;

@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include "app/basekit/text_controller.h"
+#include "app/presentation/features/payment/screens/mobile_payment_screen.h"
+#include "app/presentation/features/payment/widgets/payment_input_mobile_widget.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/suggest_button.h"
+#include "app/presentation/kit/themed_label.h"
+#include "payment_screen_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
+
+namespace zelmora {
+namespace {
+
+using namespace payment_test;
+using Type = PaymentMethodTypeEnum;
+
+Order payable(const char* id, double grandTotal, double paid = 0) {
+  Order o = order(id, grandTotal);
+  o.incrementId = 12;
+  o.toGo = true;
+  o.ticketNumber = 7;
+  if (paid > 0) {
+    OrderTransaction t = transaction(OrderTransactionStatus::succeeded, paid, 0);
+    t.paymentMethod = PaymentMethodTypeEnum::cash;
+    o.orderTransactions = {t};
+  }
+  return o;
+}
+
+const char* const kDialogs[] = {"paymentMethodDialog", "completeBillableDialog",
+                                "amountChangedDialog", "navigateBackDialog", "paymentFailDialog"};
+
+// The payment route in the phone layout: the rig's holders, a phone-sized window.
+struct PhoneRig {
+  explicit PhoneRig(std::vector<PaymentMethodModel> methods = {namedMethod(Type::cash, "Cash")},
+                    Currency currency = Currency::usd, QSize size = {390, 844})
+      : r(std::move(methods), currency) {
+    zelmora_test::useWindowSize(r.root, size);
+  }
+
+  Navigator* flow() const { return r.screen->mobile()->navigator(); }
+  MobilePaymentScreen* page() const { return r.screen->mobile()->paymentPage(); }
+  PaymentSummaryScreen* summaryPage() const { return r.screen->mobile()->summaryPage(); }
+  QString topName() const { return flow()->top() ? flow()->top()->settings().name : QString(); }
+  // The dialog on top of the flow's navigator ("" without one).
+  QString dialog() const {
+    auto* popup = flow()->top() ? dynamic_cast<BasePopup*>(flow()->top()->widget()) : nullptr;
+    if (!popup) return {};
+    for (const char* name : kDialogs)
+      if (popup->findChild<QWidget*>(qs(name))) return qs(name);
+    return qs("?");
+  }
+  template <class W = QWidget>
+  W* inDialog(const char* name = nullptr) const {
+    auto* popup = flow()->top() ? dynamic_cast<BasePopup*>(flow()->top()->widget()) : nullptr;
+    if (!popup) return nullptr;
+    return name ? popup->findChild<W*>(qs(name)) : qobject_cast<W*>(popup);
+  }
+  void confirmAndSummary() {
+    r.click(page()->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == qs("/summary"); }, 2000));
+  }
+  void pay() {
+    ASSERT_NE(summaryPage(), nullptr);
+    r.click(summaryPage()->summary()->confirmButton());
+  }
+
+  zelmora_test::ScopedCompactLayout compact;
+  PaymentScreenRig r;
+};
+
+TEST(MobilePaymentListener, MethodBillableAndLoadingOnTheFlow) {
+  struct Case {
+    const char* name;
+    std::vector<PaymentMethodModel> methods;
+    bool billable;
+    const char* dialog;
+  };
+  const Case cases[] = {
+      {"one method: chosen, nothing asked", {namedMethod(Type::cash, "Cash")}, false, ""},
+      {"two methods: asked", cashAndCustom(), false, "paymentMethodDialog"},
+      {"billable first", cashAndCustom(), true, "completeBillableDialog"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhoneRig p(c.methods);
+    Order o = payable("o-1", 2000);
+    o.isNeedCompleteItem = c.billable;
+    p.r.hold(o);
+    p.r.open("o-1");
+    ASSERT_NE(p.r.screen->mobile(), nullptr);
+    EXPECT_EQ(p.r.screen->actions(), nullptr) << "no desktop body";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.dialog() == qs(c.dialog); }, 2000));
+    EXPECT_EQ(p.r.popup(), nullptr) << "dialogs open on the flow's navigator";
+    EXPECT_EQ(p.r.interactor->order.calls.size(), 2u) << "the route's load and the page's";
+    ASSERT_TRUE(p.r.split->state().order);
+    EXPECT_EQ(p.r.split->state().order->id, std::optional<QString>(qs("o-1")));
+    if (c.methods.size() == 1)
+      EXPECT_EQ(p.r.bloc->state().method, std::optional(c.methods.front()));
+    if (c.billable) {
+      // Later status changes do not ask again.
+      p.r.bloc->add(SetPaymentMethodEvent{c.methods.front()});
+      p.r.bloc->add(InitialValue{qs("o-1")});
+      QCoreApplication::processEvents();
+      EXPECT_EQ(p.flow()->depth(), 3) << "blank root, /payment, one dialog";
+    }
+  }
+}
+
+TEST(MobilePaymentSuccess, TwiceGivesOneReceiptOneToastOneCloseOneSignal) {
+  PhoneRig p;
+  p.r.hold(payable("o-1", 2000));
+  p.r.open("o-1");
+  p.r.bloc->add(SetCashAdvance{20});
+  p.confirmAndSummary();
+  p.pay();
+  p.r.bloc->add(ResetPaymentStatusEvent{});
+  p.r.bloc->add(PayEvent{});
+  EXPECT_EQ(p.r.closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(p.r.root->depth(), 1);
+  EXPECT_EQ(p.r.printed.size(), 1u);
+  EXPECT_EQ(p.r.toastTexts(), std::vector<QString>{qs("Payment successful")});
+  EXPECT_EQ(p.r.paymentUpdated, 1);
+}
+
+TEST(MobilePaymentSuccess, SecondConfirmWithinTheGuardSendsNothing) {
+  PhoneRig p;
+  p.r.hold(payable("o-1", 2000));
+  // Held, so the first payment is still in flight at the second tap.
+  p.r.interactor->paid.answer = [](const PaymentRequest&) -> BaseResponse<PlaceOrderRes> {
+    throw serverRefusal(R"({"message":"Card declined"})");
+  };
+  p.r.open("o-1");
+  p.r.bloc->add(SetCashAdvance{20});
+  p.confirmAndSummary();
+  ButtonContainer* confirm = p.summaryPage()->summary()->confirmButton();
+  QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+  QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.r.interactor->paid.calls.size(), 1u);
+  EXPECT_EQ(p.dialog(), qs("paymentFailDialog"));
+}
+
+TEST(MobilePaymentFailure, AmountChangedAndOrderDone) {
+  const struct {
+    const char* body;
+    const char* dialog;
+    bool closes;
+  } cases[] = {
+      {R"({"message":"amount_has_changed"})", "amountChangedDialog", false},
+      {R"({"message":"order_is_done"})", "paymentFailDialog", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    PhoneRig p;
+    p.r.hold(payable("o-1", 2000));
+    const QByteArray body(c.body);
+    p.r.interactor->paid.answer = [body](const PaymentRequest&) -> BaseResponse<PlaceOrderRes> {
+      throw serverRefusal(body.constData());
+    };
+    p.r.open("o-1");
+    p.r.bloc->add(SetCashAdvance{20});
+    p.confirmAndSummary();
+    p.pay();
+    ASSERT_EQ(p.dialog(), qs(c.dialog));
+    if (!c.closes) {
+      const size_t loads = p.r.interactor->order.calls.size();
+      p.r.click(p.inDialog<ButtonContainer>("confirmButton"));
+      EXPECT_EQ(p.r.interactor->order.calls.size(), loads + 1) << "reloaded";
+      EXPECT_EQ(p.topName(), qs("/payment")) << "back on the payment page, no dialog";
+      EXPECT_FALSE(p.r.result->done);
+      EXPECT_EQ(p.r.paymentUpdated, 0);
+    } else {
+      p.r.click(p.inDialog<ButtonContainer>("cancelButton"));
+      EXPECT_EQ(p.r.closedWith(), std::optional<bool>(true));
+      EXPECT_EQ(p.r.paymentUpdated, 1);
+    }
+    EXPECT_TRUE(p.r.printed.empty());
+  }
+}
+
+TEST(MobilePaymentLeaving, ResultBySplitPaidEditedAndBillable) {
+  enum class Way { header, systemBack, escape };
+  const struct {
+    bool splitPaid;
+    bool edited;
+    bool billable;
+    Way way;
+    bool expected;
+  } cases[] = {
+      {false, false, false, Way::header, false},     {true, false, false, Way::header, true},
+      {false, true, false, Way::systemBack, true},   {false, false, true, Way::escape, true},
+      {false, false, false, Way::systemBack, false}, {false, false, false, Way::escape, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "split " << c.splitPaid << " edited " << c.edited
+                                    << " billable " << c.billable << " way " << int(c.way));
+    PhoneRig p;
+    Order o = payable("o-1", 10000);
+    o.isNeedCompleteItem = c.billable;
+    p.r.hold(o);
+    p.r.interactor->split.answer = [](const SplitPaymentRequest&) {
+      return BaseResponse<SplitPaymentRes>{
+          .data = SplitPaymentRes{.orderTransactionId = qs("tx-s")}, .isSuccess = true};
+    };
+    p.r.open("o-1");
+    if (c.billable) {
+      // The billable question was shown; it is left open under the leave question.
+      ASSERT_EQ(p.dialog(), qs("completeBillableDialog"));
+      p.flow()->pop();
+    }
+    if (c.splitPaid) {
+      const QString id = p.r.split->state().splitPayments.at(0).id;
+      p.r.split->add(SplitUpdateAmountEvent{.amount = 3000, .id = id});
+      p.r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = method(Type::cash), .id = id});
+      p.r.split->add(SplitPayEvent{.id = id, .callback = [](auto) {}});
+      p.r.split->add(SplitPaySuccessEvent{});
+      ASSERT_TRUE(p.r.split->state().hasPaidSplit);
+    }
+    if (c.edited) p.r.screen->setOrderEdited();
+    switch (c.way) {
+      case Way::header:
+        p.r.click(p.page()->header()->appBar()->backButton());
+        break;
+      case Way::systemBack:
+        QTest::keyClick(p.r.root, Qt::Key_Back);
+        break;
+      case Way::escape:
+        p.page()->confirmButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    }
+    ASSERT_EQ(p.dialog(), qs("navigateBackDialog")) << "asks before leaving";
+    EXPECT_FALSE(p.r.result->done);
+    p.r.click(p.inDialog<ButtonContainer>("confirmButton"));
+    EXPECT_EQ(p.r.closedWith(), std::optional<bool>(c.expected));
+    EXPECT_EQ(p.r.paymentUpdated, c.expected ? 1 : 0);
+  }
+}
+
+TEST(MobilePaymentLeaving, BackOnTheSummaryReturnsToThePayment) {
+  PhoneRig p;
+  p.r.hold(payable("o-1", 2000));
+  p.r.open("o-1");
+  p.confirmAndSummary();
+  QTest::keyClick(p.r.root, Qt::Key_Back);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+  EXPECT_EQ(p.dialog(), QString());
+  p.confirmAndSummary();
+  p.r.click(p.summaryPage()->header()->appBar()->backButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+  EXPECT_FALSE(p.r.result->done);
+}
+
+TEST(MobilePaymentLeaving, LoadFailureShowsTheEmptyViewWhoseBackCloses) {
+  PhoneRig p;
+  p.r.open("missing");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.page()->emptyView()->isVisible(); }, 2000));
+  EXPECT_FALSE(p.page()->confirmButton()->isVisible());
+  ASSERT_TRUE(triggerBackControl(p.page()->emptyView()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.r.result->done; }, 2000));
+  EXPECT_EQ(p.r.paymentUpdated, 0);
+}
+
+TEST(MobilePaymentActions, PaidOrderHidesDiscountAndExtraFee) {
+  for (double paid : {0.0, 500.0}) {
+    SCOPED_TRACE(paid);
+    PhoneRig p;
+    p.r.pricing.approveDiscount = []() -> QCoro::Task<std::optional<QString>> { co_return {}; };
+    p.r.hold(payable("o-1", 2000, paid));
+    p.r.open("o-1");
+    const bool pricing = paid == 0;
+    EXPECT_EQ(p.page()->action(qs("discount"))->isVisible(), pricing);
+    EXPECT_EQ(p.page()->action(qs("extraFee"))->isVisible(), pricing);
+    EXPECT_TRUE(p.page()->action(qs("giftCard"))->isVisible());
+    EXPECT_TRUE(p.page()->action(qs("splitPayment"))->isVisible());
+  }
+}
+
+TEST(MobilePaymentActions, DiscountOpensItsSheetOnlyWhenApproved) {
+  const struct {
+    const char* name;
+    std::optional<QString> approval;
+  } cases[] = {{"own right, no PIN", qs("")},
+               {"a manager approved", qs("m-1")},
+               {"dismissed", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhoneRig p;
+    int asked = 0;
+    const std::optional<QString> approval = c.approval;
+    p.r.pricing.approveDiscount = [&asked, approval]() -> QCoro::Task<std::optional<QString>> {
+      ++asked;
+      co_return approval;
+    };
+    p.r.hold(payable("o-1", 2000));
+    p.r.open("o-1");
+    p.r.click(p.page()->action(qs("discount")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    const bool sheet = p.r.root->top() && p.r.root->top()->settings().name == qs("paymentDiscount");
+    EXPECT_EQ(sheet, c.approval.has_value());
+  }
+}
+
+TEST(MobilePaymentInputs, SheetsSetCashAndTipAndRefuseTooLittleCash) {
+  PhoneRig p;
+  p.r.hold(payable("o-1", 2000));
+  p.r.open("o-1");
+  // Cash: typed over the keypad; too little cash is refused.
+  p.r.click(p.page()->inputs()->cashRow()->tap());
+  auto* sheet = p.r.root->findChild<PaymentInputBottomSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  sheet->controller()->setText(qs("15"));
+  EXPECT_TRUE(sheet->field()->hasError());
+  sheet->controller()->setText(qs("25"));
+  EXPECT_FALSE(sheet->field()->hasError());
+  p.r.click(sheet->doneButton());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !p.r.root->findChild<PaymentInputBottomSheet*>(); }, 2000));
+  EXPECT_DOUBLE_EQ(p.r.bloc->state().cashAdvance, 25);
+  EXPECT_EQ(p.page()->inputs()->cashRow()->valueLabel()->text(), qs("$25.00"));
+  // Tip: 0 is accepted, the cash received stays.
+  p.r.click(p.page()->inputs()->tipRow()->tap());
+  sheet = p.r.root->findChild<PaymentInputBottomSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(sheet->field()->hasError());
+  p.r.click(sheet->doneButton());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !p.r.root->findChild<PaymentInputBottomSheet*>(); }, 2000));
+  EXPECT_DOUBLE_EQ(p.r.bloc->state().tip.value_or(0), 0);
+  EXPECT_DOUBLE_EQ(p.r.bloc->state().cashAdvance, 25);
+}
+
+// The same order and entries on the desktop screen and the phone summary give the same rows.
+TEST(MobilePaymentSummary, SameTextsAsTheDesktopInDollarsAndDong) {
+  const char* const rows[] = {
+      "grossTotal", "extraFee", "tax",          "discount",       "giftCard",
+      "tip",        "total",    "cashReceived", "creditReceived", "balanceRemaining"};
+  for (Currency currency : {Currency::usd, Currency::vnd}) {
+    SCOPED_TRACE(int(currency));
+    const double total = currency == Currency::usd ? 2345 : 7035000;
+    const double cash = currency == Currency::usd ? 30 : 80000;
+    const double tip = currency == Currency::usd ? 1.5 : 5000;
+    auto texts = [&](bool phone) {
+      std::optional<zelmora_test::ScopedCompactLayout> compact;
+      if (phone) compact.emplace();
+      PaymentScreenRig r({namedMethod(Type::cash, "Cash")}, currency);
+      if (phone) zelmora_test::useWindowSize(r.root, {390, 844});
+      r.hold(payable("o-1", total));
+      r.open("o-1");
+      r.bloc->add(SetCashAdvance{cash});
+      r.bloc->add(UpdateTipEvent{tip});
+      PaymentSummaryWidget* summary = nullptr;
+      if (phone) {
+        r.screen->mobile()->openSummary();
+        summary = r.screen->mobile()->summaryPage()->summary();
+      } else {
+        summary = r.screen->summary();
+      }
+      QCoreApplication::processEvents();
+      QStringList out;
+      for (const char* name : rows)
+        if (auto* row = summary->row(qs(name)); row && row->isVisibleTo(summary))
+          out << qs(name) + u'=' + row->findChildren<QLabel*>().last()->text();
+      out << summary->change()->findChildren<QLabel*>().last()->text();
+      return out;
+    };
+    const QStringList desktop = texts(false);
+    EXPECT_GE(desktop.size(), 3);
+    EXPECT_EQ(texts(true), desktop);
+  }
+}
+
+TEST(MobilePaymentKeyboard, ReturnConfirmsOnBothPages) {
+  PhoneRig p;
+  p.r.hold(payable("o-1", 2000));
+  p.r.open("o-1");
+  p.r.bloc->add(SetCashAdvance{20});
+  QCoreApplication::processEvents();
+  p.page()->confirmButton()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/summary"); }, 2000));
+  p.r.throttle.clock->advance(std::chrono::milliseconds(300));
+  p.summaryPage()->summary()->confirmButton()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(p.r.closedWith(), std::optional<bool>(true));
+}
+
+TEST(MobilePaymentKeyboard, TabWalksThePageAndTextsContrast) {
+  for (Currency currency : {Currency::usd, Currency::vnd}) {
+    SCOPED_TRACE(int(currency));
+    PhoneRig p({namedMethod(Type::cash, "Cash")}, currency);
+    p.r.hold(payable("o-1", currency == Currency::usd ? 2345 : 7035000));
+    p.r.open("o-1");
+    MobilePaymentScreen* page = p.page();
+    std::vector<QWidget*> order;
+    page->methods()->items().front()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+      QWidget* now = QApplication::focusWidget();
+      if (std::find(order.begin(), order.end(), now) != order.end()) break;
+      order.push_back(now);
+      QTest::keyClick(now, Qt::Key_Tab);
+    }
+    const auto at = [&](QWidget* w) {
+      return std::find(order.begin(), order.end(), w) - order.begin();
+    };
+    const std::ptrdiff_t end = std::ptrdiff_t(order.size());
+    QWidget* const walk[] = {page->methods()->items().front(), page->inputs()->cashRow()->tap(),
+                             page->inputs()->tipRow()->tap(),  page->action(qs("giftCard")),
+                             page->action(qs("splitPayment")), page->confirmButton()};
+    for (size_t i = 0; i < std::size(walk); ++i) {
+      EXPECT_LT(at(walk[i]), end) << "not reached by Tab: " << i;
+      if (i > 0) EXPECT_LT(at(walk[i - 1]), at(walk[i])) << "reading order at " << i;
+    }
+    EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
+    p.r.screen->mobile()->openSummary();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000));
+    EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
+  }
+}
+
+class MobilePaymentShots : public testing::TestWithParam<QSize> {};
+
+TEST_P(MobilePaymentShots, PaymentAndSummaryNothingCut) {
+  const struct {
+    const char* stem;
+    Currency currency;
+    bool loadFail;
+  } cases[] = {{"mobile_payment_usd", Currency::usd, false},
+               {"mobile_payment_vnd", Currency::vnd, false},
+               {"mobile_payment_load_failed", Currency::usd, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stem);
+    PhoneRig p({namedMethod(Type::cash, "Cash"), namedMethod(Type::custom, "Voucher")}, c.currency,
+               GetParam());
+    if (!c.loadFail) p.r.hold(payable("o-1", c.currency == Currency::usd ? 2345 : 7035000));
+    p.r.open("o-1");
+    if (!c.loadFail) {
+      ASSERT_EQ(p.dialog(), qs("paymentMethodDialog"));
+      for (auto* item : p.inDialog()->findChildren<PaymentMethodItemWidget*>())
+        if (item->nameLabel()->fullText() == qs("Cash")) p.r.click(item);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return p.dialog().isEmpty() && !p.flow()->findChild<BasePopup*>(); }, 2000));
+    }
+    QCoreApplication::processEvents();
+    zelmora_test::edgeShot(p.r.root, qs(c.stem));
+    if (c.loadFail) continue;
+    p.r.screen->mobile()->openSummary();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000))
+        << "slid in";
+    zelmora_test::edgeShot(p.r.root, qs(c.stem) + qs("_summary"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, MobilePaymentShots,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
+
+}  // namespace
+}  // namespace zelmora
