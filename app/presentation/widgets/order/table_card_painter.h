@@ -66,6 +66,8 @@ struct TableCardLayout {
     // A one-line text shaped once, at its first paint, for the layout's later paints.
     mutable std::shared_ptr<const QStaticText> shaped;
     mutable QPointF shapedAt;
+    mutable QSizeF shapedSize;         // the shaped line's advance and height
+    mutable bool shapedWhole = false;  // shown without an ellipsis
   };
   struct Icon {
     QString asset;
@@ -101,6 +103,9 @@ class TableCardPainter {
                                 const QSizeF& size, const DateTime& now,
                                 std::optional<Currency> currency = std::nullopt);
   static void paint(QPainter& painter, const QRectF& rect, const TableCardLayout& layout);
+  // Gives `next` the shaped lines of `before` that it shows alike (same text and type, whole,
+  // and still fitting), placed in their new boxes: a resize then shapes only what changed.
+  static void keepShaped(const TableCardLayout& next, const TableCardLayout& before);
 
   // Whole hours (not wrapped at 24) ":" minutes, both two digits; "00:00" for a seat time
   // later than `now`.

@@ -13,6 +13,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTransform>
 #include <QtWidgets/QGraphicsWidget>
 #include <QtWidgets/QScrollArea>
@@ -47,6 +48,11 @@ class TablePlanCard : public QGraphicsWidget {
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
   QPainterPath shape() const override;
+  // Whether the kept image is stale for a paint under `world` at `ratio`; `render` paints it
+  // anew from the kept layout, brought up to date by `imageStale` (safe on another thread
+  // while this card's thread waits for it).
+  bool imageStale(const QTransform& world, double ratio) const;
+  void renderImage(const QTransform& world, double ratio, QPainter::RenderHints hints);
 
  protected:
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -97,8 +103,11 @@ class TableVisualizeWidget : public QScrollArea {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Paints the stale images of the cards in `area` of the chart's viewport before it paints.
+  void renderStaleCards(const QRect& area);
   void start();
   void addTable(const TableInfo& table);
   QGraphicsWidget* build(const FlowElement& element);
