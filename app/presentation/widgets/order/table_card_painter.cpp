@@ -400,12 +400,18 @@ void TableCardPainter::keepShaped(const TableCardLayout& next, const TableCardLa
 
 // ---- paint ----------------------------------------------------------------------------------
 
-void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableCardLayout& l) {
+void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableCardLayout& l,
+                             Parts parts) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(rect.topLeft());
   painter.setOpacity(painter.opacity() * l.opacity);
+  if (parts != Parts::texts) paintShapes(painter, l);
+  if (parts != Parts::shapes) paintTexts(painter, l);
+  painter.restore();
+}
 
+void TableCardPainter::paintShapes(QPainter& painter, const TableCardLayout& l) {
   QPainterPath frame;
   if (l.round)
     frame.addEllipse(l.card);
@@ -442,6 +448,9 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
         i.rect, card_paint::iconImage(i.asset, box.size() * painter.device()->devicePixelRatio(),
                                       QColor::fromRgba(i.tint)));
   }
+}
+
+void TableCardPainter::paintTexts(QPainter& painter, const TableCardLayout& l) {
   for (const auto& b : l.blocks) {
     if (b.rect.width() <= 0 || b.rect.height() <= 0) continue;
     const QFont font = Theme::font(b.fontSize, b.bold);
@@ -497,7 +506,6 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(tick);
   }
-  painter.restore();
 }
 
 }  // namespace zelmora

@@ -69,32 +69,44 @@ bool TablePlanCard::imageStale(const QTransform& world, double ratio) const {
          imageTransform_ != splitOffset(world).first || imageRatio_ != ratio;
 }
 
-void TablePlanCard::renderImage(const QTransform& world, double ratio,
-                                QPainter::RenderHints hints) {
+void TablePlanCard::renderShapes(const QTransform& world, double ratio,
+                                 QPainter::RenderHints hints) {
   const QTransform rest = splitOffset(world).first;
-  const QRectF local(QPointF(0, 0), size());
   // The antialiased edge reaches half a pixel past the frame.
   const QRect pixels = (rest * QTransform::fromScale(ratio, ratio))
-                           .mapRect(local)
+                           .mapRect(QRectF(QPointF(0, 0), size()))
                            .adjusted(-1, -1, 1, 1)
                            .toAlignedRect();
   image_ = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
   image_.fill(Qt::transparent);
   image_.setDevicePixelRatio(ratio);
   imageOrigin_ = QPointF(pixels.topLeft()) / ratio;
-  QPainter p(&image_);
-  p.setRenderHints(hints);
-  p.setTransform(rest * QTransform::fromTranslate(-imageOrigin_.x(), -imageOrigin_.y()));
-  TableCardPainter::paint(p, local, *layout_);
   imageTransform_ = rest;
   imageRatio_ = ratio;
+  imageHints_ = hints;
+  imageVersion_ = 0;
+  paintImage(TableCardPainter::Parts::shapes);
+}
+
+void TablePlanCard::renderTexts() {
+  paintImage(TableCardPainter::Parts::texts);
   imageVersion_ = layoutVersion_;
+}
+
+void TablePlanCard::paintImage(TableCardPainter::Parts parts) {
+  QPainter p(&image_);
+  p.setRenderHints(imageHints_);
+  p.setTransform(imageTransform_ * QTransform::fromTranslate(-imageOrigin_.x(), -imageOrigin_.y()));
+  TableCardPainter::paint(p, QRectF(QPointF(0, 0), size()), *layout_, parts);
 }
 
 void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   const QTransform world = painter->worldTransform();
   const double ratio = painter->device()->devicePixelRatioF();
-  if (imageStale(world, ratio)) renderImage(world, ratio, painter->renderHints());
+  if (imageStale(world, ratio)) {
+    renderShapes(world, ratio, painter->renderHints());
+    renderTexts();
+  }
   painter->save();
   painter->setWorldTransform(
       QTransform::fromTranslate(splitOffset(world).second.x(), splitOffset(world).second.y()));
@@ -226,21 +238,23 @@ void TableVisualizeWidget::renderStaleCards(const QRect& area) {
     }
   if (stale.size() < 2) return;  // a card painted alone paints its own
   const QPainter::RenderHints hints = chart_->renderHints();
-  const auto renderAll = [&] {
-    for (auto& [card, world] : stale) card->renderImage(world, ratio, hints);
+  const auto renderShapes = [&] {
+    for (auto& [card, world] : stale) card->renderShapes(world, ratio, hints);
   };
-  // Painted on a thread of the global pool, the raster engine fills each small span run on
-  // that thread: from this one it splits every fill of more than a few lines over the pool and
-  // waits for it. This thread waits for the whole batch instead, so nothing else runs beside.
+  // Filled on a thread of the global pool, the raster engine fills each run of spans on that
+  // thread: from this one it splits every fill of more than a few lines over the pool and waits
+  // for it. This thread waits for the whole batch instead. The texts stay on this thread, with
+  // its fonts (another thread would load its own).
   QSemaphore done;
   const bool started = QThreadPool::globalInstance()->tryStart([&] {
-    renderAll();
+    renderShapes();
     done.release();
   });
   if (started)
     done.acquire();
   else
-    renderAll();
+    renderShapes();
+  for (auto& [card, world] : stale) card->renderTexts();
 }
 
 void TableVisualizeWidget::start() {

@@ -48,17 +48,19 @@ class TablePlanCard : public QGraphicsWidget {
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
   QPainterPath shape() const override;
-  // Whether the kept image is stale for a paint under `world` at `ratio`; `render` paints it
-  // anew from the kept layout, brought up to date by `imageStale` (safe on another thread
-  // while this card's thread waits for it).
+  // Whether the kept image is stale for a paint under `world` at `ratio` (the layout brought
+  // up to date first). `renderShapes` starts the image anew with the card's shapes, which may
+  // be done on another thread while this card's thread waits; `renderTexts` completes it.
   bool imageStale(const QTransform& world, double ratio) const;
-  void renderImage(const QTransform& world, double ratio, QPainter::RenderHints hints);
+  void renderShapes(const QTransform& world, double ratio, QPainter::RenderHints hints);
+  void renderTexts();
 
  protected:
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
+  void paintImage(TableCardPainter::Parts parts);
   TableInfo table_;
   std::shared_ptr<TableCardHost> host_;
   bool pressed_ = false;
@@ -72,7 +74,8 @@ class TablePlanCard : public QGraphicsWidget {
   QTransform imageTransform_;
   QPointF imageOrigin_;
   double imageRatio_ = 0;
-  quint64 imageVersion_ = 0;
+  QPainter::RenderHints imageHints_;
+  quint64 imageVersion_ = 0;  // the layout's once its texts are in; 0 before
 };
 
 class TableVisualizeWidget : public QScrollArea {
