@@ -69,8 +69,7 @@ bool TablePlanCard::imageStale(const QTransform& world, double ratio) const {
          imageTransform_ != splitOffset(world).first || imageRatio_ != ratio;
 }
 
-void TablePlanCard::renderShapes(const QTransform& world, double ratio,
-                                 QPainter::RenderHints hints) {
+void TablePlanCard::startImage(const QTransform& world, double ratio, QPainter::RenderHints hints) {
   const QTransform rest = splitOffset(world).first;
   // The antialiased edge reaches half a pixel past the frame.
   const QRect pixels = (rest * QTransform::fromScale(ratio, ratio))
@@ -85,6 +84,9 @@ void TablePlanCard::renderShapes(const QTransform& world, double ratio,
   imageRatio_ = ratio;
   imageHints_ = hints;
   imageVersion_ = 0;
+}
+
+void TablePlanCard::renderShapes() {
   paintImage(TableCardPainter::Parts::shapes);
 }
 
@@ -104,7 +106,8 @@ void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   const QTransform world = painter->worldTransform();
   const double ratio = painter->device()->devicePixelRatioF();
   if (imageStale(world, ratio)) {
-    renderShapes(world, ratio, painter->renderHints());
+    startImage(world, ratio, painter->renderHints());
+    renderShapes();
     renderTexts();
   }
   painter->save();
@@ -238,8 +241,11 @@ void TableVisualizeWidget::renderStaleCards(const QRect& area) {
     }
   if (stale.size() < 2) return;  // a card painted alone paints its own
   const QPainter::RenderHints hints = chart_->renderHints();
+  // The images are made here: made on the pool's thread, they would grow that thread's own
+  // heap, which keeps what it held.
+  for (auto& [card, world] : stale) card->startImage(world, ratio, hints);
   const auto renderShapes = [&] {
-    for (auto& [card, world] : stale) card->renderShapes(world, ratio, hints);
+    for (auto& entry : stale) entry.first->renderShapes();
   };
   // Filled on a thread of the global pool, the raster engine fills each run of spans on that
   // thread: from this one it splits every fill of more than a few lines over the pool and waits
@@ -254,7 +260,7 @@ void TableVisualizeWidget::renderStaleCards(const QRect& area) {
     done.acquire();
   else
     renderShapes();
-  for (auto& [card, world] : stale) card->renderTexts();
+  for (auto& entry : stale) entry.first->renderTexts();
 }
 
 void TableVisualizeWidget::start() {

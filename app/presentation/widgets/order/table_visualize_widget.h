@@ -49,10 +49,12 @@ class TablePlanCard : public QGraphicsWidget {
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
   QPainterPath shape() const override;
   // Whether the kept image is stale for a paint under `world` at `ratio` (the layout brought
-  // up to date first). `renderShapes` starts the image anew with the card's shapes, which may
-  // be done on another thread while this card's thread waits; `renderTexts` completes it.
+  // up to date first). `startImage` starts an empty one; `renderShapes` paints the card's
+  // shapes into it, which may be done on another thread while this card's thread waits;
+  // `renderTexts` completes it.
   bool imageStale(const QTransform& world, double ratio) const;
-  void renderShapes(const QTransform& world, double ratio, QPainter::RenderHints hints);
+  void startImage(const QTransform& world, double ratio, QPainter::RenderHints hints);
+  void renderShapes();
   void renderTexts();
 
  protected:
