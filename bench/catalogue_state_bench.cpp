@@ -72,7 +72,7 @@ void BM_InitToFirstSuccess(benchmark::State& state) {
     });
     bloc->add(InitProductEvent{catalogue().shopId});
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (bloc->state().products->size() != size_t(kProducts)) state.SkipWithError("missing");
+    if (bloc->state().products->size() != size_t(catalogueSize())) state.SkipWithError("missing");
     bloc->close();
   }
 }
@@ -196,7 +196,7 @@ class RatioReporter : public TimesReporter {
  public:
   void printRatio() const {
     std::printf("InitProductEvent to the first success over %d stored products: %.1f ms\n",
-                kProducts, find("BM_InitToFirstSuccess"));
+                catalogueSize(), find("BM_InitToFirstSuccess"));
     std::printf("first filter of a newly loaded list (search keys built): %.1f ms\n",
                 find("BM_FirstFilterOfAList"));
     for (int category = 0; category < 2; ++category)

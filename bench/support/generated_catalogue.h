@@ -1,10 +1,12 @@
 #pragma once
 
 // The sample shop's generated catalogue of 50,000 products (sizes and an option type on every
-// other one, 8 categories) in the client's records, made once per process; and the catalogue
-// interactor's operations that the catalogue benchmarks never call.
+// other one, 8 categories; ZELMORA_BENCH_PRODUCTS sets another count) in the client's records,
+// made once per process; and the catalogue interactor's operations that the catalogue
+// benchmarks never call.
 
 #include <QtCore/QString>
+#include <QtCore/QtGlobal>
 #include <vector>
 
 #include "app/presentation/features/catalogue/product/bloc/product_interactor.h"
@@ -19,10 +21,20 @@ struct GeneratedCatalogue {
   std::vector<Category> categories;
 };
 
+// The number of generated products: ZELMORA_BENCH_PRODUCTS when set to a positive count.
+inline int catalogueSize() {
+  static const int n = [] {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("ZELMORA_BENCH_PRODUCTS", &ok);
+    return ok && asked > 0 ? asked : kProducts;
+  }();
+  return n;
+}
+
 inline const GeneratedCatalogue& catalogue() {
   static const GeneratedCatalogue c = [] {
     auto data = sample_backend::SampleData::load(QStringLiteral(SAMPLE_BACKEND_DATA_DIR));
-    data.generateProducts(kProducts);
+    data.generateProducts(catalogueSize());
     const auto& shop = data.shops.front();
     GeneratedCatalogue out;
     out.shopId = shop.id();

@@ -195,14 +195,11 @@ QCoro::Task<> AppHiveImpl::removeShop() {
 
 // --- catalogue ---
 
-// The whole catalogue leaves the box without a copy; the box reads it back from its file when
-// a later call needs it (a merge, one product).
+// The box keeps the decoded catalogue: its records are shared, never changed, so each read hands
+// out its own list of them without decoding the file again; a write replaces the kept list.
 QCoro::Task<std::vector<BoxValue>> AppHiveImpl::getProducts(QString shopId) {
-  if (!product_) co_return std::vector<BoxValue>();
   try {
-    std::optional<BoxValue> value = product_->take(shopId);
-    std::optional<BoxValue::List> list = value ? value->takeList() : std::nullopt;
-    co_return list ? std::move(*list) : std::vector<BoxValue>();
+    co_return readList(product_, shopId);
   } catch (const std::exception& e) {
     logError(u"Read products error: "_s + errorText(e));
   }

@@ -46,6 +46,15 @@ bool inService(TableStatusEnum status) {
          status == TableStatusEnum::printed;
 }
 
+// Where a shaped line of `b` starts, by its alignment in its box.
+QPointF shapedPlace(const TableCardLayout::Block& b) {
+  const double width = b.shapedSize.width();
+  double x = b.rect.left();
+  if (b.align & Qt::AlignHCenter) x = b.rect.center().x() - width / 2;
+  if (b.align & Qt::AlignRight) x = b.rect.right() - width;
+  return QPointF(x, b.rect.center().y() - b.shapedSize.height() / 2);
+}
+
 }  // namespace
 
 // ---- status ---------------------------------------------------------------------------------
@@ -372,14 +381,37 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   return out;
 }
 
+void TableCardPainter::keepShaped(const TableCardLayout& next, const TableCardLayout& before) {
+  for (const auto& b : next.blocks) {
+    if (b.shaped || b.lines > 1) continue;
+    const TableCardLayout::Block* old = before.block(b.name);
+    // A whole line is shown whole again while it fits with a margin over the rounding of the
+    // elision's own test; anything nearer is shaped afresh.
+    if (!old || !old->shaped || !old->shapedWhole || old->lines > 1 || old->text != b.text ||
+        old->fontSize != b.fontSize || old->bold != b.bold ||
+        old->shapedSize.width() > b.rect.width() - 0.05)
+      continue;
+    b.shaped = old->shaped;
+    b.shapedSize = old->shapedSize;
+    b.shapedWhole = true;
+    b.shapedAt = shapedPlace(b);
+  }
+}
+
 // ---- paint ----------------------------------------------------------------------------------
 
-void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableCardLayout& l) {
+void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableCardLayout& l,
+                             Parts parts) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(rect.topLeft());
   painter.setOpacity(painter.opacity() * l.opacity);
+  if (parts != Parts::texts) paintShapes(painter, l);
+  if (parts != Parts::shapes) paintTexts(painter, l);
+  painter.restore();
+}
 
+void TableCardPainter::paintShapes(QPainter& painter, const TableCardLayout& l) {
   QPainterPath frame;
   if (l.round)
     frame.addEllipse(l.card);
@@ -416,6 +448,9 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
         i.rect, card_paint::iconImage(i.asset, box.size() * painter.device()->devicePixelRatio(),
                                       QColor::fromRgba(i.tint)));
   }
+}
+
+void TableCardPainter::paintTexts(QPainter& painter, const TableCardLayout& l) {
   for (const auto& b : l.blocks) {
     if (b.rect.width() <= 0 || b.rect.height() <= 0) continue;
     const QFont font = Theme::font(b.fontSize, b.bold);
@@ -428,11 +463,9 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
         auto text = std::make_shared<QStaticText>(shown);
         text->setTextFormat(Qt::PlainText);
         text->prepare(QTransform(), font);
-        const double width = metrics.horizontalAdvance(shown);
-        double x = b.rect.left();
-        if (b.align & Qt::AlignHCenter) x = b.rect.center().x() - width / 2;
-        if (b.align & Qt::AlignRight) x = b.rect.right() - width;
-        b.shapedAt = QPointF(x, b.rect.center().y() - metrics.height() / 2);
+        b.shapedSize = QSizeF(metrics.horizontalAdvance(shown), metrics.height());
+        b.shapedWhole = shown == b.text;
+        b.shapedAt = shapedPlace(b);
         b.shaped = std::move(text);
       }
       painter.drawStaticText(b.shapedAt, *b.shaped);
@@ -473,7 +506,6 @@ void TableCardPainter::paint(QPainter& painter, const QRectF& rect, const TableC
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(tick);
   }
-  painter.restore();
 }
 
 }  // namespace zelmora

@@ -66,6 +66,8 @@ struct TableCardLayout {
     // A one-line text shaped once, at its first paint, for the layout's later paints.
     mutable std::shared_ptr<const QStaticText> shaped;
     mutable QPointF shapedAt;
+    mutable QSizeF shapedSize;         // the shaped line's advance and height
+    mutable bool shapedWhole = false;  // shown without an ellipsis
   };
   struct Icon {
     QString asset;
@@ -100,7 +102,14 @@ class TableCardPainter {
   static TableCardLayout layout(const TableInfo& table, const TableCardOptions& options,
                                 const QSizeF& size, const DateTime& now,
                                 std::optional<Currency> currency = std::nullopt);
-  static void paint(QPainter& painter, const QRectF& rect, const TableCardLayout& layout);
+  // The shapes (frame, dot, chip, bar, icons) touch no font and may be painted on another
+  // thread; the texts and the badge go over them.
+  enum class Parts { all, shapes, texts };
+  static void paint(QPainter& painter, const QRectF& rect, const TableCardLayout& layout,
+                    Parts parts = Parts::all);
+  // Gives `next` the shaped lines of `before` that it shows alike (same text and type, whole,
+  // and still fitting), placed in their new boxes: a resize then shapes only what changed.
+  static void keepShaped(const TableCardLayout& next, const TableCardLayout& before);
 
   // Whole hours (not wrapped at 24) ":" minutes, both two digits; "00:00" for a seat time
   // later than `now`.
@@ -110,6 +119,10 @@ class TableCardPainter {
   static int servedPercent(const TableInfo& table);
   // `ink` made darker until it reaches `ratio` against `background`.
   static QRgb readableOn(QRgb ink, QRgb background, double ratio = 4.5);
+
+ private:
+  static void paintShapes(QPainter& painter, const TableCardLayout& layout);
+  static void paintTexts(QPainter& painter, const TableCardLayout& layout);
 };
 
 }  // namespace zelmora

@@ -1,8 +1,11 @@
 #include "app/presentation/widgets/order/table_visualize_widget.h"
 
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGraphicsPathItem>
@@ -38,9 +41,11 @@ TableCardLayout TablePlanCard::cardLayout() const {
   const DateTime at = DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds());
   const qint64 minute = at.microsecondsSinceEpoch() / 60'000'000;
   if (!layout_ || layoutSize_ != size() || layoutMinute_ != minute) {
-    layout_ = TableCardPainter::layout(
+    TableCardLayout next = TableCardPainter::layout(
         table_, {.isVisualize = true, .isMobile = AppHandler::instance().isSmallDevice()}, size(),
         at);
+    if (layout_) TableCardPainter::keepShaped(next, *layout_);
+    layout_ = std::move(next);
     layoutSize_ = size();
     layoutMinute_ = minute;
     ++layoutVersion_;
@@ -48,34 +53,66 @@ TableCardLayout TablePlanCard::cardLayout() const {
   return *layout_;
 }
 
-void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  cardLayout();  // brings the kept layout up to date; its texts stay shaped across paints
-  const QRectF local(QPointF(0, 0), size());
-  const QTransform world = painter->worldTransform();
+namespace {
+
+// A painter's transform without its whole-pixel offset, and that offset.
+std::pair<QTransform, QPointF> splitOffset(const QTransform& world) {
   const QPointF whole(std::floor(world.dx()), std::floor(world.dy()));
-  const QTransform rest = world * QTransform::fromTranslate(-whole.x(), -whole.y());
+  return {world * QTransform::fromTranslate(-whole.x(), -whole.y()), whole};
+}
+
+}  // namespace
+
+bool TablePlanCard::imageStale(const QTransform& world, double ratio) const {
+  cardLayout();
+  return image_.isNull() || imageVersion_ != layoutVersion_ ||
+         imageTransform_ != splitOffset(world).first || imageRatio_ != ratio;
+}
+
+void TablePlanCard::startImage(const QTransform& world, double ratio, QPainter::RenderHints hints) {
+  const QTransform rest = splitOffset(world).first;
+  // The antialiased edge reaches half a pixel past the frame.
+  const QRect pixels = (rest * QTransform::fromScale(ratio, ratio))
+                           .mapRect(QRectF(QPointF(0, 0), size()))
+                           .adjusted(-1, -1, 1, 1)
+                           .toAlignedRect();
+  image_ = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::transparent);
+  image_.setDevicePixelRatio(ratio);
+  imageOrigin_ = QPointF(pixels.topLeft()) / ratio;
+  imageTransform_ = rest;
+  imageRatio_ = ratio;
+  imageHints_ = hints;
+  imageVersion_ = 0;
+}
+
+void TablePlanCard::renderShapes() {
+  paintImage(TableCardPainter::Parts::shapes);
+}
+
+void TablePlanCard::renderTexts() {
+  paintImage(TableCardPainter::Parts::texts);
+  imageVersion_ = layoutVersion_;
+}
+
+void TablePlanCard::paintImage(TableCardPainter::Parts parts) {
+  QPainter p(&image_);
+  p.setRenderHints(imageHints_);
+  p.setTransform(imageTransform_ * QTransform::fromTranslate(-imageOrigin_.x(), -imageOrigin_.y()));
+  TableCardPainter::paint(p, QRectF(QPointF(0, 0), size()), *layout_, parts);
+}
+
+void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  const QTransform world = painter->worldTransform();
   const double ratio = painter->device()->devicePixelRatioF();
-  if (image_.isNull() || imageVersion_ != layoutVersion_ || imageTransform_ != rest ||
-      imageRatio_ != ratio) {
-    // The antialiased edge reaches half a pixel past the frame.
-    const QRect pixels = (rest * QTransform::fromScale(ratio, ratio))
-                             .mapRect(local)
-                             .adjusted(-1, -1, 1, 1)
-                             .toAlignedRect();
-    image_ = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
-    image_.setDevicePixelRatio(ratio);
-    imageOrigin_ = QPointF(pixels.topLeft()) / ratio;
-    QPainter p(&image_);
-    p.setRenderHints(painter->renderHints());
-    p.setTransform(rest * QTransform::fromTranslate(-imageOrigin_.x(), -imageOrigin_.y()));
-    TableCardPainter::paint(p, local, *layout_);
-    imageTransform_ = rest;
-    imageRatio_ = ratio;
-    imageVersion_ = layoutVersion_;
+  if (imageStale(world, ratio)) {
+    startImage(world, ratio, painter->renderHints());
+    renderShapes();
+    renderTexts();
   }
   painter->save();
-  painter->setWorldTransform(QTransform::fromTranslate(whole.x(), whole.y()));
+  painter->setWorldTransform(
+      QTransform::fromTranslate(splitOffset(world).second.x(), splitOffset(world).second.y()));
   painter->drawImage(imageOrigin_, image_);
   painter->restore();
 }
@@ -128,6 +165,7 @@ TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
       FlowChart::ItemBuilder([this](const FlowElement& e) -> QGraphicsWidget* { return build(e); }),
       canvas_);
   chart_->setFocusPolicy(Qt::NoFocus);
+  chart_->viewport()->installEventFilter(this);
   focusFrame_ = chart_->scene()->addPath(QPainterPath());
   focusFrame_->setZValue(1e9);
   focusFrame_->setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 3));
@@ -184,6 +222,45 @@ void TableVisualizeWidget::showEvent(QShowEvent* event) {
   started_ = true;
   // The first frame is an empty plan; the tables come in 50 ms later.
   QTimer::singleShot(50, this, [this] { start(); });
+}
+
+bool TableVisualizeWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (chart_ && watched == chart_->viewport() && event->type() == QEvent::Paint)
+    renderStaleCards(static_cast<QPaintEvent*>(event)->rect());
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void TableVisualizeWidget::renderStaleCards(const QRect& area) {
+  const QTransform view = chart_->viewportTransform();
+  const double ratio = chart_->viewport()->devicePixelRatioF();
+  std::vector<std::pair<TablePlanCard*, QTransform>> stale;
+  for (QGraphicsItem* item : chart_->items(area, Qt::IntersectsItemBoundingRect))
+    if (auto* card = qobject_cast<TablePlanCard*>(item->toGraphicsObject())) {
+      const QTransform world = card->deviceTransform(view);
+      if (card->imageStale(world, ratio)) stale.emplace_back(card, world);
+    }
+  if (stale.size() < 2) return;  // a card painted alone paints its own
+  const QPainter::RenderHints hints = chart_->renderHints();
+  // The images are made here: made on the pool's thread, they would grow that thread's own
+  // heap, which keeps what it held.
+  for (auto& [card, world] : stale) card->startImage(world, ratio, hints);
+  const auto renderShapes = [&] {
+    for (auto& entry : stale) entry.first->renderShapes();
+  };
+  // Filled on a thread of the global pool, the raster engine fills each run of spans on that
+  // thread: from this one it splits every fill of more than a few lines over the pool and waits
+  // for it. This thread waits for the whole batch instead. The texts stay on this thread, with
+  // its fonts (another thread would load its own).
+  QSemaphore done;
+  const bool started = QThreadPool::globalInstance()->tryStart([&] {
+    renderShapes();
+    done.release();
+  });
+  if (started)
+    done.acquire();
+  else
+    renderShapes();
+  for (auto& entry : stale) entry.first->renderTexts();
 }
 
 void TableVisualizeWidget::start() {

@@ -13,6 +13,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTransform>
 #include <QtWidgets/QGraphicsWidget>
 #include <QtWidgets/QScrollArea>
@@ -47,12 +48,21 @@ class TablePlanCard : public QGraphicsWidget {
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
   QPainterPath shape() const override;
+  // Whether the kept image is stale for a paint under `world` at `ratio` (the layout brought
+  // up to date first). `startImage` starts an empty one; `renderShapes` paints the card's
+  // shapes into it, which may be done on another thread while this card's thread waits;
+  // `renderTexts` completes it.
+  bool imageStale(const QTransform& world, double ratio) const;
+  void startImage(const QTransform& world, double ratio, QPainter::RenderHints hints);
+  void renderShapes();
+  void renderTexts();
 
  protected:
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
+  void paintImage(TableCardPainter::Parts parts);
   TableInfo table_;
   std::shared_ptr<TableCardHost> host_;
   bool pressed_ = false;
@@ -66,7 +76,8 @@ class TablePlanCard : public QGraphicsWidget {
   QTransform imageTransform_;
   QPointF imageOrigin_;
   double imageRatio_ = 0;
-  quint64 imageVersion_ = 0;
+  QPainter::RenderHints imageHints_;
+  quint64 imageVersion_ = 0;  // the layout's once its texts are in; 0 before
 };
 
 class TableVisualizeWidget : public QScrollArea {
@@ -97,8 +108,11 @@ class TableVisualizeWidget : public QScrollArea {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Paints the stale images of the cards in `area` of the chart's viewport before it paints.
+  void renderStaleCards(const QRect& area);
   void start();
   void addTable(const TableInfo& table);
   QGraphicsWidget* build(const FlowElement& element);

@@ -237,35 +237,33 @@ TEST_F(AppHiveTest, ProductsAreReplacedMergedAndDeletedPerShop) {
   EXPECT_EQ(reports, QStringList());
 }
 
-// The whole catalogue leaves the box when read; what follows reads it back from the file, so
-// a merge after a read never writes a partial list, and a catalogue that cannot be read back
-// is an error, not an empty list written over the stored one.
-TEST_F(AppHiveTest, ACatalogueReadWholeIsReadBackForWhatFollows) {
+// The box keeps the decoded catalogue between reads: each read owns its list (changing one
+// changes neither the box nor the next read), and every write is seen by the next read and
+// merged over what was last written, never over a list a reader changed.
+TEST_F(AppHiveTest, ACatalogueKeptBetweenReadsFollowsEveryWrite) {
   auto hive = start();
   QCoro::waitFor(
       hive->saveProducts({BoxValue::of(item("a", 1)), BoxValue::of(item("b", 2))}, "s1"));
+  std::vector<BoxValue> first = QCoro::waitFor(hive->getProducts("s1"));
+  EXPECT_EQ(ids(first), (std::vector<QString>{"a=1", "b=2"}));
+  first.erase(first.begin());
+  first.push_back(BoxValue::of(item("x", 9)));
   EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))), (std::vector<QString>{"a=1", "b=2"}));
-  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))), (std::vector<QString>{"a=1", "b=2"}));
+
   QCoro::waitFor(hive->updateProduct(BoxValue::of(item("c", 3)), "s1"));
   EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))),
             (std::vector<QString>{"a=1", "b=2", "c=3"}));
+  QCoro::waitFor(hive->updateProducts({BoxValue::of(item("a", 5))}, "s1"));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))),
+            (std::vector<QString>{"a=5", "b=2", "c=3"}));
+  QCoro::waitFor(hive->deleteProductByIds({"b"}, "s1"));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))), (std::vector<QString>{"a=5", "c=3"}));
+  QCoro::waitFor(hive->saveProducts({BoxValue::of(item("z", 7))}, "s1"));
+  EXPECT_EQ(ids(QCoro::waitFor(hive->getProducts("s1"))), (std::vector<QString>{"z=7"}));
   EXPECT_EQ(reports, QStringList());
 
-  const QString path = file(specs.product.name());
-  QFile data(path);
-  ASSERT_TRUE(data.open(QIODevice::ReadWrite));
-  data.seek(data.size() - 30);
-  data.write("\xff");
-  data.close();
-  const QByteArray damaged = readFile(path);
-  QCoro::waitFor(hive->updateProduct(BoxValue::of(item("d", 4)), "s1"));
-  EXPECT_TRUE(QCoro::waitFor(hive->getProducts("s1")).empty());
-  EXPECT_EQ(QCoro::waitFor(hive->getProduct("a", "s1")), std::nullopt);
-  EXPECT_EQ(readFile(path), damaged);
-  ASSERT_EQ(reports.size(), 3);
-  EXPECT_TRUE(reports[0].startsWith("Update product error: ")) << reports[0].toStdString();
-  EXPECT_TRUE(reports[1].startsWith("Read products error: ")) << reports[1].toStdString();
-  EXPECT_TRUE(reports[2].startsWith("Read product error: ")) << reports[2].toStdString();
+  hive.reset();
+  EXPECT_EQ(ids(QCoro::waitFor(start()->getProducts("s1"))), (std::vector<QString>{"z=7"}));
 }
 
 TEST_F(AppHiveTest, GuardedWriteTurnsAStorageErrorIntoALogLine) {

@@ -102,6 +102,10 @@ TEST_F(DataManagerTest, CatalogueTablesShopAndStationsSurviveARestart) {
   auto data = start();
   EXPECT_EQ(data->getShop(), shop(true));
   EXPECT_EQ(runTask(data->getProducts(s1)), (std::vector<Product>{latte, tea}));
+  // Each read owns its products: changing them changes neither the store nor the next read.
+  std::vector<Product> read = runTask(data->getProducts(s1));
+  read.front().price = 1;
+  EXPECT_EQ(runTask(data->getProducts(s1)), (std::vector<Product>{latte, tea}));
   EXPECT_EQ(runTask(data->getProduct(QStringLiteral("p2"), s1)), tea);
   EXPECT_EQ(runTask(data->getCategories(s1)), std::vector<Category>{drinks});
   EXPECT_EQ(runTask(data->getMenus(s1)), std::vector<HomeMenu>{menu});

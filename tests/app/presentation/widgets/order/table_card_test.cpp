@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QGraphicsPathItem>
@@ -263,6 +264,42 @@ TEST(TableCardTest, EveryTextReadsOnItsCard) {
   EXPECT_EQ(l.border, 0xFFFB7331u);
 }
 
+// A resize keeps the lines shaped at the old size where they show alike: the card must draw as
+// one laid out and shaped at the new size, whether a line was kept or had to be shaped again.
+TEST(TableCardTest, LinesKeptShapedAcrossASizeDrawAsFreshlyShapedOnes) {
+  TableInfo table = serving(5, 2);
+  table.name = u"Terrace by the window"_s;
+  const TableCardOptions plan{.isVisualize = true};
+  const auto drawn = [](const TableCardLayout& l) {
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    TableCardPainter::paint(p, QRectF(10.25, 10.5, 380, 380), l);
+    return image;
+  };
+  struct Case {
+    const char* what;
+    QSizeF from, to;
+    bool nameKept;
+  };
+  for (const Case& c : {Case{"wider", {300, 260}, {340, 280}, true},
+                        Case{"narrower, the name still whole", {340, 280}, {330, 270}, true},
+                        Case{"narrower, the name cut", {340, 280}, {110, 180}, false},
+                        Case{"wider, the cut name whole again", {110, 180}, {340, 280}, false}}) {
+    SCOPED_TRACE(c.what);
+    const TableCardLayout before = TableCardPainter::layout(table, plan, c.from, kNow);
+    drawn(before);  // shapes its lines
+    const TableCardLayout next = TableCardPainter::layout(table, plan, c.to, kNow);
+    TableCardPainter::keepShaped(next, before);
+    ASSERT_TRUE(next.has(u"name"_s));
+    const TableCardLayout::Block& was = *before.block(u"name"_s);
+    EXPECT_EQ(next.block(u"name"_s)->shaped == was.shaped, c.nameKept)
+        << "shaped " << was.shapedSize.width() << (was.shapedWhole ? " whole" : " cut") << ", box "
+        << next.block(u"name"_s)->rect.width();
+    EXPECT_EQ(drawn(next), drawn(TableCardPainter::layout(table, plan, c.to, kNow)));
+  }
+}
+
 class RecordingHost final : public TableCardHost {
  public:
   std::vector<QString> pushed;
@@ -508,6 +545,50 @@ TEST(TableVisualizeTest, AKeptCardImageFollowsTheMinuteAndTheSize) {
   QCoreApplication::processEvents();
   EXPECT_EQ(painted(15), direct(15)) << "the new size";
   EXPECT_EQ(painted(0), direct(0)) << "the new angle";
+}
+
+// Before the plan paints, the cards it shows get their images in one pass: each must be the
+// image that card's own paint would use, and the plan must draw as with every card painting
+// its own.
+TEST(TableVisualizeTest, CardImagesMadeBeforeAPaintAreTheOnesEachCardWouldPaint) {
+  ScopedFixedClock clock(kNow.microsecondsSinceEpoch());
+  std::vector<TableInfo> tables;
+  for (int i = 0; i < 6; ++i) {
+    const QByteArray id = "t" + QByteArray::number(i);
+    TableInfo t = placed(id.constData(), 0.05 + 0.15 * i, 0.1 + 0.05 * i, 0.13, 0.2);
+    t.rotation = 17 * i;
+    t.shape = i % 2 ? TableShapeEnum::circle : TableShapeEnum::rectangle;
+    tables.push_back(t);
+  }
+  PlanRig rig(makeSharedList<TableInfo>(tables));
+  ASSERT_TRUE(rig.filled(tables.size()));
+  FlowChart* chart = rig.plan.chart();
+  QWidget* viewport = chart->viewport();
+  const auto stale = [&] {
+    std::vector<QString> out;
+    for (const TableInfo& t : tables) {
+      TablePlanCard* card = rig.plan.cardOf(*t.id);
+      if (card->imageStale(card->deviceTransform(chart->viewportTransform()),
+                           viewport->devicePixelRatioF()))
+        out.push_back(*t.id);
+    }
+    return out;
+  };
+  // Not painted before the checks: the plan's items follow a resize at once.
+  const auto resized = [&](int width) { rig.plan.resize(width, 800); };
+
+  resized(930);
+  ASSERT_EQ(stale().size(), tables.size());
+  QPaintEvent expose(viewport->rect());
+  static_cast<QObject&>(rig.plan).eventFilter(viewport, &expose);
+  EXPECT_EQ(stale(), std::vector<QString>());
+  const QImage batched = viewport->grab().toImage();
+
+  resized(900);
+  resized(930);
+  viewport->removeEventFilter(&rig.plan);
+  const QImage own = viewport->grab().toImage();
+  EXPECT_EQ(batched, own);
 }
 
 TEST(TableVisualizeTest, AListBeforeTheStartPassDrawsEachTableOnce) {

@@ -239,8 +239,12 @@ FilteredProducts ProductStateExt::filterProducts(const ProductState& state,
     for (std::uint32_t row : categoryRows(*index, products, *state.category, state.sort, session))
       if (keep(row)) kept.push_back(row);
   } else {
+    // Tested in list order, so the products and their keys are read front to back (walked in
+    // name order, each test was a cache miss at a large catalogue), then shown in name order.
+    std::vector<char> shown(products.size());
+    for (std::uint32_t row = 0; row < shown.size(); ++row) shown[row] = keep(row);
     walkByName(*index, state.sort, [&](std::uint32_t row) {
-      if (keep(row)) kept.push_back(row);
+      if (shown[row]) kept.push_back(row);
     });
   }
 
