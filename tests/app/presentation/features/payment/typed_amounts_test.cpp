@@ -14,6 +14,7 @@
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/home/widgets/create_quick_sale_widget.h"
 #include "app/presentation/features/kds/sheets/kds_transition_time_modal.h"
+#include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
@@ -294,6 +295,19 @@ std::function<Opened(TypedRig&)> durationPart(const char* part) {
   };
 }
 
+// An order held for 1 h 30 min on the kitchen display, the minutes clicked to change them.
+Opened holdMinutes(TypedRig& r) {
+  auto* modal = r.mount(new KDSPutOrderOnHoldModal([](DateTime) {}));
+  modal->selectOnHoldType(KDSOrderOnHoldType::custom_time);
+  modal->hoursPicker()->setValue(1);
+  modal->minutesPicker()->setValue(30);
+  auto* line = modal->minutesPicker()->findChild<QLineEdit*>();
+  clickInto(line);
+  return {line, [modal]() -> std::optional<QString> {
+            return QString::number(modal->choice().customDuration().count());
+          }};
+}
+
 // The first keypad key or quick value of the sheet, as Tab reaches it.
 QWidget* firstKeyIn(QWidget* sheet) {
   for (QWidget* w : sheet->findChildren<QWidget*>())
@@ -318,6 +332,7 @@ const std::vector<Case>& cases() {
       {"kitchen wait hours", durationPart("hours"), "2", "3", "3 h", "11107", false},
       {"kitchen wait minutes", durationPart("minutes"), "5", "42", "42 min", "9727", false},
       {"kitchen wait seconds", durationPart("seconds"), "7", "30", "30 s", "7530", false},
+      {"kitchen hold minutes", holdMinutes, "30", "45", "45 min", "105", false},
   };
   return all;
 }
