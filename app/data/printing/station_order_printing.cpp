@@ -531,7 +531,11 @@ bool customerPrintDue(const POSPrinterDevice& station, PrintActionTypeEnum actio
 bool kitchenTicketDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
                       const OrderPrint& order) {
   return station.hasKitchenReceiptSetting() && kitchenDue(station, actionType, order) &&
-         station.setting.numberConsecutive.foodServiceCounterReceipt > 0;
+         station.setting.numberConsecutive.foodServiceCounterReceipt > 0 &&
+         std::any_of(order.orderItems.begin(), order.orderItems.end(),
+                     [&station](const OrderItemPrint& item) {
+                       return belongsToStation(station.setting, item);
+                     });
 }
 
 QCoro::Task<> CashDrawerUtil::openDrawer(StationSession& session) {
@@ -617,7 +621,7 @@ QCoro::Task<PrintExecutionResult> StationOrderPrinting::kitchenTicket(
     if (belongsToStation(station.setting, item)) lines.push_back(item);
   }
   const std::int64_t copies = station.setting.numberConsecutive.foodServiceCounterReceipt;
-  if (!kitchenTicketDue(station, actionType, order) || lines.empty())
+  if (!kitchenTicketDue(station, actionType, order))
     co_return PrintExecutionResult::skippedResult();
 
   const OrderPrint stationOrder = withLines(order, lines);

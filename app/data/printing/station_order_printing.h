@@ -43,7 +43,8 @@ bool canPrintKitchenReceiptWhenPlaceOrder(const POSPrinterDevice& station);
 bool customerPrintDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
                       bool autoPrint, bool isCashPayment,
                       std::optional<OrderStatusEnum> orderStatus);
-// Whether a kitchen station prints tickets of `order` for the action, whatever lines it takes.
+// Whether a kitchen station prints a ticket of `order` for the action: one of the order's lines,
+// with the categories it has now, is the station's.
 bool kitchenTicketDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
                       const OrderPrint& order);
 

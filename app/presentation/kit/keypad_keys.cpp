@@ -3,6 +3,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -34,33 +35,39 @@ namespace {
 
 inline constexpr char kSelectsWhenFocused[] = "selectsWhenFocused";
 
+// Selects what `holder` shows each time it takes the focus. The focus sits on `holder`, a click
+// lands on `line` (the holder itself, or the line inside a spin box).
 class FocusSelection : public QObject {
  public:
-  explicit FocusSelection(QLineEdit* field) : QObject(field), field_(field) {}
+  FocusSelection(QWidget* holder, QLineEdit* line, std::function<void()> select)
+      : QObject(holder), holder_(holder), line_(line), select_(std::move(select)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != field_) return false;
-    if (event->type() == QEvent::FocusIn) {
+    if (watched == holder_ && event->type() == QEvent::FocusIn) {
       // A click places the caret after the focus came: select once the press is handled, and
       // again on its release.
       clicked_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-      QTimer::singleShot(0, field_, [field = field_] { selectWhole(field); });
-    } else if (event->type() == QEvent::MouseButtonRelease && clicked_) {
+      selectLater();
+    } else if (watched == line_ && event->type() == QEvent::MouseButtonRelease && clicked_) {
       clicked_ = false;
-      QTimer::singleShot(0, field_, [field = field_] { selectWhole(field); });
-    } else if (event->type() == QEvent::FocusOut) {
+      selectLater();
+    } else if (watched == holder_ && event->type() == QEvent::FocusOut) {
       clicked_ = false;
     }
     return false;
   }
 
  private:
-  static void selectWhole(QLineEdit* field) {
-    if (field->window()->focusWidget() == field && !field->text().isEmpty()) field->selectAll();
+  void selectLater() {
+    QTimer::singleShot(0, holder_, [this] {
+      if (holder_->window()->focusWidget() == holder_ && !line_->text().isEmpty()) select_();
+    });
   }
 
-  QLineEdit* field_;
+  QWidget* holder_;
+  QLineEdit* line_;
+  std::function<void()> select_;
   bool clicked_ = false;
 };
 
@@ -69,7 +76,19 @@ class FocusSelection : public QObject {
 void KeypadKeys::selectsWhenFocused(QLineEdit* field) {
   if (!field || field->property(kSelectsWhenFocused).toBool()) return;
   field->setProperty(kSelectsWhenFocused, true);
-  field->installEventFilter(new FocusSelection(field));
+  field->installEventFilter(new FocusSelection(field, field, [field] { field->selectAll(); }));
+}
+
+void KeypadKeys::selectsWhenFocused(QAbstractSpinBox* box) {
+  if (!box || box->property(kSelectsWhenFocused).toBool()) return;
+  // The box's own line: the one a click lands on, while the focus stays on the box.
+  auto* line = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!line) return;
+  box->setProperty(kSelectsWhenFocused, true);
+  // The box's selectAll leaves a prefix or suffix such as " min" out of the selection.
+  auto* selection = new FocusSelection(box, line, [box] { box->selectAll(); });
+  box->installEventFilter(selection);
+  line->installEventFilter(selection);
 }
 
 void KeypadKeys::setDisplay(QLineEdit* display) {

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class QAbstractSpinBox;
 class QLineEdit;
 class QWidget;
 
@@ -38,6 +39,8 @@ class KeypadKeys : public QObject {
   // click, Tab or its sheet opening), so the first digit typed replaces it. Every money field
   // and every keypad display that takes the focus has it; a second call changes nothing.
   static void selectsWhenFocused(QLineEdit* field);
+  // The same for a spin box, which keeps the focus while a click lands on its inner line.
+  static void selectsWhenFocused(QAbstractSpinBox* box);
 
   // The line that shows the amount the keypad edits; none: no selection rule.
   void setDisplay(QLineEdit* display);

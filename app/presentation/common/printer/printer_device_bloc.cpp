@@ -431,11 +431,6 @@ QCoro::Task<> PrinterDeviceBloc::printKitchen(PrintKitchenReceiptEvent request) 
     }
     if (order->orderItemType == OrderItemTypeEnum::gift_card) co_return;
     if (labels.empty()) canPrintLabel = false;
-    if (const auto orders = deps_.orders) {
-      std::erase_if(kitchen, [&](const POSPrinterDevice& s) {
-        return !orders->kitchenDue(s, request.actionType, *order);
-      });
-    }
     logger().i(QStringLiteral("[DEBUG] canPrintLabel: ") +
                (canPrintLabel ? QStringLiteral("true") : QStringLiteral("false")) +
                QStringLiteral(", labelDevices: ") + labelStationsText(labels));
@@ -443,6 +438,12 @@ QCoro::Task<> PrinterDeviceBloc::printKitchen(PrintKitchenReceiptEvent request) 
     OrderPrint kitchenData = OrderPrintExt::kitchenData(*order);
     if (request.itemIds) keepLines(kitchenData, *request.itemIds);
     if (kitchenData.orderItems.empty()) co_return;
+    // Over the lines the tickets print: a station none of them is for shows no card.
+    if (const auto orders = deps_.orders) {
+      std::erase_if(kitchen, [&](const POSPrinterDevice& s) {
+        return !orders->kitchenDue(s, request.actionType, kitchenData);
+      });
+    }
     if (canPrintLabel) {
       StartPrintLabelEvent label;
       label.order = kitchenData;

@@ -281,8 +281,10 @@ TEST(PrintOrderKitchen, NothingOfTheStationIsSkippedWithoutOpening) {
     SCOPED_TRACE(c.name);
     OrderPrintingRig rig;
     c.setUp(rig.station);
-    EXPECT_EQ(rig.kitchen(order({printLine("Pho", "p-1", 1)})),
-              PrintExecutionResult::skippedResult());
+    const OrderPrint o = order({printLine("Pho", "p-1", 1)});
+    // The handlers' check before queueing already knows: no card for a skipped ticket.
+    EXPECT_FALSE(kitchenTicketDue(rig.station, PrintActionTypeEnum::other, o));
+    EXPECT_EQ(rig.kitchen(o), PrintExecutionResult::skippedResult());
     EXPECT_EQ(rig.printer.connectionCount(), 0);
     EXPECT_TRUE(rig.receipts.requests.empty());
   }

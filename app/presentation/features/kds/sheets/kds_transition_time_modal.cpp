@@ -8,6 +8,7 @@
 #include "app/presentation/features/kds/bloc/kds_setting_rules.h"
 #include "app/presentation/features/kds/screens/kds_setting_pages.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
@@ -37,6 +38,7 @@ KdsDurationPicker::KdsDurationPicker(std::int64_t seconds,
     box->setMinimumWidth(Scale::px(Scale::w(90)));
     box->setMinimumHeight(Scale::px(Scale::w(48)));
     box->setAlignment(Qt::AlignCenter);
+    KeypadKeys::selectsWhenFocused(box);
     parts_[i] = box;
     line->addWidget(box);
   }

@@ -14,6 +14,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/keypad_keys.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
@@ -219,6 +220,7 @@ KDSPutOrderOnHoldModal::KDSPutOrderOnHoldModal(std::function<void(DateTime)> onC
   minutes_->setSuffix(u" min"_s);
   for (QSpinBox* box : {hours_, minutes_}) {
     box->setMinimumWidth(Scale::px(Scale::w(120)));
+    KeypadKeys::selectsWhenFocused(box);
     timerRow->addWidget(box);
     connect(box, &QSpinBox::valueChanged, this, [this] {
       if (syncing_) return;

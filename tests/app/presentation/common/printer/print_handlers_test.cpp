@@ -79,13 +79,15 @@ class HandlerStations final : public OrderStationPrinter {
     dueStatuses.push_back(status);
     return !idle.count(station.id);
   }
-  bool kitchenDue(const POSPrinterDevice& station, PrintActionTypeEnum,
-                  const OrderPrint&) const override {
+  bool kitchenDue(const POSPrinterDevice& station, PrintActionTypeEnum actionType,
+                  const OrderPrint& order) const override {
+    if (realDue) return OrderStationPrinter::kitchenDue(station, actionType, order);
     return !idle.count(station.id);
   }
 
   std::set<QString> failing;
   std::set<QString> idle;
+  bool realDue = false;  // the application's due rules instead of `idle`
   std::vector<StationCall> calls;
   mutable std::vector<std::optional<OrderStatusEnum>> dueStatuses;
 
@@ -283,6 +285,48 @@ TEST_F(PrintHandlersTest, AConfirmPrintsByTheShopsStatusAndQueuesNoStationWithNo
   EXPECT_TRUE(printer->calls.empty());
   EXPECT_TRUE(progress->reports.empty()) << progress->reports.size() << " cards";
   EXPECT_TRUE(receipts->customerAsked.empty());
+}
+
+// A kitchen station whose categories none of the order's lines is in is not queued: no
+// "printing" card shows for a ticket that would then be skipped and vanish.
+TEST_F(PrintHandlersTest, AKitchenStationWithNoneOfTheOrdersLinesShowsNoCard) {
+  printer->realDue = true;
+  for (OrderItemPrint& line : orders->order.orderItems) line.categoryId = phq("c-food");
+  POSPrinterDevice kitchen = handlerStation("kit", {kKitchen}, 9101);
+  POSPrinterDevice bar = handlerStation("bar", {kKitchen}, 9102);
+  for (POSPrinterDevice* s : {&kitchen, &bar}) s->setting.printWhenPay = true;
+  bar.setting.applyAllCategories = false;
+  bar.setting.categoryIds = {phq("c-drinks")};
+  StartPrintCustomerReceiptEvent event;
+  event.orderId = phq("o1");
+  event.actionType = PrintActionTypeEnum::pay;
+
+  // Every kitchen card shown has come to its end.
+  const auto kitchenCardsEnded = [&] {
+    bool shown = false;
+    for (const PrintDeviceProgress& p : progress->reports) {
+      if (p.jobType != PrintJobType::kitchen) continue;
+      shown = true;
+      if (progress->last(p.id)->status != PrintDeviceStatus::success) return false;
+    }
+    return shown;
+  };
+
+  auto both = makeBloc({kitchen, bar});
+  EXPECT_EQ(bill(*both, event), phq("no_equipment_setting"));
+  ASSERT_TRUE(QTest::qWaitFor(kitchenCardsEnded, 5000));
+  ASSERT_EQ(printer->of("kitchen").size(), 1u);
+  EXPECT_EQ(printer->of("kitchen").front().stationId, phq("kit"));
+
+  printer->calls.clear();
+  progress->reports.clear();
+  orders->asked.clear();
+  auto barOnly = makeBloc({bar});
+  EXPECT_EQ(bill(*barOnly, event), phq("no_equipment_setting"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return orders->asked.size() == 1; }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(printer->calls.empty());
+  EXPECT_FALSE(queued(PrintJobType::kitchen)) << progress->reports.size() << " cards";
 }
 
 TEST_F(PrintHandlersTest, ReprintsOfBillsAddNoKitchenTickets) {

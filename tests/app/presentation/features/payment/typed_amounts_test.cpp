@@ -8,10 +8,13 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
 
 #include "app/basekit/text_controller.h"
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/home/widgets/create_quick_sale_widget.h"
+#include "app/presentation/features/kds/sheets/kds_transition_time_modal.h"
+#include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
@@ -278,6 +281,33 @@ Opened printerCopies(TypedRig& r) {
   return {field, [copies] { return *copies; }};
 }
 
+// A kitchen display's wait of 2 h 5 min 7 s, one of its spin boxes clicked: the focus stays on
+// the box while the click lands on the line inside it.
+std::function<Opened(TypedRig&)> durationPart(const char* part) {
+  return [part](TypedRig& r) -> Opened {
+    auto seconds = std::make_shared<std::optional<QString>>();
+    auto* picker = r.mount(new KdsDurationPicker(
+        2 * 3600 + 5 * 60 + 7, [seconds](std::int64_t now) { *seconds = QString::number(now); }));
+    auto* box = picker->findChild<QSpinBox*>(QString::fromLatin1(part));
+    auto* line = box->findChild<QLineEdit*>();
+    clickInto(line);
+    return {line, [seconds] { return *seconds; }};
+  };
+}
+
+// An order held for 1 h 30 min on the kitchen display, the minutes clicked to change them.
+Opened holdMinutes(TypedRig& r) {
+  auto* modal = r.mount(new KDSPutOrderOnHoldModal([](DateTime) {}));
+  modal->selectOnHoldType(KDSOrderOnHoldType::custom_time);
+  modal->hoursPicker()->setValue(1);
+  modal->minutesPicker()->setValue(30);
+  auto* line = modal->minutesPicker()->findChild<QLineEdit*>();
+  clickInto(line);
+  return {line, [modal]() -> std::optional<QString> {
+            return QString::number(modal->choice().customDuration().count());
+          }};
+}
+
 // The first keypad key or quick value of the sheet, as Tab reaches it.
 QWidget* firstKeyIn(QWidget* sheet) {
   for (QWidget* w : sheet->findChildren<QWidget*>())
@@ -299,6 +329,10 @@ const std::vector<Case>& cases() {
       {"refund amount", refundAmount, "7.25", "300", "3.00", "300", false},
       {"starting cash", startingCash, "10.00", "2500", "25.00", "25.00"},
       {"printer copies", printerCopies, "2", "3", "3", "3", false},
+      {"kitchen wait hours", durationPart("hours"), "2", "3", "3 h", "11107", false},
+      {"kitchen wait minutes", durationPart("minutes"), "5", "42", "42 min", "9727", false},
+      {"kitchen wait seconds", durationPart("seconds"), "7", "30", "30 s", "7530", false},
+      {"kitchen hold minutes", holdMinutes, "30", "45", "45 min", "105", false},
   };
   return all;
 }
