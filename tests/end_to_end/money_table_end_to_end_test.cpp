@@ -61,7 +61,6 @@
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
-#include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
@@ -1010,9 +1009,9 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
   EXPECT_EQ(posOrderRowTexts(read, currency).amount, money(cartRows.total + tip, currency));
 }
 
-// A row put together as on the desktop, then "/cart" (the phone sale screen's cart bar is
-// not built yet, so by its route): the phone cart's five rows and its footer show the desktop
-// cart's figures, and placing from its own button stores the same figures.
+// A row put together as on the desktop, then "/cart" from the phone sale screen's cart bar: the
+// bar, the phone cart's five rows and its footer show the desktop cart's figures, and placing
+// from its own button stores the same figures.
 void walkRowOnThePhone(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* screen,
                        const MoneyRow& row) {
   using namespace zelmora;
@@ -1048,7 +1047,13 @@ void walkRowOnThePhone(zelmora_test::ScopedThrottleClock& throttle, zelmora::Hom
   if (row.discountShown) EXPECT_EQ(cartRows.discount, *row.discountShown) << "the face value";
   if (row.feeShown) EXPECT_EQ(cartRows.extraFee, *row.feeShown) << "the fees as set";
 
-  AppNavigate::openNamed(RouteName::cart, CartArgs{});
+  MobileHomeScreen* sale = shownPhoneSaleScreen(*program);
+  ASSERT_TRUE(sale) << program->topRoute().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sale->cartBar()->isShownTarget(); }, 5000));
+  EXPECT_EQ(sale->cartButton()->button()->amountText(), money(cartRows.total, currency))
+      << "the cart bar";
+  tapCartBar(throttle, sale);
+  if (::testing::Test::HasFatalFailure()) return;
   CartScreen* phone = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

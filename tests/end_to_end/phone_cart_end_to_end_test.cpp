@@ -1,11 +1,12 @@
 // The phone cart end to end: the program started with "--compact" against the sample shop, the
 // cashier signed in by the program's own buttons. In the dong shop (dine-in only, guests
-// counted, paid later): two products from the sale grid; "/cart"; "Dine in", table T2 from the
-// picker, three guests; "Place to table": the shop records the order with its lines, table and
-// guests, the kitchen ticket reaches the test printer, and the cart screen closes with the
-// success toast. In the dollar shop (tickets, paid at once): a to-go order by the cash-paying
-// cashier goes on to "/payment", with only the sale screen below it. Each shop is a program of
-// its own: the layout and the session are decided once per process.
+// counted, paid later): two products from the phone sale list; the floating cart bar opens
+// "/cart" over the sale screen alone; "Dine in", table T2 from the picker, three guests; "Place
+// to table": the shop records the order with its lines, table and guests, the kitchen ticket
+// reaches the test printer, and the cart screen closes with one success toast. In the dollar
+// shop (tickets, paid at once): a to-go order by the cash-paying cashier goes on to "/payment",
+// with only the sale screen below it. Each shop is a program of its own: the layout and the
+// session are decided once per process.
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,9 @@
 #include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
 #include "app/presentation/features/cart/widgets/cart_header_mobile_widget.h"
 #include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
-#include "app/presentation/features/catalogue/widgets/product_list_widget.h"
-#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
+#include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/kit/tab_primary.h"
-#include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
@@ -82,19 +82,32 @@ QWidget* typeTab(zelmora::CartScreen* screen, zelmora::CartType type) {
   return nullptr;
 }
 
-// The product tile `id` of the sale grid, tapped once it shows; the cart holds `lines` then.
-void addFromGrid(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* home,
-                 const char* id, std::size_t lines) {
+// The row of product `id` in the phone sale list, tapped once it shows; the cart holds `lines`
+// then.
+void addFromPhoneList(zelmora_test::ScopedThrottleClock& throttle, zelmora::MobileHomeScreen* sale,
+                      const char* id, std::size_t lines) {
   using namespace zelmora;
-  auto* list = home->findChild<ProductListWidget*>(u"productList"_s);
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return list->rowOf(QString::fromLatin1(id)).has_value() && list->isVisible(); }, 20000))
-      << id;
-  tapGridTile(throttle, list, id);
+  tapPhoneRow(throttle, sale->productList(), QString::fromLatin1(id));
   auto cart = ServiceLocator::instance().get<CartBloc>();
   ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == lines; }, 10000))
       << id;
+}
+
+// "/cart" from the sale screen's floating cart bar: on top, with only the sale screen, which
+// holds the phone list and no tablet cart panel, below it.
+zelmora::CartScreen* openCartFromTheBar(ProgramWindow& program,
+                                        zelmora_test::ScopedThrottleClock& throttle,
+                                        zelmora::MobileHomeScreen* sale) {
+  using namespace zelmora;
+  tapCartBar(throttle, sale);
+  if (::testing::Test::HasFatalFailure()) return nullptr;
+  CartScreen* screen = cartScreen(program);
+  EXPECT_NE(screen, nullptr) << program.topRoute().toStdString();
+  Navigator* navigator = program.window().findChild<AppRoot*>()->navigator();
+  EXPECT_EQ(navigator->depth(), 2) << "the cart lies on the sale screen alone";
+  EXPECT_EQ(program.window().findChild<QWidget*>(u"cartInfo"_s), nullptr)
+      << "no tablet cart panel under the phone cart";
+  return screen;
 }
 
 void placeDineInToATable(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle) {
@@ -111,17 +124,14 @@ void placeDineInToATable(ProgramWindow& program, zelmora_test::ScopedThrottleClo
   loadStations(stations);
   if (::testing::Test::HasFatalFailure()) return;
 
-  // Two products from the sale grid.
-  auto* home = program.waitFor<HomeScreen>(10000);
-  ASSERT_NE(home, nullptr);
-  addFromGrid(throttle, home, "hcm-p065", 1);
-  addFromGrid(throttle, home, "hcm-p070", 2);
+  // Two products from the phone list; the cart bar opens the cart.
+  MobileHomeScreen* sale = shownPhoneSaleScreen(program);
+  ASSERT_NE(sale, nullptr) << program.topRoute().toStdString();
+  addFromPhoneList(throttle, sale, "hcm-p065", 1);
+  addFromPhoneList(throttle, sale, "hcm-p070", 2);
   if (::testing::Test::HasFatalFailure()) return;
   auto cart = ServiceLocator::instance().get<CartBloc>();
-
-  // The phone sale screen's cart bar is not there yet: "/cart" by its route.
-  AppNavigate::openNamed(RouteName::cart, CartArgs{});
-  CartScreen* screen = cartScreen(program);
+  CartScreen* screen = openCartFromTheBar(program, throttle, sale);
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->lineRows().size(), 1u) << "the first line until More";
   ASSERT_TRUE(screen->showMore()->isVisible());
@@ -171,6 +181,11 @@ void placeDineInToATable(ProgramWindow& program, zelmora_test::ScopedThrottleClo
   QStringList toasts;
   EXPECT_TRUE(waitForToast(&program.window(), t().common().orderSuccess(), toasts))
       << toasts.join(u'|').toStdString();
+  int successes = 0;
+  for (auto* toast : ToastHost::of(&program.window())->toasts())
+    if (toast->messageLabel()->fullText() == t().common().orderSuccess()) ++successes;
+  EXPECT_EQ(successes, 1) << "one placement, one toast";
+  EXPECT_FALSE(sale->cartBar()->isShownTarget()) << "the emptied cart hides the cart bar";
   EXPECT_TRUE(cart->activeCart().items->empty());
   ASSERT_FALSE(orderId.isEmpty());
   const Json placed = managerGet("shop-hcm", u"/api/v1/kiosk/orders/"_s + orderId);
@@ -189,13 +204,12 @@ void placeDineInToATable(ProgramWindow& program, zelmora_test::ScopedThrottleClo
 
 void placeToGoToPayment(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle) {
   using namespace zelmora;
-  auto* home = program.waitFor<HomeScreen>(10000);
-  ASSERT_NE(home, nullptr);
-  addFromGrid(throttle, home, "sf-p070", 1);
+  MobileHomeScreen* sale = shownPhoneSaleScreen(program);
+  ASSERT_NE(sale, nullptr) << program.topRoute().toStdString();
+  addFromPhoneList(throttle, sale, "sf-p070", 1);
   if (::testing::Test::HasFatalFailure()) return;
   auto cart = ServiceLocator::instance().get<CartBloc>();
-  AppNavigate::openNamed(RouteName::cart, CartArgs{});
-  CartScreen* screen = cartScreen(program);
+  CartScreen* screen = openCartFromTheBar(program, throttle, sale);
   ASSERT_NE(screen, nullptr);
   QWidget* toGo = typeTab(screen, CartType::toGo);
   ASSERT_NE(toGo, nullptr);

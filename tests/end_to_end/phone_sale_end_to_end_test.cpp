@@ -2,8 +2,9 @@
 // the layout is decided once per process) signs the cashier in to the dollar shop through the
 // shift start; "/home" is the phone list, the search finds an item 300 ms after the last key, a
 // simple item tapped twice reads "2 items" on its row and on the floating cart bar with the
-// cart's total, an item with sizes opens "/product", and the app bar and the side menu reach
-// "/home", "/table" and the shift screen.
+// cart's total, the bar opens the phone cart with that line and total, an item with sizes opens
+// its "/product" detail, and the app bar and the side menu reach "/home", "/table" and the shift
+// screen.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
+#include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
+#include "app/presentation/features/catalogue/product/bloc/product_detail_bloc.h"
+#include "app/presentation/features/catalogue/product/screens/product_detail_screen.h"
 #include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/catalogue/widgets/mobile_search_headers.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
@@ -25,6 +30,7 @@
 #include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
 #include "app/presentation/widgets/order/bottom_order_info_records.h"
 #include "app/presentation/widgets/order/cart_info_floating_action_widget.h"
 #include "tests/end_to_end/program_rig.h"
@@ -74,18 +80,6 @@ QStringList rowNames(zelmora::MobileProductListWidget* list) {
   return names;
 }
 
-void tapRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::MobileProductListWidget* list,
-            const QString& id) {
-  const std::optional<int> row = list->rowOf(id);
-  ASSERT_TRUE(row) << id.toStdString();
-  const QModelIndex index = list->model()->index(*row);
-  list->view()->scrollTo(index);
-  QApplication::processEvents();
-  throttle.clock->advance(std::chrono::seconds(1));
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
-                    list->view()->visualRect(index).center());
-}
-
 // Back from a pushed page to the phone sale screen.
 void backToTheSaleScreen(ProgramWindow& program) {
   zelmora::AppNavigate::pop();
@@ -119,7 +113,8 @@ TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
   sinceLastKey.start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(list) == QStringList{u"Americano"_s}; }, 5000))
       << rowNames(list).join(u", "_s).toStdString();
-  EXPECT_GE(sinceLastKey.elapsed(), 290) << "the search waits 300 ms after the last key";
+  // Qt's coarse timers may fire up to 5 % early: 285 ms.
+  EXPECT_GE(sinceLastKey.elapsed(), 285) << "the search waits 300 ms after the last key";
   QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(search, Qt::Key_Backspace);
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == all; }, 5000));
@@ -130,7 +125,7 @@ TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
   ASSERT_TRUE(list->rowOf(towel));
   EXPECT_FALSE(screen->cartBar()->isShownTarget());
   for (int units : {1, 2}) {
-    tapRow(throttle, list, towel);
+    tapPhoneRow(throttle, list, towel);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->delegate()->countOf(towel) == units; }, 10000))
         << units;
   }
@@ -143,9 +138,25 @@ TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
   // The cart's one figure, as its footer shows it.
   EXPECT_EQ(bar->amountText(), formatCurrency(cartOrderInfo(*cart).total));
 
-  // An item with sizes opens its detail page.
-  tapRow(throttle, list, u"sf-p007"_s);
+  // The bar opens the phone cart with the towel's line and the same total.
+  tapCartBar(throttle, screen);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program.waitForRoute(u"/cart"_s, 10000)) << program.topRoute().toStdString();
+  auto* phoneCart = qobject_cast<CartScreen*>(AppNavigate::rootNavigator()->top()->widget());
+  ASSERT_TRUE(phoneCart);
+  ASSERT_EQ(phoneCart->lineRows().size(), 1u);
+  EXPECT_EQ(phoneCart->footer()->panel()->totalText(), bar->amountText());
+  backToTheSaleScreen(program);
+  screen = topPhoneScreen();
+
+  // An item with sizes opens its detail page on that item, to add a new line.
+  tapPhoneRow(throttle, list, u"sf-p007"_s);
   ASSERT_TRUE(program.waitForRoute(u"/product"_s, 10000)) << program.topRoute().toStdString();
+  auto* detail = qobject_cast<ProductDetailScreen*>(AppNavigate::rootNavigator()->top()->widget());
+  ASSERT_TRUE(detail);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detail->bloc()->state().product.has_value(); }, 10000));
+  EXPECT_EQ(detail->bloc()->state().product->id.value_or(QString()), u"sf-p007"_s);
+  EXPECT_FALSE(detail->isEdit());
   backToTheSaleScreen(program);
   screen = topPhoneScreen();
 

@@ -1,9 +1,9 @@
 // The phone product detail in the program started with "--compact" against the sample shop, by
-// the program's own buttons: the cashier signs in, taps a sized drink in the sale grid, and
-// "/product" slides in; a size, the required options and a topping chosen, "Add item" returns to
-// the sale screen with one item, the line's total and the cart's total before its fee grown by
-// the price the button showed; the
-// cart's line reopens the screen as "Update item", and minus to 0 then confirm removes the line
+// the program's own buttons: the cashier signs in, taps a sized drink in the phone sale list,
+// and "/product" slides in; a size, the required options and a topping chosen, "Add item"
+// returns to the sale screen with one item, the line's total and the cart's total before its fee
+// grown by the price the button showed. Tapped again, the row opens the added-items sheet, whose
+// line gives its place to the screen as "Update item"; minus to 0 then confirm removes the line
 // while the screen stays, until back leaves it.
 
 #include <gtest/gtest.h>
@@ -17,12 +17,14 @@
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/features/catalogue/product/bloc/product_detail_bloc.h"
 #include "app/presentation/features/catalogue/product/screens/product_detail_screen.h"
-#include "app/presentation/features/catalogue/widgets/product_list_widget.h"
-#include "app/presentation/features/home/screens/home_screen.h"
+#include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
+#include "app/presentation/features/catalogue/widgets/mobile_sale_sheets.h"
+#include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/bottom_order_info_records.h"
+#include "app/presentation/widgets/order/row_pieces.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace product_screen_walk {
@@ -32,16 +34,6 @@ using namespace zelmora_e2e;
 using namespace Qt::Literals::StringLiterals;
 
 class ProductScreenEndToEndTest : public ::testing::Test {};
-
-// The shown widget of that name, tapped on its inner tap target where it has one.
-void tapShown(zelmora_test::ScopedThrottleClock& throttle, const QString& name) {
-  QWidget* w = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (w = shownWidget(name)) != nullptr; }, 10000))
-      << name.toStdString();
-  if (auto* inkwell = w->findChild<zelmora::InkwellWidget*>()) w = inkwell;
-  tap(throttle, w);
-  QApplication::processEvents();
-}
 
 // The text of the label of that name on `screen`.
 QString labelText(QWidget* screen, const QString& name) {
@@ -98,18 +90,17 @@ TEST_F(ProductScreenEndToEndTest, PhoneProductStep) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(program.topRoute(), RouteName::home);
 
-  auto* home = program.waitFor<HomeScreen>(10000);
-  ASSERT_TRUE(home);
-  auto* list = home->findChild<ProductListWidget*>(u"productList"_s);
-  ASSERT_TRUE(list);
+  MobileHomeScreen* sale = shownPhoneSaleScreen(program);
+  ASSERT_TRUE(sale) << program.topRoute().toStdString();
+  MobileProductListWidget* list = sale->productList();
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf(u"hcm-p017"_s).has_value(); }, 20000))
       << shopLog();
   auto cart = ServiceLocator::instance().get<CartBloc>();
   const OrderInfo before = cartOrderInfo(*cart);
   ASSERT_EQ(before.itemCount, 0);
 
-  // A sized drink from the sale grid opens the phone detail.
-  tapGridTile(throttle, list, "hcm-p017");
+  // A sized drink from the phone list opens the phone detail.
+  tapPhoneRow(throttle, list, u"hcm-p017"_s);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(program.waitForRoute(RouteName::product, 10000)) << program.topRoute().toStdString();
   ProductDetailScreen* detail = openedDetail(program);
@@ -146,11 +137,23 @@ TEST_F(ProductScreenEndToEndTest, PhoneProductStep) {
       price)
       << "the line's total is the button's";
 
-  // The cart's line reopens it for an update; minus to 0 and confirm removes the line.
-  tapShown(throttle, u"cartItem"_s);
+  EXPECT_EQ(list->delegate()->countOf(u"hcm-p017"_s), 1) << "the row counts the line";
+
+  // The row, tapped again, lists the item's lines; the line reopens the screen for an update in
+  // the sheet's place. Minus to 0 and confirm removes the line.
+  tapPhoneRow(throttle, list, u"hcm-p017"_s);
   if (HasFatalFailure()) return;
+  auto* root = program.window().findChild<AppRoot*>()->navigator();
+  BaseBottomSheet* sheet = slidInSheet(root);
+  ASSERT_TRUE(sheet) << program.topRoute().toStdString();
+  auto* added = sheet->findChild<ProductItemsAddedBottomSheet*>();
+  ASSERT_TRUE(added);
+  ASSERT_EQ(added->lines().size(), 1u);
+  EXPECT_EQ(added->lines()[0]->priceText(), price) << "the sheet's line costs what was added";
+  tap(throttle, added->lines()[0]->tapArea());
   detail = openedDetail(program);
   ASSERT_TRUE(detail);
+  EXPECT_EQ(root->depth(), 2) << "the detail took the sheet's place above the sale";
   EXPECT_TRUE(detail->isEdit());
   EXPECT_EQ(labelText(detail, u"productAddLabel"_s), t().common().editItem());
   EXPECT_EQ(labelText(detail, u"productQuantity"_s), u"1"_s);
@@ -166,6 +169,8 @@ TEST_F(ProductScreenEndToEndTest, PhoneProductStep) {
   ASSERT_TRUE(program.waitForRoute(RouteName::home, 10000));
   EXPECT_TRUE(cart->activeCart().items->empty()) << "back leaves no stale line";
   EXPECT_EQ(cartOrderInfo(*cart).itemCount, 0);
+  EXPECT_EQ(list->delegate()->countOf(u"hcm-p017"_s), 0);
+  EXPECT_FALSE(sale->cartBar()->isShownTarget()) << "an empty cart has no cart bar";
 }
 
 }  // namespace

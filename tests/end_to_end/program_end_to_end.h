@@ -39,7 +39,9 @@
 #include "app/common/utils/logger.h"
 #include "app/presentation/app/app_entry.h"
 #include "app/presentation/app/app_root.h"
+#include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
+#include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
@@ -47,11 +49,13 @@
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/kit_text.h"
+#include "app/presentation/widgets/order/cart_info_floating_action_widget.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "host/host_window.h"
 #include "platform/binary_messenger.h"
@@ -441,8 +445,52 @@ inline void tapGridTile(zelmora_test::ScopedThrottleClock& throttle,
                     list->grid()->visualRect(index).center());
 }
 
+// The phone sale screen ("/home" in the phone layout) inside the top route of the root, once it
+// shows; null when it did not.
+inline zelmora::MobileHomeScreen* shownPhoneSaleScreen(ProgramInProcess& program, int ms = 20000) {
+  zelmora::MobileHomeScreen* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        auto* root = program.window().findChild<zelmora::AppRoot*>();
+        const zelmora::Route* top = root ? root->navigator()->top() : nullptr;
+        found =
+            top && top->widget() ? top->widget()->findChild<zelmora::MobileHomeScreen*>() : nullptr;
+        return found && found->isVisible();
+      },
+      ms);
+  return found;
+}
+
+// A tap on the row of product `id` in the phone sale list once it holds it, scrolled into view
+// first.
+inline void tapPhoneRow(zelmora_test::ScopedThrottleClock& throttle,
+                        zelmora::MobileProductListWidget* list, const QString& id) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowOf(id).has_value(); }, 20000))
+      << id.toStdString();
+  const QModelIndex index = list->model()->index(*list->rowOf(id));
+  list->view()->scrollTo(index);
+  QApplication::processEvents();
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+                    list->view()->visualRect(index).center());
+}
+
+// A tap on the phone sale screen's floating cart bar once it is in place.
+inline void tapCartBar(zelmora_test::ScopedThrottleClock& throttle,
+                       zelmora::MobileHomeScreen* screen) {
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return screen->cartBar()->isShownTarget() && screen->cartBar()->isVisible() &&
+               screen->cartBar()->progress() == 1.0;
+      },
+      5000))
+      << "the cart bar";
+  tap(throttle, screen->cartButton()->button()->tapArea());
+}
+
 // A tap on the place button of a shop that asks for ticket numbers: the ticket sheet opens and
-// takes `ticket` on its keypad. The sheet; null when none opened.
+// takes `ticket` on its keypad. The sheet; null when none opened. The sheet is the top route's:
+// the previous order's may still be sliding out, shown, with its number.
 inline zelmora::InputTicketBottomSheet* placeWithTicket(zelmora_test::ScopedThrottleClock& throttle,
                                                         QWidget* placeButton,
                                                         const QString& ticket) {
@@ -450,8 +498,10 @@ inline zelmora::InputTicketBottomSheet* placeWithTicket(zelmora_test::ScopedThro
   zelmora::InputTicketBottomSheet* sheet = nullptr;
   if (!QTest::qWaitFor(
           [&] {
-            sheet = ProgramEndToEndTest::program->window()
-                        .findChild<zelmora::InputTicketBottomSheet*>();
+            auto* root = ProgramEndToEndTest::program->window().findChild<zelmora::AppRoot*>();
+            const zelmora::Route* top = root ? root->navigator()->top() : nullptr;
+            QWidget* shown = top ? top->widget() : nullptr;
+            sheet = shown ? shown->findChild<zelmora::InputTicketBottomSheet*>() : nullptr;
             return sheet && sheet->isVisible();
           },
           10000))
