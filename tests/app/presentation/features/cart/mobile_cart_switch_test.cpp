@@ -304,7 +304,11 @@ TEST_P(MobileCartSwitchShots, StripAndSheetWithThreeCarts) {
   addLine("tea", 1000, 3);
   strip();
   zelmora_test::edgeShot(root, qs("mobile_cart_tab_strip"));
-  ASSERT_NE(openSheet(), nullptr);
+  auto* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  // Once it has slid in: its lower edge inside the window.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return sheet->mapTo(root, QPoint(0, sheet->height())).y() <= root->height(); }, 2000));
   zelmora_test::edgeShot(root, qs("mobile_cart_switcher_sheet"));
 }
 
