@@ -190,8 +190,8 @@ void MobileCartSwitcherBottomSheet::render() {
 
 void MobileCartSwitcherBottomSheet::fitList() {
   // The rows as tall as they need, up to half the window, scrolling beyond.
-  int wanted = 0;
-  for (const Row& row : rows_) wanted += row.face->sizeHint().height();
+  rowsColumn_->activate();
+  const int wanted = rowsColumn_->sizeHint().height();
   const QWidget* top = window();
   const int half = top && top != this ? top->height() / 2 : wanted;
   list_->setFixedHeight(std::min(wanted, std::max(half, 0)));

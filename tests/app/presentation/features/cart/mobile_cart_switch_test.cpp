@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
@@ -306,9 +307,14 @@ TEST_P(MobileCartSwitchShots, StripAndSheetWithThreeCarts) {
   zelmora_test::edgeShot(root, qs("mobile_cart_tab_strip"));
   auto* sheet = openSheet();
   ASSERT_NE(sheet, nullptr);
-  // Once it has slid in: its lower edge inside the window.
+  // Once it has slid and faded in: no fade left on it or its frame.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sheet->mapTo(root, QPoint(0, sheet->height())).y() <= root->height(); }, 2000));
+      [&] {
+        for (QWidget* w = sheet; w && w != root; w = w->parentWidget())
+          if (w->graphicsEffect()) return false;
+        return true;
+      },
+      2000));
   zelmora_test::edgeShot(root, qs("mobile_cart_switcher_sheet"));
 }
 
