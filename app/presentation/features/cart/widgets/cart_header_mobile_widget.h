@@ -87,8 +87,8 @@ class CartHeaderInfoMobileWidget : public QWidget {
   MobileCartTabStrip* cartTabs_;
 };
 
-// The phone cart's app bar: "Order" with the back arrow, the header card under it, 148 design
-// units high in all.
+// The phone cart's app bar: "Order" with the back arrow, the header card under it, at least 148
+// design units high in all.
 class CartHeaderWidget : public QWidget {
  public:
   static constexpr double kHeight = 148;

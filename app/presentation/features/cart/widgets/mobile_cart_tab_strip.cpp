@@ -55,12 +55,12 @@ QCoro::Task<> confirmDeleteCart(QWidget* context, std::shared_ptr<CartBloc> cart
   options.confirmLabel = t().common().delete_();
   options.cancelLabel = t().common().cancel();
   options.destructive = true;
-  bool confirmed = false;
+  auto confirmed = std::make_shared<bool>(false);
   co_await handleConfirmDialog(
-      context, deleteCartMessage(cartItemCount(*cart, cartId)), [&confirmed] { confirmed = true; },
+      context, deleteCartMessage(cartItemCount(*cart, cartId)), [confirmed] { *confirmed = true; },
       options);
   // Another view may have removed carts while the question was open.
-  if (confirmed && cart->state().carts->size() > 1) cart->add(RemoveCardEvent{cartId});
+  if (*confirmed && cart->state().carts->size() > 1) cart->add(RemoveCardEvent{cartId});
 }
 
 MobileCartTab::MobileCartTab(QString cartId, int number, bool active, bool removable,
