@@ -142,13 +142,22 @@ CartTotals CartBloc::totals() const {
 }
 
 OrderSummaryRows CartBloc::summaryRows() const {
+  return summaryRows(state().activeCartId);
+}
+
+OrderSummaryRows CartBloc::summaryRows(const QString& cartId) const {
+  const CartState& s = state();
+  static const Cart kEmpty = Cart::empty();
+  const Cart* found = s.cartById(cartId);
+  // An id that names no cart reads as the empty cart, as the active cart does.
+  const Cart& cart = found ? *found : kEmpty;
   const PriceSession session = settings_->priceSession();
-  const CartTotals t = state().totals(session);
-  return OrderSummaryRows::of({.lines = CartExt::grossSubTotal(activeCart(), session),
+  const CartTotals t = CartTotals::of(cart, cart.extraFeeApplies(*s.extraFees, session), session);
+  return OrderSummaryRows::of({.lines = CartExt::grossSubTotal(cart, session),
                                .subTotal = t.subTotal,
                                .tax = t.totalTaxAmount,
                                .extraFee = t.extraFee,
-                               .discount = activeCart().discountAmount,
+                               .discount = cart.discountAmount,
                                .total = t.totalAmount,
                                .pricesIncludeTax = session.isPriceIncludedTax,
                                .currency = session.currency});

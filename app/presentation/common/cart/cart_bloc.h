@@ -164,6 +164,8 @@ class CartBloc final : public Bloc<CartState>, private ErrorHandlerMixin {
   CartTotals totals() const;
   // The active cart's summary rows, laid out as the payment screen and the receipt show them.
   OrderSummaryRows summaryRows() const;
+  // The same rows of the cart under `cartId` (the empty cart's when there is none).
+  OrderSummaryRows summaryRows(const QString& cartId) const;
   double subTotal() const { return totals().subTotal; }
   double totalTaxAmount() const { return totals().totalTaxAmount; }
   double totalAmount() const { return totals().totalAmount; }

@@ -10,6 +10,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/mobile_cart_tab_strip.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/elided_label.h"
@@ -107,13 +108,18 @@ CartHeaderInfoMobileWidget::CartHeaderInfoMobileWidget(CartViewDeps deps, Callba
     table_->setFill(QColor(kLockedFace));
     table_->setTapEnabled(false);
   }
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Scale::px(Scale::w(8)));
+  auto* row = new QHBoxLayout;
   row->setSpacing(Scale::px(Scale::w(8)));
   row->addWidget(tabs_);
   row->addWidget(table_, 1);
   row->addWidget(ticket_, 1);
   row->addWidget(guests_);
+  column->addLayout(row);
+  cartTabs_ = new MobileCartTabStrip(deps_.cart, this);
+  column->addWidget(cartTabs_);
 
   if (!deps_.cart) return;
   bindState(this, *deps_.cart, [this](const CartState& s) {

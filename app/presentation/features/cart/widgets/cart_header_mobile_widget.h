@@ -3,9 +3,9 @@
 // The phone cart's header: the app bar "Order" with the back arrow over a white card holding
 // the cart type switch (a type the cart cannot take is disabled), the table button of a
 // dine-in cart or the ticket button of a to-go cart, and the guest count where the shop counts
-// guests at a table. With the table locked (a cart filled for a table's order) only dine-in is
-// offered and the table button is greyed and inert. The views read CartBloc and UserCubit and
-// call their host; they keep nothing of their own.
+// guests at a table; under them the strip of open carts. With the table locked (a cart filled for a
+// table's order) only dine-in is offered and the table button is greyed and inert. The views read
+// CartBloc and UserCubit and call their host; they keep nothing of their own.
 
 #include <QtWidgets/QWidget>
 
@@ -22,6 +22,7 @@ namespace zelmora {
 class FitLabel;
 class FocusTapTarget;
 class MainAppBar;
+class MobileCartTabStrip;
 class TabPrimaryMobileWidget;
 
 class CartHeaderInfoMobileWidget : public QWidget {
@@ -43,6 +44,7 @@ class CartHeaderInfoMobileWidget : public QWidget {
   FocusTapTarget* tableButton() const { return table_; }
   FocusTapTarget* ticketButton() const { return ticket_; }
   FocusTapTarget* guestButton() const { return guests_; }
+  MobileCartTabStrip* cartTabs() const { return cartTabs_; }
   QString tableText() const;
   QString ticketText() const;
   QString guestText() const;
@@ -82,10 +84,11 @@ class CartHeaderInfoMobileWidget : public QWidget {
   FitLabel* ticketLabel_;
   FocusTapTarget* guests_;
   FitLabel* guestLabel_;
+  MobileCartTabStrip* cartTabs_;
 };
 
-// The phone cart's app bar: "Order" with the back arrow, the header card under it, 148 design
-// units high in all.
+// The phone cart's app bar: "Order" with the back arrow, the header card under it, at least 148
+// design units high in all.
 class CartHeaderWidget : public QWidget {
  public:
   static constexpr double kHeight = 148;

@@ -6,6 +6,7 @@
 #include "app/common/utils/keyed_timers.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/widgets/mobile_cart_switcher_bottom_sheet.h"
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/catalogue/widgets/mobile_search_headers.h"
@@ -21,6 +22,7 @@
 #include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pinned_header_list.h"
+#include "app/presentation/kit/screen_base.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
@@ -102,9 +104,15 @@ MobileHomeScreen::MobileHomeScreen(MobileHomeDeps deps, bool isChooseProduct,
                                       headerBox, headerHeight);
   column_->addWidget(list_, 1);
 
-  cartButton_ = new CartInfoFloatingActionWidget(deps_.cart, [this] {
-    if (deps_.openCart) deps_.openCart(CartArgs{false, isChooseProduct_});
-  });
+  cartButton_ = new CartInfoFloatingActionWidget(
+      deps_.cart,
+      [this] {
+        if (deps_.openCart) deps_.openCart(CartArgs{false, isChooseProduct_});
+      },
+      [this] {
+        runReporting(MobileCartSwitcherBottomSheet::show(this, deps_.cart),
+                     u"MobileHomeScreen.cartSwitcher"_s);
+      });
   cartBar_ = new FloatingBarFrame(cartButton_, list_, list_->view(), deps_.timers);
   cartBar_->setObjectName(u"mobileCartBar"_s);
 

@@ -499,6 +499,25 @@ TEST_F(MainModalTest, OnTheDesktopATapOutsideKeepsTheGuestSheetAndEscapeLeavesIt
   EXPECT_EQ(shown->get(), std::nullopt);
 }
 
+// On phones the guest sheet confirms with true (the flows that open it ignore it) and a tap
+// outside closes it with no result.
+TEST_F(MainModalTest, OnPhonesTheGuestSheetCompletesWithTrueAndATapOutsideClosesIt) {
+  zelmora_test::ScopedCompactLayout compact;
+  auto confirmed = zelmora_test::start(MainModal::showInputPaxModal(page, holders(), 2));
+  tapNamed("suggest_4");
+  tapNamed("confirmButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed->done; }, 2000));
+  EXPECT_EQ(confirmed->get(), std::optional(true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().numOfPeople == 4; }, 2000));
+
+  auto dismissed = zelmora_test::start(MainModal::showInputPaxModal(page, holders(), 2));
+  ASSERT_NE(find("editOrderMemberWidget"), nullptr);
+  QTest::mouseClick(frame(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed->done; }, 2000));
+  EXPECT_EQ(dismissed->get(), std::nullopt);
+  EXPECT_EQ(cart->activeCart().numOfPeople, 4);
+}
+
 TEST_F(MainModalTest, TheGuestSheetWalksByTabAndItsTextsAreReadable) {
   auto shown = zelmora_test::start(MainModal::showInputPaxModal(page, holders(), 2));
   QApplication::processEvents();

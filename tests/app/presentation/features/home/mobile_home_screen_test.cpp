@@ -5,11 +5,13 @@
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
 #include "app/common/utils/keyed_timers.h"
 #include "app/common/utils/money_utils.h"
+#include "app/presentation/features/cart/widgets/mobile_cart_switcher_bottom_sheet.h"
 #include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/catalogue/widgets/mobile_sale_sheets.h"
 #include "app/presentation/features/catalogue/widgets/mobile_search_headers.h"
@@ -291,6 +293,29 @@ TEST_F(MobileHomeScreenTest, TheCartBarFollowsTheLinesTheOpenCartsAndTheCreateRi
     }
     delete screen;
   }
+}
+
+TEST_F(MobileHomeScreenTest, AHeldCartBarOpensTheSwitcherOfTheOpenCarts) {
+  signInCashier();
+  load(shelfItems());
+  addLine(simple("p1", "Latte"));
+  cart->add(CreateNewCartEvent{});
+  addLine(simple("p9", "Latte"));
+  mountScreen();
+  ASSERT_TRUE(cartBarShown());
+  QWidget* bar = screen->cartButton()->button()->tapArea();
+  bar->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(bar, Qt::Key_F10, Qt::ShiftModifier);
+  MobileCartSwitcherBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = root->findChild<MobileCartSwitcherBottomSheet*>();
+        return sheet && sheet->isVisible();
+      },
+      3000));
+  EXPECT_EQ(sheet->title()->text(), qs("Order (2)"));
+  EXPECT_EQ(sheet->rows().size(), 2u);
+  root->pop();
 }
 
 TEST_F(MobileHomeScreenTest, ChooseProductModeHasTheBackBarNoMenuAndOpensTheCartForTheTable) {

@@ -13,6 +13,7 @@
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
 #include "app/presentation/features/cart/widgets/cart_header_mobile_widget.h"
+#include "app/presentation/features/cart/widgets/mobile_cart_tab_strip.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_widget.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_place_order_flow.h"
 #include "app/presentation/kit/app_bars.h"
@@ -259,6 +260,7 @@ void CartScreen::keepReadingOrder() {
   add(info->tableButton());
   add(info->ticketButton());
   add(info->guestButton());
+  add(info->cartTabs());
   add(customer_);
   for (auto* row : rows_) {
     // The line, then the actions its pane shows when open.
