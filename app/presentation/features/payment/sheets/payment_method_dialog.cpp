@@ -27,11 +27,12 @@ class MethodDialogContent : public QWidget {
     for (QWidget* w = parentWidget(); w && !frame_; w = w->parentWidget())
       if (auto* frame = dynamic_cast<ModalFrame*>(w)) {
         frame_ = frame;
+        frameObject_ = frame;
         frame->installEventFilter(this);
       }
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == frame_ && event->type() == QEvent::KeyPress &&
+    if (!frame_.isNull() && watched == frameObject_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
       event->accept();
       if (onEscape_) onEscape_();
@@ -44,6 +45,8 @@ class MethodDialogContent : public QWidget {
  private:
   std::function<void()> onEscape_;
   QPointer<ModalFrame> frame_;
+  // Its events are matched by address: a frame being destroyed still sends some.
+  const QObject* frameObject_ = nullptr;
 };
 
 }  // namespace
