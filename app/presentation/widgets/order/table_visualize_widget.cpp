@@ -165,6 +165,7 @@ TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
       FlowChart::ItemBuilder([this](const FlowElement& e) -> QGraphicsWidget* { return build(e); }),
       canvas_);
   chart_->setFocusPolicy(Qt::NoFocus);
+  chartViewport_ = chart_->viewport();
   chart_->viewport()->installEventFilter(this);
   focusFrame_ = chart_->scene()->addPath(QPainterPath());
   focusFrame_->setZValue(1e9);
@@ -225,7 +226,7 @@ void TableVisualizeWidget::showEvent(QShowEvent* event) {
 }
 
 bool TableVisualizeWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (chart_ && watched == chart_->viewport() && event->type() == QEvent::Paint)
+  if (watched == chartViewport_ && event->type() == QEvent::Paint)
     renderStaleCards(static_cast<QPaintEvent*>(event)->rect());
   return QScrollArea::eventFilter(watched, event);
 }

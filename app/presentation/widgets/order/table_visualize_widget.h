@@ -127,6 +127,9 @@ class TableVisualizeWidget : public QScrollArea {
   std::unique_ptr<Dashboard> dashboard_;
   QWidget* canvas_;
   FlowChart* chart_;
+  // The chart's viewport as its events name it: matched by address, as the chart may be half
+  // destroyed when the last ones come.
+  const QObject* chartViewport_ = nullptr;
   QGraphicsPathItem* focusFrame_ = nullptr;
   std::vector<std::pair<QString, TableInfo>> drawn_;  // element id (the table's id), table
   QString focusedId_;
