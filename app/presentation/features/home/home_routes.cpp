@@ -15,6 +15,7 @@
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/order_edit_widget.h"
+#include "app/presentation/features/catalogue/cart/cart_routes.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_bloc.h"
 #include "app/presentation/features/catalogue/gift_card/bloc/gift_card_bloc.h"
@@ -35,26 +36,6 @@
 #include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 
 namespace zelmora {
-
-namespace {
-
-SaleHolders saleHoldersFromLocator() {
-  ServiceLocator& l = ServiceLocator::instance();
-  SaleHolders holders;
-  holders.cart = l.get<CartBloc>();
-  holders.user = l.get<UserCubit>();
-  holders.tables = l.tryGet<TableCubit>();
-  holders.discount = l.tryGet<DiscountBloc>();
-  holders.order = l.tryGet<OrderBloc>();
-  holders.pinPrompt = l.tryGet<ManagerPinPrompt>();
-  holders.newProductDetail = [] { return ServiceLocator::instance().get<ProductDetailBloc>(); };
-  holders.products = l.get<ProductBloc>();
-  holders.setting = l.get<SettingCubit>();
-  holders.gcCart = l.tryGet<GCCartBloc>();
-  return holders;
-}
-
-}  // namespace
 
 MobileHomeDeps mobileHomeDepsFromLocator(SaleHolders holders, std::function<QWidget*()> drawer) {
   ServiceLocator& l = ServiceLocator::instance();

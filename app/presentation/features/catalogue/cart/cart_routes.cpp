@@ -37,6 +37,22 @@ CartScreenDeps cartScreenDepsFromLocator(const SaleHolders& holders) {
   return deps;
 }
 
+SaleHolders saleHoldersFromLocator() {
+  ServiceLocator& l = ServiceLocator::instance();
+  SaleHolders holders;
+  holders.cart = l.get<CartBloc>();
+  holders.user = l.get<UserCubit>();
+  holders.tables = l.tryGet<TableCubit>();
+  holders.discount = l.tryGet<DiscountBloc>();
+  holders.order = l.tryGet<OrderBloc>();
+  holders.pinPrompt = l.tryGet<ManagerPinPrompt>();
+  holders.newProductDetail = [] { return ServiceLocator::instance().get<ProductDetailBloc>(); };
+  holders.products = l.get<ProductBloc>();
+  holders.setting = l.get<SettingCubit>();
+  holders.gcCart = l.tryGet<GCCartBloc>();
+  return holders;
+}
+
 void registerCartRoutes(RouteTable& table) {
   table.setPage(RouteName::cart, [](const RouteSettings& settings) -> QWidget* {
     CartArgs args;
@@ -47,18 +63,8 @@ void registerCartRoutes(RouteTable& table) {
     }
     if (args.isGiftCardCart) return new NotAvailableScreen(RouteName::cart);
     ServiceLocator& l = ServiceLocator::instance();
-    SaleHolders holders;
-    holders.cart = l.get<CartBloc>();
-    holders.user = l.get<UserCubit>();
-    holders.tables = l.tryGet<TableCubit>();
-    holders.discount = l.tryGet<DiscountBloc>();
-    holders.order = l.tryGet<OrderBloc>();
-    holders.pinPrompt = l.tryGet<ManagerPinPrompt>();
-    holders.newProductDetail = [] { return ServiceLocator::instance().get<ProductDetailBloc>(); };
-    holders.products = l.tryGet<ProductBloc>();
-    holders.setting = l.tryGet<SettingCubit>();
+    SaleHolders holders = saleHoldersFromLocator();
     holders.customers = l.tryGet<CustomerBloc>();
-    holders.gcCart = l.tryGet<GCCartBloc>();
     auto crm = l.tryGet<CrmCustomerListBloc>();
     auto* screen = new CartScreen(cartScreenDepsFromLocator(holders), args);
     if (holders.customers) closeWithPage(holders.customers, screen);

@@ -9,6 +9,10 @@ namespace zelmora {
 class RouteTable;
 struct SaleHolders;
 
+// The sale screens' shared holders from the service locator (the catalogue and the settings
+// required, the rest when registered); a route adds its own customer list.
+SaleHolders saleHoldersFromLocator();
+
 // The phone cart's parts over the app-wide holders of the service locator, the route's own
 // customer list among them.
 CartScreenDeps cartScreenDepsFromLocator(const SaleHolders& holders);

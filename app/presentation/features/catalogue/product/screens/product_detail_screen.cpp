@@ -304,25 +304,11 @@ void ProductDetailScreen::close() {
 }
 
 void ProductDetailScreen::addProductToCart() {
-  // One step at a time: a second tap while the first still waits on the cart would add the
-  // line twice.
-  if (!add_ || add_->options().disabled || submitting_) return;
+  if (!add_ || add_->options().disabled) return;
   QPointer<ProductDetailScreen> self(this);
-  ProductCartSubmit step;
-  step.bloc = deps_.bloc;
-  step.cart = deps_.cart;
-  step.order = deps_.order;
-  step.removesAtZero = kitIsSmallDevice();
-  step.showError = [self](const QString& message) {
-    if (!self) return;
-    self->submitting_ = false;
-    ToastContainer::showError(self, message, kitText("common.notification"));
-  };
-  step.done = [self] {
+  submitProductFromView(this, deps_, isEdit_, kitIsSmallDevice(), submitting_, [self] {
     if (self) self->close();
-  };
-  submitting_ = true;
-  if (step.submit(isEdit_) != ProductCartSubmit::Outcome::sent) submitting_ = false;
+  });
 }
 
 void ProductDetailScreen::toggleVisibility() {

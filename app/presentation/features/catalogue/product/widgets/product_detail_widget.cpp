@@ -490,24 +490,33 @@ void ProductDetailWidget::close() {
 }
 
 void ProductDetailWidget::addProductToCart() {
-  // One step at a time: a second tap while the first still waits on the cart would add the
-  // line twice.
-  if (!add_ || add_->options().disabled || submitting_) return;
+  if (!add_ || add_->options().disabled) return;
   QPointer<ProductDetailWidget> self(this);
+  submitProductFromView(this, deps_, isEdit_, false, submitting_, [self] {
+    if (self) self->close();
+  });
+}
+
+void submitProductFromView(QWidget* view, const ProductDetailSheetDeps& deps, bool isEdit,
+                           bool removesAtZero, bool& busy, std::function<void()> close) {
+  if (busy) return;
+  QPointer<QWidget> self(view);
+  bool* flag = &busy;  // the view's own: read only while the view lives
   ProductCartSubmit step;
-  step.bloc = deps_.bloc;
-  step.cart = deps_.cart;
-  step.order = deps_.order;
-  step.showError = [self](const QString& message) {
+  step.bloc = deps.bloc;
+  step.cart = deps.cart;
+  step.order = deps.order;
+  step.removesAtZero = removesAtZero;
+  step.showError = [self, flag](const QString& message) {
     if (!self) return;
-    self->submitting_ = false;
+    *flag = false;
     ToastContainer::showError(self, message, kitText("common.notification"));
   };
-  step.done = [self] {
-    if (self) self->close();
+  step.done = [self, close = std::move(close)] {
+    if (self) close();
   };
-  submitting_ = true;
-  if (step.submit(isEdit_) != ProductCartSubmit::Outcome::sent) submitting_ = false;
+  busy = true;
+  if (step.submit(isEdit) != ProductCartSubmit::Outcome::sent) busy = false;
 }
 
 void ProductDetailWidget::toggleVisibility() {

@@ -68,6 +68,12 @@ struct ProductCartSubmit {
   Outcome submit(bool isEdit) const;
 };
 
+// The add button's step as a view runs it: one at a time while `busy` (a second tap while the
+// first waits on the cart would add the line twice), a refusal shown over `view`, which stays,
+// and `close` once the cart took the line.
+void submitProductFromView(QWidget* view, const ProductDetailSheetDeps& deps, bool isEdit,
+                           bool removesAtZero, bool& busy, std::function<void()> close);
+
 // The item's visibility as a coloured pill; a tap asks for the change.
 class ProductVisibilityButton : public QWidget {
   Q_OBJECT
