@@ -23,6 +23,7 @@
 #include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/widgets/order/choose_table_bottom_sheet.h"
 #include "app/presentation/widgets/order/merge_order_confirm_widget.h"
 #include "app/presentation/widgets/order/table_confirm_action_widget.h"
@@ -158,6 +159,19 @@ TEST_F(TableActionsEndToEndTest, TableActionsWalkStep) {
                s.order->id == u"sf-t07-second"_s && screen->orderActions()->rules().canMove;
       },
       10000));
+  // A seeded order's item count as the shop answers it (the panel read "0 items" while the
+  // shop sent none).
+  {
+    const Json seeded = managerGet(kShop, u"/api/v1/kiosk/orders/sf-t07-second"_s);
+    ASSERT_TRUE(seeded.value("itemQuantity", Json()).is_number_integer()) << seeded.dump();
+    const auto units = seeded["itemQuantity"].get<int>();
+    EXPECT_GT(units, 0) << seeded.dump();
+    ASSERT_NE(screen->info()->itemCount(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return screen->info()->itemCount()->text() == t().common().countItem({.n = units}); },
+        5000))
+        << screen->info()->itemCount()->text().toStdString();
+  }
 
   // Move order: T7 dimmed in the picker, T13 chosen and confirmed.
   tap(throttle, screen->orderActions()->moveButton());
