@@ -178,7 +178,7 @@ TEST(ConfirmMethodTest, RowsOnlyForTwoMethodsTheFirstSelectedAndConfirmHandsItOn
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (dialog = page.root->findChild<ShiftMgmConfirmMethodWidget*>()); }, 3000));
     page.settle();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();  // what the advanced timers queued
     page.settle();
     EXPECT_EQ(int(dialog->rows().size()), c.rows);
     EXPECT_EQ(dialog->confirmButton()->options().disabled, !c.confirmable);
@@ -226,7 +226,7 @@ struct SheetRig {
   }
   void settle() {
     page.settle();
-    QTest::qWait(30);
+    QCoreApplication::processEvents();  // what the advanced timers queued
     page.settle();
   }
   QStringList shownTips() const {
@@ -340,8 +340,8 @@ TEST(CloseBatchSheetTest, EquallyAndTheRowsFadeInEachTimeTheDistributionTurnsOn)
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     rig.page.click(rig.sheet->tipDistribution());
-    QTest::qWait(30);  // the holder's state arrives; no virtual time passes
-    ASSERT_TRUE(rig.sheet->equally()->isVisible());
+    // The holder's state arrives; no virtual time passes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.sheet->equally()->isVisible(); }, 3000));
     FadeSlideEffect* equally = effectOf(rig.sheet->equally());
     FadeSlideEffect* list = effectOf(rig.sheet->employeeList());
     ASSERT_TRUE(equally && list);
@@ -356,8 +356,7 @@ TEST(CloseBatchSheetTest, EquallyAndTheRowsFadeInEachTimeTheDistributionTurnsOn)
     EXPECT_FALSE(rig.sheet->equally()->graphicsEffect()) << "done by 200 ms, the effect taken off";
     EXPECT_FALSE(rig.sheet->employeeList()->graphicsEffect());
     rig.page.click(rig.sheet->tipDistribution());
-    QTest::qWait(30);
-    EXPECT_FALSE(rig.sheet->equally()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.sheet->equally()->isVisible(); }, 3000));
     EXPECT_FALSE(rig.sheet->equally()->graphicsEffect());
   }
 }

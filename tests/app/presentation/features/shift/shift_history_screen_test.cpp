@@ -79,7 +79,7 @@ struct HistoryRig {
       return screen.data();
     }));
     page.settle();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();  // what the advanced timers queued
     page.settle();
   }
 
@@ -228,7 +228,6 @@ TEST(ShiftHistoryScreenTest, ALanguageSwitchRenamesTheMonthsAndRedrawsTheTexts) 
     zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(code));
     QCoreApplication::sendPostedEvents();
     rig.page.settle();
-    QTest::qWait(20);
   };
   struct Case {
     QString code;
@@ -242,6 +241,17 @@ TEST(ShiftHistoryScreenTest, ALanguageSwitchRenamesTheMonthsAndRedrawsTheTexts) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code.toStdString());
     switchTo(c.code);
+    // The language reaches every text and the cards are painted again.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return picker.selectButton()->findChild<ThemedLabel*>()->text() == c.button &&
+                 picker.calendar()->locale().language() == c.calendar &&
+                 rig.screen->dateFilter()
+                         ->findChild<ThemedLabel*>(u"dateFilterCaption"_s)
+                         ->text() == c.caption &&
+                 cards.paints > 0;
+        },
+        3000));
     EXPECT_EQ(picker.buttonText(), c.button);
     EXPECT_EQ(picker.selectButton()->findChild<ThemedLabel*>()->text(), c.button);
     EXPECT_EQ(picker.calendar()->locale().language(), c.calendar) << "the month bar's names";

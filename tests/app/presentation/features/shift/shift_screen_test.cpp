@@ -105,7 +105,7 @@ struct ScreenRig {
   }
   void settle() {
     page.settle();
-    QTest::qWait(30);
+    QCoreApplication::processEvents();  // what the advanced timers queued
     page.settle();
   }
 
@@ -300,7 +300,7 @@ struct SheetRig {
   }
   void settle() {
     page.settle();
-    QTest::qWait(30);
+    QCoreApplication::processEvents();  // what the advanced timers queued
     page.settle();
   }
 

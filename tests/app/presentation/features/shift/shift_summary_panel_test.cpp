@@ -105,7 +105,7 @@ struct PanelRig {
   ~PanelRig() { holder->close(); }
   void settle() {
     page.settle();
-    QTest::qWait(30);
+    QCoreApplication::processEvents();  // what the advanced timers queued
     page.settle();
   }
   QString line(const QString& label) const {
@@ -394,7 +394,7 @@ struct SheetRig {
   }
   void settle() {
     page.settle();
-    QTest::qWait(30);
+    QCoreApplication::processEvents();  // what the advanced timers queued
     page.settle();
   }
   // Opens a sheet through its modal, once it has slid in.
