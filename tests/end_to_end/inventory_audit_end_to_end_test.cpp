@@ -245,7 +245,7 @@ TEST_F(InventoryAuditEndToEndTest, AuditDetailWalkStep) {
     return -1;
   };
   ASSERT_GE(rowAt(u"hcm-audit-5"_s), 0) << "not on page 1";
-  QTest::qWait(450);  // the cards' fade-in
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->cardsFading(); }, 5000));
   list->list()->scrollTo(list->model()->index(rowAt(u"hcm-audit-5"_s)));
   throttle.clock->advance(std::chrono::milliseconds(400));
   QTest::mouseClick(
@@ -451,7 +451,7 @@ TEST_F(InventoryAuditEndToEndTest, AuditFormWalkStep) {
         return row >= 0;
       },
       10000));
-  QTest::qWait(450);  // the cards' fade-in
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->cardsFading(); }, 5000));
   list->list()->scrollTo(list->model()->index(row));
   throttle.clock->advance(std::chrono::milliseconds(400));
   QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},

@@ -110,7 +110,12 @@ TEST_F(ShiftHistoryEndToEndTest, ShiftHistoryStep) {
   const std::optional<QString> id = (*list->model()->rows())[std::size_t(closed)].id;
   QListView* cards = list->view();
   cards->scrollTo(list->model()->index(closed));
-  QTest::qWait(100);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return cards->viewport()->rect().contains(
+            cards->visualRect(list->model()->index(closed)).center());
+      },
+      3000));
   QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
                     cards->visualRect(list->model()->index(closed)).center());
   ASSERT_TRUE(QTest::qWaitFor(

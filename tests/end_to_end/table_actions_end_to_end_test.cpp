@@ -361,8 +361,13 @@ TEST_F(TableActionsEndToEndTest, TableSplitWalkStep) {
   const QString tea = rows(1)[0].name;
 
   tap(throttle, split->list()->addControl());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return split->list()->panels().size() == 4; }, 10000));
-  QTest::qWait(100);
+  // The new panel laid out, with room for what it takes.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& panels = split->list()->panels();
+        return panels.size() == 4 && panels[3]->isVisible() && !panels[3]->body()->size().isEmpty();
+      },
+      10000));
   // One milk tea dragged into the new panel: a press held past half a second, a move, a release.
   SplitOrderItemWidget* from = split->list()->panels()[1];
   SplitOrderItemWidget* to = split->list()->panels()[3];

@@ -104,7 +104,9 @@ TEST_F(UnitsEndToEndTest, UnitsWalkStep) {
     QTest::mouseClick(s, Qt::LeftButton, {},
                       QPoint(tab == UnitTab::defaultUnits ? s->width() / 4 : 3 * s->width() / 4,
                              s->height() / 2));
-    QTest::qWait(300);
+    // The knob at its end.
+    const double end = tab == UnitTab::manualUnits ? 1.0 : 0.0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->selected() == tab && s->knob() == end; }, 3000));
   };
   showTab(UnitTab::manualUnits);
   ASSERT_EQ(shownCodes(screen), (QStringList{QStringLiteral("thùng"), QStringLiteral("bó")}));

@@ -504,4 +504,8 @@ void registerAuditListPage(InventoryRoutes& routes) {
                              });
 }
 
+bool InventoryAuditScreen::cardsFading() const {
+  return fadeTick_ && fadeTick_->isActive();
+}
+
 }  // namespace zelmora

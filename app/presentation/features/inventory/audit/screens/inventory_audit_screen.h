@@ -58,6 +58,8 @@ class InventoryAuditScreen : public ScreenBase {
   SelectBottomSheetWidget* warehousePicker() const { return warehousePicker_; }
   QListView* list() const { return list_; }
   AuditCardModel* model() const { return model_; }
+  // True while a new page's cards are still fading in.
+  bool cardsFading() const;
   RowActionPane* pane() const { return pane_; }
   PaginationWidget* pagination() const { return pagination_; }
   QStackedWidget* stack() const { return stack_; }

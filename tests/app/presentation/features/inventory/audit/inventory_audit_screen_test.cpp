@@ -124,7 +124,7 @@ struct AuditScreenRig {
   QString area() const { return screen->stack()->currentWidget()->objectName(); }
   // After the cards' fade-in, under `name` in the screenshots folder.
   void shoot(const QString& name) {
-    QTest::qWait(450);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->cardsFading(); }, 5000));
     QDir().mkpath(binPath(u"screenshots"_s));
     zelmora_test::writePng(screen->grab(), binPath(u"screenshots/"_s + name + u".png"_s));
   }
