@@ -19,6 +19,7 @@
 #include "app/presentation/features/inventory/audit/bloc/audit_detail_cubit.h"
 #include "app/presentation/features/inventory/dashboard/bloc/inventory_dashboard_cubit.h"
 #include "app/presentation/features/inventory/in_out/bloc/in_out_bloc.h"
+#include "app/presentation/features/inventory/in_out/bloc/in_out_mobile_bloc.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_bloc.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_detail_bloc.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
@@ -117,6 +118,8 @@ QCoro::Task<> InventoryDI::provideBlocs() {
   // A fresh one per opening of the movements page, closed with it.
   locator_.registerFactory<InvInOutBloc>(
       [this] { return std::make_shared<InvInOutBloc>(locator_.get<InvInOutRepository>()); });
+  locator_.registerFactory<InvInOutMobileBloc>(
+      [this] { return std::make_shared<InvInOutMobileBloc>(locator_.get<InvInOutRepository>()); });
   // A fresh one per opening of the lost goods page, shared by its sheets, closed with it.
   locator_.registerFactory<LostGoodsCubit>([this] {
     return std::make_shared<LostGoodsCubit>(locator_.get<AuditDetailRepository>(),

@@ -2,7 +2,9 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/features/inventory/shell/inventory_menu.h"
+#include "app/presentation/features/inventory/shell/screens/inventory_home_screen.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/routes/routes.h"
 
@@ -56,10 +58,12 @@ bool InventoryRoutes::setPage(const QString& name, InventoryPageBuilder builder)
 }
 
 QWidget* InventoryRoutes::buildPage(const RouteSettings& settings, Navigator* navigator) const {
-  // "/" is the phone layout's menu page; this layout has none.
-  if (!names().contains(settings.name) || settings.name == InventoryRouteName::home ||
-      !argumentFits(settings))
-    return new ErrorScreen;
+  // "/" is the phone layout's menu page; the desktop layout has none.
+  if (settings.name == InventoryRouteName::home)
+    return AppHandler::instance().isSmallDevice()
+               ? static_cast<QWidget*>(new InventoryHomeScreen(InventorySection{navigator, this}))
+               : new ErrorScreen;
+  if (!names().contains(settings.name) || !argumentFits(settings)) return new ErrorScreen;
   const auto page = pages_.find(settings.name);
   if (page == pages_.end()) return standInPage(settings.name);
   QWidget* built = page->second(InventorySection{navigator, this}, settings);

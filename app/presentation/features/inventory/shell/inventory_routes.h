@@ -2,7 +2,8 @@
 
 // The inventory section's own route table and the moves of its navigator. Every page is
 // registered with setPage in registerInventoryPages; a known name without a page shows the "not
-// available yet" page that names it, and an unknown name (and "/" on this layout) the error page.
+// available yet" page that names it, and an unknown name the error page. "/" is the phone
+// layout's menu page (the error page on the desktop layout).
 // A page is built into one opening of the section (InventorySection): its navigator and this
 // table, which the page moves with.
 
@@ -95,18 +96,26 @@ class InventoryRoutes {
                                       const RouteSettings&)>
                    build,
                ServiceLocator& locator = ServiceLocator::instance()) {
-    return setPage(name,
-                   [build = std::move(build), &locator](const InventorySection& section,
-                                                        const RouteSettings& s) -> QWidget* {
-                     auto holder = locator.get<Holder>();
-                     QWidget* page = build(holder, section, s);
-                     if (!page) {
-                       holder->close();
-                       return nullptr;
-                     }
-                     QObject::connect(page, &QObject::destroyed, [holder] { holder->close(); });
-                     return page;
-                   });
+    return setPage(name, withHolder<Holder>(std::move(build), locator));
+  }
+  // The builder of a page with a holder of its own, as setPage<Holder> registers it.
+  template <class Holder>
+  static InventoryPageBuilder withHolder(
+      std::function<QWidget*(std::shared_ptr<Holder>, const InventorySection&,
+                             const RouteSettings&)>
+          build,
+      ServiceLocator& locator = ServiceLocator::instance()) {
+    return [build = std::move(build), &locator](const InventorySection& section,
+                                                const RouteSettings& s) -> QWidget* {
+      auto holder = locator.get<Holder>();
+      QWidget* page = build(holder, section, s);
+      if (!page) {
+        holder->close();
+        return nullptr;
+      }
+      QObject::connect(page, &QObject::destroyed, [holder] { holder->close(); });
+      return page;
+    };
   }
   bool hasPage(const QString& name) const { return pages_.count(name) > 0; }
 

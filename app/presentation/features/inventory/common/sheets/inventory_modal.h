@@ -22,6 +22,9 @@ struct VendorModel;
 struct WarehouseModel;
 class TimerScheduler;
 class RequestInboundDetailBloc;
+class InvInOutMobileBloc;
+class InventoryCubit;
+struct InvInOutFilter;
 
 class InventoryModal {
  public:
@@ -47,6 +50,14 @@ class InventoryModal {
   // the sheet shares the holder and leaves it open when it closes.
   static QCoro::Task<> showConfirmQuantity(QWidget* context,
                                            std::shared_ptr<RequestInboundDetailBloc> bloc);
+
+  // "Filter" of the phone movements, at most 90 % of the screen high, over `filter`: its
+  // "Confirm" and "Clear" give `bloc` the new filter. Ends when the sheet closes.
+  static QCoro::Task<> showInOutFilterBottomSheet(QWidget* context,
+                                                  std::shared_ptr<InvInOutMobileBloc> bloc,
+                                                  std::shared_ptr<InventoryCubit> inventory,
+                                                  InvInOutFilter filter,
+                                                  std::shared_ptr<TimerScheduler> timers = {});
 
   // The frame of the picker sheets: titled, at most 70 % of the screen high.
   static SheetOptions pickerSheet(QString title);

@@ -1,5 +1,7 @@
 #include "app/presentation/features/inventory/in_out/bloc/in_out_bloc.h"
 
+#include <algorithm>
+
 #include "app/common/utils/logger.h"
 #include "app/data/repositories/inventory/movement_repositories.h"
 
@@ -74,6 +76,23 @@ InvInOutFilter InvInOutFilter::lastThirtyDays(const DateTime& now) {
   return filter;
 }
 
+InvInOutFilter withPickedDays(const InvInOutFilter& filter, const QDateTime& from,
+                              const QDateTime& to) {
+  const QDate first = std::min(from.date(), to.date());
+  const QDate last = std::max(from.date(), to.date());
+  const DateTime start = DateTime::local(first.year(), first.month(), first.day());
+  const DateTime end = DateTime::local(last.year(), last.month(), last.day(), 23, 59, 59, 999);
+  return filter.copyWithNullable({.fromDate = [start] { return std::optional(start); },
+                                  .toDate = [end] { return std::optional(end); }});
+}
+
+std::optional<QDateTime> inOutShownDate(const std::optional<DateTime>& value) {
+  if (!value) return std::nullopt;
+  const DateTime local = value->toLocal();
+  return QDateTime(QDate(local.year(), local.month(), local.day()),
+                   QTime(local.hour(), local.minute(), local.second()));
+}
+
 std::optional<std::vector<QString>> dateRangeFromFilter(const InvInOutFilter& filter,
                                                         const Clock& clock) {
   if (!filter.fromDate && !filter.toDate) return std::nullopt;
@@ -84,6 +103,14 @@ std::optional<std::vector<QString>> dateRangeFromFilter(const InvInOutFilter& fi
                            : DateTime::fromMicrosecondsSinceEpoch(clock.nowMicroseconds());
   return std::vector<QString>{QString::fromStdString(start.toIso8601String()),
                               QString::fromStdString(end.toIso8601String())};
+}
+
+QCoro::Task<InvInOutResult> getInOutPage(std::shared_ptr<InvInOutRepository> repository,
+                                         InvInOutFilter filter, int limit, int start) {
+  co_return co_await repository->getTransactions(
+      dateRangeFromFilter(filter), sentText(filter.fromId), sentText(filter.ingredientName), limit,
+      u"createdAt:desc"_s, start, sentText(filter.toId), sentText(filter.transactionCode),
+      filter.transactionType);
 }
 
 bool InvInOutState::operator==(const InvInOutState& other) const {
@@ -112,12 +139,8 @@ QCoro::Task<> InvInOutBloc::onGetTransactions(const GetTransactionsEvent& event,
     out(std::move(loading));
   }
   const InvInOutFilter filter = event.filter.value_or(state().filter);
-  const auto repository = repository_;
   try {
-    InvInOutResult result = co_await repository->getTransactions(
-        dateRangeFromFilter(filter), sentText(filter.fromId), sentText(filter.ingredientName), take,
-        u"createdAt:desc"_s, take * (page - 1), sentText(filter.toId),
-        sentText(filter.transactionCode), filter.transactionType);
+    InvInOutResult result = co_await getInOutPage(repository_, filter, take, take * (page - 1));
     if (out.isDone()) co_return;
     InvInOutState next = state();
     next.status = InvInOutStatus::success;

@@ -5,6 +5,7 @@
 // a page or filter asked for while another loads supersedes it.
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <functional>
@@ -53,10 +54,21 @@ struct InvInOutFilter {
   static InvInOutFilter lastThirtyDays(const DateTime& now);
 };
 
+// The filter with the picked days as its range: the first from midnight, the last one whole
+// (the range dialog hands both days at midnight, in either order).
+InvInOutFilter withPickedDays(const InvInOutFilter& filter, const QDateTime& from,
+                              const QDateTime& to);
+// A filter date as the range picker shows it (local, to the second).
+std::optional<QDateTime> inOutShownDate(const std::optional<DateTime>& value);
+
 // None without either date; else [start, end] as local ISO texts without a zone: the start is
 // fromDate or the epoch, the end toDate or now.
 std::optional<std::vector<QString>> dateRangeFromFilter(const InvInOutFilter& filter,
                                                         const Clock& clock = Clock::instance());
+
+// One page of movements under `filter`, newest first: `limit` rows after `start`.
+QCoro::Task<InvInOutResult> getInOutPage(std::shared_ptr<InvInOutRepository> repository,
+                                         InvInOutFilter filter, int limit, int start);
 
 enum class InvInOutStatus { initial, loading, success, failure };
 

@@ -9,11 +9,13 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "app/common/bloc/timer_scheduler.h"
+#include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/common/widgets/date_range_picker_widget.h"
 #include "app/presentation/features/inventory/common/widgets/describe_trans_type_widget.h"
 #include "app/presentation/features/inventory/common/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/in_out/screens/in_out_mobile_screen.h"
 #include "app/presentation/features/inventory/in_out/widgets/transaction_item_widget.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_state.h"
@@ -41,13 +43,6 @@ namespace {
 
 int movesPx(double units) {
   return Scale::px(Scale::w(units));
-}
-
-std::optional<QDateTime> shownDate(const std::optional<DateTime>& value) {
-  if (!value) return std::nullopt;
-  const DateTime local = value->toLocal();
-  return QDateTime(QDate(local.year(), local.month(), local.day()),
-                   QTime(local.hour(), local.minute(), local.second()));
 }
 
 // A white block of the page with the design's padding; an empty one without content.
@@ -174,19 +169,12 @@ TransactionFilterWidget::TransactionFilterWidget(const InvInOutFilter& filter, O
   flow_ = new FlowLayout(this, movesPx(16));
   flow_->setLineGap(movesPx(12));
   flow_->setContentsMargins(0, 0, 0, 0);
-  dateRange_ = new DateRangePickerWidget(
-      tr.invFiltersDateRange(), shownDate(filter.fromDate), shownDate(filter.toDate),
-      [this](const QDateTime& from, const QDateTime& to) {
-        // The last picked day counts whole: the dialog hands both days at midnight.
-        const QDate first = std::min(from.date(), to.date());
-        const QDate last = std::max(from.date(), to.date());
-        const DateTime start = DateTime::local(first.year(), first.month(), first.day());
-        const DateTime end =
-            DateTime::local(last.year(), last.month(), last.day(), 23, 59, 59, 999);
-        if (onChanged_)
-          onChanged_(filter_.copyWithNullable({.fromDate = [start] { return std::optional(start); },
-                                               .toDate = [end] { return std::optional(end); }}));
-      });
+  dateRange_ = new DateRangePickerWidget(tr.invFiltersDateRange(), inOutShownDate(filter.fromDate),
+                                         inOutShownDate(filter.toDate),
+                                         [this](const QDateTime& from, const QDateTime& to) {
+                                           if (onChanged_)
+                                             onChanged_(withPickedDays(filter_, from, to));
+                                         });
   dateRange_->setObjectName(u"transactionDateRange"_s);
   flow_->addWidget(dateRange_);
   code_ = new SearchFilterWidget(tr.transactionCode(), tr.invSearchCodePlaceholder(), &codeText_);
@@ -229,7 +217,7 @@ void TransactionFilterWidget::setFilter(const InvInOutFilter& filter) {
   const bool dropdowns = filter.transactionType != filter_.transactionType ||
                          filter.fromId != filter_.fromId || filter.toId != filter_.toId;
   filter_ = filter;
-  dateRange_->setRange(shownDate(filter.fromDate), shownDate(filter.toDate));
+  dateRange_->setRange(inOutShownDate(filter.fromDate), inOutShownDate(filter.toDate));
   if (dropdowns) rebuildDropdowns();
 }
 
@@ -517,12 +505,21 @@ QCoro::Task<> InvTransactionScreen::openCreateTransaction(inventory::Transaction
 }
 
 void registerInOutPage(InventoryRoutes& routes) {
-  routes.setPage<InvInOutBloc>(
-      InventoryRouteName::inOut,
-      [](std::shared_ptr<InvInOutBloc> holder, const InventorySection& section,
+  // The layout is read when the page is built: the phone's list, or the desktop's pages.
+  auto desktop = InventoryRoutes::withHolder<InvInOutBloc>([](std::shared_ptr<InvInOutBloc> holder,
+                                                              const InventorySection& section,
+                                                              const RouteSettings&) -> QWidget* {
+    return new InvTransactionScreen({.bloc = std::move(holder), .section = section});
+  });
+  auto phone = InventoryRoutes::withHolder<InvInOutMobileBloc>(
+      [](std::shared_ptr<InvInOutMobileBloc> holder, const InventorySection& section,
          const RouteSettings&) -> QWidget* {
-        return new InvTransactionScreen({.bloc = std::move(holder), .section = section});
+        return new InvInOutScreen({.bloc = std::move(holder), .section = section});
       });
+  routes.setPage(InventoryRouteName::inOut, [desktop, phone](const InventorySection& section,
+                                                             const RouteSettings& s) {
+    return AppHandler::instance().isSmallDevice() ? phone(section, s) : desktop(section, s);
+  });
 }
 
 }  // namespace zelmora

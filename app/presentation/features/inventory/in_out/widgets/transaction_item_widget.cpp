@@ -341,6 +341,15 @@ TransactionCardLayout TransactionCardLayout::of(const QRect& rect, bool hasTile)
   return l;
 }
 
+void paintTransactionReceiptGlyph(QPainter& painter, const QRect& rect, const QColor& ink) {
+  paintMoveGlyph(painter, rect, MoveGlyph::receipt, ink);
+}
+
+void paintTransactionKindGlyph(QPainter& painter, const QRect& rect, TransactionKind kind,
+                               const QColor& ink) {
+  paintMoveGlyph(painter, rect, kindGlyph(kind), ink);
+}
+
 void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
                                         const TransactionCardLook& look, bool focused) {
   namespace c = StockMoveColors;

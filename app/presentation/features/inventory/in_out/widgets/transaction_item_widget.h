@@ -17,6 +17,7 @@
 #include "app/presentation/theme/stock_move_colors.h"
 
 class QListView;
+class QPainter;
 
 namespace zelmora {
 
@@ -37,6 +38,11 @@ struct TransactionCardLook {
   QString total;
   bool operator==(const TransactionCardLook&) const = default;
 };
+
+// The cards' glyphs for the phone list: the receipt of a group's tile, a kind's arrow.
+void paintTransactionReceiptGlyph(QPainter& painter, const QRect& rect, const QColor& ink);
+void paintTransactionKindGlyph(QPainter& painter, const QRect& rect, TransactionKind kind,
+                               const QColor& ink);
 
 TransactionCardLook transactionCardLook(const InOutTransactionItemModel& item,
                                         std::optional<int> number);

@@ -5,7 +5,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/logger.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
@@ -43,6 +45,26 @@ class InventoryTopPageObserver final : public RouteObserver {
 };
 
 }  // namespace
+
+InventoryNestedScreen::InventoryNestedScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(u"inventoryNestedScreen"_s);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  navigator_ = new Navigator;
+  navigator_->setObjectName(u"inventoryNavigator"_s);
+  navigator_->installEventFilter(this);
+  column->addWidget(navigator_);
+}
+
+bool InventoryNestedScreen::eventFilter(QObject* watched, QEvent* event) {
+  // The system back stops here: no page of the section closes by it.
+  if (watched == navigator_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Back) {
+    event->accept();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 InventoryRootScreen::InventoryRootScreen(InventoryRootDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)) {
@@ -116,6 +138,19 @@ void InventoryRootScreen::becomeReady() {
   loader_ = nullptr;
 
   new InventoryCubitScope(deps_.cubit, this);
+  auto analytics =
+      deps_.analytics ? deps_.analytics : ServiceLocator::instance().tryGet<AnalyticsService>();
+  if (AppHandler::instance().isSmallDevice()) {
+    nested_ = new InventoryNestedScreen;
+    layout->addWidget(nested_, 1);
+    navigator_ = nested_->navigator();
+    observers_ = analyticsNavigatorObservers(analytics, kScope);
+    for (const auto& observer : observers_) navigator_->addObserver(observer.get());
+    section().open(RouteSettings{InventoryRouteName::home});
+    InventoryCubitScope::of(navigator_);
+    if (QWidget* first = firstTabStopIn(this)) first->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   notifier_ = new InventorySidebarNotifier(this, false);
   connect(notifier_, &InventorySidebarNotifier::changed, this,
           [this](bool open) { setSidebarOpen(open); });
@@ -130,8 +165,6 @@ void InventoryRootScreen::becomeReady() {
   navigator_ = new Navigator;
   navigator_->setObjectName(u"inventoryNavigator"_s);
   layout->addWidget(navigator_, 1);
-  auto analytics =
-      deps_.analytics ? deps_.analytics : ServiceLocator::instance().tryGet<AnalyticsService>();
   observers_ = analyticsNavigatorObservers(analytics, kScope);
   for (const auto& observer : observers_) navigator_->addObserver(observer.get());
   tabOrder_ = std::make_unique<InventoryTopPageObserver>([this] { orderTabs(); });

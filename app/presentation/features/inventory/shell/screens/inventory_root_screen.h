@@ -2,7 +2,8 @@
 
 // "/inventory": the section's root. Until the section's services are registered it shows only
 // the white folding cube; then the sidebar slot (closed at every opening) beside the section's
-// own navigator, which opens at "/dashboard". Every page is built into the section (its
+// own navigator, which opens at "/dashboard"; on the phone layout the nested section, opening at
+// the menu page. Every page is built into the section (its
 // navigator and route table) and finds the shared master-data holder through
 // InventoryCubitScope, whose first lookup in an opening starts its loading.
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
+#include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
 
 namespace zelmora {
@@ -41,7 +43,23 @@ struct InventoryRootDeps {
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
 };
 
-class InventoryRootScreen : public ScreenBase {
+// The phone layout's section: the one inventory navigator, opening at the menu page "/", and a
+// system back that does nothing anywhere inside (the menu page's back leaves the section).
+class InventoryNestedScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit InventoryNestedScreen(QWidget* parent = nullptr);
+  Navigator* navigator() const { return navigator_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Navigator* navigator_;
+};
+
+class InventoryRootScreen : public ScreenBase, public SystemBackGuard {
   Q_OBJECT
 
  public:
@@ -60,6 +78,9 @@ class InventoryRootScreen : public ScreenBase {
   Navigator* pageNavigator() const { return navigator_; }
   // The section its pages and menu move in; no navigator until ready.
   InventorySection section() const { return {navigator_, deps_.routes}; }
+  InventoryNestedScreen* nested() const { return nested_; }  // the phone layout's
+  // The phone layout refuses the system back for the whole section.
+  bool interceptSystemBack() override { return nested_ != nullptr; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -82,6 +103,7 @@ class InventoryRootScreen : public ScreenBase {
   ResizableSidebar* sidebar_ = nullptr;
   InventorySideBarContentWidget* content_ = nullptr;
   Navigator* navigator_ = nullptr;
+  InventoryNestedScreen* nested_ = nullptr;
   TimedAnimation* slotAnimation_ = nullptr;
   int slotFrom_ = 0;
   int slotTo_ = 0;

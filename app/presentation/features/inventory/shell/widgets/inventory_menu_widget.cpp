@@ -5,9 +5,12 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 
+#include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
 #include "app/i18n/translations.h"
+#include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
+#include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/navigator.h"
@@ -175,6 +178,8 @@ InventoryMenuItemWidget* InventoryMenuWidget::item(InventoryMenu entry) const {
 }
 
 bool InventoryMenuWidget::isRouteActive(InventoryMenu entry) const {
+  // The phone's menu is a page of its own: nothing on it is the page shown.
+  if (AppHandler::instance().isSmallDevice()) return false;
   const auto route = inventoryMenuRoute(entry);
   return route && !currentRoute_.isEmpty() && currentRoute_.startsWith(*route);
 }
@@ -182,6 +187,11 @@ bool InventoryMenuWidget::isRouteActive(InventoryMenu entry) const {
 void InventoryMenuWidget::tap(InventoryMenu entry) {
   const auto route = inventoryMenuRoute(entry);
   if (!route) return;
+  if (AppHandler::instance().isSmallDevice()) {
+    // Over the menu page, whose back returns to it.
+    section_.open(RouteSettings{*route});
+    return;
+  }
   QPointer<InventoryMenuWidget> self(this);
   section_.resetTo(RouteSettings{*route});
   if (self) self->onNavigationComplete(*route);
@@ -318,13 +328,25 @@ void InventorySideBarContentWidget::paintEvent(QPaintEvent*) {
 InventoryContentAppBar::InventoryContentAppBar(const QString& title, QWidget* parent)
     : QWidget(parent) {
   setObjectName(u"inventoryContentAppBar"_s);
-  toggle_ = new SidebarToggleButton;
-  bar_ = new TabletAppBar(title, {.compact = true, .leading = toggle_, .showBack = false});
+  if (AppHandler::instance().isSmallDevice()) {
+    menuButton_ = new AppBarIconButton(
+        {.icon = u"assets/icons/ic_menu.svg"_s, .onTap = [this] {
+           for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+             if (auto* root = qobject_cast<InventoryRootScreen*>(w))
+               return root->section().resetTo(RouteSettings{InventoryRouteName::home});
+         }});
+    menuButton_->setObjectName(u"inventoryMenuButton"_s);
+    menuButton_->setAccessibleName(inventoryText("inventory.invSidebarInventory"));
+    bar_ = new TabletAppBar(title, {.leading = menuButton_, .showBack = false});
+  } else {
+    toggle_ = new SidebarToggleButton;
+    bar_ = new TabletAppBar(title, {.compact = true, .leading = toggle_, .showBack = false});
+  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(bar_);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(Scale::px(kHeight));
+  setFixedHeight(menuButton_ ? bar_->sizeHint().height() : Scale::px(kHeight));
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, color(AppColors::surface));
@@ -332,7 +354,7 @@ InventoryContentAppBar::InventoryContentAppBar(const QString& title, QWidget* pa
 }
 
 QSize InventoryContentAppBar::sizeHint() const {
-  return {QWidget::sizeHint().width(), Scale::px(kHeight)};
+  return {QWidget::sizeHint().width(), height()};
 }
 
 }  // namespace zelmora

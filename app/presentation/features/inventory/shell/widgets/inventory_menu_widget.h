@@ -124,8 +124,11 @@ class InventorySideBarContentWidget : public QWidget {
   ThemedLabel* homeText_;
 };
 
-// The header of every inventory page: full width by 72, the compact tablet app bar on white
-// without a back button, the sidebar toggle leading.
+class AppBarIconButton;
+
+// The header of every inventory page: the tablet app bar on white without a back button. On the
+// desktop layout 72 high, compact, the sidebar toggle leading; on the phone the regular height
+// with the menu button leading, which shows the menu page again with every other page removed.
 class InventoryContentAppBar : public QWidget {
   Q_OBJECT
 
@@ -135,11 +138,13 @@ class InventoryContentAppBar : public QWidget {
   explicit InventoryContentAppBar(const QString& title, QWidget* parent = nullptr);
   QSize sizeHint() const override;
   TabletAppBar* appBar() const { return bar_; }
-  SidebarToggleButton* toggle() const { return toggle_; }
+  SidebarToggleButton* toggle() const { return toggle_; }       // none on the phone
+  AppBarIconButton* menuButton() const { return menuButton_; }  // none on the desktop
 
  private:
   TabletAppBar* bar_;
-  SidebarToggleButton* toggle_;
+  SidebarToggleButton* toggle_ = nullptr;
+  AppBarIconButton* menuButton_ = nullptr;
 };
 
 }  // namespace zelmora
