@@ -73,7 +73,9 @@ class CreateActionsContent : public QWidget {
       row->setContentsMargins(phonePx(16), phonePx(14), phonePx(16), phonePx(14));
       row->setSpacing(phonePx(12));
       row->addWidget(new ActionGlyph(transactionKindOf(type)));
-      row->addWidget(new ThemedLabel(inventory::title(type), TextRole::titleMedium), 1);
+      auto* title = new ThemedLabel(inventory::title(type), TextRole::titleMedium);
+      title->setWordWrap(true);  // the distribution's title takes two lines on a small phone
+      row->addWidget(title, 1);
       auto* entry = new InkwellWidget(face, [this, type] {
         if (Navigator* navigator = Navigator::of(this)) navigator->pop(static_cast<int>(type));
       });

@@ -48,7 +48,8 @@ InvInOutFilterBottomSheet::InvInOutFilterBottomSheet(InOutFilterSheetDeps deps, 
   setObjectName(u"inOutFilterSheet"_s);
   const auto& tr = t().inventory();
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  // The sheet's margin on the phone: the fields never touch the screen's edges.
+  column->setContentsMargins(sheetPx(16), 0, sheetPx(16), sheetPx(16));
   column->setSpacing(sheetPx(8));
   dateRange_ = new DateRangePickerWidget(tr.invFiltersDateRange(), inOutShownDate(local_.fromDate),
                                          inOutShownDate(local_.toDate),

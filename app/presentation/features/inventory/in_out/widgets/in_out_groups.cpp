@@ -173,7 +173,7 @@ void InOutGroupDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const int pad = groupPx(kPad);
   // The panel runs through the group's rows: each row paints its slice of one rounded box.
   const int far = r.height() + groupPx(40);
-  QRect panel = r;
+  QRect panel = r.adjusted(groupPx(kSide), 0, -groupPx(kSide), 0);
   const bool header = row.kind == InOutGroupModel::Kind::header;
   const bool last = index.data(InOutGroupModel::LastInGroupRole).toBool();
   panel.setTop(header ? r.top() + groupPx(kGroupGap) : r.top() - far);

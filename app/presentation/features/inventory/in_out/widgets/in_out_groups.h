@@ -69,7 +69,8 @@ class InOutGroupDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr double kGroupGap = 12;  // .w, above each panel
+  static constexpr double kSide = 16;      // .w, the page's margin beside each panel
+  static constexpr double kGroupGap = 12;  // above each panel
   static constexpr double kPad = 12;       // inside the panel
   static constexpr double kTile = 32;
   static constexpr double kHeaderGap = 8;  // between the header and the first card

@@ -181,6 +181,21 @@ void cardText(QPainter& p, const QRect& rect, const QString& text, const QFont& 
   p.drawText(rect, flags, cardElided(font, text, rect.width()));
 }
 
+// A figure is never cut: in a cell too narrow for it (a phone's card) its font shrinks to fit.
+void cardFigure(QPainter& p, const QRect& rect, const QString& text, QFont font, QRgb ink,
+                int flags) {
+  const int wide = QFontMetrics(font).horizontalAdvance(text);
+  if (wide > rect.width() && wide > 0) {
+    const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    const double fitted = std::max(1.0, std::floor(size * rect.width() / wide));
+    if (font.pixelSize() > 0)
+      font.setPixelSize(static_cast<int>(fitted));
+    else
+      font.setPointSizeF(fitted);
+  }
+  cardText(p, rect, text, font, ink, flags);
+}
+
 // Two lines at most, the second ending in an ellipsis.
 void cardTwoLines(QPainter& p, const QRect& rect, const QString& text, const QFont& font,
                   QRgb ink) {
@@ -441,18 +456,23 @@ void TransactionItemDelegate::paintCard(QPainter& p, const QRect& rect,
       p.fillRect(QRect(QPoint(l.metrics[i].left(), l.metrics[i].top() + cardPx(4)),
                        QPoint(l.metrics[i].left(), l.metrics[i].bottom() - cardPx(4))),
                  dividerInk);
-    const QRect tile(cell.left(), cell.center().y() - cardPx(14) + 1, cardPx(28), cardPx(28));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(c::withOpacity(cells[i].look.hue, 10)));
-    p.drawRoundedRect(tile, cardPx(6), cardPx(6));
-    paintMoveGlyph(p, tile.adjusted(cardPx(6), cardPx(6), -cardPx(6), -cardPx(6)), cells[i].glyph,
-                   QColor::fromRgba(cells[i].look.text));
-    const int textLeft = tile.right() + 1 + cardPx(8);
+    // A narrow card (a phone's) gives the tiles' room to the figures.
+    int textLeft = cell.left();
+    if (l.card.width() >= cardPx(kRoomyCardWidth)) {
+      const QRect tile(cell.left(), cell.center().y() - cardPx(14) + 1, cardPx(28), cardPx(28));
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor::fromRgba(c::withOpacity(cells[i].look.hue, 10)));
+      p.drawRoundedRect(tile, cardPx(6), cardPx(6));
+      paintMoveGlyph(p, tile.adjusted(cardPx(6), cardPx(6), -cardPx(6), -cardPx(6)), cells[i].glyph,
+                     QColor::fromRgba(cells[i].look.text));
+      textLeft = tile.right() + 1 + cardPx(8);
+    }
     const QRect text(textLeft, cell.top(), cell.right() - textLeft + 1, cell.height());
     cardText(p, QRect(text.left(), text.top(), text.width(), text.height() / 2), cells[i].label,
              cardFonts().label, AppColors::secondaryText, Qt::AlignLeft | Qt::AlignBottom);
-    cardText(p, QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),
-             cells[i].value, cardFonts().value, cells[i].look.text, Qt::AlignLeft | Qt::AlignTop);
+    cardFigure(p,
+               QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),
+               cells[i].value, cardFonts().value, cells[i].look.text, Qt::AlignLeft | Qt::AlignTop);
   }
   p.restore();
 }

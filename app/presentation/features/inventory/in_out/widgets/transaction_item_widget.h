@@ -61,7 +61,8 @@ class TransactionItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr double kRowHeight = 215;  // .w, the 8-unit gap under a card included
+  static constexpr double kRowHeight = 215;       // .w, the 8-unit gap under a card included
+  static constexpr double kRoomyCardWidth = 400;  // narrower cards draw no metric tiles
   using QStyledItemDelegate::QStyledItemDelegate;
 
   // The first row's number; none: the cards carry no numbers.
