@@ -14,9 +14,12 @@
 #include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/features/inventory/shell/inventory_sidebar_notifier.h"
+#include "app/presentation/features/inventory/shell/screens/inventory_home_screen.h"
 #include "app/presentation/features/inventory/shell/screens/inventory_root_screen.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/shell/widgets/sidebar_toggle_button.h"
+#include "app/presentation/kit/app_bar_buttons.h"
+#include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/resizable_sidebar.h"
@@ -26,6 +29,7 @@
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 
@@ -373,6 +377,73 @@ TEST(InventoryShellTest, GoBackOnlyOverAnotherPageAndTheHomeRowAlwaysThere) {
   rig.screen->sidebarContent()->homeButton()->activate();
   rig.flush();
   EXPECT_EQ(rig.root->top()->settings().name, RouteName::home);
+}
+
+TEST(InventoryShellTest, ThePhoneSectionOpensOnItsMenuPageAndRefusesTheSystemBack) {
+  zelmora_test::ScopedCompactLayout compact;
+  ShellRig rig;
+  zelmora_test::useWindowSize(rig.root, {390, 844});
+  rig.routes.setPage(InventoryRouteName::units,
+                     [](const InventorySection&, const RouteSettings&) -> QWidget* {
+                       return headerPage(u"Units"_s);
+                     });
+  rig.open();
+  ASSERT_TRUE(rig.screen && rig.screen->isReady());
+  ASSERT_NE(rig.screen->nested(), nullptr);
+  EXPECT_EQ(rig.screen->sidebarSlot(), nullptr) << "no sidebar on the phone";
+  EXPECT_EQ(rig.topName(), InventoryRouteName::home);
+  auto* home = qobject_cast<InventoryHomeScreen*>(rig.topPage());
+  ASSERT_NE(home, nullptr);
+  for (InventoryMenuItemWidget* item : home->menu()->items())
+    EXPECT_FALSE(item->isActive()) << "no entry is the page shown";
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_phone_menu"_s);
+
+  // An entry opens its page over the menu page, by the keyboard too.
+  InventoryMenuItemWidget* units = home->menu()->item(InventoryMenu::units);
+  units->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(units, Qt::Key_Return);
+  rig.flush();
+  EXPECT_EQ(rig.topName(), InventoryRouteName::units);
+  EXPECT_EQ(rig.screen->pageNavigator()->depth(), 2);
+  auto* bar = rig.topPage()->findChild<InventoryContentAppBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->menuButton(), nullptr);
+  EXPECT_EQ(bar->toggle(), nullptr);
+
+  // The system back does nothing inside the section, nor to it.
+  for (QWidget* target :
+       {static_cast<QWidget*>(rig.screen->pageNavigator()), static_cast<QWidget*>(rig.root)}) {
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+    QApplication::sendEvent(target, &back);
+    rig.flush();
+  }
+  EXPECT_TRUE(rig.root->systemBack()) << "taken by the section, which stays";
+  ASSERT_TRUE(rig.screen);
+  EXPECT_EQ(rig.topName(), InventoryRouteName::units);
+
+  // The menu button: the menu page again, the other pages removed; Escape steps back too.
+  rig.screen->section().open(RouteSettings{InventoryRouteName::units});
+  rig.flush();
+  EXPECT_EQ(rig.screen->pageNavigator()->depth(), 3);
+  rig.topPage()->findChild<InventoryContentAppBar*>()->menuButton()->tapArea()->activate();
+  rig.flush();
+  EXPECT_EQ(rig.topName(), InventoryRouteName::home);
+  EXPECT_EQ(rig.screen->pageNavigator()->depth(), 1);
+  rig.screen->section().open(RouteSettings{InventoryRouteName::units});
+  rig.flush();
+  QTest::keyClick(rig.topPage(), Qt::Key_Escape);
+  rig.flush();
+  EXPECT_EQ(rig.topName(), InventoryRouteName::home);
+
+  // The menu page's back leaves the section.
+  home = qobject_cast<InventoryHomeScreen*>(rig.topPage());
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(home->appBar()->backButton(), nullptr);
+  home->appBar()->back();
+  rig.flush();
+  EXPECT_FALSE(rig.screen);
+  EXPECT_EQ(rig.root->depth(), 1);
 }
 
 TEST(InventoryShellTest, KeyboardWalksToggleSidebarAndPageAndEscapeStepsBack) {
