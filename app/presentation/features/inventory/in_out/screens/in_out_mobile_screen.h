@@ -125,6 +125,7 @@ class InvInOutScreen : public ScreenBase {
   explicit InvInOutScreen(InOutMobileScreenDeps deps, QWidget* parent = nullptr);
   ~InvInOutScreen() override;
 
+  const std::shared_ptr<InvInOutMobileBloc>& bloc() const { return deps_.bloc; }
   InventoryContentAppBar* appBar() const { return appBar_; }
   InvInOutHeaderWidget* header() const { return header_; }
   PinnedHeaderList* list() const { return pinned_; }
