@@ -178,7 +178,15 @@ TEST(ConfirmMethodTest, RowsOnlyForTwoMethodsTheFirstSelectedAndConfirmHandsItOn
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (dialog = page.root->findChild<ShiftMgmConfirmMethodWidget*>()); }, 3000));
     page.settle();
-    QCoreApplication::processEvents();  // what the advanced timers queued
+    // The methods load after the first layout; their rows show on the next turn.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto& rows = dialog->rows();
+          return int(rows.size()) == c.rows &&
+                 dialog->confirmButton()->options().disabled == !c.confirmable &&
+                 std::all_of(rows.begin(), rows.end(), [](QWidget* r) { return r->isVisible(); });
+        },
+        3000));
     page.settle();
     EXPECT_EQ(int(dialog->rows().size()), c.rows);
     EXPECT_EQ(dialog->confirmButton()->options().disabled, !c.confirmable);
