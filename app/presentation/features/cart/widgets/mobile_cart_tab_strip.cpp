@@ -121,7 +121,9 @@ MobileCartTabStrip::MobileCartTabStrip(std::shared_ptr<CartBloc> cart, QWidget* 
   row_->setSpacing(Scale::px(Scale::w(8)));
   add_ = new FocusTapTarget(
       [this] {
-        if (cart_) cart_->add(CreateNewCartEvent{});
+        if (!cart_) return;
+        leaveEditedField();
+        cart_->add(CreateNewCartEvent{});
       },
       {.fill = rgb(AppColors::disabled), .radius = 8}, inner);
   add_->setObjectName(u"mobileCartTabAdd"_s);
@@ -170,7 +172,9 @@ void MobileCartTabStrip::render(const Shown& shown) {
     const bool active = id == shown.active;
     auto* tab = new MobileCartTab(id, number, active, removable, add_->parentWidget());
     tab->face()->setOnTap([this, id, active] {
-      if (cart_ && !active) cart_->add(UpdateActiveCardIdEvent{id});
+      if (!cart_ || active) return;
+      leaveEditedField();
+      cart_->add(UpdateActiveCardIdEvent{id});
     });
     tab->face()->installEventFilter(this);
     if (tab->closeButton())
@@ -183,6 +187,13 @@ void MobileCartTabStrip::render(const Shown& shown) {
     if (id == focusedId) tab->face()->setFocus(Qt::OtherFocusReason);
   }
   if (previous) setTabOrder(previous, add_);
+}
+
+void MobileCartTabStrip::leaveEditedField() {
+  // A tap on a tab takes no focus: the field typed in is left here, so what it holds goes to
+  // the cart it was typed for before another becomes active.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && !isAncestorOf(focused) && window()->isAncestorOf(focused)) focused->clearFocus();
 }
 
 void MobileCartTabStrip::askDelete(const QString& cartId, int number) {
