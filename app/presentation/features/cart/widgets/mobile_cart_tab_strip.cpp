@@ -9,6 +9,7 @@
 
 #include "app/i18n/translations.h"
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/screen_base.h"
@@ -122,7 +123,7 @@ MobileCartTabStrip::MobileCartTabStrip(std::shared_ptr<CartBloc> cart, QWidget* 
   add_ = new FocusTapTarget(
       [this] {
         if (!cart_) return;
-        leaveEditedField();
+        leaveEditedField(this);  // what it holds goes to the cart it was typed for
         cart_->add(CreateNewCartEvent{});
       },
       {.fill = rgb(AppColors::disabled), .radius = 8}, inner);
@@ -173,7 +174,7 @@ void MobileCartTabStrip::render(const Shown& shown) {
     auto* tab = new MobileCartTab(id, number, active, removable, add_->parentWidget());
     tab->face()->setOnTap([this, id, active] {
       if (!cart_ || active) return;
-      leaveEditedField();
+      leaveEditedField(this);
       cart_->add(UpdateActiveCardIdEvent{id});
     });
     tab->face()->installEventFilter(this);
@@ -187,13 +188,6 @@ void MobileCartTabStrip::render(const Shown& shown) {
     if (id == focusedId) tab->face()->setFocus(Qt::OtherFocusReason);
   }
   if (previous) setTabOrder(previous, add_);
-}
-
-void MobileCartTabStrip::leaveEditedField() {
-  // A tap on a tab takes no focus: the field typed in is left here, so what it holds goes to
-  // the cart it was typed for before another becomes active.
-  QWidget* focused = QApplication::focusWidget();
-  if (focused && !isAncestorOf(focused) && window()->isAncestorOf(focused)) focused->clearFocus();
 }
 
 void MobileCartTabStrip::askDelete(const QString& cartId, int number) {

@@ -78,7 +78,6 @@ class MobileCartTabStrip : public QWidget {
   };
   void render(const Shown& shown);
   void askDelete(const QString& cartId, int number);
-  void leaveEditedField();
 
   std::shared_ptr<CartBloc> cart_;
   QHBoxLayout* row_;
