@@ -39,6 +39,13 @@ void AutoHideKeyboard::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void leaveEditedField(const QWidget* strip) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !focus->testAttribute(Qt::WA_InputMethodEnabled)) return;
+  if (strip->isAncestorOf(focus) || !strip->window()->isAncestorOf(focus)) return;
+  focus->clearFocus();
+}
+
 void AutoHideKeyboard::dismissKeyboard() {
   QWidget* focus = QApplication::focusWidget();
   if (focus == this && !kIsWindows) return;

@@ -25,6 +25,11 @@ class AutoHideKeyboard : public QWidget {
   QWidget* child_;
 };
 
+// A tap on a control that takes no focus (a cart's tab) leaves the text field being typed in
+// first, so that the field hands on what it holds before the tap acts. A field inside `strip`
+// (the tapped control's own row) or in another window keeps its focus.
+void leaveEditedField(const QWidget* strip);
+
 // The on-screen keyboard of Windows. Elsewhere there is no such window, so close() finds none
 // and sends nothing.
 class WindowsOSK {

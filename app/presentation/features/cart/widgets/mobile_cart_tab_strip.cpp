@@ -9,6 +9,7 @@
 
 #include "app/i18n/translations.h"
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/screen_base.h"
@@ -121,7 +122,9 @@ MobileCartTabStrip::MobileCartTabStrip(std::shared_ptr<CartBloc> cart, QWidget* 
   row_->setSpacing(Scale::px(Scale::w(8)));
   add_ = new FocusTapTarget(
       [this] {
-        if (cart_) cart_->add(CreateNewCartEvent{});
+        if (!cart_) return;
+        leaveEditedField(this);  // what it holds goes to the cart it was typed for
+        cart_->add(CreateNewCartEvent{});
       },
       {.fill = rgb(AppColors::disabled), .radius = 8}, inner);
   add_->setObjectName(u"mobileCartTabAdd"_s);
@@ -170,7 +173,9 @@ void MobileCartTabStrip::render(const Shown& shown) {
     const bool active = id == shown.active;
     auto* tab = new MobileCartTab(id, number, active, removable, add_->parentWidget());
     tab->face()->setOnTap([this, id, active] {
-      if (cart_ && !active) cart_->add(UpdateActiveCardIdEvent{id});
+      if (!cart_ || active) return;
+      leaveEditedField(this);
+      cart_->add(UpdateActiveCardIdEvent{id});
     });
     tab->face()->installEventFilter(this);
     if (tab->closeButton())

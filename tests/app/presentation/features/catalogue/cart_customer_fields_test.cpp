@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+
+#include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_mobile_widget.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/themed_label.h"
 
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/presentation/common/cart/cart_bloc.h"
@@ -49,6 +55,23 @@ class CartCustomerFieldsTest : public CartViewRig {
     input->selectAll();
     QTest::keyClick(input, Qt::Key_Backspace);
     QTest::keyClicks(input, text);
+  }
+  CartCustomerInfoFieldsMobileWidget* phoneFields() {
+    return mount(new CartCustomerInfoFieldsMobileWidget(cart, {}));
+  }
+  static CustomTextFormField* phoneFieldOf(CartCustomerInfoFieldsWidget* f) {
+    return qobject_cast<CustomTextFormField*>(f->phoneInput()->parentWidget());
+  }
+  // The error under the phone field as shown; empty when none shows.
+  static QString phoneErrorShown(CartCustomerInfoFieldsWidget* f) {
+    ThemedLabel* line = phoneFieldOf(f)->errorLine();
+    return line->isVisibleTo(f) ? line->text() : QString();
+  }
+  static void paste(QLineEdit* input, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    input->setFocus(Qt::TabFocusReason);
+    input->selectAll();
+    QTest::keySequence(input, QKeySequence::Paste);
   }
   void leave(CartCustomerInfoFieldsWidget* f) {
     QWidget* focused = QApplication::focusWidget();
@@ -172,6 +195,115 @@ TEST_F(CartCustomerFieldsTest, TheFieldsWorkByKeyboardAndAreReadable) {
   auto* f = fields();
   EXPECT_EQ(tabWalk(f->nameInput(), 2),
             QStringList({qs("customerName"), qs("customerCountry"), qs("customerPhone")}));
+  EXPECT_EQ(lowContrastTexts(f), QStringList{});
+}
+
+// The phone card: the panel's behaviour, laid out in a white card of its own.
+TEST_F(CartCustomerFieldsTest, ThePhoneCardShowsAStoredNumberInItsCountrysFormat) {
+  struct Case {
+    const char* stored;
+    const char* country;
+    const char* shown;
+    const char* mask;
+  };
+  auto* f = phoneFields();
+  EXPECT_NE(f->findChild<QWidget*>(qs("customerCard")), nullptr);
+  for (const Case& c : {Case{"0912345678", "VN", "0912 345 678", "0000 000 000"},
+                        Case{"2025550123", "US", "(202)-555-0123", "(000)-000-0000"},
+                        Case{"+33612345678", "FR", "612345678", "000000000000000"},
+                        Case{"+84912345678", "VN", "0912 345 678", "0000 000 000"}}) {
+    SCOPED_TRACE(c.stored);
+    cart->add(UpdateCustomerCartEvent{bare("Anna", c.stored)});
+    EXPECT_EQ(f->isoCode(), qs(c.country));
+    EXPECT_EQ(f->phoneInput()->text(), qs(c.shown));
+    EXPECT_EQ(f->phoneMask(), qs(c.mask));
+    EXPECT_EQ(f->nameInput()->text(), qs("Anna"));
+  }
+}
+
+// A number pasted with its dial code picks its country instead of reading the dial code as
+// national digits; the panel's fields do the same.
+TEST_F(CartCustomerFieldsTest, APastedInternationalNumberPicksItsCountry) {
+  for (bool phone : {true, false}) {
+    SCOPED_TRACE(phone);
+    cart->add(UpdateCustomerCartEvent{std::nullopt});
+    CartCustomerInfoFieldsWidget* f = phone ? phoneFields() : fields();
+    f->onCountryChanged(qs("US"));
+    paste(f->phoneInput(), qs("+84 912 345 678"));
+    EXPECT_EQ(f->isoCode(), qs("VN"));
+    EXPECT_EQ(f->picker()->dialCodeText(), qs("+84"));
+    EXPECT_EQ(f->phoneInput()->text(), qs("0912 345 678"));
+    leave(f);
+    EXPECT_EQ(cartPhone(), qs("+84912345678"));
+    paste(f->phoneInput(), qs("+1 202 555 0123"));
+    EXPECT_EQ(f->isoCode(), qs("US"));
+    EXPECT_EQ(f->phoneInput()->text(), qs("(202)-555-0123"));
+    leave(f);
+    EXPECT_EQ(cartPhone(), qs("+12025550123"));
+    delete f;
+  }
+}
+
+TEST_F(CartCustomerFieldsTest, ReturnOnThePhoneCardSubmitsOnce) {
+  auto* f = phoneFields();
+  type(f->nameInput(), qs("anna"));
+  type(f->phoneInput(), qs("0912345678"));  // the name is handed on as its field is left
+  ASSERT_EQ(received.size(), 1u);
+  QTest::keyClick(f->phoneInput(), Qt::Key_Return);
+  EXPECT_FALSE(f->phoneInput()->hasFocus());
+  ASSERT_EQ(received.size(), 2u) << "the focus leaving after the submit sends nothing more";
+  ASSERT_TRUE(received.back());
+  EXPECT_EQ(received.back()->fullName, qs("Anna"));
+  EXPECT_EQ(received.back()->phoneNumber, qs("+84912345678"));
+  // Return again on the same customer: the cart would drop a customer sent twice.
+  f->phoneInput()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(f->phoneInput(), Qt::Key_Return);
+  EXPECT_EQ(received.size(), 2u);
+  EXPECT_EQ(cartPhone(), qs("+84912345678"));
+}
+
+// A number that does not validate stays in its field with the error and is not sent: the name
+// goes with the number the cart had.
+TEST_F(CartCustomerFieldsTest, ThePhoneCardKeepsANumberThatDoesNotValidate) {
+  auto* f = phoneFields();
+  type(f->nameInput(), qs("Anna"));
+  type(f->phoneInput(), qs("0912 34"));
+  leave(f);
+  EXPECT_EQ(phoneErrorShown(f), qs("Please enter a valid phone number"));
+  EXPECT_EQ(f->phoneInput()->text(), qs("0912 34"));
+  ASSERT_TRUE(cart->customer());
+  EXPECT_EQ(cart->customer()->fullName, qs("Anna"));
+  EXPECT_EQ(cartPhone(), qs(""));
+
+  // Typed on to a whole number, the error goes as it validates.
+  f->phoneInput()->setFocus(Qt::MouseFocusReason);
+  f->phoneInput()->end(false);
+  QTest::keyClicks(f->phoneInput(), qs("567"));
+  EXPECT_EQ(f->phoneInput()->text(), qs("0912 345 67"));
+  EXPECT_EQ(phoneErrorShown(f), qs("Please enter a valid phone number"));
+  QTest::keyClicks(f->phoneInput(), qs("8"));
+  EXPECT_EQ(phoneErrorShown(f), QString());
+  leave(f);
+  EXPECT_EQ(cartPhone(), qs("+84912345678"));
+
+  // Moved to a country where the digits are too few: the number the cart has stays.
+  f->onCountryChanged(qs("US"));
+  EXPECT_EQ(phoneErrorShown(f), qs("Please enter a valid phone number"));
+  EXPECT_EQ(cartPhone(), qs("+84912345678"));
+  // The panel's fields send the number as typed.
+  auto* panel = fields();
+  type(panel->phoneInput(), qs("0912 34"));
+  leave(panel);
+  EXPECT_EQ(cartPhone(), qs("+8491234"));
+}
+
+TEST_F(CartCustomerFieldsTest, ThePhoneCardWorksByKeyboardAndIsReadable) {
+  auto* f = phoneFields();
+  EXPECT_EQ(tabWalk(f->nameInput(), 2),
+            QStringList({qs("customerName"), qs("customerCountry"), qs("customerPhone")}));
+  type(f->phoneInput(), qs("09"));
+  leave(f);  // the error line is read too
+  ASSERT_FALSE(phoneErrorShown(f).isEmpty());
   EXPECT_EQ(lowContrastTexts(f), QStringList{});
 }
 

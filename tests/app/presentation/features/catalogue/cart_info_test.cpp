@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
 #include "app/presentation/common/cart/cart_bloc.h"
@@ -317,6 +318,33 @@ TEST_F(CartInfoTest, AChosenTableSetsTheGuestsOrOpensTheGuestEditor) {
     }
     delete p;
   }
+}
+
+// A click on a cart's tab takes no focus: the name being typed goes to its own cart first.
+TEST_F(CartInfoTest, ANameBeingTypedGoesToItsOwnCartWhenTheStripSwitches) {
+  signInAt({}, true);
+  auto* p = panel();
+  toGo();
+  const QString first = cart->activeCartId();
+  QLineEdit* name = p->customerFields()->nameInput();
+  name->setFocus();
+  QTest::keyClicks(name, qs("lan"));
+  click(p->clients()->addButton());
+  const auto nameOn = [&](const QString& id) {
+    for (const CartEntry& entry : *cart->state().carts)
+      if (entry.id == id && entry.cart.customer) return entry.cart.customer->fullName;
+    return std::optional<QString>();
+  };
+  EXPECT_EQ(nameOn(first), qs("Lan"));
+  const QString second = cart->activeCartId();
+  ASSERT_NE(second, first);
+  toGo();
+  name->setFocus();
+  QTest::keyClicks(name, qs("minh"));
+  click(p->clients()->tabs()[0]);
+  EXPECT_EQ(cart->activeCartId(), first);
+  EXPECT_EQ(nameOn(second), qs("Minh"));
+  EXPECT_EQ(name->text(), qs("Lan"));
 }
 
 TEST_F(CartInfoTest, TheStripNumbersCartsFromZeroAndRemovesAtOnce) {

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
 #include "app/common/utils/money_utils.h"
+#include "app/common/utils/phone/default_country_resolver.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/printer/printer_device_event.h"
 #include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
 #include "app/presentation/features/cart/widgets/cart_header_mobile_widget.h"
+#include "app/presentation/features/cart/widgets/mobile_cart_tab_strip.h"
 #include "app/presentation/features/catalogue/cart/cart_routes.h"
+#include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_mobile_widget.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
@@ -97,6 +102,18 @@ class CartScreenTest : public CartViewRig {
     QStringList out;
     for (const auto& row : s->totalRows()) out << row.amount;
     return out;
+  }
+
+  // The customer stored on the cart `cartId`.
+  std::optional<Customer> customerOf(const QString& cartId) const {
+    for (const CartEntry& entry : *cart->state().carts)
+      if (entry.id == cartId) return entry.cart.customer;
+    return std::nullopt;
+  }
+  static void typeInto(QLineEdit* input, const QString& text) {
+    input->setFocus(Qt::TabFocusReason);
+    input->selectAll();
+    QTest::keyClicks(input, text);
   }
 
   std::vector<QString> printed;
@@ -507,6 +524,54 @@ TEST_F(CartScreenTest, TheScreenWorksByKeyboardAndItsTextsAreReadable) {
   EXPECT_EQ(lowContrastTexts(s), QStringList{});
 }
 
+// The phone card in the customer slot follows the active cart. A tab of the strip takes no
+// focus, yet what the field holds as it is tapped goes to the cart it was typed for.
+TEST_F(CartScreenTest, TheCustomerCardKeepsEachCartsCustomerAcrossTheStrip) {
+  signInAt({}, {});
+  setDefaultPhoneCountryReader([] { return std::optional<QString>(qs("VN")); });
+  const auto restore = qScopeGuard([] { setDefaultPhoneCountryReader({}); });
+  cart->add(UpdateCartTypeEvent{CartType::toGo});
+  auto* s = open();
+  auto* fields = dynamic_cast<CartCustomerInfoFieldsMobileWidget*>(s->customerFields());
+  ASSERT_NE(fields, nullptr) << "the phone card in the slot";
+  EXPECT_TRUE(fields->isVisible());
+  MobileCartTabStrip* strip = s->header()->info()->cartTabs();
+  const QString first = cart->activeCartId();
+  typeInto(fields->nameInput(), qs("anna"));
+  typeInto(fields->phoneInput(), qs("0912345678"));
+
+  QTest::mouseClick(strip->addButton(), Qt::LeftButton);
+  ASSERT_EQ(cart->state().carts->size(), 2u);
+  ASSERT_TRUE(customerOf(first));
+  EXPECT_EQ(customerOf(first)->fullName, qs("Anna"));
+  EXPECT_EQ(customerOf(first)->phoneNumber, qs("+84912345678"));
+  const QString second = cart->activeCartId();
+  cart->add(UpdateCartTypeEvent{CartType::toGo});
+  EXPECT_EQ(fields->nameInput()->text(), QString());
+  EXPECT_EQ(fields->phoneInput()->text(), QString());
+  typeInto(fields->nameInput(), qs("Bo"));
+  fields->onCountryChanged(qs("US"));
+  typeInto(fields->phoneInput(), qs("2025550123"));
+
+  const auto tapTab = [&](const QString& id) {
+    for (MobileCartTab* tab : strip->tabs())
+      if (tab->cartId() == id) QTest::mouseClick(tab->face(), Qt::LeftButton);
+    QApplication::processEvents();
+  };
+  tapTab(first);
+  ASSERT_EQ(cart->activeCartId(), first);
+  ASSERT_TRUE(customerOf(second));
+  EXPECT_EQ(customerOf(second)->phoneNumber, qs("+12025550123"));
+  EXPECT_EQ(fields->nameInput()->text(), qs("Anna"));
+  EXPECT_EQ(fields->phoneInput()->text(), qs("0912 345 678"));
+  EXPECT_EQ(fields->isoCode(), qs("VN"));
+  tapTab(second);
+  EXPECT_EQ(fields->nameInput()->text(), qs("Bo"));
+  EXPECT_EQ(fields->phoneInput()->text(), qs("(202)-555-0123"));
+  EXPECT_EQ(fields->isoCode(), qs("US"));
+  EXPECT_EQ(customerOf(first)->fullName, qs("Anna")) << "nothing of Bo reached the first cart";
+}
+
 // The screen at both phone sizes, empty, one line, three lines shown, a dine-in cart with its
 // table and guests; dollars and dong; nothing cut.
 TEST_F(CartScreenTest, NothingIsCutAtBothPhoneSizes) {
@@ -515,9 +580,11 @@ TEST_F(CartScreenTest, NothingIsCutAtBothPhoneSizes) {
     Currency currency;
     const char* stem;
     double price;
+    const char* phone;  // the take-away customer's
   };
   signInAt({.isCountGuest = true}, {});
-  for (const Case& c : {Case{Currency::usd, "usd", 1250}, Case{Currency::vnd, "vnd", 4500000}}) {
+  for (const Case& c : {Case{Currency::usd, "usd", 1250, "+12025550123"},
+                        Case{Currency::vnd, "vnd", 4500000, "+84912345678"}}) {
     useCurrency(c.currency);
     for (const QSize size : zelmora_test::kPhoneWindowSizes) {
       SCOPED_TRACE(testing::Message() << c.stem << " " << size.width());
@@ -548,6 +615,15 @@ TEST_F(CartScreenTest, NothingIsCutAtBothPhoneSizes) {
       cart->add(UpdateTableEvent{t});
       cart->add(EditNumOfPeopleEvent{3});
       shot("dine_in_table");
+      cart->add(UpdateCartTypeEvent{CartType::toGo});
+      Customer anna;
+      anna.fullName = qs("Anna Nguyen");
+      anna.phoneNumber = qs(c.phone);
+      cart->add(UpdateCustomerCartEvent{anna});
+      // The lines scroll under the chips here: the card's texts are the ones to read.
+      QApplication::processEvents();
+      zelmora_test::edgeShot(root, qs("cart_screen_to_go_customer_%1").arg(qs(c.stem)));
+      EXPECT_EQ(lowContrastTexts(screen->customerFields()), QStringList{});
       root->pop();
       ASSERT_TRUE(QTest::qWaitFor([&] { return zelmora_test::routesSettled(root); }, 2000));
     }

@@ -14,7 +14,7 @@
 #include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
 #include "app/presentation/features/cart/widgets/cart_header_mobile_widget.h"
 #include "app/presentation/features/cart/widgets/mobile_cart_tab_strip.h"
-#include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_widget.h"
+#include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_mobile_widget.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_place_order_flow.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
@@ -84,7 +84,7 @@ CartScreen::CartScreen(CartScreenDeps deps, CartArgs args, QWidget* parent)
            }},
       args_.isTableOrder, this);
   column->addWidget(header_);
-  customer_ = new CartCustomerInfoFieldsWidget(view.cart, {}, this);
+  customer_ = new CartCustomerInfoFieldsMobileWidget(view.cart, {}, this);
   column->addWidget(customer_);
 
   // The grey area with its one white card, the chips floating over its lower edge.

@@ -43,6 +43,36 @@ SvgIcon* fieldIcon(const QString& asset) {
   return icon;
 }
 
+// The phone input's text: an edit that brings a number with its dial code ("+84 912 345 678",
+// mostly pasted) is laid out for that number's country instead of having its dial code read
+// as national digits.
+struct RelaidNumber {
+  QString text;
+  QString mask;
+};
+
+class DialledNumberController final : public MaskedTextController {
+ public:
+  DialledNumberController(const QString& mask,
+                          std::function<RelaidNumber(const QString&)> international,
+                          QObject* parent)
+      : MaskedTextController(mask, QString(), parent), international_(std::move(international)) {}
+
+ protected:
+  void rewrite() override {
+    const QString typed = text().trimmed();
+    if (rewritingAnEdit() && typed.startsWith(u'+')) {
+      const RelaidNumber relaid = international_(typed);
+      store(relaid.text, static_cast<int>(relaid.text.size()));
+      if (relaid.mask != mask()) updateMask(relaid.mask);
+    }
+    MaskedTextController::rewrite();
+  }
+
+ private:
+  std::function<RelaidNumber(const QString&)> international_;
+};
+
 CustomTextFormFieldOptions fieldOptions(TextController* controller, const QString& hint) {
   CustomTextFormFieldOptions options;
   options.controller = controller;
@@ -56,24 +86,51 @@ CustomTextFormFieldOptions fieldOptions(TextController* controller, const QStrin
 
 CartCustomerInfoFieldsWidget::CartCustomerInfoFieldsWidget(std::shared_ptr<CartBloc> cart,
                                                            Params params, QWidget* parent)
+    : CartCustomerInfoFieldsWidget(std::move(cart), std::move(params), Look::panel, parent) {}
+
+CartCustomerInfoFieldsWidget::CartCustomerInfoFieldsWidget(std::shared_ptr<CartBloc> cart,
+                                                           Params params, Look look,
+                                                           QWidget* parent)
     : QWidget(parent),
       cart_(std::move(cart)),
       params_(std::move(params)),
+      look_(look),
       isoCode_(resolveDefaultIsoCode()) {
   setObjectName(u"cartCustomerFields"_s);
   name_ = new TextController(QString(), this);
-  phone_ = new MaskedTextController(phoneMaskFor(isoCode_), QString(), this);
+  phone_ = new DialledNumberController(
+      phoneMaskFor(isoCode_),
+      [this](const QString& typed) {
+        const QString text = takeInternational(typed);
+        return RelaidNumber{text, phoneMaskForDigits(isoCode_, text)};
+      },
+      this);
   nameField_ = new CustomTextFormField(fieldOptions(name_, kitText("common.customerName")), this);
   nameField_->input()->setObjectName(u"customerName"_s);
-  phoneField_ =
-      new CustomTextFormField(fieldOptions(phone_, kitText("common.customerPhone")), this);
+  CustomTextFormFieldOptions phoneOptions = fieldOptions(phone_, kitText("common.customerPhone"));
+  if (look_ == Look::phoneCard)
+    phoneOptions.validator = [this](const QString& shown) { return phoneError(shown); };
+  phoneField_ = new CustomTextFormField(std::move(phoneOptions), this);
   phoneField_->input()->setObjectName(u"customerPhone"_s);
   phoneField_->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   picker_ = new CountryDialCodePicker(
       isoCode_, [this](const QString& code) { onCountryChanged(code); }, true, this);
   picker_->setObjectName(u"customerCountry"_s);
 
-  auto* column = new QVBoxLayout(this);
+  QWidget* host = this;
+  if (look_ == Look::phoneCard) {
+    // A white card on the phone cart's grey page.
+    auto* outer = new QVBoxLayout(this);
+    const int side = Scale::px(Scale::w(16));
+    outer->setContentsMargins(side, Scale::px(Scale::w(8)), side, 0);
+    host = new QWidget(this);
+    host->setObjectName(u"customerCard"_s);
+    host->setAttribute(Qt::WA_StyledBackground);
+    host->setStyleSheet(u"#customerCard { background: white; border-radius: %1px; }"_s.arg(
+        Scale::px(Scale::r(12))));
+    outer->addWidget(host);
+  }
+  auto* column = new QVBoxLayout(host);
   const int pad = Scale::px(Scale::w(12));
   column->setContentsMargins(pad, pad / 2, pad, pad / 2);
   column->setSpacing(Scale::px(Scale::w(8)));
@@ -111,8 +168,14 @@ CartCustomerInfoFieldsWidget::CartCustomerInfoFieldsWidget(std::shared_ptr<CartB
     phone->clearFocus();
   });
   if (params_.onChanged) {
-    connect(name_, &TextController::changed, this, [this] { updateCustomerInfo(); });
-    connect(phone_, &TextController::changed, this, [this] { updateCustomerInfo(); });
+    connect(name_, &TextController::changed, this, [this] { updateCustomerInfo(false); });
+    connect(phone_, &TextController::changed, this, [this] { updateCustomerInfo(false); });
+  }
+  if (look_ == Look::phoneCard) {
+    // A shown error follows the typing until the number validates.
+    connect(phone_, &TextController::changed, this, [this] {
+      if (phoneField_->errorText()) phoneField_->validate();
+    });
   }
 
   if (params_.toGo) {
@@ -177,6 +240,7 @@ void CartCustomerInfoFieldsWidget::syncFieldsFromCart(const std::optional<Custom
   const PhoneNumberParts parts = splitE164(phone, isoCode_);
   const QString country = parts.isoCode.isEmpty() ? isoCode_ : parts.isoCode;
   showPhone(country, parts.nationalNumber);
+  if (phoneField_->errorText()) phoneField_->validate();
   lastName_ = noneWhenEmpty(name);
   lastPhone_ = noneWhenEmpty(phone);
 }
@@ -195,9 +259,33 @@ void CartCustomerInfoFieldsWidget::showPhone(const QString& isoCode,
   phone_->updateText(display);
 }
 
-void CartCustomerInfoFieldsWidget::updateCustomerInfo() {
+QString CartCustomerInfoFieldsWidget::takeInternational(const QString& typed) {
+  const PhoneNumberParts parts = splitE164(typed, isoCode_);
+  const QString country = parts.isoCode.isEmpty() ? isoCode_ : parts.isoCode;
+  if (country != isoCode_) {
+    isoCode_ = country;
+    picker_->setIsoCode(country);
+  }
+  return parts.nationalNumber.isEmpty() ? QString()
+                                        : displayNationalFor(country, parts.nationalNumber);
+}
+
+std::optional<QString> CartCustomerInfoFieldsWidget::phoneError(const QString& shown) const {
+  const QString national = stripTrunkPrefix(isoCode_, digitsOf(shown));
+  if (national.isEmpty() || isValidNationalNumber(isoCode_, national)) return std::nullopt;
+  return kitText("common.validPhone");
+}
+
+void CartCustomerInfoFieldsWidget::updateCustomerInfo(bool finished) {
   const QString name = name_->text().trimmed();
-  const QString phone = joinE164(isoCode_, phone_->text());
+  QString phone = joinE164(isoCode_, phone_->text());
+  // The phone card keeps a number that does not validate in its field, with the error, and
+  // the customer goes with the number it had (the name still goes); while typing, the error
+  // waits for the field to be left or submitted.
+  if (look_ == Look::phoneCard) {
+    const bool valid = finished ? phoneField_->validate() : !phoneError(phone_->text());
+    if (!valid) phone = lastPhone_.value_or(QString());
+  }
   std::optional<Customer> customer;
   if (!name.isEmpty() || !phone.isEmpty()) {
     customer = Customer{};

@@ -2,7 +2,9 @@
 
 // The take-away customer's name and phone typed at the sale, without the customer list. What
 // they produce is a bare customer (name and number only), handed to the active cart or, on the
-// order-edit screens, to the screen's handler.
+// order-edit screens, to the screen's handler. A number pasted in international form ("+84 912
+// 345 678") picks its country. The phone form (CartCustomerInfoFieldsMobileWidget) is the same
+// view in a white card, and it sends no number that does not validate.
 
 #include <QtWidgets/QWidget>
 
@@ -50,16 +52,25 @@ class CartCustomerInfoFieldsWidget : public QWidget {
   void onCountryChanged(const QString& isoCode);
 
  protected:
+  enum class Look { panel, phoneCard };
+  CartCustomerInfoFieldsWidget(std::shared_ptr<CartBloc> cart, Params params, Look look,
+                               QWidget* parent);
+
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the phone field shows for a number typed or pasted with its dial code.
+  QString takeInternational(const QString& typed);
+  std::optional<QString> phoneError(const QString& shown) const;
   void render(bool toGo, const std::optional<Customer>& customer, const QString& cartId = {});
   void syncFieldsFromCart(const std::optional<Customer>& customer);
-  void updateCustomerInfo();
+  // `finished`: the field was left or submitted, not just typed in.
+  void updateCustomerInfo(bool finished = true);
   void showPhone(const QString& isoCode, const QString& nationalDigits);
 
   std::shared_ptr<CartBloc> cart_;
   Params params_;
+  Look look_;
   QString isoCode_;
   // The cart whose customer the fields hold; what they hold never goes to another cart.
   QString shownCartId_;

@@ -19,6 +19,7 @@
 #include "app/presentation/features/cart/widgets/cart_item_widget.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_widget.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_place_order_flow.h"
+#include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/theme/scale.h"
@@ -89,7 +90,9 @@ CartClientListHeaderWidget::CartClientListHeaderWidget(std::shared_ptr<CartBloc>
   row->addLayout(strip_);
   add_ = new FocusTapTarget(
       [this] {
-        if (cart_) cart_->add(CreateNewCartEvent{});
+        if (!cart_) return;
+        leaveEditedField(this);  // what it holds goes to the cart it was typed for
+        cart_->add(CreateNewCartEvent{});
       },
       FocusTapTarget::Options{.radius = 8}, this);
   add_->setObjectName(u"cartClientAdd"_s);
@@ -154,7 +157,9 @@ void CartClientListHeaderWidget::render(const Shown& shown) {
           if (cart_) cart_->add(RemoveCardEvent{id});
         },
         [this, id, selected] {
-          if (cart_ && !selected) cart_->add(UpdateActiveCardIdEvent{id});
+          if (!cart_ || selected) return;
+          leaveEditedField(this);
+          cart_->add(UpdateActiveCardIdEvent{id});
         },
         this);
     tab->setProperty("cartId", id);
