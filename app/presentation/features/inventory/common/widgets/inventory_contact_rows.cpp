@@ -86,13 +86,16 @@ ContactRowGeometry layoutContactRow(const ContactRowContent& content, QRect rect
   if (!content.pills.empty()) {
     y += inventoryRowPx(8);
     int x = textLeft;
+    // On the phone the end column sits at the top, and the pills (figures) take the row's
+    // width under it rather than be cut.
+    const int pillsRight = phone ? right + 1 : textLeft + textWidth;
     for (const QString& pill : content.pills) {
-      const int w = std::min(chipWidth(pill), std::max(0, textLeft + textWidth - x));
+      const int w = std::min(chipWidth(pill), std::max(0, pillsRight - x));
       g.pills.push_back(QRect(x, y, w, chipHeight));
       x += w + inventoryRowPx(6);
     }
   }
-  int endY = top + (inner - endHeight) / 2;
+  int endY = phone ? top : top + (inner - endHeight) / 2;
   if (codeWidth > 0) {
     g.codeChip = QRect(right - codeWidth + 1, endY, codeWidth, chipHeight);
     endY += chipHeight + inventoryRowPx(6);
