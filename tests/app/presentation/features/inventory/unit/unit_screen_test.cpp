@@ -466,7 +466,15 @@ TEST_P(UnitPhoneTest, CardsSwipeToDeleteRefreshByPullAndAddWithTheRoundButton) {
   // Insert and the round button open the form.
   QTest::keyClick(rig.screen, Qt::Key_Insert);
   rig.flush();
-  EXPECT_TRUE(rig.formShown());
+  ASSERT_TRUE(rig.formShown());
+  // Its name and code one under the other.
+  auto* form = rig.root->findChild<UnitFormWidget*>();
+  QWidget* name = form->findChild<QWidget*>(u"unitName"_s);
+  QWidget* code = form->findChild<QWidget*>(u"unitCode"_s);
+  ASSERT_TRUE(name && code);
+  EXPECT_EQ(name->x(), code->x());
+  EXPECT_GT(code->y(), name->y());
+  zelmora_test::edgeShot(rig.root, u"inventory_units_phone_form"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, UnitPhoneTest,
