@@ -38,6 +38,10 @@ if(TARGET sample_backend AND TARGET zelmora_host_window AND TARGET printer_bridg
     "$<TARGET_OBJECTS:app_env_end_to_end>")
   target_link_libraries(end_to_end_tests PRIVATE zelmora_test_support app_ui printer_bridge
     zelmora_host_window printer_bridge_plugin zelmora_platform)
+  # A printed label's QR is read back with zbar.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
+  target_link_libraries(end_to_end_tests PRIVATE PkgConfig::ZBAR)
   # The folder's port base comes from a generated unit: as a definition it would differ between
   # checkouts and make every walk miss in a shared compiler cache.
   configure_file("${CMAKE_CURRENT_LIST_DIR}/e2e_port_base.cpp.in"

@@ -52,28 +52,7 @@ std::vector<zelmora::IngredientModel> shopMaterials(const QString& filter) {
   return zelmora_test::runTask(repository->getIngredients(100, 0, filter)).data;
 }
 
-// The sample profile's stations of the signed-in shop, the counter's on `receipt` and the label
-// station on `labels`, stored as the device's.
-void saveProfileStations(zelmora_test::FakePrinter& receipt, zelmora_test::FakePrinter& kitchen,
-                         zelmora_test::FakePrinter& labels) {
-  using namespace zelmora;
-  answerReady({&receipt, &kitchen, &labels});
-  labels.answerLabelStatus(0x00);
-  const auto profiles =
-      zelmora_test::runTask(ServiceLocator::instance().get<AppInteractor>()->getPrinterProfiles());
-  ASSERT_TRUE(profiles.data && !profiles.data->empty());
-  std::vector<POSPrinterDevice> stations = profiles.data->front().printers;
-  for (POSPrinterDevice& station : stations) {
-    station.ip = QStringLiteral("127.0.0.1");
-    station.port = station.mode == DevicePrinterMode::label ? labels.port()
-                   : station.hasCustomerReceipt()           ? receipt.port()
-                                                            : kitchen.port();
-  }
-  loadStations(stations);
-}
-
-// A row's print control, the label sheet, the station at `stationIndex` through "Change" when
-// it is not the one shown, then the label kind.
+// A row's print control, then the label sheet's station and kind.
 void printLabel(zelmora_test::ScopedThrottleClock& throttle, zelmora::IngredientListView* list,
                 const QString& station, bool qr) {
   using namespace zelmora;
@@ -81,38 +60,7 @@ void printLabel(zelmora_test::ScopedThrottleClock& throttle, zelmora::Ingredient
   ASSERT_TRUE(print.isValid());
   throttle.clock->advance(std::chrono::seconds(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, print.center());
-  IngredientLabelSheet* sheet = slidInWidget<IngredientLabelSheet>();
-  ASSERT_NE(sheet, nullptr);
-  if (sheet->stationName()->text() != station) {
-    ASSERT_NE(sheet->changeButton(), nullptr);
-    tap(throttle, sheet->changeButton());
-    IngredientLabelPrinterSheet* printers = slidInWidget<IngredientLabelPrinterSheet>();
-    ASSERT_NE(printers, nullptr);
-    bool found = false;
-    for (int i = 0; printers->row(i); ++i)
-      if (printers->row(i)->findChild<ThemedLabel*>(QStringLiteral("stationName"))->text() ==
-          station) {
-        tap(throttle, printers->row(i));
-        found = true;
-        break;
-      }
-    ASSERT_TRUE(found) << station.toStdString();
-    ASSERT_TRUE(routesSettle());
-    ASSERT_EQ(sheet->stationName()->text(), station);
-  }
-  const QPointer<QWidget> earlier = shownWidget(QStringLiteral("toastMessage"));
-  tap(throttle, qr ? sheet->qrOption() : sheet->barcodeOption());
-  // The wait ends with a new toast that says the label went out.
-  const QString printed = t().inventory().invIngredientLabelPrintedSuccessfully();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        auto* message = qobject_cast<QLabel*>(shownWidget(QStringLiteral("toastMessage")));
-        return message && (earlier.isNull() || message != earlier.data()) &&
-               message->text() == printed && !LoadingOverlay::instance().visible();
-      },
-      20000))
-      << station.toStdString();
-  ASSERT_TRUE(routesSettle());
+  printFromLabelSheet(throttle, station, qr);
 }
 
 TEST_F(MaterialsEndToEndTest, TheManagerWalksTheMaterialsPage) {
@@ -265,14 +213,7 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
   zelmora_test::FakePrinter labels;
   saveProfileStations(receipt, kitchen, labels);
   if (HasFatalFailure()) return;
-  const auto stationNamed = [](DevicePrinterMode mode) {
-    for (const POSPrinterDevice& s :
-         zelmora_test::runTask(ServiceLocator::instance().get<DataManager>()->getPrinters()))
-      if (s.mode == mode && (mode == DevicePrinterMode::label || s.hasCustomerReceipt()))
-        return labelPrinterDisplayName(s);
-    return QString();
-  };
-  printLabel(throttle, list, stationNamed(DevicePrinterMode::label), true);
+  printLabel(throttle, list, stationShown(DevicePrinterMode::label), true);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor([&] { return labels.received().contains("PRINT"); }, 15000))
       << labels.received().toStdString();
@@ -281,7 +222,7 @@ TEST_F(MaterialsEndToEndTest, MaterialsWalkStep) {
       << sticker.left(200).toStdString();
   EXPECT_FALSE(sticker.contains("\x1B@")) << "no ESC/POS initialise";
   EXPECT_FALSE(sticker.contains("\x1B*")) << "no ESC/POS bit image";
-  printLabel(throttle, list, stationNamed(DevicePrinterMode::receipt), false);
+  printLabel(throttle, list, stationShown(DevicePrinterMode::receipt), false);
   if (HasFatalFailure()) return;
   // ESC * in 24-dot double-density strips, 576 dots across.
   ASSERT_TRUE(QTest::qWaitFor(

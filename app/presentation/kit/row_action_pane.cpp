@@ -48,6 +48,11 @@ void RowActionPane::openAt(const QModelIndex& index) {
   if (!index.isValid()) return;
   index_ = index;
   build();
+  // A row without actions does not open.
+  if (actions_.empty()) {
+    close();
+    return;
+  }
   place();
   show();
   raise();
@@ -74,7 +79,13 @@ void RowActionPane::refresh() {
 }
 
 void RowActionPane::build() {
-  for (ButtonContainer* button : buttons_) button->deleteLater();
+  // The old buttons leave the row at once: they may be inside their own click, so they are
+  // deleted later, but must not share the row with the new ones until then.
+  for (ButtonContainer* button : buttons_) {
+    row_->removeWidget(button);
+    button->hide();
+    button->deleteLater();
+  }
   buttons_.clear();
   actions_ = actionsFor_(index_);
   for (std::size_t i = 0; i < actions_.size(); ++i) {
@@ -114,7 +125,9 @@ void RowActionPane::setRowInsets(int left, int right) {
 
 void RowActionPane::place() {
   const QRect rect = view_->visualRect(index_).adjusted(insetLeft_, 0, -insetRight_, 0);
-  const int width = qRound(rect.width() * widthFraction_);
+  const double share =
+      perAction_ > 0 ? perAction_ * static_cast<double>(actions_.size()) : widthFraction_;
+  const int width = qRound(rect.width() * share);
   setGeometry(rect.right() - width + 1, rect.top(), width, rect.height());
 }
 

@@ -4,7 +4,8 @@
 // of a list view. Dragging a row to the left, or the menu key / Shift+F10 on the current row,
 // opens it; one row at a time. It closes when the list scrolls or its model resets, on a click
 // elsewhere, on Escape (the focus goes back to the list) and after an action ran. Left and
-// Right move through the actions; Return runs one. A disabled action does nothing.
+// Right move through the actions; Return runs one. A disabled action does nothing; a row without
+// actions does not open.
 
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QString>
@@ -46,6 +47,8 @@ class RowActionPane : public QWidget {
   // The part of a row outside the painted card, in pixels: the pane ends at the card's edge and
   // its width is the fraction of the card's.
   void setRowInsets(int left, int right);
+  // Each action takes `fraction` of the row's width (0: the pane takes its width fraction).
+  void setWidthPerAction(double fraction) { perAction_ = fraction; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +64,7 @@ class RowActionPane : public QWidget {
   double widthFraction_;
   int insetLeft_ = 0;
   int insetRight_ = 0;
+  double perAction_ = 0;
   QPersistentModelIndex index_;
   std::vector<ButtonContainer*> buttons_;
   std::vector<RowAction> actions_;

@@ -18,6 +18,7 @@
 #include "tests/support/fake_printer.h"
 #include "tests/support/qr_reader.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/tsc_job.h"
 
 namespace zelmora {
 namespace {
@@ -302,41 +303,6 @@ TEST(IngredientLabelJobTest, ThreeStickersOneConnectionOneCutAfterTheLast) {
   }
 }
 
-// A TSC job split into its BITMAP pictures and the command text around their data.
-struct TscStickerJob {
-  std::vector<QImage> pictures;
-  QByteArray commands;
-};
-
-TscStickerJob readTscStickers(const QByteArray& job) {
-  TscStickerJob out;
-  const QByteArray word("BITMAP ");
-  qsizetype from = 0;
-  for (qsizetype at = job.indexOf(word); at >= 0; at = job.indexOf(word, from)) {
-    qsizetype p = at + word.size();
-    std::vector<int> numbers;
-    while (numbers.size() < 5) {
-      const qsizetype comma = job.indexOf(',', p);
-      numbers.push_back(job.mid(p, comma - p).toInt());
-      p = comma + 1;
-    }
-    out.commands += job.mid(from, p - from);
-    const int rowBytes = numbers[2];
-    const int height = numbers[3];
-    QImage picture(rowBytes * 8, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < rowBytes * 8; ++x) {
-        const auto byte = static_cast<uchar>(job[p + y * rowBytes + x / 8]);
-        // A set bit is a blank dot.
-        picture.setPixel(x, y, (byte & (0x80 >> (x % 8))) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-      }
-    out.pictures.push_back(picture);
-    from = p + static_cast<qsizetype>(rowBytes) * height;
-  }
-  out.commands += job.mid(from);
-  return out;
-}
-
 TEST(IngredientLabelJobTest, LabelStationGetsTscBitmapsOnly) {
   FakePrinter printer;
   printer.answerLabelStatus(0x00);
@@ -348,7 +314,7 @@ TEST(IngredientLabelJobTest, LabelStationGetsTscBitmapsOnly) {
   QByteArray job = printer.receivedOn(0);
   ASSERT_TRUE(job.startsWith(kStickerStatusQuery));
   job.remove(0, kStickerStatusQuery.size());
-  const TscStickerJob stickers = readTscStickers(job);
+  const zelmora_test::TscPictureJob stickers = zelmora_test::readTscPictures(job);
   const std::vector<QImage>& pictures = stickers.pictures;
   ASSERT_EQ(pictures.size(), 2u);
   // 50 mm at 8 dots per millimetre.

@@ -15,10 +15,12 @@
 #include "app/presentation/features/inventory/common/screens/inventory_list_page.h"
 #include "app/presentation/features/inventory/common/widgets/inventory_row_list.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/form_container.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -104,6 +106,33 @@ class InventoryPageRig : public payment_test::WidgetRig {
     return focused;
   }
   bool dialogShown() const { return onTop<ConfirmationButtonGroupWidget>() != nullptr; }
+  // The phone's swipe actions of `row` opened with the menu key: their names, none when the row
+  // does not open.
+  static QStringList swipe(InventoryRowListView* list, int row) {
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QTest::keyClick(list, Qt::Key_Menu);
+    QStringList names;
+    if (RowActionPane* pane = list->swipePane(); pane && pane->isOpen())
+      for (ButtonContainer* b : pane->buttons()) names << b->objectName();
+    return names;
+  }
+  // A finger dragging `row` 40 % of its width towards its start.
+  static void drag(InventoryRowListView* list, int row) {
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    const QPoint from(r.right() - r.width() / 10, r.center().y());
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(list->viewport(), from - QPoint(r.width() * 2 / 10, 0));
+    QTest::mouseMove(list->viewport(), from - QPoint(r.width() * 4 / 10, 0));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from - QPoint(r.width() * 4 / 10, 0));
+  }
+  // A pull down of the list by a finger, past the pull that refreshes.
+  static void pullDown(QAbstractScrollArea* list) {
+    const QPoint from(list->viewport()->width() / 2, 10);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    for (int dy = 20; dy <= 200; dy += 20) QTest::mouseMove(list->viewport(), from + QPoint(0, dy));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(0, 200));
+  }
   // A tap on a row's control ("row": the row away from its controls).
   void tapControl(InventoryRowListView* list, int row, const QString& control) {
     QRect box = list->controlRect(row, control);

@@ -2,16 +2,21 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/common/widgets/inventory_state_views.h"
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -34,7 +39,10 @@ QString capitalised(const QString& key) {
 }  // namespace
 
 InventoryListPage::InventoryListPage(Frame frame, QWidget* parent)
-    : ScreenBase(parent), frame_(std::move(frame)), debouncer_(frame_.timers) {
+    : ScreenBase(parent),
+      frame_(std::move(frame)),
+      debouncer_(frame_.timers),
+      phone_(AppHandler::instance().isSmallDevice()) {
   const QString key = frame_.key;
   setAutoFillBackground(true);
   QPalette face = palette();
@@ -47,7 +55,7 @@ InventoryListPage::InventoryListPage(Frame frame, QWidget* parent)
   column->setSpacing(0);
   column->addWidget(new InventoryContentAppBar(frame_.title));
 
-  const int pad = listPagePx(24);
+  const int pad = listPagePx(phone_ ? 16 : 24);
   auto* bar = new QWidget;
   bar->setObjectName(key + u"Toolbar"_s);
   if (frame_.greyPage) {
@@ -76,6 +84,8 @@ InventoryListPage::InventoryListPage(Frame frame, QWidget* parent)
                               .padding = QMargins(listPagePx(16), 0, listPagePx(16), 0)});
   add_->setObjectName(u"add"_s + capitalised(key));
   toolbar_->addWidget(add_);
+  // The phone adds with the round button over the list.
+  if (phone_) add_->hide();
   column->addWidget(bar);
 
   auto* content = new QWidget;
@@ -141,6 +151,49 @@ void InventoryListPage::addToolbarButton(QWidget* button) {
   toolbar_->insertWidget(toolbar_->indexOf(add_), button);
   QWidget::setTabOrder(search_widget_->field()->input(), button);
   QWidget::setTabOrder(button, add_);
+}
+
+QWidget* InventoryListPage::listArea(QAbstractScrollArea* list,
+                                     std::function<QCoro::Task<>()> refresh) {
+  list_ = list;
+  if (!phone_) return listArea_ = list;
+  QPointer<InventoryListPage> self(this);
+  refresher_ = new PullToRefresh(
+      list,
+      [self, refresh = std::move(refresh)] {
+        if (!self) return;
+        self->run(
+            [](QPointer<InventoryListPage> page, QPointer<PullToRefresh> pull,
+               std::function<QCoro::Task<>()> refresh) -> QCoro::Task<> {
+              if (refresh) co_await refresh();
+              if (pull) pull->controller()->refreshCompleted();
+            }(self, self->refresher_, refresh),
+            self->frame_.key + u"Page::refresh"_s);
+      },
+      frame_.timers);
+  refresher_->setObjectName(frame_.key + u"Refresher"_s);
+  phoneAdd_ = new FloatingAddButton(this, list);
+  phoneAdd_->setObjectName(u"add"_s + capitalised(frame_.key));
+  phoneAdd_->setAccessibleName(frame_.addText());
+  connect(phoneAdd_, &QAbstractButton::clicked, this, [this] { addPressed(); });
+  // Tab: the search, the list, the round button.
+  QWidget::setTabOrder(search_widget_->field()->input(), list);
+  QWidget::setTabOrder(list, phoneAdd_);
+  return listArea_ = refresher_;
+}
+
+void InventoryListPage::showList(bool shown) {
+  if (listArea_) listArea_->setVisible(shown);
+}
+
+void InventoryListPage::keyPressEvent(QKeyEvent* event) {
+  // Insert creates, as the round button does.
+  if (phone_ && event->key() == Qt::Key_Insert) {
+    addPressed();
+    event->accept();
+    return;
+  }
+  ScreenBase::keyPressEvent(event);
 }
 
 void InventoryListPage::setEmptyTexts(const QString& title, const QString& hint) {

@@ -14,12 +14,15 @@
 #include "app/common/utils/keyed_timers.h"
 #include "app/presentation/kit/screen_base.h"
 
+class QAbstractScrollArea;
 class QHBoxLayout;
 class QVBoxLayout;
 
 namespace zelmora {
 
 class ButtonContainer;
+class FloatingAddButton;
+class PullToRefresh;
 class SearchInputWidget;
 class ThemedLabel;
 class TimerScheduler;
@@ -36,7 +39,9 @@ class InventoryListPage : public ScreenBase {
   virtual void loadData() = 0;
 
   SearchInputWidget* search() const { return search_widget_; }
-  ButtonContainer* addButton() const { return add_; }
+  ButtonContainer* addButton() const { return add_; }  // hidden on the phone
+  FloatingAddButton* phoneAddButton() const { return phoneAdd_; }
+  PullToRefresh* refresher() const { return refresher_; }  // the phone's
   QWidget* emptyState() const { return empty_; }
   ThemedLabel* emptyText() const { return emptyText_; }
   // The grey line under the empty state's title; hidden when empty.
@@ -72,6 +77,15 @@ class InventoryListPage : public ScreenBase {
   const TextController& query() const { return query_; }
   const std::shared_ptr<TimerScheduler>& timers() const { return frame_.timers; }
 
+  // The phone layout (the compact flag when the page was made): no add button in the tool bar,
+  // the round one over the list instead, and the list in a pull-to-refresh area.
+  bool phoneLayout() const { return phone_; }
+  // Where the page's list goes. On the phone, a pull-to-refresh area around `list` whose pull
+  // runs `refresh` and ends when it does, under the round add button; on the desktop the list.
+  QWidget* listArea(QAbstractScrollArea* list, std::function<QCoro::Task<>()> refresh);
+  // Shows or hides the page's list (on the phone, its whole pull area).
+  void showList(bool shown);
+
   // The search settled: the field's text as typed.
   virtual void searchSettled(const QString& typed) = 0;
   // Opens the add form.
@@ -93,6 +107,7 @@ class InventoryListPage : public ScreenBase {
 
   void retranslate() override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   QWidget* firstFocus() override;
 
  private:
@@ -102,6 +117,7 @@ class InventoryListPage : public ScreenBase {
   QString lastQuery_;
   int lastCursor_ = -1;
   bool started_ = false;
+  bool phone_ = false;
 
   QVBoxLayout* body_ = nullptr;
   QHBoxLayout* toolbar_ = nullptr;
@@ -115,6 +131,10 @@ class InventoryListPage : public ScreenBase {
   ThemedLabel* loadErrorTitle_ = nullptr;
   ThemedLabel* loadErrorText_ = nullptr;
   ButtonContainer* retry_ = nullptr;
+  QWidget* listArea_ = nullptr;
+  QAbstractScrollArea* list_ = nullptr;
+  PullToRefresh* refresher_ = nullptr;
+  FloatingAddButton* phoneAdd_ = nullptr;
 };
 
 }  // namespace zelmora

@@ -1,5 +1,7 @@
 #include "app/presentation/features/inventory/common/widgets/inventory_contact_rows.h"
 
+#include "app/common/di/app_handler.h"
+
 #include <QtGui/QPainter>
 
 #include "app/presentation/kit/svg_icon.h"
@@ -45,12 +47,14 @@ ContactRowGeometry layoutContactRow(const ContactRowContent& content, QRect rect
                : std::min(chipMetrics.horizontalAdvance(text) + 4 + inventoryRowPx(16), chipMax);
   };
 
-  // The end column: the code chip, the status badge, then the two controls.
-  const int controlsWidth = 2 * control + gap;
+  // The end column: the code chip, the status badge, then the two controls (none on the phone,
+  // whose cards swipe).
+  const bool phone = AppHandler::instance().isSmallDevice();
+  const int controlsWidth = phone ? 0 : 2 * control + gap;
   const int codeWidth = chipWidth(content.code);
   const int badgeWidth = chipWidth(content.badge);
   const int endWidth = std::max({controlsWidth, codeWidth, badgeWidth});
-  int endHeight = control;
+  int endHeight = phone ? 0 : control;
   for (const int w : {codeWidth, badgeWidth})
     if (w > 0) endHeight += chipHeight + inventoryRowPx(6);
 
@@ -82,13 +86,16 @@ ContactRowGeometry layoutContactRow(const ContactRowContent& content, QRect rect
   if (!content.pills.empty()) {
     y += inventoryRowPx(8);
     int x = textLeft;
+    // On the phone the end column sits at the top, and the pills (figures) take the row's
+    // width under it rather than be cut.
+    const int pillsRight = phone ? right + 1 : textLeft + textWidth;
     for (const QString& pill : content.pills) {
-      const int w = std::min(chipWidth(pill), std::max(0, textLeft + textWidth - x));
+      const int w = std::min(chipWidth(pill), std::max(0, pillsRight - x));
       g.pills.push_back(QRect(x, y, w, chipHeight));
       x += w + inventoryRowPx(6);
     }
   }
-  int endY = top + (inner - endHeight) / 2;
+  int endY = phone ? top : top + (inner - endHeight) / 2;
   if (codeWidth > 0) {
     g.codeChip = QRect(right - codeWidth + 1, endY, codeWidth, chipHeight);
     endY += chipHeight + inventoryRowPx(6);
@@ -97,6 +104,7 @@ ContactRowGeometry layoutContactRow(const ContactRowContent& content, QRect rect
     g.statusBadge = QRect(right - badgeWidth + 1, endY, badgeWidth, chipHeight);
     endY += chipHeight + inventoryRowPx(6);
   }
+  if (phone) return g;
   g.controls = layoutInventoryRowButtons({InventoryRowControl::edit, InventoryRowControl::remove},
                                          right, endY, control);
   g.controls[1].active = content.deletable;

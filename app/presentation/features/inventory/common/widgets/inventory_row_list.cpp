@@ -5,7 +5,11 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
 
+#include <utility>
+
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/view_effects.h"
 #include "app/presentation/theme/scale.h"
@@ -182,10 +186,32 @@ void InventoryRowListView::fadeInRows(int rows, int fadeMs, int staggerMs,
   fade_->forward();
 }
 
+void InventoryRowListView::setSwipeActions(std::function<std::vector<RowAction>(int row)> actions,
+                                           double share) {
+  delete pane_;
+  pane_ = new RowActionPane(
+      this,
+      [actions = std::move(actions)](const QModelIndex& index) {
+        return index.isValid() && actions ? actions(index.row()) : std::vector<RowAction>{};
+      },
+      share);
+  pane_->setWidthPerAction(share);
+  // After the pane's own application filter, so this one sees a press before the pane closes.
+  qApp->installEventFilter(this);
+}
+
+bool InventoryRowListView::eventFilter(QObject* watched, QEvent* event) {
+  if (pane_ && watched == viewport() && event->type() == QEvent::MouseButtonPress)
+    pressClosesPane_ = pane_->isOpen();
+  return QListView::eventFilter(watched, event);
+}
+
 void InventoryRowListView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   const QModelIndex index = indexAt(pos);
   QListView::mouseReleaseEvent(event);
+  // A tap that closed an open row's actions does only that.
+  if (std::exchange(pressClosesPane_, false)) return;
   if (event->button() != Qt::LeftButton || !index.isValid()) return;
   activate(index.row(), controlAt(pos));
 }

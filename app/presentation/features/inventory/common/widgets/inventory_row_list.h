@@ -16,8 +16,10 @@
 
 namespace zelmora {
 
+class RowActionPane;
 class TimedAnimation;
 class TimerScheduler;
+struct RowAction;
 
 // The controls' names; a page uses those its rows have.
 namespace InventoryRowControl {
@@ -98,6 +100,10 @@ class InventoryRowListView : public QListView {
   void activate(int row, const QString& control);
   // Fades the rows in, each over `fadeMs`, row i `staggerMs` after row i - 1, on one clock.
   void fadeInRows(int rows, int fadeMs, int staggerMs, std::shared_ptr<TimerScheduler> timers);
+  // The phone's swipe: a row's actions (none: it does not swipe), each `share` of the row wide,
+  // one open row in the list; a tap on a row closes the open one before it acts.
+  void setSwipeActions(std::function<std::vector<RowAction>(int row)> actions, double share);
+  RowActionPane* swipePane() const { return pane_; }
 
  protected:
   // The row's controls laid out in `rect`.
@@ -108,6 +114,7 @@ class InventoryRowListView : public QListView {
   virtual bool rowActs(int row) const;
   virtual void run(int row, const QString& control) = 0;
 
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -115,6 +122,8 @@ class InventoryRowListView : public QListView {
  private:
   InventoryRowDelegate* delegate_;
   TimedAnimation* fade_ = nullptr;
+  RowActionPane* pane_ = nullptr;
+  bool pressClosesPane_ = false;
 };
 
 }  // namespace zelmora

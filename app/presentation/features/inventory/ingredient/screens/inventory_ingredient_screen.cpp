@@ -17,6 +17,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -85,7 +86,15 @@ InventoryIngredientScreen::InventoryIngredientScreen(InventoryIngredientScreenDe
         if (control == IngredientRowControl::edit || control == IngredientRowControl::row)
           openForm(ingredient);
       });
-  contentColumn->addWidget(list_, 1);
+  contentColumn->addWidget(listArea(list_,
+                                    [this]() -> QCoro::Task<> {
+                                      // Page 1 again; the pull ends at once (a failed page
+                                      // arrives as an empty one).
+                                      page_ = 1;
+                                      loadData();
+                                      co_return;
+                                    }),
+                           1);
   pagination_ = new PaginationWidget(
       {}, [this](int page) { onPageChanged(page); }, [this](int size) { onPageSizeChanged(size); });
   pagination_->setObjectName(u"ingredientPagination"_s);
@@ -94,7 +103,34 @@ InventoryIngredientScreen::InventoryIngredientScreen(InventoryIngredientScreenDe
   body()->addWidget(emptyState(), 1);
   body()->addWidget(loadErrorView(), 1);
 
-  QWidget::setTabOrder(addButton(), list_);
+  if (phoneLayout()) {
+    // Page 1 of the search only: the count line says how many match.
+    pagination_->hide();
+    // Print (with a SKU) and delete (when it may go), 18 % of the card each.
+    list_->setSwipeActions(
+        [this](int row) {
+          std::vector<RowAction> actions;
+          const auto& rows = list_->rowsModel()->rows();
+          if (!rows || row < 0 || row >= int(rows->size())) return actions;
+          const IngredientModel ingredient = (*rows)[static_cast<std::size_t>(row)];
+          if (ingredient.sku && !ingredient.sku->isEmpty())
+            actions.push_back({.name = u"ingredientSwipePrint"_s,
+                               .icon = u"assets/icons/ic_print.svg"_s,
+                               .disabledIcon = u"assets/icons/ic_print.svg"_s,
+                               .label = t().inventory().invIngredientPrintLabelTitle(),
+                               .run = [this, ingredient] { choosePrintLabelMode({ingredient}); }});
+          if (ingredient.canDelete.value_or(false) && ingredient.id)
+            actions.push_back({.name = u"ingredientSwipeDelete"_s,
+                               .icon = u"assets/icons/ic_delete_circle.svg"_s,
+                               .disabledIcon = u"assets/icons/ic_delete_circle_disabled.svg"_s,
+                               .label = t().common().delete_(),
+                               .run = [this, id = *ingredient.id] { deleteIngredient(id); }});
+          return actions;
+        },
+        0.18);
+  } else {
+    QWidget::setTabOrder(addButton(), list_);
+  }
 
   bindSlice(
       this, *deps_.cubit,

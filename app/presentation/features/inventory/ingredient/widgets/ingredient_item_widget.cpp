@@ -1,5 +1,7 @@
 #include "app/presentation/features/inventory/ingredient/widgets/ingredient_item_widget.h"
 
+#include "app/common/di/app_handler.h"
+
 #include <QtGui/QPainter>
 
 #include <cmath>
@@ -109,16 +111,20 @@ IngredientRowGeometry layoutIngredientRow(const IngredientModel& ingredient, Cur
   const int badge = inventoryRowPx(40);
   const int control = inventoryRowControlSide();
   const int gap = inventoryRowPx(8);
-  // The controls at the right end, in reading order.
+  // The controls at the right end, in reading order; none on the phone, whose cards swipe.
   std::vector<QString> names;
+  const bool phone = AppHandler::instance().isSmallDevice();
   const bool hasSku = ingredient.sku && !ingredient.sku->isEmpty();
-  if (withPrint && hasSku) names.push_back(IngredientRowControl::print);
-  names.push_back(IngredientRowControl::edit);
-  names.push_back(IngredientRowControl::remove);
-  const int controlsWidth = int(names.size()) * control + int(names.size() - 1) * gap;
+  if (!phone) {
+    if (withPrint && hasSku) names.push_back(IngredientRowControl::print);
+    names.push_back(IngredientRowControl::edit);
+    names.push_back(IngredientRowControl::remove);
+  }
+  const int controlsWidth =
+      names.empty() ? 0 : int(names.size()) * control + int(names.size() - 1) * gap;
   const int right = rect.right() - pad;
   const int textLeft = rect.left() + pad + badge + inventoryRowPx(12);
-  const int textRight = right - controlsWidth - inventoryRowPx(12);
+  const int textRight = right - controlsWidth - (names.empty() ? 0 : inventoryRowPx(12));
   const int top = rect.top() + pad;
 
   const QFontMetrics nameMetrics(nameFont());

@@ -9,6 +9,7 @@
 
 #include "app/common/di/service_locator.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/shell/inventory_cubit_scope.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
@@ -17,6 +18,8 @@
 #include "app/presentation/features/inventory/unit/widgets/unit_item_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/view_effects.h"
 #include "app/presentation/theme/scale.h"
 
@@ -157,11 +160,33 @@ InventoryUnitScreen::InventoryUnitScreen(InventoryUnitScreenDeps deps, QWidget* 
     }
     openForm(unit);
   });
-  body()->addWidget(list_, 1);
+  body()->addWidget(listArea(list_, [this] { return deps_.cubit->getAllUnits(); }), 1);
   body()->addWidget(emptyState(), 1);
   body()->addWidget(loadErrorView(), 1);
 
-  QWidget::setTabOrder(addButton(), tabs_);
+  if (phoneLayout()) {
+    // A manual unit that may go swipes to its delete; the others do not swipe.
+    list_->setSwipeActions(
+        [this](int row) {
+          std::vector<RowAction> actions;
+          const auto& units = list_->rowsModel()->rows();
+          if (!units || row < 0 || row >= int(units->size())) return actions;
+          const UnitModel& unit = (*units)[static_cast<std::size_t>(row)];
+          if (unitTabOf(unit) != UnitTab::manualUnits || !unit.canDelete.value_or(false) ||
+              !unit.id)
+            return actions;
+          actions.push_back({.name = u"unitSwipeDelete"_s,
+                             .icon = u"assets/icons/ic_delete_circle.svg"_s,
+                             .disabledIcon = u"assets/icons/ic_delete_circle_disabled.svg"_s,
+                             .label = t().common().delete_(),
+                             .run = [this, id = *unit.id] { deleteUnit(id); }});
+          return actions;
+        },
+        0.18);
+    QWidget::setTabOrder(search()->field()->input(), tabs_);
+  } else {
+    QWidget::setTabOrder(addButton(), tabs_);
+  }
   QWidget::setTabOrder(tabs_, list_);
 
   // Only a new unit list (or its failure) redraws; other changes of the shared state do not.
@@ -208,7 +233,7 @@ void InventoryUnitScreen::render() {
   const bool empty = shown.empty();
   const int rows = int(shown.size());
   list_->rowsModel()->setRows(makeSharedList(std::move(shown)));
-  list_->setVisible(!empty && !failed);
+  showList(!empty && !failed);
   emptyState()->setVisible(empty);
   showLoadFailure(failed);
   setEmptyTexts(!units || units->empty() ? t().inventory().invUnitNoUnitsYet()

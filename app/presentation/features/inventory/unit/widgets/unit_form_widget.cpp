@@ -1,5 +1,7 @@
 #include "app/presentation/features/inventory/unit/widgets/unit_form_widget.h"
 
+#include "app/common/di/app_handler.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -64,7 +66,10 @@ UnitFormWidget::UnitFormWidget(std::shared_ptr<UnitDetailCubit> cubit,
                                  }),
        .form = form_});
   code_->setObjectName(u"unitCode"_s);
-  auto* fields = new QHBoxLayout;
+  // Name and code side by side; stacked on the phone.
+  QBoxLayout* fields = AppHandler::instance().isSmallDevice()
+                           ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                           : static_cast<QBoxLayout*>(new QHBoxLayout);
   fields->setSpacing(Scale::px(Scale::w(16)));
   fields->addWidget(name_, 1, Qt::AlignTop);
   fields->addWidget(code_, 1, Qt::AlignTop);

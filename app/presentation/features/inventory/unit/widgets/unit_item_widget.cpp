@@ -1,5 +1,7 @@
 #include "app/presentation/features/inventory/unit/widgets/unit_item_widget.h"
 
+#include "app/common/di/app_handler.h"
+
 #include <QtGui/QPainter>
 
 #include "app/i18n/locale_settings.h"
@@ -46,10 +48,12 @@ UnitRowGeometry layoutUnitRow(const UnitModel& unit, QRect rect) {
   const int control = inventoryRowControlSide();
   const int gap = inventoryRowPx(8);
   const bool manual = isManualUnit(unit);
-  const int controlsWidth = manual ? 2 * control + gap : 0;
+  // The phone's cards have no buttons: a manual unit's swipes.
+  const bool buttons = manual && !AppHandler::instance().isSmallDevice();
+  const int controlsWidth = buttons ? 2 * control + gap : 0;
   const int right = rect.right() - pad;
   const int textLeft = rect.left() + pad + badge + inventoryRowPx(12);
-  const int textRight = right - controlsWidth - (manual ? inventoryRowPx(12) : 0);
+  const int textRight = right - controlsWidth - (buttons ? inventoryRowPx(12) : 0);
   const int top = rect.top() + pad;
 
   const QFontMetrics nameMetrics(unitNameFont());
@@ -75,7 +79,7 @@ UnitRowGeometry layoutUnitRow(const UnitModel& unit, QRect rect) {
   }
   g.height = std::max(badge, y - top) + 2 * pad;
   g.badge = QRect(rect.left() + pad, rect.top() + (g.height - badge) / 2, badge, badge);
-  if (manual) {
+  if (buttons) {
     g.controls = layoutInventoryRowButtons({UnitRowControl::edit, UnitRowControl::remove}, right,
                                            rect.top(), g.height);
     g.controls[1].active = unit.canDelete.value_or(false);

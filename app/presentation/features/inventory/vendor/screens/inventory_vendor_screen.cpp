@@ -15,6 +15,7 @@
 #include "app/presentation/features/inventory/vendor/widgets/vendor_item_widget.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
@@ -90,12 +91,32 @@ InventoryVendorScreen::InventoryVendorScreen(InventoryVendorScreenDeps deps, QWi
     }
     openForm(vendor);
   });
-  contentColumn->addWidget(list_, 1);
+  contentColumn->addWidget(listArea(list_, [this] { return deps_.cubit->getAllVendors(); }), 1);
   body()->addWidget(content_, 1);
   body()->addWidget(emptyState(), 1);
   body()->addWidget(loadErrorView(), 1);
 
-  QWidget::setTabOrder(addButton(), list_);
+  if (phoneLayout()) {
+    // Every vendor card swipes to its delete, a fifth of the card.
+    list_->setSwipeActions(
+        [this](int row) {
+          std::vector<RowAction> actions;
+          const auto& vendors = list_->rowsModel()->rows();
+          if (!vendors || row < 0 || row >= int(vendors->size())) return actions;
+          const std::optional<QString> id = (*vendors)[static_cast<std::size_t>(row)].id;
+          actions.push_back({.name = u"vendorSwipeDelete"_s,
+                             .icon = u"assets/icons/ic_delete_circle.svg"_s,
+                             .disabledIcon = u"assets/icons/ic_delete_circle_disabled.svg"_s,
+                             .label = t().common().delete_(),
+                             .run = [this, id] {
+                               if (id) deleteVendor(*id);
+                             }});
+          return actions;
+        },
+        0.2);
+  } else {
+    QWidget::setTabOrder(addButton(), list_);
+  }
 
   // Only a new vendor list (or its failure) redraws; other changes of the shared state do not.
   bindSlice(
@@ -149,7 +170,8 @@ void InventoryVendorScreen::render() {
   // A newly loaded list fades its rows in.
   const void* loaded = vendors.get();
   if (loaded != std::exchange(shownList_, loaded) && !empty)
-    list_->fadeInRows(rows, kRowFadeMs, kRowStaggerMs, deps_.timers);
+    list_->fadeInRows(rows, kRowFadeMs, phoneLayout() ? kPhoneRowStaggerMs : kRowStaggerMs,
+                      deps_.timers);
 }
 
 void InventoryVendorScreen::openForm(std::optional<VendorModel> vendor) {

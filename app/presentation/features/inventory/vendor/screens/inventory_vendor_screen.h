@@ -36,6 +36,7 @@ class InventoryVendorScreen : public InventoryListPage {
  public:
   static constexpr int kRowFadeMs = 200;
   static constexpr int kRowStaggerMs = 20;
+  static constexpr int kPhoneRowStaggerMs = 30;
   static inline const QString kSearchTag = QStringLiteral("search_vendor");
 
   explicit InventoryVendorScreen(InventoryVendorScreenDeps deps, QWidget* parent = nullptr);

@@ -3,7 +3,9 @@
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/logger.h"
 #include "app/common/utils/money_utils.h"
@@ -18,6 +20,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -44,7 +47,10 @@ class WarehousePlaceholderRows : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const int rowHeight = warehousePagePx(76);
     const QColor bar = color(AppColors::fieldFill);
-    for (int i = 0; i < InventoryWarehouseScreen::kPlaceholderRows; ++i) {
+    const int rows = AppHandler::instance().isSmallDevice()
+                         ? InventoryWarehouseScreen::kPhonePlaceholderRows
+                         : InventoryWarehouseScreen::kPlaceholderRows;
+    for (int i = 0; i < rows; ++i) {
       const QRect row(0, i * rowHeight, width(), rowHeight);
       if (row.top() > height()) break;
       p.setPen(QPen(color(AppColors::disabled), 1));
@@ -104,13 +110,18 @@ InventoryWarehouseScreen::InventoryWarehouseScreen(InventoryWarehouseScreenDeps 
                                                        .borderColor = color(AppColors::primary)},
                            .padding = QMargins(warehousePagePx(16), 0, warehousePagePx(16), 0)});
   sync_->setObjectName(u"warehouseSync"_s);
-  addToolbarButton(sync_);
+  // The phone has no "Sync".
+  if (phoneLayout())
+    sync_->hide();
+  else
+    addToolbarButton(sync_);
 
   summary_ = new QWidget;
   summary_->setObjectName(u"warehouseSummary"_s);
-  auto* summaryRow = new QHBoxLayout(summary_);
+  // Four figures side by side; on the phone two columns of compact cards.
+  auto* summaryRow = new QGridLayout(summary_);
   summaryRow->setContentsMargins(0, 0, 0, 0);
-  summaryRow->setSpacing(warehousePagePx(12));
+  summaryRow->setSpacing(warehousePagePx(phoneLayout() ? 8 : 12));
   const QString icons[4] = {
       u"assets/icons/ic_inventory_warehouse.svg"_s, u"assets/icons/ic_check.svg"_s,
       u"assets/icons/ic_inventory_stock.svg"_s, u"assets/icons/ic_cash.svg"_s};
@@ -143,7 +154,12 @@ InventoryWarehouseScreen::InventoryWarehouseScreen(InventoryWarehouseScreenDeps 
     texts->addWidget(figures_[i].label);
     texts->addWidget(figures_[i].value);
     row->addLayout(texts, 1);
-    summaryRow->addWidget(card, 1);
+    if (phoneLayout()) {
+      figures_[i].label->setMaximumHeight(4 * figures_[i].label->fontMetrics().lineSpacing());
+      summaryRow->addWidget(card, i / 2, i % 2);
+    } else {
+      summaryRow->addWidget(card, 0, i);
+    }
   }
   body()->addWidget(summary_);
 
@@ -154,7 +170,13 @@ InventoryWarehouseScreen::InventoryWarehouseScreen(InventoryWarehouseScreenDeps 
     }
     openForm(warehouse);
   });
-  body()->addWidget(list_, 1);
+  body()->addWidget(listArea(list_,
+                             [this] {
+                               // The pull shows page 1 again and ends once it arrived.
+                               page_ = 1;
+                               return load();
+                             }),
+                    1);
   placeholders_ = new WarehousePlaceholderRows;
   body()->addWidget(placeholders_, 1);
   body()->addWidget(emptyState(), 1);
@@ -164,7 +186,28 @@ InventoryWarehouseScreen::InventoryWarehouseScreen(InventoryWarehouseScreenDeps 
   pagination_->setObjectName(u"warehousePagination"_s);
   body()->addWidget(pagination_);
 
-  QWidget::setTabOrder(addButton(), list_);
+  if (phoneLayout()) {
+    // Page 1 of the search only: no paging bar.
+    pagination_->hide();
+    // A synced warehouse has no swipe; the others swipe to their delete, a fifth of the card.
+    list_->setSwipeActions(
+        [this](int row) {
+          std::vector<RowAction> actions;
+          const auto& rows = list_->rowsModel()->rows();
+          if (!rows || row < 0 || row >= int(rows->size())) return actions;
+          const WarehouseModel warehouse = (*rows)[static_cast<std::size_t>(row)];
+          if (warehouse.isSyncStatus()) return actions;
+          actions.push_back({.name = u"warehouseSwipeDelete"_s,
+                             .icon = u"assets/icons/ic_delete_circle.svg"_s,
+                             .disabledIcon = u"assets/icons/ic_delete_circle_disabled.svg"_s,
+                             .label = t().common().delete_(),
+                             .run = [this, warehouse] { deleteWarehouse(warehouse); }});
+          return actions;
+        },
+        0.2);
+  } else {
+    QWidget::setTabOrder(addButton(), list_);
+  }
   retranslate();
 }
 
@@ -252,7 +295,7 @@ void InventoryWarehouseScreen::render() {
   list_->rowsModel()->setRows(makeSharedList(std::vector<WarehouseModel>(warehouses_)));
   list_->viewport()->update();
   placeholders_->setVisible(loading_);
-  list_->setVisible(!loading_ && !empty);
+  showList(!loading_ && !empty);
   emptyState()->setVisible(!loading_ && empty);
   summary_->setVisible(!loading_ && !empty);
   showLoadFailure(!loading_ && failed_);
@@ -271,7 +314,8 @@ void InventoryWarehouseScreen::render() {
   pagination_->setParams(
       {.currentPage = page_, .totalItems = total_, .pageSize = pageSize_, .isLoading = loading_});
   if (newRows && !loading_ && !empty)
-    list_->fadeInRows(int(warehouses_.size()), kRowFadeMs, kRowStaggerMs, deps_.timers);
+    list_->fadeInRows(int(warehouses_.size()), kRowFadeMs,
+                      phoneLayout() ? kPhoneRowStaggerMs : kRowStaggerMs, deps_.timers);
 }
 
 void InventoryWarehouseScreen::openForm(std::optional<WarehouseModel> warehouse) {

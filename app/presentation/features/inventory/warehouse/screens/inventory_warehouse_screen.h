@@ -44,7 +44,9 @@ class InventoryWarehouseScreen : public InventoryListPage {
  public:
   static constexpr int kRowFadeMs = 200;
   static constexpr int kRowStaggerMs = 20;
+  static constexpr int kPhoneRowStaggerMs = 30;
   static constexpr int kPlaceholderRows = 8;
+  static constexpr int kPhonePlaceholderRows = 6;
   static inline const QString kSearchTag = QStringLiteral("search_warehouse");
 
   explicit InventoryWarehouseScreen(InventoryWarehouseScreenDeps deps, QWidget* parent = nullptr);

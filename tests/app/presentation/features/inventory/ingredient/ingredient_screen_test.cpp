@@ -31,11 +31,14 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/app/presentation/features/inventory/inventory_page_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/qr_reader.h"
 
@@ -594,6 +597,86 @@ TEST(IngredientScreenTest, KeyboardModelContrastAndPictures) {
     empty.screenshot(u"ingredient_page_empty_%1x%2.png"_s.arg(size.width()).arg(size.height()));
   }
 }
+
+class IngredientPhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+TEST_P(IngredientPhoneTest, PageOneOfTheSearchSwipesToPrintAndDeleteAndTheFormHasAFieldALine) {
+  ScreenRig rig(35);
+  rig.shop->materials[1].sku.reset();  // m2: neither a SKU nor a delete
+  rig.shop->materials[1].canDelete = false;
+  rig.stations = {station("s1", "Bar")};
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.open();
+  rig.flush();
+  rig.settle();
+  EXPECT_EQ(rig.count(), u"10 / 35 ingredients"_s);
+  EXPECT_FALSE(rig.screen->pagination()->isVisible()) << "page 1 only on the phone";
+  EXPECT_FALSE(rig.screen->addButton()->isVisible());
+  const auto rowOf = [&](const char* id) {
+    const auto& rows = *rig.screen->list()->rowsModel()->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].id == QString::fromLatin1(id)) return int(i);
+    return -1;
+  };
+  EXPECT_FALSE(rig.screen->list()->controlRect(rowOf("m1"), IngredientRowControl::edit).isValid())
+      << "the cards have no buttons";
+  const struct {
+    const char* id;
+    QStringList actions;
+  } cases[] = {{"m1", {u"ingredientSwipePrint"_s, u"ingredientSwipeDelete"_s}},
+               {"m3", {u"ingredientSwipeDelete"_s}},
+               {"m5", {u"ingredientSwipePrint"_s}},
+               {"m2", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rowOf(c.id)),
+              c.actions);
+  }
+  // Both actions: 18 % each.
+  inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rowOf("m1"));
+  RowActionPane* pane = rig.screen->list()->swipePane();
+  ASSERT_TRUE(pane->isOpen());
+  EXPECT_NEAR(pane->width(), rig.screen->list()->visualRect(pane->row()).width() * 0.36, 2);
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_materials_phone_swipe"_s);
+  // Print runs the label flow for that material.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  rig.flush();
+  IngredientLabelSheet* labels = rig.sheet<IngredientLabelSheet>();
+  ASSERT_NE(labels, nullptr);
+  EXPECT_EQ(labels->stationName()->text(), u"Bar"_s);
+  rig.root->pop();
+  rig.flush();
+
+  // A search and a pull read page 1 of the search.
+  rig.search(rig.screen, u"Material 2"_s);
+  EXPECT_EQ(rig.shop->loads.back(), (Load{10, 0, u"Material 2"_s}));
+  inventory_page_test::InventoryPageRig::pullDown(rig.screen->list());
+  rig.flush();
+  EXPECT_EQ(rig.shop->loads.back(), (Load{10, 0, u"Material 2"_s}));
+  EXPECT_NE(rig.screen->refresher()->controller()->status(), RefreshController::Status::refreshing)
+      << "the pull ends at once";
+
+  // A tap on a card edits it; the form has a field a line.
+  QTest::mouseClick(
+      rig.screen->list()->viewport(), Qt::LeftButton, {},
+      rig.screen->list()->visualRect(rig.screen->list()->model()->index(0, 0)).center());
+  rig.flush();
+  auto* form = rig.root->findChild<IngredientFormWidget*>();
+  ASSERT_NE(form, nullptr);
+  QList<QWidget*> fields;
+  for (auto* f : form->findChildren<SingleTextField*>())
+    if (f->isVisible()) fields << f;
+  ASSERT_GE(fields.size(), 2);
+  for (QWidget* f : fields) EXPECT_EQ(f->x(), fields.front()->x()) << f->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, IngredientPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace ingredient_screen_test
 }  // namespace zelmora

@@ -23,12 +23,16 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/snack_bar.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/app/presentation/features/inventory/inventory_page_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -390,6 +394,92 @@ TEST(UnitScreenTest, KeyboardModelContrastAndPictures) {
     empty.screenshot(u"unit_page_empty_%1x%2.png"_s.arg(size.width()).arg(size.height()));
   }
 }
+
+class UnitPhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+TEST_P(UnitPhoneTest, CardsSwipeToDeleteRefreshByPullAndAddWithTheRoundButton) {
+  UnitRig rig;
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.open();
+  rig.flush();
+  EXPECT_FALSE(rig.screen->addButton()->isVisible());
+  ASSERT_NE(rig.screen->phoneAddButton(), nullptr);
+  EXPECT_TRUE(rig.screen->phoneAddButton()->isVisible());
+  // The default units neither swipe nor act.
+  EXPECT_EQ(inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rig.rowOf("u1")),
+            QStringList());
+  rig.tapTab(UnitTab::manualUnits);
+  rig.flush();
+  // The cards have no buttons; only a manual unit that may go swipes.
+  EXPECT_FALSE(rig.screen->list()->controlRect(rig.rowOf("u3"), UnitRowControl::edit).isValid());
+  const struct {
+    const char* id;
+    QStringList actions;
+  } cases[] = {{"u3", {u"unitSwipeDelete"_s}}, {"u4", {}}, {"u6", {u"unitSwipeDelete"_s}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rig.rowOf(c.id)),
+              c.actions);
+  }
+  // One open card: a finger opens u3's and the open u6 closes; the pane is 18 % of the card.
+  inventory_page_test::InventoryPageRig::drag(rig.screen->list(), rig.rowOf("u3"));
+  RowActionPane* pane = rig.screen->list()->swipePane();
+  ASSERT_TRUE(pane->isOpen());
+  EXPECT_EQ(pane->row().row(), rig.rowOf("u3"));
+  const QRect card = rig.screen->list()->visualRect(pane->row());
+  EXPECT_NEAR(pane->width(), card.width() * 0.18, 2);
+  rig.settle();  // the rows' fade-in and the tabs' knob at their ends
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_units_phone_swipe"_s);
+  // A tap on a card closes the open one and does nothing else.
+  const QRect other = rig.screen->list()->visualRect(rig.screen->list()->model()->index(0, 0));
+  QTest::mouseClick(rig.screen->list()->viewport(), Qt::LeftButton, {}, other.center());
+  rig.flush();
+  EXPECT_FALSE(pane->isOpen());
+  EXPECT_FALSE(rig.formShown());
+
+  // By the keyboard: the menu key, Return on delete, "Cancel" in the question.
+  EXPECT_EQ(inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rig.rowOf("u3")),
+            QStringList{u"unitSwipeDelete"_s});
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  rig.flush();
+  ASSERT_TRUE(rig.dialogShown());
+  rig.answerDialog(false);
+  EXPECT_TRUE(rig.shop->deletes.isEmpty());
+  // And "Delete": gone at the shop, the list read again.
+  inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rig.rowOf("u3"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  rig.flush();
+  rig.answerDialog(true);
+  EXPECT_EQ(rig.shop->deletes, QStringList{u"u3"_s});
+  EXPECT_EQ(rig.rowOf("u3"), -1);
+
+  // A pull down reads the units again and ends once they arrived.
+  const int loads = rig.shop->loads;
+  inventory_page_test::InventoryPageRig::pullDown(rig.screen->list());
+  rig.flush();
+  EXPECT_EQ(rig.shop->loads, loads + 1);
+  EXPECT_NE(rig.screen->refresher()->controller()->status(), RefreshController::Status::refreshing);
+  // Insert and the round button open the form.
+  QTest::keyClick(rig.screen, Qt::Key_Insert);
+  rig.flush();
+  ASSERT_TRUE(rig.formShown());
+  // Its name and code one under the other.
+  auto* form = rig.root->findChild<UnitFormWidget*>();
+  QWidget* name = form->findChild<QWidget*>(u"unitName"_s);
+  QWidget* code = form->findChild<QWidget*>(u"unitCode"_s);
+  ASSERT_TRUE(name && code);
+  EXPECT_EQ(name->x(), code->x());
+  EXPECT_GT(code->y(), name->y());
+  zelmora_test::edgeShot(rig.root, u"inventory_units_phone_form"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, UnitPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace unit_screen_test
 }  // namespace zelmora

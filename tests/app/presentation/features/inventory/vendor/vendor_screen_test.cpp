@@ -22,8 +22,11 @@
 #include "app/presentation/features/inventory/vendor/widgets/vendor_item_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/floating_bars.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/snack_bar.h"
 #include "tests/app/presentation/features/inventory/inventory_page_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -540,6 +543,52 @@ TEST(VendorScreenTest, KeyboardModelContrastAndPictures) {
     empty.screenshot(u"vendor_page_none_found_"_s + suffix);
   }
 }
+
+class VendorPhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+TEST_P(VendorPhoneTest, EveryCardSwipesToDeleteAndThePullReadsTheVendorsAgain) {
+  VendorRig rig;
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.open();
+  rig.flush();
+  rig.settle();
+  EXPECT_FALSE(rig.screen->addButton()->isVisible());
+  ASSERT_NE(rig.screen->phoneAddButton(), nullptr);
+  EXPECT_FALSE(rig.screen->list()->controlRect(0, VendorRowControl::edit).isValid())
+      << "the cards have no buttons";
+  for (const char* id : {"v1", "v2", "v3", "v4"}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rig.rowOf(id)),
+              QStringList{u"vendorSwipeDelete"_s});
+  }
+  RowActionPane* pane = rig.screen->list()->swipePane();
+  const QRect card = rig.screen->list()->visualRect(pane->row());
+  EXPECT_NEAR(pane->width(), card.width() * 0.2, 2) << "a fifth of the card";
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_vendors_phone_swipe"_s);
+  // The delete asks first; "Delete" takes the vendor away.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  rig.flush();
+  ASSERT_TRUE(rig.dialogShown());
+  rig.answerDialog(true);
+  EXPECT_EQ(rig.shop->deletes, QStringList{u"v4"_s});
+  // The pull reads the vendors again.
+  const int loads = rig.shop->loads;
+  inventory_page_test::InventoryPageRig::pullDown(rig.screen->list());
+  rig.flush();
+  EXPECT_EQ(rig.shop->loads, loads + 1);
+  // The round button opens the form, a tap on a card too.
+  rig.click(rig.screen->phoneAddButton());
+  rig.flush();
+  EXPECT_NE(rig.form(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, VendorPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace vendor_screen_test
 }  // namespace zelmora

@@ -22,10 +22,13 @@
 #include "app/presentation/features/inventory/warehouse/widgets/warehouse_item_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/floating_bars.h"
 #include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/snack_bar.h"
 #include "tests/app/presentation/features/inventory/inventory_page_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -597,6 +600,63 @@ TEST(WarehouseScreenTest, KeyboardModelContrastAndPictures) {
     rig.screenshot(u"warehouse_page_empty_"_s + suffix);
   }
 }
+
+class WarehousePhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+TEST_P(WarehousePhoneTest, PageOneOfTheSearchTwoColumnFiguresAndNoSwipeForASyncedOne) {
+  WarehouseRig rig;
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.open();
+  rig.flush();
+  rig.settle();
+  EXPECT_FALSE(rig.screen->syncButton()->isVisible()) << "no Sync on the phone";
+  EXPECT_FALSE(rig.screen->pagination()->isVisible());
+  EXPECT_FALSE(rig.screen->addButton()->isVisible());
+  ASSERT_NE(rig.screen->phoneAddButton(), nullptr);
+  EXPECT_EQ(rig.shownIds().size(), 10) << "page 1 of 12";
+  // The figures in two columns.
+  QWidget* total = rig.screen->summary()->findChild<QWidget*>(u"warehouseSummaryTotal"_s);
+  QWidget* active = rig.screen->summary()->findChild<QWidget*>(u"warehouseSummaryActive"_s);
+  QWidget* stock = rig.screen->summary()->findChild<QWidget*>(u"warehouseSummaryStock"_s);
+  ASSERT_TRUE(total && active && stock);
+  EXPECT_EQ(total->y(), active->y());
+  EXPECT_GT(stock->y(), total->y());
+  // The swipe: a fifth of the card, none for the synced warehouse (w5).
+  const struct {
+    const char* id;
+    QStringList actions;
+  } cases[] = {
+      {"w1", {u"warehouseSwipeDelete"_s}}, {"w4", {u"warehouseSwipeDelete"_s}}, {"w5", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rig.rowOf(c.id)),
+              c.actions);
+  }
+  inventory_page_test::InventoryPageRig::swipe(rig.screen->list(), rig.rowOf("w1"));
+  RowActionPane* pane = rig.screen->list()->swipePane();
+  ASSERT_TRUE(pane->isOpen());
+  EXPECT_NEAR(pane->width(), rig.screen->list()->visualRect(pane->row()).width() * 0.2, 2);
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_warehouses_phone_swipe"_s);
+  pane->close();
+  // A search reads page 1 of it; the pull reads page 1 again and ends once it arrived.
+  rig.search(u"kho"_s);
+  rig.flush();
+  EXPECT_EQ(rig.shop->loads.back().start, 0);
+  const std::size_t before = rig.shop->loads.size();
+  inventory_page_test::InventoryPageRig::pullDown(rig.screen->list());
+  rig.flush();
+  ASSERT_EQ(rig.shop->loads.size(), before + 1);
+  EXPECT_EQ(rig.shop->loads.back().start, 0);
+  EXPECT_EQ(rig.shop->loads.back().filter, u"kho"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, WarehousePhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace warehouse_screen_test
 }  // namespace zelmora
