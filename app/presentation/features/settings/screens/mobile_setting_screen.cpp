@@ -4,7 +4,9 @@
 #include <QtWidgets/QBoxLayout>
 
 #include "app/presentation/common/language/language_cubit.h"
+#include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
@@ -157,8 +159,8 @@ bool MobileSettingNestedScreen::hardwareAllowed() const {
   return deps_->canUseHardwareSetting && deps_->canUseHardwareSetting();
 }
 
-void MobileSettingNestedScreen::open(const QString& name) {
-  navigator()->open(nested_->routeFor({name, {}}));
+void MobileSettingNestedScreen::open(const QString& name, std::any arguments) {
+  navigator()->open(nested_->routeFor({name, std::move(arguments)}));
 }
 
 QCoro::Task<> MobileSettingNestedScreen::push(QString name) {
@@ -187,7 +189,17 @@ QWidget* MobileSettingNestedScreen::page(const RouteSettings& settings) {
   if (name == kGeneralOrientationSetting) return new GeneralConfigOrientationScreen(general);
   if (name == kGeneralPhoneCountrySetting)
     return new GeneralConfigDefaultPhoneCountryScreen(general.store);
-  // The hardware pages have no phone form yet: a blank page.
+  const HardwarePaneDeps& hardwareDeps = deps_->hardware;
+  if (name == kHardwareSetting) return new HardwareSettingScreen(hardwareDeps);
+  if (name == kHardwareDeviceName && hardwareDeps.printers)
+    return new HardwareConfigDeviceNameScreen(hardwareDeps.printers);
+  if (name == kHardwarePrinterSetting && hardwareDeps.printers)
+    return new HardwarePrintersScreen(printerStationDepsOf(hardwareDeps));
+  if (name == kHardwareTerminalOnlineSetting)
+    return new PaymentTerminalSelectionScreen(hardwareDeps.terminals);
+  if (name == kSyncPrinterProfile && hardwareDeps.profiles)
+    return new SyncPrinterProfileScreen(hardwareDeps.profiles, hardwareDeps.printers);
+  // The station editor has no phone form yet: a blank page.
   return nullptr;
 }
 

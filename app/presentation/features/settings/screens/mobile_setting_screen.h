@@ -7,6 +7,7 @@
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
+#include <any>
 #include <functional>
 #include <memory>
 
@@ -63,7 +64,7 @@ class MobileSettingNestedScreen : public QWidget {
   NestedNavigatorPage* nestedPage() const { return nested_; }
   bool hardwareAllowed() const;
   // Pushes the page of `name` on the settings navigator.
-  void open(const QString& name);
+  void open(const QString& name, std::any arguments = {});
   // Pushes the page of `name` and ends when it closes.
   QCoro::Task<> push(QString name);
   // Closes the whole settings screen.

@@ -8,10 +8,17 @@
 
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
+#include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
+#include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/themed_label.h"
@@ -58,6 +65,25 @@ class MobileSettingTest : public testing::Test {
     sound = std::make_shared<NotificationSoundCubit>(
         std::make_shared<setting_test::StoredSoundInteractor>(store.data, voiceSupported));
     settingsStore = std::make_shared<setting_test::ObservedStore>(store.data);
+    PrinterDeviceBlocDeps printerDeps;
+    printerDeps.data = store.data;
+    printers = std::make_shared<PrinterDeviceBloc>(std::move(printerDeps));
+    settings =
+        std::make_shared<SettingCubit>(SettingCubitDeps{.interactor = app, .data = store.data});
+    profiles = std::make_shared<SyncPrinterProfileCubit>(SyncPrinterProfileDeps{
+        .data = store.data, .app = app, .builtInPrinterModel = [] { return QString(); }});
+  }
+  void setMethods(std::vector<PaymentMethodModel> methods) {
+    app->payment = PaymentSetting{.methods = std::move(methods)};
+    zelmora_test::runTask(settings->getPaymentSetting());
+  }
+  // Stations in the print holder's list, as a profile sync puts them there.
+  void holdStations(std::vector<POSPrinterDevice> stations) {
+    std::optional<std::optional<QString>> done;
+    printers->add(SyncPrinterDeviceEvent{std::move(stations),
+                                         [&done](std::optional<QString> e) { done = e; }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 5000));
+    ASSERT_EQ(*done, std::nullopt);
   }
 
   SettingScreen* open(SettingScreenArgs args = {}) {
@@ -67,6 +93,7 @@ class MobileSettingTest : public testing::Test {
                     .store = settingsStore,
                     .restartApp = [this] { ++restarts; },
                     .orientationSupported = orientationSupported};
+    deps.hardware = {.settings = settings, .printers = printers, .profiles = profiles};
     deps.canUseHardwareSetting = [this] { return hardwareRight; };
     deps.startDiscovery = [this]() -> QCoro::Task<bool> {
       ++discoveryStarts;
@@ -123,6 +150,11 @@ class MobileSettingTest : public testing::Test {
   std::shared_ptr<LanguageCubit> language;
   std::shared_ptr<NotificationSoundCubit> sound;
   std::shared_ptr<setting_test::ObservedStore> settingsStore;
+  std::shared_ptr<setting_test::PaymentOnlyInteractor> app =
+      std::make_shared<setting_test::PaymentOnlyInteractor>();
+  std::shared_ptr<PrinterDeviceBloc> printers;
+  std::shared_ptr<SettingCubit> settings;
+  std::shared_ptr<SyncPrinterProfileCubit> profiles;
   Navigator* root;
   SettingScreen* screen = nullptr;
   int restarts = 0;
@@ -131,7 +163,6 @@ class MobileSettingTest : public testing::Test {
 };
 
 TEST_F(MobileSettingTest, OpensThePageItsArgumentsNameWithTheMenuBelow) {
-  const QString blank = u"nestedBlankPage"_s;
   const struct Case {
     SettingScreenArgs args;
     bool hardware;
@@ -147,11 +178,11 @@ TEST_F(MobileSettingTest, OpensThePageItsArgumentsNameWithTheMenuBelow) {
       {{0, 2}, true, Nested::kGeneralSoundSetting, "GeneralConfigSoundScreen"},
       {{0, 3}, true, Nested::kGeneralOrientationSetting, "GeneralConfigOrientationScreen"},
       {{0, 4}, true, Nested::kGeneralPhoneCountrySetting, "GeneralConfigDefaultPhoneCountryScreen"},
-      {{1, std::nullopt}, true, Nested::kHardwareSetting, "nestedBlankPage"},
-      {{1, 7}, true, Nested::kHardwareSetting, "nestedBlankPage"},
-      {{1, 0}, true, Nested::kHardwareDeviceName, "nestedBlankPage"},
-      {{1, 1}, true, Nested::kHardwarePrinterSetting, "nestedBlankPage"},
-      {{1, 2}, true, Nested::kHardwareTerminalOnlineSetting, "nestedBlankPage"},
+      {{1, std::nullopt}, true, Nested::kHardwareSetting, "HardwareSettingScreen"},
+      {{1, 7}, true, Nested::kHardwareSetting, "HardwareSettingScreen"},
+      {{1, 0}, true, Nested::kHardwareDeviceName, "HardwareConfigDeviceNameScreen"},
+      {{1, 1}, true, Nested::kHardwarePrinterSetting, "HardwarePrintersScreen"},
+      {{1, 2}, true, Nested::kHardwareTerminalOnlineSetting, "PaymentTerminalSelectionScreen"},
       {{1, std::nullopt}, false, Nested::kMenu, "MobileSettingScreen"},
       {{1, 1}, false, Nested::kMenu, "MobileSettingScreen"},
       {{5, 2}, true, Nested::kMenu, "MobileSettingScreen"},
@@ -216,7 +247,7 @@ TEST_F(MobileSettingTest, TheHardwareRightIsAskedForEveryHardwarePage) {
   EXPECT_EQ(hardware->y() - (general->y() + general->height()), Scale::px(Scale::h(12)));
   tap(hardware);
   EXPECT_EQ(topName(), Nested::kHardwareSetting);
-  EXPECT_EQ(top()->objectName(), u"nestedBlankPage"_s);
+  EXPECT_NE(topAs<HardwareSettingScreen>(), nullptr);
   flow()->pop();
   settle();
   // The right taken away while the settings are open.
@@ -451,6 +482,208 @@ TEST_F(MobileSettingTest, KeyboardWalksInAndEscapeWalksOut) {
   EXPECT_EQ(root->depth(), 1) << "then the settings close";
 }
 
+POSPrinterDevice phoneStation(const char* id, std::vector<BillType> bills) {
+  POSPrinterDevice s;
+  s.id = QString::fromLatin1(id);
+  s.name = u"Station "_s + s.id;
+  s.type = ConnectionType::tcp;
+  s.ip = u"127.0.0.1"_s;
+  s.billTypes = std::move(bills);
+  return s;
+}
+
+TEST_F(MobileSettingTest, HardwareListsTheEntriesThePaymentMethodsAllow) {
+  using setting_test::method;
+  const struct {
+    const char* name;
+    std::vector<PaymentMethodModel> methods;
+    std::vector<HardwareMenu> connect;
+  } cases[] = {
+      {"cash only", {method(PaymentMethodTypeEnum::cash)}, {HardwareMenu::printers}},
+      {"a terminal method",
+       {method(PaymentMethodTypeEnum::cash), method(PaymentMethodTypeEnum::credit, "finix")},
+       {HardwareMenu::printers, HardwareMenu::terminal_online}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setMethods(c.methods);
+    open({1, std::nullopt});
+    auto* hardware = topAs<HardwareSettingScreen>();
+    ASSERT_NE(hardware, nullptr);
+    EXPECT_EQ(hardware->appBar()->titleLabel()->fullText(), u"Hardware"_s);
+    EXPECT_EQ(hardware->connectMenus(), c.connect);
+    EXPECT_EQ(hardware->row(HardwareMenu::devices)->title(), u"Device name"_s);
+    for (HardwareMenu menu : c.connect) {
+      ASSERT_NE(hardware->row(menu), nullptr);
+      tap(hardware->row(menu));
+      EXPECT_EQ(topName(), hardwareMenuRoute(menu));
+      flow()->pop();
+      settle();
+    }
+    tap(hardware->row(HardwareMenu::devices));
+    EXPECT_NE(topAs<HardwareConfigDeviceNameScreen>(), nullptr);
+    closeAll();
+  }
+  // Without a terminal holder the terminal page says so.
+  open({1, 2});
+  auto* terminal = topAs<PaymentTerminalSelectionScreen>();
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_EQ(terminal->appBar()->titleLabel()->fullText(), u"Payment terminal"_s);
+  EXPECT_NE(named(u"notAvailable"_s), nullptr);
+}
+
+TEST_F(MobileSettingTest, DeviceNameIsSavedAndClosesOrRefused) {
+  ToastHost::setScheduler(throttle.clock);
+  open({1, 0});
+  auto* page = topAs<HardwareConfigDeviceNameScreen>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->view()->findChild<QWidget*>(u"heading"_s)->isVisible())
+      << "the app bar names the page";
+  auto* field = named<WrappingLineEdit>(u"deviceNameField"_s);
+  ASSERT_NE(field, nullptr);
+  const QString before = printers->deviceName();
+  for (const QString& refused : {QString(), u"   "_s}) {
+    SCOPED_TRACE(refused.toStdString());
+    field->setFocus();
+    field->selectAll();
+    if (refused.isEmpty())
+      QTest::keyClick(field, Qt::Key_Backspace);
+    else
+      QTest::keyClicks(field, refused);
+    EXPECT_EQ(named(u"deviceNameSave"_s), nullptr) << "an empty or blank name cannot be saved";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(topAs<HardwareConfigDeviceNameScreen>(), page);
+    EXPECT_EQ(printers->deviceName(), before);
+  }
+  field->selectAll();
+  QTest::keyClicks(field, u"Counter 2"_s);
+  tap(named(u"deviceNameSave"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printers->deviceName() == u"Counter 2"_s; }, 2000));
+  EXPECT_EQ(topName(), Nested::kMenu) << "the page closes";
+  ToastHost* host = ToastHost::of(top());
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(host->toasts().size(), 1u);
+  EXPECT_EQ(host->toasts().front()->titleLabel()->fullText(), u"Notification"_s);
+  EXPECT_EQ(host->toasts().front()->messageLabel()->fullText(),
+            u"Update device name successfully"_s);
+  EXPECT_EQ(store.data->preferences().getPrinterName(), u"Counter 2"_s);
+  ToastHost::setScheduler(nullptr);
+}
+
+TEST_F(MobileSettingTest, PrintersPageListsTheStationsAndPushesItsPages) {
+  holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
+                phoneStation("front", {BillType::customer_receipt})});
+  open({1, 1});
+  auto* page = topAs<HardwarePrintersScreen>();
+  ASSERT_NE(page, nullptr);
+  HardwarePrintersControlView* view = page->view();
+  EXPECT_EQ(page->appBar()->titleLabel()->fullText(), u"Printers"_s);
+  EXPECT_FALSE(view->findChild<QWidget*>(u"heading"_s)->isVisible());
+  EXPECT_EQ(view->sharingToggle(), nullptr) << "a phone shares no printer";
+  ASSERT_EQ(view->rows().size(), 2u);
+  for (auto* row : view->rows()) EXPECT_EQ(row->share(), nullptr);
+  EXPECT_EQ(view->rows()[0]->shownLines().front(), u"Station bar"_s);
+
+  tap(view->createButton());
+  EXPECT_EQ(topName(), Nested::kCreatePrinterStation);
+  EXPECT_FALSE(flow()->top()->settings().arguments.has_value()) << "a new station";
+  flow()->pop();
+  settle();
+  tap(view->rows()[1]);
+  ASSERT_EQ(topName(), Nested::kCreatePrinterStation);
+  const auto* args = std::any_cast<PrinterStationNestedArgs>(&flow()->top()->settings().arguments);
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(args->device.id, u"front"_s);
+  flow()->pop();
+  settle();
+  ASSERT_NE(view->syncButton(), nullptr);
+  tap(view->syncButton());
+  EXPECT_EQ(topName(), Nested::kSyncPrinterProfile);
+  EXPECT_NE(topAs<SyncPrinterProfileScreen>(), nullptr);
+}
+
+TEST_F(MobileSettingTest, ProfilePageLoadsThenReplacesTheStations) {
+  holdStations({phoneStation("old", {BillType::customer_receipt})});
+  PrinterProfile profile;
+  profile.id = u"p-1"_s;
+  profile.name = u"Café"_s;
+  profile.printType = u"all"_s;
+  profile.printers = {phoneStation("bar", {BillType::food_service_counter_receipt}),
+                      phoneStation("front", {BillType::customer_receipt})};
+  for (const auto& s : profile.printers) profile.printerIds.push_back(s.id);
+  app->profiles = {profile};
+  app->profileGate = std::make_shared<zelmora_test::CoroGate>();
+  open({1, 1});
+  tap(topAs<HardwarePrintersScreen>()->view()->syncButton());
+  auto* page = topAs<SyncPrinterProfileScreen>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->profileGate->hasWaiters(); }, 2000));
+  QWidget* shimmer = named(u"profileShimmer"_s);
+  ASSERT_NE(shimmer, nullptr) << "the placeholder while loading";
+  const auto indents = shimmer->findChildren<QHBoxLayout*>();
+  ASSERT_FALSE(indents.isEmpty());
+  for (auto* row : indents)
+    EXPECT_EQ(row->contentsMargins().left(), Scale::px(Scale::w(8))) << "rows indented 8";
+  app->profileGate->open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 1u; }, 2000));
+  tap(page->cards().front()->header());
+  tap(named(u"profileConfirm"_s));
+  QWidget* confirm = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (confirm = named(u"confirmButton"_s)) != nullptr; }, 2000));
+  tap(confirm);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == Nested::kHardwarePrinterSetting; }, 5000))
+      << "back to the printers page";
+  std::vector<QString> ids;
+  for (const auto& s : *printers->state().devices) ids.push_back(s.id);
+  EXPECT_EQ(ids, (std::vector<QString>{u"bar"_s, u"front"_s}));
+  auto* list = topAs<HardwarePrintersScreen>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->view()->rows().size() == 2u; }, 2000))
+      << "the list follows the new stations";
+}
+
+TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
+  holdStations({phoneStation("bar", {BillType::food_service_counter_receipt})});
+  root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+  open({1, std::nullopt});
+  auto* hardware = topAs<HardwareSettingScreen>();
+  ASSERT_NE(hardware, nullptr);
+  const auto focused = [] { return QApplication::focusWidget(); };
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return focused() == hardware->row(HardwareMenu::devices); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), hardware->row(HardwareMenu::printers));
+  QTest::keyClick(focused(), Qt::Key_Return);
+  settle();
+  auto* printersPage = topAs<HardwarePrintersScreen>();
+  ASSERT_NE(printersPage, nullptr);
+  HardwarePrintersControlView* view = printersPage->view();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printersPage->isAncestorOf(focused()); }, 2000));
+  // Tab reaches the create and sync buttons and the station row, in that order.
+  std::vector<QWidget*> walk;
+  for (int i = 0; i < 12 && std::find(walk.begin(), walk.end(), focused()) == walk.end(); ++i) {
+    walk.push_back(focused());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+  }
+  const auto at = [&](QWidget* w) { return std::find(walk.begin(), walk.end(), w) - walk.begin(); };
+  const std::ptrdiff_t end = std::ptrdiff_t(walk.size());
+  ASSERT_LT(at(view->createButton()), end);
+  ASSERT_LT(at(view->syncButton()), end);
+  ASSERT_LT(at(view->rows().front()), end);
+  EXPECT_LT(at(view->createButton()), at(view->syncButton()));
+  EXPECT_LT(at(view->syncButton()), at(view->rows().front()));
+  EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(top(), hardware) << "Escape goes back to the Hardware list";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hardware->isAncestorOf(focused()); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(topName(), Nested::kMenu);
+}
+
 // Every phone page in both languages at both phone sizes: nothing cut, every text readable.
 class MobileSettingShots : public MobileSettingTest, public testing::WithParamInterface<QSize> {
  protected:
@@ -458,6 +691,8 @@ class MobileSettingShots : public MobileSettingTest, public testing::WithParamIn
 };
 
 TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
+  holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
+                phoneStation("front", {BillType::customer_receipt})});
   const struct {
     const char* stem;
     SettingScreenArgs args;
@@ -467,13 +702,17 @@ TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
                {"voice", {0, 1}},
                {"sound", {0, 2}},
                {"orientation", {0, 3}},
-               {"phone_country", {0, 4}}};
+               {"phone_country", {0, 4}},
+               {"hardware", {1, std::nullopt}},
+               {"device_name", {1, 0}},
+               {"printers", {1, 1}},
+               {"terminal", {1, 2}}};
   for (const char* locale : {"en", "vi"}) {
     zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(locale)));
     for (const auto& p : pages) {
       SCOPED_TRACE(testing::Message() << locale << " " << p.stem);
       open(p.args);
-      if (p.args.menuIndex) {
+      if (p.args.menuIndex == 0) {
         // A choice made, so the save button shows where there is one.
         if (QWidget* other = named(u"language_en"_s)) tap(other);
         if (QWidget* on = named(u"on"_s); on && p.args.subMenuIndex == 1) tap(on);

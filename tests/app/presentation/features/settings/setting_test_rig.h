@@ -8,7 +8,9 @@
 #include "app/data/datasources/local/data_manager.h"
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/common/notification_sound/notification_sound_cubit.h"
+#include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/settings/bloc/general_settings_store.h"
+#include "tests/support/coro_gate.h"
 
 namespace zelmora::setting_test {
 
@@ -68,5 +70,35 @@ class FailingLanguageInteractor final : public LanguageInteractor {
  private:
   LanguageInteractorImpl real_;
 };
+
+// Answers the payment setting the test sets; the other settings are empty.
+class PaymentOnlyInteractor final : public AppInteractor {
+ public:
+  std::optional<PaymentSetting> payment;
+  QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting() override { co_return {}; }
+  QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override {
+    co_return BaseResponse<PaymentSetting>{.data = payment, .isSuccess = true};
+  }
+  QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override { co_return {}; }
+  QCoro::Task<bool> isZuzu() override { co_return false; }
+  // The shop's printer profiles, answered once the gate (when set) opens.
+  std::vector<PrinterProfile> profiles;
+  std::shared_ptr<zelmora_test::CoroGate> profileGate;
+  QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override {
+    if (profileGate) co_await profileGate->wait();
+    co_return BaseListResponse<PrinterProfile>{.data = profiles};
+  }
+  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override { co_return {}; }
+};
+
+inline PaymentMethodModel method(PaymentMethodTypeEnum type,
+                                 std::optional<const char*> provider = {}) {
+  PaymentMethodModel m;
+  m.type = type;
+  m.isActive = true;
+  if (provider) m.provider = PaymentProvider{.method = QString::fromLatin1(*provider)};
+  return m;
+}
 
 }  // namespace zelmora::setting_test
