@@ -2,7 +2,9 @@
 // own: the layout is decided once per process) signs the manager in to the dong shop, which has
 // no printer yet; the sale screen's printer notice opens the phone printers page with the
 // settings menu below it; "Sync printer profile" applies the shop's "Quầy chính" and its
-// stations appear in the list; the Hardware list's device name is renamed and stored.
+// stations appear in the list; the Hardware list's device name is renamed and stored. Then, the
+// stations pointed at test printers on loopback, a dine-in order placed to a table on the phone
+// prints its kitchen ticket, whose progress card shows at the top centre and goes.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,12 @@
 #include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/data/datasources/local/data_manager.h"
+#include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
+#include "app/presentation/features/cart/widgets/cart_header_mobile_widget.h"
+#include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
+#include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
 #include "app/presentation/features/settings/screens/mobile_setting_screen.h"
@@ -19,11 +26,16 @@
 #include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_names.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
+#include "app/presentation/widgets/print_progress/print_progress_overlay.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/escpos_printout.h"
 
 namespace phone_printers_walk {
 namespace {
@@ -154,6 +166,75 @@ TEST_F(PhonePrintersEndToEndTest, PhonePrintersStep) {
       << toasts.join(u'|').toStdString();
   EXPECT_EQ(data->preferences().getPrinterName(), u"Counter 2"_s);
   EXPECT_EQ(ServiceLocator::instance().get<PrinterDeviceBloc>()->deviceName(), u"Counter 2"_s);
+
+  // The profile's stations pointed at ready test printers; out of the settings to the sale.
+  zelmora_test::FakePrinter bill;
+  zelmora_test::FakePrinter kitchen;
+  pointStationsAt(bill, kitchen);
+  if (HasFatalFailure()) return;
+  tap(throttle, child(hardware, u"appBarBack"_s));
+  ASSERT_EQ(settingsPage(Nested::kMenu), menu);
+  tap(throttle, child(menu, u"appBarBack"_s));
+  ASSERT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
+  MobileHomeScreen* sale = shownPhoneSaleScreen(program);
+  ASSERT_NE(sale, nullptr);
+
+  // A dine-in order to table T2, placed from the phone cart.
+  tapPhoneRow(throttle, sale->productList(), u"hcm-p065"_s);
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 10000));
+  tapCartBar(throttle, sale);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program.waitForRoute(RouteName::cart, 10000)) << program.topRoute().toStdString();
+  auto* screen = qobject_cast<CartScreen*>(AppNavigate::rootNavigator()->top()->widget());
+  ASSERT_NE(screen, nullptr);
+  for (auto* tab : screen->header()->info()->typeTabs()->tabs())
+    if (tab->objectName() == u"tab_"_s + CartHeaderInfoMobileWidget::idOf(CartType::dineIn))
+      tap(throttle, tab);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::dineIn; }, 5000));
+  tap(throttle, screen->header()->info()->tableButton());
+  QWidget* table = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* picker = shownWidget(u"chooseTableBottomSheet"_s);
+        table = picker ? picker->findChild<QWidget*>(u"table_hcm-t2"_s) : nullptr;
+        return table && table->isVisible();
+      },
+      10000));
+  tap(throttle, table->findChild<QWidget*>(u"tableCard"_s));
+  ASSERT_TRUE(QTest::qWaitFor([] { return shownWidget(u"paxField"_s) != nullptr; }, 10000));
+  QWidget* guests = shownWidget(u"editOrderMemberWidget"_s);
+  ASSERT_NE(guests, nullptr);
+  tap(throttle, guests->findChild<QWidget*>(u"confirmButton"_s));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !shownWidget(u"paxField"_s); }, 10000));
+  const auto kitchenBefore = zelmora_test::readEscPos(kitchen.received()).cuts;
+  tap(throttle, screen->footer()->panel()->mainButton());
+
+  // The kitchen ticket's card: at the top centre of the phone window, the cards spanning it.
+  PrintProgressOverlay* overlay = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        overlay = widgetOfType<PrintProgressOverlay>();
+        return overlay && overlay->isVisible() && !overlay->cards().empty();
+      },
+      30000))
+      << shopLog();
+  QWidget* host = overlay->parentWidget();
+  const QRect box = overlay->geometry();
+  EXPECT_EQ(box.top(), Scale::px(Scale::w(PrintProgressOverlay::kEdgeMargin)));
+  EXPECT_LE(std::abs(box.center().x() - host->width() / 2), 1);
+  EXPECT_LE(box.width(), Scale::px(Scale::w(PrintProgressOverlay::kCompactMaxWidth)));
+  for (auto* card : overlay->cards()) EXPECT_EQ(card->width(), box.width());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return zelmora_test::readEscPos(kitchen.received()).cuts > kitchenBefore; }, 60000))
+      << kitchen.received().size() << " bytes at the kitchen printer";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* shown = widgetOfType<PrintProgressOverlay>();
+        return !shown || !shown->isVisible() || shown->cards().empty();
+      },
+      30000))
+      << "the card goes once the ticket printed";
 }
 
 }  // namespace
