@@ -99,7 +99,7 @@ MainAppBar::MainAppBar(const QString& title, Options options, QWidget* parent)
   back_->setMinimumSize(Theme::kMinTouchTarget, Theme::kMinTouchTarget);
   row->addWidget(back_);
   row->addSpacing(Scale::px(Scale::w(8)));
-  title_ = new ElidedLabel(title, TextRole::displaySmall, 1);
+  title_ = new ElidedLabel(title, TextRole::displaySmall, options.titleLines);
   title_->setDesignSize(20);
   title_->setObjectName(QStringLiteral("appBarTitle"));
   // The shared-element transition is the navigator's to run; the tag marks the title for it.

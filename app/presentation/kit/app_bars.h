@@ -20,6 +20,8 @@ struct MainAppBarOptions {
   QWidget* bottom = nullptr;    // owned; shown under the row
   QWidget* trailing = nullptr;  // owned
   std::optional<QString> heroTag;
+  // A long title (a setting's name in Vietnamese) may take two lines in a narrow window.
+  int titleLines = 1;
 };
 
 class MainAppBar : public QWidget {

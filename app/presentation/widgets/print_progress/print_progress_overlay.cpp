@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
@@ -258,9 +259,12 @@ void PrintProgressOverlay::render(const PrintProgressCards& state) {
     gone->deleteLater();
   }
   cards_ = std::move(next);
+  // On a phone each card spans the stack; elsewhere it is as wide as its content.
+  const Qt::Alignment align =
+      AppHandler::instance().isSmallDevice() ? Qt::Alignment() : Qt::AlignRight;
   for (int i = 0; i < static_cast<int>(cards_.size()); ++i) {
     column_->removeWidget(cards_[i]);
-    column_->insertWidget(i, cards_[i], 0, Qt::AlignRight);
+    column_->insertWidget(i, cards_[i], 0, align);
     cards_[i]->show();
   }
   place();
@@ -271,12 +275,22 @@ void PrintProgressOverlay::place() {
   QWidget* host = parentWidget();
   if (!host) return;
   column_->activate();
-  const int maxWidth = px(Scale::w(kMaxWidth));
-  const QSize content = column_->sizeHint().boundedTo(QSize(maxWidth, host->height()));
   const int margin = px(Scale::w(kEdgeMargin));
-  const int x = std::max(0, host->width() - content.width() - margin);
-  const int y = std::max(0, host->height() - px(Scale::w(kBottomOffset)) - content.height());
-  setGeometry(x, y, content.width(), content.height());
+  if (AppHandler::instance().isSmallDevice()) {
+    // The top centre, as wide as the window allows up to its limit.
+    const int width =
+        std::max(0, std::min(px(Scale::w(kCompactMaxWidth)), host->width() - 2 * margin));
+    const int height = std::min(column_->hasHeightForWidth() ? column_->heightForWidth(width)
+                                                             : column_->sizeHint().height(),
+                                host->height());
+    setGeometry((host->width() - width) / 2, margin, width, height);
+  } else {
+    const int maxWidth = px(Scale::w(kMaxWidth));
+    const QSize content = column_->sizeHint().boundedTo(QSize(maxWidth, host->height()));
+    const int x = std::max(0, host->width() - content.width() - margin);
+    const int y = std::max(0, host->height() - px(Scale::w(kBottomOffset)) - content.height());
+    setGeometry(x, y, content.width(), content.height());
+  }
   column_->activate();
   // Between cards of different widths the screen below keeps its input.
   QRegion cardsOnly;

@@ -78,6 +78,8 @@ class PrintProgressOverlay : public QWidget {
   static constexpr double kMaxWidth = 420;      // design units
   static constexpr double kBottomOffset = 100;  // above the bottom edge
   static constexpr double kEdgeMargin = 16;
+  // Phones: at the top centre, the cards spanning the stack.
+  static constexpr double kCompactMaxWidth = 600;
 
   // A child of `parent`, placed over it; the cards are bound to the controller's list.
   PrintProgressOverlay(std::shared_ptr<PrintProgressController> controller, QWidget* parent);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/logger.h"
 #include "app/data/printing/html_receipt_renderer.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -97,8 +98,12 @@ class ReceiptPreviewOverlay : public QWidget {
     path.addRoundedRect(QRectF(0, 0, width, visible), 16, 16);
     box_->setMask(QRegion(path.toFillPolygon().toPolygon()));
     const QSize glyph = close_->sizeHint();
-    close_->setGeometry(x + width + static_cast<int>(Scale::w(52)) - glyph.width(), y,
-                        glyph.width(), glyph.height());
+    // Flush with the box's corner on a phone (inside the window even where the page is wider);
+    // beside the box elsewhere.
+    const int right = AppHandler::instance().isSmallDevice()
+                          ? std::min(x + width, screen.width())
+                          : x + width + static_cast<int>(Scale::w(52));
+    close_->setGeometry(right - glyph.width(), y, glyph.width(), glyph.height());
     close_->show();
     raise();
     show();

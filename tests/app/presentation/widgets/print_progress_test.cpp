@@ -14,7 +14,9 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -303,6 +305,79 @@ TEST_F(PrintProgressTest, Screenshots) {
     for (const auto& p : {preparing, printing, printed, failed}) controller->dismiss(p.id);
   }
   zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(QStringLiteral("en")));
+}
+
+// Phones stack the cards at the top centre, each as wide as the stack; elsewhere bottom right,
+// each as wide as its content. A resize keeps the place.
+TEST(PrintProgressPlacement, TopCentreOnPhonesBottomRightElsewhere) {
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(QStringLiteral("en")));
+  const struct {
+    bool phone;
+    QSize window;
+  } cases[] = {{true, {390, 844}}, {true, {360, 640}}, {false, {1280, 800}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+    std::optional<zelmora_test::ScopedCompactLayout> compact;
+    if (c.phone) compact.emplace();
+    zelmora_test::ScopedWindowScale scale(c.window);
+    zelmora_test::ScopedThrottleClock throttle;
+    auto timers = std::make_shared<zelmora_test::ManualTimerScheduler>();
+    auto controller = std::make_shared<PrintProgressController>(timers);
+    QWidget root;
+    root.resize(c.window);
+    PrintProgressLayer layer(controller, &root);
+    root.show();
+    PrintDeviceProgress bar = card(QStringLiteral("bar"), PrintDeviceStatus::printing);
+    bar.title = QStringLiteral("Bar");
+    bar.ip = QStringLiteral("192.0.2.15");
+    PrintDeviceProgress kitchen = card(QStringLiteral("kitchen"), PrintDeviceStatus::success);
+    PrintDeviceProgress bill = card(QStringLiteral("bill"), PrintDeviceStatus::failed,
+                                    QStringLiteral("Print failed (1/2)\nGrill: timed out"));
+    bill.title = QStringLiteral("Customer receipt");
+    bill.orderTag = QStringLiteral("#1042");
+    for (const auto& p : {bar, kitchen, bill}) controller->report(p);
+    QApplication::processEvents();
+    PrintProgressOverlay* overlay = layer.overlay();
+    ASSERT_NE(overlay, nullptr);
+    const auto cards = overlay->cards();
+    ASSERT_EQ(cards.size(), 3u);
+    const int margin = Scale::px(Scale::w(PrintProgressOverlay::kEdgeMargin));
+
+    const auto checkPlace = [&] {
+      QApplication::processEvents();
+      const QRect box = overlay->geometry();
+      if (c.phone) {
+        EXPECT_EQ(box.top(), margin) << "at the top";
+        EXPECT_LE(std::abs(box.center().x() - root.width() / 2), 1) << "centred";
+        EXPECT_EQ(box.width(), std::min(Scale::px(Scale::w(600)), root.width() - 2 * margin));
+        for (auto* card : cards) EXPECT_EQ(card->width(), box.width()) << "spanning the stack";
+      } else {
+        EXPECT_LE(box.width(), Scale::px(Scale::w(PrintProgressOverlay::kMaxWidth)));
+        EXPECT_EQ(box.right() + 1, root.width() - margin);
+        EXPECT_EQ(box.bottom() + 1,
+                  root.height() - Scale::px(Scale::w(PrintProgressOverlay::kBottomOffset)));
+        EXPECT_EQ(cards[0]->geometry().right(), cards[2]->geometry().right()) << "right-aligned";
+      }
+      for (std::size_t i = 1; i < cards.size(); ++i)
+        EXPECT_GE(cards[i]->geometry().top(), cards[i - 1]->geometry().bottom()) << "stacked";
+      EXPECT_TRUE(root.rect().contains(box)) << "inside the window";
+    };
+    checkPlace();
+    if (c.phone) {
+      zelmora_test::saveShot(
+          &root, zelmora_test::sizedShotName(QStringLiteral("print_progress_phone"), c.window));
+    }
+    root.resize(c.window.width() - 30, c.window.height() - 40);
+    checkPlace();
+
+    // The close mark of each card is a Tab stop, and Return on it closes that card.
+    QWidget* close = cards[2]->findChild<QWidget*>(QStringLiteral("printProgressClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_NE(close->focusPolicy() & Qt::TabFocus, 0);
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_EQ(controller->cards().size(), 2u);
+  }
 }
 
 }  // namespace

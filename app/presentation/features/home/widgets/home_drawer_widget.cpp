@@ -123,6 +123,9 @@ QString entryName(DrawerEntryId id) {
 }
 
 // One menu row: icon and title; the current area's title is bold and one step larger.
+// The text key a label of the menu was made from, so a language change relabels it.
+constexpr char kTextKey[] = "drawerTextKey";
+
 QWidget* drawerRow(const QString& title, const QString& icon, bool selected,
                    std::function<void()> onTap) {
   auto* content = new QWidget;
@@ -520,6 +523,7 @@ void HomeDrawerWidget::rebuild() {
     auto* heading =
         new ThemedLabel(kitText(headingKey), TextRole::bodyMedium, color(AppColors::secondaryText));
     heading->setObjectName(QString::fromLatin1(name));
+    heading->setProperty(kTextKey, QByteArray(headingKey));
     heading->setContentsMargins(0, Scale::px(12_w), 0, Scale::px(4_w));
     sectionsLayout_->addWidget(heading);
     for (const DrawerEntry& entry : entries) {
@@ -527,6 +531,8 @@ void HomeDrawerWidget::rebuild() {
       QWidget* row = drawerRow(kitText(entry.textKey), QString::fromLatin1(entry.icon),
                                entry.selected, [this, id] { onEntry(id); });
       row->setObjectName(entryName(id));
+      if (auto* title = row->findChild<ThemedLabel*>(u"title"_s))
+        title->setProperty(kTextKey, QByteArray(entry.textKey));
       sectionsLayout_->addWidget(row);
       lastRow = row;
     }
@@ -577,6 +583,11 @@ void HomeDrawerWidget::retranslate() {
     title->setText(kitText("common.switchAccount"));
   if (auto* title = logout_->findChild<ThemedLabel*>(u"logoutTitle"_s))
     title->setText(kitText("common.logout"));
+  // The entries and their headings were made in the language of their time.
+  for (auto* label : findChildren<ThemedLabel*>()) {
+    const QByteArray key = label->property(kTextKey).toByteArray();
+    if (!key.isEmpty()) label->setText(kitText(key.constData()));
+  }
 }
 
 void HomeDrawerWidget::toggleDrawer() {

@@ -3,6 +3,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QStackedWidget>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/data/datasources/local/data_manager.h"
@@ -17,6 +18,7 @@
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/settings/bloc/printer_scope.h"
 #include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
+#include "app/presentation/features/settings/screens/mobile_setting_screen.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
@@ -125,13 +127,20 @@ int SettingContainer::contentIndex() const {
 SettingScreen::SettingScreen(SettingScreenDeps deps, SettingScreenArgs args, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)), args_(args) {
   setObjectName(u"settingScreen"_s);
-  appBar_ = new TabletAppBar(kitText("common.setting"), {}, this);
-  appBar_->setObjectName(u"settingAppBar"_s);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
-  column_->addWidget(appBar_);
-  buildContainer();
+  if (AppHandler::instance().isSmallDevice()) {
+    // The phone flow keeps its pages over a language change: it is never rebuilt.
+    mobile_ = new MobileSettingNestedScreen(deps_, args_);
+    column_->addWidget(mobile_, 1);
+    setFocusProxy(mobile_);
+  } else {
+    appBar_ = new TabletAppBar(kitText("common.setting"), {}, this);
+    appBar_->setObjectName(u"settingAppBar"_s);
+    column_->addWidget(appBar_);
+    buildContainer();
+  }
   run(callIgnoringResult(deps_.startDiscovery), u"SettingScreen.startDiscovery"_s);
 }
 
@@ -155,6 +164,7 @@ void SettingScreen::buildContainer() {
 }
 
 void SettingScreen::retranslate() {
+  if (mobile_) return;
   appBar_->titleLabel()->setFullText(kitText("common.setting"));
   // A new language gives a new key: the menu and panes start again at what the arguments name.
   if (key_ != u"setting_"_s + kitText("common.general")) buildContainer();

@@ -2,7 +2,8 @@
 
 // The settings screen ("/setting"), desktop and tablet layout: a top bar, the side menu
 // (General, and Hardware for users with the right) and the chosen menu's pane. Opens at the
-// entry its arguments name.
+// entry its arguments name. In the phone layout it is the phone flow alone
+// (MobileSettingNestedScreen).
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -20,6 +21,7 @@ class QVBoxLayout;
 
 namespace zelmora {
 
+class MobileSettingNestedScreen;
 class TabletAppBar;
 class TabletMenuController;
 class UserCubit;
@@ -71,8 +73,11 @@ class SettingScreen : public ScreenBase {
   ~SettingScreen() override;
 
   const SettingScreenArgs& args() const { return args_; }
+  // None in the phone layout.
   SettingContainer* container() const { return container_; }
   TabletAppBar* appBar() const { return appBar_; }
+  // The phone flow; none on the desktop.
+  MobileSettingNestedScreen* mobile() const { return mobile_; }
   // "setting_" and the General title in force: a new one means a new container.
   QString containerKey() const { return key_; }
 
@@ -84,7 +89,8 @@ class SettingScreen : public ScreenBase {
 
   SettingScreenDeps deps_;
   SettingScreenArgs args_;
-  TabletAppBar* appBar_;
+  TabletAppBar* appBar_ = nullptr;
+  MobileSettingNestedScreen* mobile_ = nullptr;
   QVBoxLayout* column_;
   QWidget* body_ = nullptr;
   SettingContainer* container_ = nullptr;

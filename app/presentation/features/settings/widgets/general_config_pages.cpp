@@ -62,10 +62,14 @@ ButtonContainer* makeSaveChangeButton(std::function<void()> onTap, QWidget* pare
 // ---- language
 
 GeneralConfigLanguage::GeneralConfigLanguage(std::shared_ptr<LanguageCubit> language,
-                                             QWidget* parent)
-    : ScreenBase(parent), language_(std::move(language)), choice_(language_->getCurrentLanguage()) {
+                                             Outcome onSaved, QWidget* parent)
+    : ScreenBase(parent),
+      language_(std::move(language)),
+      onSaved_(std::move(onSaved)),
+      choice_(language_->getCurrentLanguage()) {
   auto* column = pageColumn(this);
   heading_ = pageHeading(this);
+  heading_->setVisible(!onSaved_);
   column->addWidget(heading_);
   for (const QString& code : {u"en"_s, u"vi"_s}) {
     auto* row = new OptionRow({}, [this, code] {
@@ -98,19 +102,22 @@ void GeneralConfigLanguage::render() {
 
 void GeneralConfigLanguage::save() {
   if (choice_ == language_->getCurrentLanguage()) return;
-  // The settings screen rebuilds itself in the new language; no message here.
-  run(language_->updateLanguage(choice_), u"GeneralConfigLanguage.save"_s);
+  // The tablet screen rebuilds itself in the new language, no message; the phone screen is told.
+  LanguageCubit::Callback outcome;
+  if (onSaved_) outcome = guarded([this](std::optional<QString> error) { onSaved_(error); });
+  run(language_->updateLanguage(choice_, std::move(outcome)), u"GeneralConfigLanguage.save"_s);
 }
 
 // ---- sound and voice
 
 OnOffConfigPage::OnOffConfigPage(Switch which, std::shared_ptr<NotificationSoundCubit> sound,
-                                 QWidget* parent)
-    : ScreenBase(parent), which_(which), sound_(std::move(sound)) {
+                                 std::function<void()> onSaved, QWidget* parent)
+    : ScreenBase(parent), which_(which), sound_(std::move(sound)), onSaved_(std::move(onSaved)) {
   supported_ = which_ == Switch::sound || sound_->isSupportedLocale();
   choice_ = current();
   auto* column = pageColumn(this);
   heading_ = pageHeading(this);
+  heading_->setVisible(!onSaved_);
   column->addWidget(heading_);
   if (!supported_) {
     notSupported_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::destructive), this);
@@ -166,6 +173,7 @@ void OnOffConfigPage::save() {
     sound_->updateSound(choice_);
   else
     sound_->updateVoice(choice_);
+  if (onSaved_) onSaved_();
 }
 
 // ---- orientation

@@ -28,11 +28,14 @@ ThemedLabel* pageHeading(QWidget* page);
 // The full-width "Save change" button of the pages that need an explicit save.
 ButtonContainer* makeSaveChangeButton(std::function<void()> onTap, QWidget* parent);
 
+// With `onSaved` (the phone screen) the page has no heading of its own and the save reports its
+// outcome there: none on success, else the error's text.
 class GeneralConfigLanguage : public ScreenBase {
   Q_OBJECT
 
  public:
-  explicit GeneralConfigLanguage(std::shared_ptr<LanguageCubit> language,
+  using Outcome = std::function<void(std::optional<QString>)>;
+  explicit GeneralConfigLanguage(std::shared_ptr<LanguageCubit> language, Outcome onSaved = {},
                                  QWidget* parent = nullptr);
   QString choice() const { return choice_; }
 
@@ -44,20 +47,22 @@ class GeneralConfigLanguage : public ScreenBase {
   void save();
 
   std::shared_ptr<LanguageCubit> language_;
+  Outcome onSaved_;
   QString choice_;
   ThemedLabel* heading_;
   std::vector<std::pair<QString, OptionRow*>> rows_;
   ButtonContainer* save_;
 };
 
-// On/Off for the notification sound or voice.
+// On/Off for the notification sound or voice. With `onSaved` (the phone screen) the page has no
+// heading of its own and calls it after a save.
 class OnOffConfigPage : public ScreenBase {
   Q_OBJECT
 
  public:
   enum class Switch { sound, voice };
   OnOffConfigPage(Switch which, std::shared_ptr<NotificationSoundCubit> sound,
-                  QWidget* parent = nullptr);
+                  std::function<void()> onSaved = {}, QWidget* parent = nullptr);
   bool choice() const { return choice_; }
 
  protected:
@@ -70,6 +75,7 @@ class OnOffConfigPage : public ScreenBase {
 
   Switch which_;
   std::shared_ptr<NotificationSoundCubit> sound_;
+  std::function<void()> onSaved_;
   bool supported_ = true;
   bool choice_ = false;
   ThemedLabel* heading_;
@@ -84,8 +90,9 @@ class GeneralConfigNotificationSound : public OnOffConfigPage {
 
  public:
   explicit GeneralConfigNotificationSound(std::shared_ptr<NotificationSoundCubit> sound,
+                                          std::function<void()> onSaved = {},
                                           QWidget* parent = nullptr)
-      : OnOffConfigPage(Switch::sound, std::move(sound), parent) {}
+      : OnOffConfigPage(Switch::sound, std::move(sound), std::move(onSaved), parent) {}
 };
 
 // Shows only a warning where the voice cannot speak the current language.
@@ -94,8 +101,9 @@ class GeneralConfigNotificationVoice : public OnOffConfigPage {
 
  public:
   explicit GeneralConfigNotificationVoice(std::shared_ptr<NotificationSoundCubit> sound,
+                                          std::function<void()> onSaved = {},
                                           QWidget* parent = nullptr)
-      : OnOffConfigPage(Switch::voice, std::move(sound), parent) {}
+      : OnOffConfigPage(Switch::voice, std::move(sound), std::move(onSaved), parent) {}
 };
 
 // Auto, portrait, landscape; a save asks to restart, then stores the choice and restarts.

@@ -28,14 +28,18 @@ std::optional<QString> nameRuleMessage(const QString& text) {
 }
 
 HardwareConfigDeviceNameView::HardwareConfigDeviceNameView(
-    std::shared_ptr<PrinterDeviceBloc> printers, QWidget* parent)
-    : ScreenBase(parent), printers_(std::move(printers)), initialName_(printers_->deviceName()) {
+    std::shared_ptr<PrinterDeviceBloc> printers, std::function<void()> onSaved, QWidget* parent)
+    : ScreenBase(parent),
+      printers_(std::move(printers)),
+      onSaved_(std::move(onSaved)),
+      initialName_(printers_->deviceName()) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(12)));
   heading_ = new ThemedLabel({}, TextRole::displaySmall, this);
   heading_->setObjectName(u"heading"_s);
   heading_->setWordWrap(true);
+  heading_->setVisible(!onSaved_);
   column->addWidget(heading_);
   label_ = new ThemedLabel({}, TextRole::titleMedium, this);
   label_->setObjectName(u"deviceNameLabel"_s);
@@ -92,6 +96,7 @@ void HardwareConfigDeviceNameView::save() {
   initialName_ = name;
   changed_ = false;
   render();
+  if (onSaved_) onSaved_();
 }
 
 void HardwareConfigDeviceNameView::retranslate() {

@@ -3,6 +3,7 @@
 // The Device name page of the Hardware pane: edits the name this device prints on its tickets.
 
 #include <QtCore/QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,11 +20,13 @@ class ThemedLabel;
 // The message under a name field for a name the rules refuse; none when they accept it.
 std::optional<QString> nameRuleMessage(const QString& text);
 
+// With `onSaved` (the phone screen) the page has no heading of its own and reports each save.
 class HardwareConfigDeviceNameView : public ScreenBase {
   Q_OBJECT
 
  public:
   explicit HardwareConfigDeviceNameView(std::shared_ptr<PrinterDeviceBloc> printers,
+                                        std::function<void()> onSaved = {},
                                         QWidget* parent = nullptr);
 
   CustomTextFormField* field() const { return field_; }
@@ -40,6 +43,7 @@ class HardwareConfigDeviceNameView : public ScreenBase {
   void save();
 
   std::shared_ptr<PrinterDeviceBloc> printers_;
+  std::function<void()> onSaved_;
   QString initialName_;
   QString judgedText_;
   bool changed_ = false;

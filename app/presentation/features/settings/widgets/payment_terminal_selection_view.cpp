@@ -90,10 +90,11 @@ void PayTerminalDeviceWidget::paintEvent(QPaintEvent*) {
 }
 
 PaymentTerminalSelectionControlView::PaymentTerminalSelectionControlView(
-    std::shared_ptr<PaymentTerminalCubit> terminals, QWidget* parent)
+    std::shared_ptr<PaymentTerminalCubit> terminals, bool showTitle, QWidget* parent)
     : ScreenBase(parent), terminals_(std::move(terminals)) {
   auto* column = pageColumn(this);
   heading_ = pageHeading(this);
+  heading_->setVisible(showTitle);
   column->addWidget(heading_);
   notice_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::info), this);
   notice_->setObjectName(u"terminalChoose"_s);

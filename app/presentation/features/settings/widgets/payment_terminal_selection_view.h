@@ -59,8 +59,9 @@ class PaymentTerminalSelectionControlView : public ScreenBase {
   Q_OBJECT
 
  public:
+  // `showTitle` false: the phone screen's app bar names the page.
   explicit PaymentTerminalSelectionControlView(std::shared_ptr<PaymentTerminalCubit> terminals,
-                                               QWidget* parent = nullptr);
+                                               bool showTitle = true, QWidget* parent = nullptr);
 
   // The terminal picked here (a serial number), saved or not.
   std::optional<QString> choice() const { return choice_; }

@@ -8,6 +8,7 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +49,20 @@ QWidget* itemRow(const QString& title) {
   row->addWidget(label, 1);
   row->addWidget(
       new SvgIcon(u"assets/icons/arrow_outline_right.svg"_s, {.width = 20, .height = 20}, face));
+  return face;
+}
+
+QWidget* mobileItemRow(const QString& title) {
+  auto* face = new RowFace(QColor::fromRgba(kRowFill));
+  face->setFixedHeight(Scale::px(Scale::h(Theme::kMobileButtonHeight)));
+  auto* row = new QHBoxLayout(face);
+  const int pad = Scale::px(Scale::w(12));
+  row->setContentsMargins(pad, 0, pad, 0);
+  auto* label = new ElidedLabel(title, TextRole::headlineSmall, 1, face);
+  label->setObjectName(u"title"_s);
+  row->addWidget(label, 1);
+  row->addWidget(
+      new SvgIcon(u"assets/icons/arrow_outline_right.svg"_s, {.width = 16, .height = 16}, face));
   return face;
 }
 
@@ -232,6 +247,38 @@ MenuContentSession::MenuContentSession(const QString& title, std::vector<QWidget
 }
 
 void MenuContentSession::setTitle(const QString& title) {
+  title_->setText(title);
+}
+
+MenuContentItemMobileWidget::MenuContentItemMobileWidget(const QString& title,
+                                                         std::function<void()> onTap,
+                                                         QWidget* parent)
+    : InkwellWidget(mobileItemRow(title), std::move(onTap), {}, 8, parent) {
+  title_ = child()->findChild<ElidedLabel*>(u"title"_s);
+}
+
+void MenuContentItemMobileWidget::setTitle(const QString& title) {
+  title_->setFullText(title);
+}
+
+QString MenuContentItemMobileWidget::title() const {
+  return title_->fullText();
+}
+
+MenuContentSessionMobileWidget::MenuContentSessionMobileWidget(const QString& title,
+                                                               std::vector<QWidget*> rows,
+                                                               QWidget* parent)
+    : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Scale::px(Scale::h(12)));
+  title_ = new ThemedLabel(title, TextRole::headlineSmall, color(AppColors::secondaryText), this);
+  title_->setObjectName(u"sectionTitle"_s);
+  column->addWidget(title_);
+  for (QWidget* row : rows) column->addWidget(row);
+}
+
+void MenuContentSessionMobileWidget::setTitle(const QString& title) {
   title_->setText(title);
 }
 

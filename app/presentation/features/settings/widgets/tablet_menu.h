@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace zelmora {
 
+class ElidedLabel;
 class ThemedLabel;
 
 struct TabletMenu {
@@ -117,6 +118,33 @@ class MenuContentSession : public QWidget {
 
  public:
   MenuContentSession(const QString& title, std::vector<QWidget*> rows, QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+
+ private:
+  ThemedLabel* title_;
+};
+
+// The phone row: a phone button's height, a bold label and a right arrow.
+class MenuContentItemMobileWidget : public InkwellWidget {
+  Q_OBJECT
+
+ public:
+  MenuContentItemMobileWidget(const QString& title, std::function<void()> onTap,
+                              QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+  QString title() const;
+
+ private:
+  ElidedLabel* title_;
+};
+
+// The phone section: its title, then each row after a 12-unit gap.
+class MenuContentSessionMobileWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  MenuContentSessionMobileWidget(const QString& title, std::vector<QWidget*> rows,
+                                 QWidget* parent = nullptr);
   void setTitle(const QString& title);
 
  private:

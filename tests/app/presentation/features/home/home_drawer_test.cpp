@@ -1,5 +1,6 @@
 #include <QtWidgets/QLabel>
 
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/home/widgets/logout_widget.h"
 #include "app/presentation/kit/buttons.h"
@@ -130,6 +131,25 @@ TEST_F(HomeDrawerTest, AKitchenOnlyUserSeesTheSystemPartOnly) {
   EXPECT_TRUE(drawer->logoutButton()->isVisibleTo(drawer));
   EXPECT_EQ(drawer->findChild<ElidedLabel*>(qs("shopName"))->fullText(),
             qs("Zel Café Mission Street"));
+}
+
+TEST_F(HomeDrawerTest, ALanguageChangeRelabelsTheEntriesAndTheirHeadings) {
+  signInAs({kiosk_kitchen});
+  mountScreen();
+  const auto title = [this](const char* name) {
+    QWidget* at = row(name);
+    auto* label = at ? at->findChild<ThemedLabel*>(qs("title")) : nullptr;
+    return label                            ? label->text()
+           : qobject_cast<ThemedLabel*>(at) ? qobject_cast<ThemedLabel*>(at)->text()
+                                            : QString();
+  };
+  EXPECT_EQ(title("entrySettings"), qs("Setting"));
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("vi")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return title("entrySettings") == qs("Cài đặt"); }, 2000))
+      << title("entrySettings").toStdString();
+  EXPECT_EQ(title("headingSystem"), qs("Hệ thống"));
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("en")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return title("entrySettings") == qs("Setting"); }, 2000));
 }
 
 TEST_F(HomeDrawerTest, TheMenuOpensFromTheButtonOnlyAndClosesBeforeAnEntryActs) {

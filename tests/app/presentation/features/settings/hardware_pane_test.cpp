@@ -26,6 +26,7 @@
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/common/session_test_support.h"
+#include "tests/app/presentation/features/settings/setting_test_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/png_file.h"
@@ -38,28 +39,8 @@ using namespace std::chrono_literals;
 namespace zelmora {
 namespace {
 
-// Answers the payment setting the test sets; the other settings are empty.
-class PaymentOnlyInteractor final : public AppInteractor {
- public:
-  std::optional<PaymentSetting> payment;
-  QCoro::Task<BaseResponse<GeneralSetting>> getGeneralSetting() override { co_return {}; }
-  QCoro::Task<BaseResponse<PaymentSetting>> getPaymentSetting() override {
-    co_return BaseResponse<PaymentSetting>{.data = payment, .isSuccess = true};
-  }
-  QCoro::Task<BaseListResponse<RefundSetting>> getRefundSetting() override { co_return {}; }
-  QCoro::Task<bool> isZuzu() override { co_return false; }
-  QCoro::Task<BaseListResponse<PrinterProfile>> getPrinterProfiles() override { co_return {}; }
-  QCoro::Task<BaseResponse<OrderPrint>> getOrderPrint(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<UserPayout>> getUserPayouts() override { co_return {}; }
-};
-
-PaymentMethodModel method(PaymentMethodTypeEnum type, std::optional<const char*> provider = {}) {
-  PaymentMethodModel m;
-  m.type = type;
-  m.isActive = true;
-  if (provider) m.provider = PaymentProvider{.method = QString::fromLatin1(*provider)};
-  return m;
-}
+using setting_test::method;
+using setting_test::PaymentOnlyInteractor;
 
 // Where Tab goes from `from`: the next visible widget in the focus chain that Tab reaches.
 QWidget* nextTabStop(QWidget* from) {

@@ -32,6 +32,7 @@
 #include "app/presentation/routes/routes.h"
 #include "tests/app/presentation/common/session_test_support.h"
 #include "tests/app/presentation/features/sample_shop_process.h"
+#include "tests/app/presentation/features/settings/setting_test_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
@@ -42,46 +43,8 @@ using namespace std::chrono_literals;
 namespace zelmora {
 namespace {
 
-// The sound switches kept in the real preferences; whether the voice speaks the language is
-// the test's choice.
-class StoredSoundInteractor final : public NotificationSoundInteractor {
- public:
-  StoredSoundInteractor(std::shared_ptr<DataManager> data, bool voiceSupported)
-      : data_(std::move(data)), voiceSupported_(voiceSupported) {}
-  QCoro::Task<BaseResponse<Order>> getOrderById(QString) override { co_return {}; }
-  NotificationConfig getNotificationConfig() const override {
-    return data_->preferences().getNotificationConfig();
-  }
-  QCoro::Task<> saveNotificationConfig(NotificationConfig config) override {
-    co_await data_->preferences().saveNotificationConfig(config);
-  }
-  Currency getCurrency() const override { return data_->preferences().getCurrency(); }
-  QCoro::Task<> playNotiSound() override { co_return; }
-  QCoro::Task<> playVoice(QString) override { co_return; }
-  bool isVoiceSupportedLocale() const override { return voiceSupported_; }
-
- private:
-  std::shared_ptr<DataManager> data_;
-  bool voiceSupported_;
-};
-
-// Writes through to the real store unless told to fail; counts the country writes.
-class ObservedStore final : public GeneralSettingsStore {
- public:
-  explicit ObservedStore(std::shared_ptr<DataManager> data) : real_(std::move(data)) {}
-  AppOrientation getAppOrientation() const override { return real_.getAppOrientation(); }
-  void saveAppOrientation(AppOrientation o) override { real_.saveAppOrientation(o); }
-  QCoro::Task<bool> saveDefaultPhoneCountryIsoCode(QString code) override {
-    ++countryWrites;
-    if (failCountry) co_return false;
-    co_return co_await real_.saveDefaultPhoneCountryIsoCode(code);
-  }
-  int countryWrites = 0;
-  bool failCountry = false;
-
- private:
-  DataManagerSettingsStore real_;
-};
+using setting_test::ObservedStore;
+using setting_test::StoredSoundInteractor;
 
 template <typename W = QWidget>
 W* named(QWidget* in, const QString& name) {

@@ -17,6 +17,7 @@
 
 #include <map>
 
+#include "app/common/di/app_handler.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/data/printing/html_receipt_renderer.h"
@@ -432,6 +433,55 @@ TEST_F(ReceiptRenderTest, PreviewOverlayShowsUntilDismissed) {
   delete renderer;
   HtmlReceiptRenderer::registerView(&renderer_->capture());
   window_->hide();
+  Config::reset();
+}
+
+// On a phone the decorative close glyph sits on the box's top-right corner, inside the window,
+// also for a page wider than the window.
+TEST_F(ReceiptRenderTest, PhonePreviewKeepsTheCloseGlyphOnTheBoxInsideTheWindow) {
+  QTemporaryDir prefsDir;
+  std::shared_ptr<SharedPreferences> prefs =
+      SharedPreferences::empty(prefsDir.filePath(u"prefs.json"_s));
+  Config::Options options;
+  EnvModel env;
+  env.debugVisibleReceipt = true;
+  options.env = env;
+  runTask(Config::ensureInitialized(
+      [&]() -> QCoro::Task<std::shared_ptr<SharedPreferences>> {
+        co_return std::shared_ptr<SharedPreferences>(prefs);
+      },
+      options));
+  AppHandler::ScopedSmallDevice phone(true);
+  window_->resize(390, 844);
+  window_->show();
+  auto* renderer = new HtmlReceiptRendererWidget(window_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->preview() != nullptr; }, 5000));
+  for (const auto& [paper, width] : {std::pair{printer_bridge::PaperSize::mm58, 384},
+                                     std::pair{printer_bridge::PaperSize::mm80, 576}}) {
+    SCOPED_TRACE(width);
+    const auto rendered =
+        runTask(HtmlReceiptRenderer::renderHtmlToImage(cafeReceipt(), paper, width), 60000);
+    ASSERT_TRUE(rendered.has_value());
+    ASSERT_TRUE(renderer->isPreviewShown());
+    QWidget* backdrop = renderer->preview();
+    auto* box = backdrop->findChild<QWidget*>(u"receiptPreviewBox"_s);
+    auto* glyph = backdrop->findChild<QWidget*>(u"receiptPreviewClose"_s);
+    ASSERT_TRUE(box && glyph);
+    EXPECT_EQ(box->width(), width);
+    const QRect visibleBox = box->geometry().intersected(window_->rect());
+    EXPECT_TRUE(visibleBox.contains(glyph->geometry())) << "inside the box and the window";
+    EXPECT_EQ(glyph->geometry().top(), box->geometry().top());
+    EXPECT_EQ(glyph->geometry().right(), visibleBox.right()) << "flush with the corner";
+    if (width == 384) {
+      zelmora_test::writePng(window_->grab(), kOut + u"/receipt_preview_390x844.png"_s);
+    }
+    QTest::keyClick(backdrop, Qt::Key_Escape);
+    EXPECT_FALSE(renderer->isPreviewShown());
+  }
+  delete renderer;
+  HtmlReceiptRenderer::registerView(&renderer_->capture());
+  window_->hide();
+  window_->resize(1280, 800);
   Config::reset();
 }
 

@@ -3,9 +3,11 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
+#include "app/presentation/features/settings/screens/mobile_setting_screen.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
@@ -48,6 +50,7 @@ PrinterDeviceEnableWidget::PrinterDeviceEnableWidget(const POSPrinterDevice& sta
   name_->setWordWrap(true);
   title->addWidget(name_, 0);
   const bool relayed = station_.type == ConnectionType::pos_proxy;
+  const bool phone = AppHandler::instance().isSmallDevice();
   if (relayed) {
     tag_ = new ProxyPrinterTag(face);
     title->addWidget(tag_, 0, Qt::AlignVCenter);
@@ -66,7 +69,8 @@ PrinterDeviceEnableWidget::PrinterDeviceEnableWidget(const POSPrinterDevice& sta
   if (station_.mode == DevicePrinterMode::label ||
       (station_.mode == DevicePrinterMode::receipt && !station_.billTypes.empty()))
     detail_ = grey("stationRowDetail");
-  share_ = shareSwitchFor(station_, sharing, face);
+  // A phone shares no printer.
+  if (!phone) share_ = shareSwitchFor(station_, sharing, face);
   if (share_) lines->addWidget(share_);
   row->addLayout(lines, 1);
   row->addWidget(new SvgIcon(u"assets/icons/arrow_right_24.svg"_s, face), 0, Qt::AlignVCenter);
@@ -124,12 +128,7 @@ HardwarePrintersControlView::HardwarePrintersControlView(PrinterStationDeps deps
   column->addWidget(create_);
   if (deps_.profiles) {
     sync_ = new ButtonContainer(
-        QString(),
-        [this] {
-          run(SettingModals::openSyncPrinterProfile(this, deps_.profiles, deps_.printers),
-              u"openSyncPrinterProfile"_s);
-        },
-        {}, this);
+        QString(), [this] { openProfiles(); }, {}, this);
     sync_->setObjectName(u"syncPrinterProfile"_s);
     column->addWidget(sync_);
   }
@@ -143,7 +142,7 @@ HardwarePrintersControlView::HardwarePrintersControlView(PrinterStationDeps deps
     progress_ = new PrintProgressPerDeviceToggle(deps_.sharing.prefs, this);
     column->addWidget(progress_);
     lastStop = progress_->control();
-    if (deps_.sharing.relay) {
+    if (deps_.sharing.relay && !AppHandler::instance().isSmallDevice()) {
       sharing_ = new ProxyPrintServerToggle(deps_.sharing, this);
       column->addWidget(sharing_);
       lastStop = sharing_->lastStop();
@@ -198,7 +197,27 @@ void HardwarePrintersControlView::showDevices(const SharedList<POSPrinterDevice>
   }
 }
 
+void HardwarePrintersControlView::setHeadingShown(bool shown) {
+  heading_->setVisible(shown);
+}
+
+void HardwarePrintersControlView::openProfiles() {
+  // Inside the phone settings: a page of their navigator; elsewhere the sheet.
+  if (auto* flow = MobileSettingNestedScreen::of(this)) {
+    flow->open(MobileSettingNestedScreen::kSyncPrinterProfile);
+    return;
+  }
+  run(SettingModals::openSyncPrinterProfile(this, deps_.profiles, deps_.printers),
+      u"openSyncPrinterProfile"_s);
+}
+
 void HardwarePrintersControlView::openEditor(std::optional<POSPrinterDevice> station) {
+  if (auto* flow = MobileSettingNestedScreen::of(this)) {
+    std::any args;
+    if (station) args = PrinterStationNestedArgs{*station};
+    flow->open(MobileSettingNestedScreen::kCreatePrinterStation, std::move(args));
+    return;
+  }
   run(SettingModals::openCreatePrinterStation(this, deps_, std::move(station)),
       u"openCreatePrinterStation"_s);
 }

@@ -64,7 +64,12 @@ class HardwarePrintersControlView : public ScreenBase {
 
   const std::vector<PrinterDeviceEnableWidget*>& rows() const { return rows_; }
   PrintProgressPerDeviceToggle* progressToggle() const { return progress_; }
+  // None on a phone: a phone shares no printer.
   ProxyPrintServerToggle* sharingToggle() const { return sharing_; }
+  ButtonContainer* createButton() const { return create_; }
+  ButtonContainer* syncButton() const { return sync_; }
+  // The phone page's app bar names it.
+  void setHeadingShown(bool shown);
 
  protected:
   void retranslate() override;
@@ -72,6 +77,7 @@ class HardwarePrintersControlView : public ScreenBase {
  private:
   void showDevices(const SharedList<POSPrinterDevice>& devices);
   void openEditor(std::optional<POSPrinterDevice> station);
+  void openProfiles();
 
   PrinterStationDeps deps_;
   ThemedLabel* heading_;

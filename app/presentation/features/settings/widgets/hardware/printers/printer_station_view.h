@@ -62,6 +62,11 @@ struct PrinterStationDeps {
 // Access through the print state holder's station printing.
 PrinterAccessRequest printerAccessOf(const std::shared_ptr<PrinterDeviceBloc>& printers);
 
+// The argument of the phone settings' "/createPrinterStation": the station to edit.
+struct PrinterStationNestedArgs {
+  POSPrinterDevice device;
+};
+
 // The argument of "/edit-option": the bill type whose options open.
 struct EditPrinterOptionArgs {
   BillType billType = BillType::customer_receipt;

@@ -18,6 +18,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
@@ -188,12 +189,25 @@ PrinterProfileShimmer::PrinterProfileShimmer(QWidget* parent) : QWidget(parent) 
 
 SyncPrinterProfileView::SyncPrinterProfileView(std::shared_ptr<SyncPrinterProfileCubit> profiles,
                                                std::shared_ptr<PrinterDeviceBloc> printers,
-                                               QWidget* parent)
-    : ScreenBase(parent), profiles_(std::move(profiles)), printers_(std::move(printers)) {
+                                               bool asPage, QWidget* parent)
+    : ScreenBase(parent),
+      profiles_(std::move(profiles)),
+      printers_(std::move(printers)),
+      asPage_(asPage) {
   auto* outer = printerPageOuter(this, u"syncPrinterProfileView"_s);
-  appBar_ =
-      new SimpleAppBarWidget({}, {.closeIcon = true, .onBack = [this] { closeSheet(); }}, this);
-  outer->addWidget(appBar_);
+  if (asPage_) {
+    auto* bar = new MainAppBar({}, {}, this);
+    title_ = bar->titleLabel();
+    backStop_ = bar->backButton();
+    outer->addWidget(bar);
+  } else {
+    auto* bar =
+        new SimpleAppBarWidget({}, {.closeIcon = true, .onBack = [this] { closeSheet(); }}, this);
+    title_ = bar->titleLabel();
+    // The close control's tap target is the Tab stop.
+    backStop_ = bar->backButton() ? bar->backButton()->findChild<InkwellWidget*>() : nullptr;
+    outer->addWidget(bar);
+  }
 
   auto* content = new QVBoxLayout;
   padPrinterPageColumn(content, 16);
@@ -246,9 +260,7 @@ void SyncPrinterProfileView::rebuildCards(const SharedList<PrinterProfile>& prof
   if (!profiles) return;
   const std::optional<QString> chosenId =
       chosen_ ? std::optional<QString>(chosen_->id.value_or(QString())) : std::nullopt;
-  // From the close control, whose tap target is the Tab stop.
-  QWidget* previous =
-      appBar_->backButton() ? appBar_->backButton()->findChild<InkwellWidget*>() : nullptr;
+  QWidget* previous = backStop_;
   for (const PrinterProfile& profile : *profiles) {
     auto* card = new PrinterProfileWidget(
         profile, [this, profile] { choose(profile); }, chosenId);
@@ -307,6 +319,11 @@ void SyncPrinterProfileView::submit() {
 }
 
 void SyncPrinterProfileView::closeSheet() {
+  if (asPage_) {
+    // Back to the printers page below.
+    Navigator::popOf(this);
+    return;
+  }
   Navigator* root = rootNavigatorOf(this);
   const Route* top = root ? root->top() : nullptr;
   if (top && top->widget() && (top->widget() == this || top->widget()->isAncestorOf(this)))
@@ -314,7 +331,7 @@ void SyncPrinterProfileView::closeSheet() {
 }
 
 void SyncPrinterProfileView::retranslate() {
-  appBar_->titleLabel()->setFullText(kitText("setting.syncPrinterProfile"));
+  title_->setFullText(kitText("setting.syncPrinterProfile"));
   confirm_->setText(kitText("common.confirm"));
   confirm_->label()->setText(confirm_->text());
   for (auto* card : cards_) card->retranslate();

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace zelmora {
 
 class ButtonContainer;
+class ElidedLabel;
 class InkwellWidget;
 class PrinterDeviceBloc;
 class RadioMark;
@@ -91,8 +92,11 @@ class SyncPrinterProfileView : public ScreenBase {
   Q_OBJECT
 
  public:
+  // `asPage`: a page of the phone settings (an app bar with back, closing pops that page)
+  // instead of a sheet.
   SyncPrinterProfileView(std::shared_ptr<SyncPrinterProfileCubit> profiles,
-                         std::shared_ptr<PrinterDeviceBloc> printers, QWidget* parent = nullptr);
+                         std::shared_ptr<PrinterDeviceBloc> printers, bool asPage = false,
+                         QWidget* parent = nullptr);
 
   const std::vector<PrinterProfileWidget*>& cards() const { return cards_; }
   // The profile chosen here; the stored one is never preselected.
@@ -113,11 +117,23 @@ class SyncPrinterProfileView : public ScreenBase {
   std::shared_ptr<PrinterDeviceBloc> printers_;
   std::optional<PrinterProfile> chosen_;
   SharedList<PrinterProfile> shown_;
-  SimpleAppBarWidget* appBar_;
+  bool asPage_;
+  ElidedLabel* title_;
+  QWidget* backStop_;  // the close or back control's Tab stop
   QStackedWidget* body_;
   QVBoxLayout* cardColumn_;
   std::vector<PrinterProfileWidget*> cards_;
   ButtonContainer* confirm_;
+};
+
+// "/syncPrinterProfile" of the phone settings.
+class SyncPrinterProfileScreen : public SyncPrinterProfileView {
+  Q_OBJECT
+
+ public:
+  SyncPrinterProfileScreen(std::shared_ptr<SyncPrinterProfileCubit> profiles,
+                           std::shared_ptr<PrinterDeviceBloc> printers, QWidget* parent = nullptr)
+      : SyncPrinterProfileView(std::move(profiles), std::move(printers), true, parent) {}
 };
 
 }  // namespace zelmora

@@ -1,0 +1,735 @@
+#include "app/presentation/features/settings/screens/mobile_setting_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include "app/common/utils/phone/default_country_resolver.h"
+#include "app/i18n/locale_settings.h"
+#include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
+#include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
+#include "app/presentation/features/settings/widgets/general_config_pages.h"
+#include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
+#include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
+#include "app/presentation/features/settings/widgets/tablet_menu.h"
+#include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/option_row.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/nested_navigator_page.h"
+#include "tests/app/presentation/common/session_test_support.h"
+#include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/settings/setting_test_rig.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
+#include "tests/support/task_runner.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace zelmora {
+namespace {
+
+using Nested = MobileSettingNestedScreen;
+
+// "/setting" in the phone layout over holders on real preferences, in a phone window.
+class MobileSettingTest : public testing::Test {
+ protected:
+  explicit MobileSettingTest(QSize window = {390, 844}) {
+    setDefaultPhoneCountryReader(
+        [this] { return store.data->preferences().getDefaultPhoneCountryIsoCode(); });
+    zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
+    makeHolders();
+    root = new Navigator;
+    zelmora_test::useWindowSize(root, window);
+    root->open(std::make_unique<Route>(RouteSettings{u"/"_s}, [] { return new QWidget; }));
+    root->show();
+  }
+  ~MobileSettingTest() override {
+    delete root;
+    setDefaultPhoneCountryReader({});
+    zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
+  }
+
+  void makeHolders() {
+    languageInteractor = std::make_shared<setting_test::FailingLanguageInteractor>(store.data);
+    language = std::make_shared<LanguageCubit>(languageInteractor,
+                                               store.data->preferences().getLanguage());
+    sound = std::make_shared<NotificationSoundCubit>(
+        std::make_shared<setting_test::StoredSoundInteractor>(store.data, voiceSupported));
+    settingsStore = std::make_shared<setting_test::ObservedStore>(store.data);
+    PrinterDeviceBlocDeps printerDeps;
+    printerDeps.data = store.data;
+    printers = std::make_shared<PrinterDeviceBloc>(std::move(printerDeps));
+    settings =
+        std::make_shared<SettingCubit>(SettingCubitDeps{.interactor = app, .data = store.data});
+    profiles = std::make_shared<SyncPrinterProfileCubit>(SyncPrinterProfileDeps{
+        .data = store.data, .app = app, .builtInPrinterModel = [] { return QString(); }});
+  }
+  void setMethods(std::vector<PaymentMethodModel> methods) {
+    app->payment = PaymentSetting{.methods = std::move(methods)};
+    zelmora_test::runTask(settings->getPaymentSetting());
+  }
+  // Stations in the print holder's list, as a profile sync puts them there.
+  void holdStations(std::vector<POSPrinterDevice> stations) {
+    std::optional<std::optional<QString>> done;
+    printers->add(SyncPrinterDeviceEvent{std::move(stations),
+                                         [&done](std::optional<QString> e) { done = e; }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 5000));
+    ASSERT_EQ(*done, std::nullopt);
+  }
+
+  SettingScreen* open(SettingScreenArgs args = {}) {
+    SettingScreenDeps deps;
+    deps.general = {.language = language,
+                    .sound = sound,
+                    .store = settingsStore,
+                    .restartApp = [this] { ++restarts; },
+                    .orientationSupported = orientationSupported};
+    deps.hardware = {.settings = settings, .printers = printers, .profiles = profiles};
+    deps.canUseHardwareSetting = [this] { return hardwareRight; };
+    deps.startDiscovery = [this]() -> QCoro::Task<bool> {
+      ++discoveryStarts;
+      throw std::runtime_error("no discovery here");
+      co_return false;
+    };
+    deps.stopDiscovery = [this]() -> QCoro::Task<bool> {
+      ++discoveryStops;
+      co_return false;
+    };
+    root->open(std::make_unique<Route>(RouteSettings{u"/setting"_s}, [this, deps, args] {
+      return screen = new SettingScreen(deps, args);
+    }));
+    settle();
+    return screen;
+  }
+  void settle() { EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(root)); }
+  void closeAll() {
+    while (root->pop()) {
+    }
+    settle();
+    screen = nullptr;
+  }
+
+  Navigator* flow() const { return screen->mobile()->navigator(); }
+  QString topName() const { return flow()->top() ? flow()->top()->settings().name : QString(); }
+  QWidget* top() const { return flow()->top() ? flow()->top()->widget() : nullptr; }
+  template <typename W>
+  W* topAs() const {
+    return qobject_cast<W*>(top());
+  }
+  template <typename W = QWidget>
+  W* named(const QString& name) const {
+    for (W* w : root->findChildren<W*>(name))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  void tap(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    throttle.clock->advance(400ms);
+    settle();
+  }
+
+  zelmora_test::ScopedCompactLayout compact;
+  zelmora_test::ScopedDesignScale scale;
+  zelmora_test::ScopedThrottleClock throttle;
+  zelmora_test::CaughtUiFailures failures;
+  zelmora_test::TempDataManager store;
+  bool voiceSupported = true;
+  bool orientationSupported = false;
+  bool hardwareRight = true;
+  std::shared_ptr<setting_test::FailingLanguageInteractor> languageInteractor;
+  std::shared_ptr<LanguageCubit> language;
+  std::shared_ptr<NotificationSoundCubit> sound;
+  std::shared_ptr<setting_test::ObservedStore> settingsStore;
+  std::shared_ptr<setting_test::PaymentOnlyInteractor> app =
+      std::make_shared<setting_test::PaymentOnlyInteractor>();
+  std::shared_ptr<PrinterDeviceBloc> printers;
+  std::shared_ptr<SettingCubit> settings;
+  std::shared_ptr<SyncPrinterProfileCubit> profiles;
+  Navigator* root;
+  SettingScreen* screen = nullptr;
+  int restarts = 0;
+  int discoveryStarts = 0;
+  int discoveryStops = 0;
+};
+
+TEST_F(MobileSettingTest, OpensThePageItsArgumentsNameWithTheMenuBelow) {
+  const struct Case {
+    SettingScreenArgs args;
+    bool hardware;
+    QString page;
+    const char* kind;  // the top page's class, or its object name for a blank page
+  } cases[] = {
+      {{}, true, Nested::kMenu, "MobileSettingScreen"},
+      {{}, false, Nested::kMenu, "MobileSettingScreen"},
+      {{0, std::nullopt}, true, Nested::kGeneralSetting, "GeneralSettingScreen"},
+      {{0, 9}, false, Nested::kGeneralSetting, "GeneralSettingScreen"},
+      {{0, 0}, false, Nested::kGeneralLanguageSetting, "GeneralConfigLanguageScreen"},
+      {{0, 1}, true, Nested::kGeneralNotificationVoiceSetting, "GeneralConfigVoiceScreen"},
+      {{0, 2}, true, Nested::kGeneralSoundSetting, "GeneralConfigSoundScreen"},
+      {{0, 3}, true, Nested::kGeneralOrientationSetting, "GeneralConfigOrientationScreen"},
+      {{0, 4}, true, Nested::kGeneralPhoneCountrySetting, "GeneralConfigDefaultPhoneCountryScreen"},
+      {{1, std::nullopt}, true, Nested::kHardwareSetting, "HardwareSettingScreen"},
+      {{1, 7}, true, Nested::kHardwareSetting, "HardwareSettingScreen"},
+      {{1, 0}, true, Nested::kHardwareDeviceName, "HardwareConfigDeviceNameScreen"},
+      {{1, 1}, true, Nested::kHardwarePrinterSetting, "HardwarePrintersScreen"},
+      {{1, 2}, true, Nested::kHardwareTerminalOnlineSetting, "PaymentTerminalSelectionScreen"},
+      {{1, std::nullopt}, false, Nested::kMenu, "MobileSettingScreen"},
+      {{1, 1}, false, Nested::kMenu, "MobileSettingScreen"},
+      {{5, 2}, true, Nested::kMenu, "MobileSettingScreen"},
+  };
+  int opened = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.args.menuIndex.value_or(-1) << "," << c.args.subMenuIndex.value_or(-1)
+                 << " hardware " << c.hardware);
+    EXPECT_EQ(Nested::getInitRoute(c.args, c.hardware), c.page);
+    hardwareRight = c.hardware;
+    open(c.args);
+    ++opened;
+    ASSERT_NE(screen->mobile(), nullptr);
+    EXPECT_EQ(screen->container(), nullptr) << "nothing of the desktop form around it";
+    EXPECT_EQ(screen->appBar(), nullptr);
+    EXPECT_EQ(topName(), c.page);
+    const QString kind = QString::fromLatin1(c.kind);
+    EXPECT_TRUE(top()->metaObject()->className() == u"zelmora::"_s + kind ||
+                top()->objectName() == kind)
+        << top()->metaObject()->className();
+    if (c.page == Nested::kMenu) {
+      EXPECT_EQ(flow()->depth(), 1);
+    } else {
+      ASSERT_EQ(flow()->depth(), 2) << "the menu lies under the page";
+      flow()->pop();
+      settle();
+      EXPECT_EQ(topName(), Nested::kMenu);
+      EXPECT_NE(topAs<MobileSettingScreen>(), nullptr);
+    }
+    EXPECT_EQ(top()->findChild<QWidget*>(u"menu_hardware"_s) != nullptr, c.hardware);
+    closeAll();
+  }
+  EXPECT_EQ(discoveryStarts, opened) << "started on every open, a failing start ignored";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return discoveryStops == opened; }, 2000))
+      << "stopped on every close, also after a start that failed";
+  EXPECT_TRUE(failures.lines.isEmpty()) << failures.lines.join(u'\n').toStdString();
+}
+
+TEST_F(MobileSettingTest, TheHardwareRightIsAskedForEveryHardwarePage) {
+  hardwareRight = false;
+  open();
+  EXPECT_NE(named(u"menu_general"_s), nullptr);
+  EXPECT_EQ(named(u"menu_hardware"_s), nullptr) << "no Hardware entry without the right";
+  // A hardware name pushed without the right (an old link) shows the menu page, not the page.
+  for (const QString& name : {Nested::kHardwarePrinterSetting, Nested::kCreatePrinterStation,
+                              Nested::kSyncPrinterProfile}) {
+    SCOPED_TRACE(name.toStdString());
+    screen->mobile()->open(name);
+    settle();
+    EXPECT_NE(topAs<MobileSettingScreen>(), nullptr);
+    flow()->pop();
+    settle();
+  }
+  closeAll();
+
+  hardwareRight = true;
+  open();
+  auto* general = named(u"menu_general"_s);
+  auto* hardware = named(u"menu_hardware"_s);
+  ASSERT_NE(hardware, nullptr);
+  EXPECT_EQ(hardware->y() - (general->y() + general->height()), Scale::px(Scale::h(12)));
+  tap(hardware);
+  EXPECT_EQ(topName(), Nested::kHardwareSetting);
+  EXPECT_NE(topAs<HardwareSettingScreen>(), nullptr);
+  flow()->pop();
+  settle();
+  // The right taken away while the settings are open.
+  hardwareRight = false;
+  screen->mobile()->open(Nested::kHardwareSetting);
+  settle();
+  EXPECT_NE(topAs<MobileSettingScreen>(), nullptr);
+  tap(named(u"menu_general"_s));
+  EXPECT_EQ(topName(), Nested::kGeneralSetting);
+  // An unknown name: a blank page, nothing reported.
+  screen->mobile()->open(u"/nowhere"_s);
+  settle();
+  EXPECT_EQ(top()->objectName(), u"nestedBlankPage"_s);
+  EXPECT_TRUE(failures.lines.isEmpty()) << failures.lines.join(u'\n').toStdString();
+}
+
+TEST_F(MobileSettingTest, ALanguageChangeRebuildsTheMenuAndKeepsThePushedPages) {
+  open();
+  auto* menu = topAs<MobileSettingScreen>();
+  ASSERT_NE(menu, nullptr);
+  const int key = menu->containerKey();
+  tap(named(u"menu_general"_s));
+  auto* general = topAs<GeneralSettingScreen>();
+  ASSERT_NE(general, nullptr);
+  tap(general->row(GeneralMenu::language));
+  ASSERT_EQ(topName(), Nested::kGeneralLanguageSetting);
+  QWidget* languagePage = top();
+
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"vi"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->containerKey() != key; }, 2000))
+      << "the menu body is built again";
+  EXPECT_EQ(flow()->depth(), 3) << "the pushed pages stay";
+  EXPECT_EQ(top(), languagePage);
+  EXPECT_EQ(menu->appBar()->titleLabel()->fullText(), u"Cài đặt"_s);
+  auto* entry = menu->container()->findChild<ElidedLabel*>(u"title"_s);
+  EXPECT_EQ(entry->fullText(), u"Cài đặt chung"_s);
+  EXPECT_EQ(general->appBar()->titleLabel()->fullText(), u"Cài đặt chung"_s);
+  EXPECT_EQ(general->row(GeneralMenu::notificationSound)->title(), u"Thông báo âm thanh"_s);
+}
+
+TEST_F(MobileSettingTest, MenuBackClosesTheSettings) {
+  open({0, std::nullopt});
+  flow()->pop();
+  settle();
+  tap(topAs<MobileSettingScreen>()->appBar()->backButton());
+  EXPECT_EQ(root->depth(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return discoveryStops == 1; }, 2000));
+}
+
+TEST_F(MobileSettingTest, GeneralRowsPushTheirPagesAndTheSummaryFollowsTheCountry) {
+  for (bool orientation : {false, true}) {
+    SCOPED_TRACE(orientation);
+    orientationSupported = orientation;
+    open({0, std::nullopt});
+    auto* general = topAs<GeneralSettingScreen>();
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->row(GeneralMenu::language)->title(), u"Vietnamese"_s);
+    EXPECT_EQ(general->row(GeneralMenu::defaultPhoneCountry)->title(),
+              defaultPhoneCountrySummary());
+    EXPECT_EQ(general->row(GeneralMenu::orientation) != nullptr, orientation)
+        << "the orientation row only where the platform turns the screen";
+    // The sections in their order down the page.
+    int lastY = -1;
+    for (GeneralMenu m :
+         {GeneralMenu::language, GeneralMenu::defaultPhoneCountry, GeneralMenu::notificationVoice,
+          GeneralMenu::notificationSound, GeneralMenu::orientation}) {
+      QWidget* row = general->row(m);
+      if (!row) continue;
+      const int y = row->mapTo(general, QPoint()).y();
+      EXPECT_GT(y, lastY) << int(m);
+      lastY = y;
+      EXPECT_EQ(row->height(), Scale::px(Scale::h(44)));
+    }
+    const std::pair<GeneralMenu, QString> pushes[] = {
+        {GeneralMenu::language, Nested::kGeneralLanguageSetting},
+        {GeneralMenu::notificationVoice, Nested::kGeneralNotificationVoiceSetting},
+        {GeneralMenu::notificationSound, Nested::kGeneralSoundSetting},
+        {GeneralMenu::orientation, Nested::kGeneralOrientationSetting}};
+    for (const auto& [menu, name] : pushes) {
+      if (!general->row(menu)) continue;
+      tap(general->row(menu));
+      EXPECT_EQ(topName(), name);
+      tap(named(u"appBarBack"_s));
+      EXPECT_EQ(top(), general) << "the close icon returns to the General page";
+    }
+    closeAll();
+  }
+
+  open({0, std::nullopt});
+  auto* general = topAs<GeneralSettingScreen>();
+  tap(general->row(GeneralMenu::defaultPhoneCountry));
+  ASSERT_EQ(topName(), Nested::kGeneralPhoneCountrySetting);
+  auto* view = top()->findChild<DefaultPhoneCountryOptionsView*>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->findChild<ThemedLabel*>(u"heading"_s)->isVisible()) << "no title";
+  zelmora_test::runTask(view->onCountryChanged(u"US"_s));
+  EXPECT_EQ(settingsStore->countryWrites, 1) << "saved at once, no button";
+  EXPECT_EQ(named(u"saveChange"_s), nullptr);
+  EXPECT_NE(general->row(GeneralMenu::defaultPhoneCountry)->title(), u"US (+1)"_s)
+      << "the page below redraws when the country page closes";
+  tap(named(u"appBarBack"_s));
+  EXPECT_EQ(top(), general);
+  EXPECT_EQ(general->row(GeneralMenu::defaultPhoneCountry)->title(), u"US (+1)"_s);
+  EXPECT_EQ(store.data->preferences().getDefaultPhoneCountryIsoCode(), u"US"_s);
+}
+
+TEST_F(MobileSettingTest, SaveChangeShowsWhileTheChoiceDiffersAndASaveCloses) {
+  const struct Case {
+    int index;
+    const char* other;
+    const char* current;
+    std::function<bool()> saved;
+  } cases[] = {
+      {0, "language_en", "language_vi",
+       [this] { return language->state().selectedLanguage == u"en"_s; }},
+      {1, "on", "off", [this] { return sound->state().enableVoice; }},
+      {2, "off", "on", [this] { return !sound->state().enableSound; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    open({0, c.index});
+    auto* page = qobject_cast<GeneralConfigMobileScreen*>(top());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->page()->findChild<ThemedLabel*>(u"heading"_s)->isVisible())
+        << "the title bar names the setting";
+    EXPECT_EQ(named(u"saveChange"_s), nullptr);
+    tap(named(QString::fromLatin1(c.other)));
+    EXPECT_NE(named(u"saveChange"_s), nullptr);
+    tap(named(QString::fromLatin1(c.current)));
+    EXPECT_EQ(named(u"saveChange"_s), nullptr) << "equal again: no button";
+    tap(named(QString::fromLatin1(c.other)));
+    tap(named(u"saveChange"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.saved() && topName() == Nested::kMenu; }, 2000))
+        << "stored, then the screen closed";
+    closeAll();
+  }
+}
+
+TEST_F(MobileSettingTest, ALanguageThatCannotBeStoredShowsTheToastAndStays) {
+  ToastHost::setScheduler(throttle.clock);
+  languageInteractor->fail = true;
+  open({0, 0});
+  tap(named(u"language_en"_s));
+  tap(named(u"saveChange"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return language->state().kind == LanguageKind::error; }, 2000));
+  settle();
+  EXPECT_EQ(topName(), Nested::kGeneralLanguageSetting) << "the screen stays";
+  ToastHost* host = ToastHost::of(top());
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(host->toasts().size(), 1u);
+  EXPECT_EQ(host->toasts().front()->titleLabel()->fullText(), u"Notification"_s);
+  EXPECT_EQ(host->toasts().front()->messageLabel()->fullText(),
+            u"Something went wrong, please try again!"_s);
+  EXPECT_EQ(store.data->preferences().getLanguage(), u"vi"_s);
+  ToastHost::setScheduler(nullptr);
+}
+
+TEST_F(MobileSettingTest, VoiceScreenOnlyWarnsWhereTheLanguageCannotBeSpoken) {
+  voiceSupported = false;
+  makeHolders();
+  open({0, 1});
+  auto* warning = named<ThemedLabel>(u"notSupported"_s);
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->text(),
+            u"Your device does not support current language, please change language to support "
+            "voice!"_s);
+  EXPECT_EQ(named(u"heading"_s), nullptr);
+  EXPECT_EQ(named(u"on"_s), nullptr);
+  EXPECT_EQ(named(u"saveChange"_s), nullptr);
+}
+
+TEST_F(MobileSettingTest, OrientationReachedByItsArgumentsStoresAndRestarts) {
+  open({0, 3});
+  auto* page = qobject_cast<GeneralConfigOrientationScreen*>(top());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->appBar()->titleLabel()->fullText(), u"Screen orientation"_s);
+  EXPECT_EQ(named(u"heading"_s), nullptr);
+  tap(named(u"orientation_portrait"_s));
+  tap(named(u"saveChange"_s));
+  QWidget* confirm = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (confirm = named(u"confirmButton"_s)) != nullptr; }, 2000));
+  tap(confirm);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(store.data->preferences().getAppOrientation(), AppOrientation::portrait);
+}
+
+TEST_F(MobileSettingTest, KeyboardWalksInAndEscapeWalksOut) {
+  root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+  open();
+  const auto focused = [] { return QApplication::focusWidget(); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == named(u"menu_general"_s); }, 2000))
+      << "the first entry takes the focus";
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  EXPECT_EQ(focused(), named(u"menu_hardware"_s));
+  QTest::keyClick(focused(), Qt::Key_Backtab);
+  QTest::keyClick(focused(), Qt::Key_Return);
+  settle();
+  auto* general = topAs<GeneralSettingScreen>();
+  ASSERT_NE(general, nullptr);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return focused() == general->row(GeneralMenu::language); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  EXPECT_EQ(focused(), general->row(GeneralMenu::defaultPhoneCountry));
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  EXPECT_EQ(focused(), general->row(GeneralMenu::notificationVoice));
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  QTest::keyClick(focused(), Qt::Key_Return);
+  settle();
+  ASSERT_EQ(topName(), Nested::kGeneralSoundSetting);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top()->isAncestorOf(focused()); }, 2000));
+  // Tab to the Off radio row and choose it by key.
+  for (int i = 0; i < 6 && focused() != named(u"off"_s); ++i)
+    QTest::keyClick(focused(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), named(u"off"_s));
+  QTest::keyClick(focused(), Qt::Key_Space);
+  EXPECT_TRUE(named<OptionRow>(u"off"_s)->isChecked());
+  EXPECT_NE(named(u"saveChange"_s), nullptr);
+
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(top(), general) << "Escape closes the setting screen";
+  EXPECT_TRUE(sound->state().enableSound) << "a choice not saved is dropped";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return general->isAncestorOf(focused()); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(topName(), Nested::kMenu);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top()->isAncestorOf(focused()); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(root->depth(), 1) << "then the settings close";
+}
+
+POSPrinterDevice phoneStation(const char* id, std::vector<BillType> bills) {
+  POSPrinterDevice s;
+  s.id = QString::fromLatin1(id);
+  s.name = u"Station "_s + s.id;
+  s.type = ConnectionType::tcp;
+  s.ip = u"127.0.0.1"_s;
+  s.billTypes = std::move(bills);
+  return s;
+}
+
+TEST_F(MobileSettingTest, HardwareListsTheEntriesThePaymentMethodsAllow) {
+  using setting_test::method;
+  const struct {
+    const char* name;
+    std::vector<PaymentMethodModel> methods;
+    std::vector<HardwareMenu> connect;
+  } cases[] = {
+      {"cash only", {method(PaymentMethodTypeEnum::cash)}, {HardwareMenu::printers}},
+      {"a terminal method",
+       {method(PaymentMethodTypeEnum::cash), method(PaymentMethodTypeEnum::credit, "finix")},
+       {HardwareMenu::printers, HardwareMenu::terminal_online}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setMethods(c.methods);
+    open({1, std::nullopt});
+    auto* hardware = topAs<HardwareSettingScreen>();
+    ASSERT_NE(hardware, nullptr);
+    EXPECT_EQ(hardware->appBar()->titleLabel()->fullText(), u"Hardware"_s);
+    EXPECT_EQ(hardware->connectMenus(), c.connect);
+    EXPECT_EQ(hardware->row(HardwareMenu::devices)->title(), u"Device name"_s);
+    for (HardwareMenu menu : c.connect) {
+      ASSERT_NE(hardware->row(menu), nullptr);
+      tap(hardware->row(menu));
+      EXPECT_EQ(topName(), hardwareMenuRoute(menu));
+      flow()->pop();
+      settle();
+    }
+    tap(hardware->row(HardwareMenu::devices));
+    EXPECT_NE(topAs<HardwareConfigDeviceNameScreen>(), nullptr);
+    closeAll();
+  }
+  // Without a terminal holder the terminal page says so.
+  open({1, 2});
+  auto* terminal = topAs<PaymentTerminalSelectionScreen>();
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_EQ(terminal->appBar()->titleLabel()->fullText(), u"Payment terminal"_s);
+  EXPECT_NE(named(u"notAvailable"_s), nullptr);
+}
+
+TEST_F(MobileSettingTest, DeviceNameIsSavedAndClosesOrRefused) {
+  ToastHost::setScheduler(throttle.clock);
+  open({1, 0});
+  auto* page = topAs<HardwareConfigDeviceNameScreen>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->view()->findChild<QWidget*>(u"heading"_s)->isVisible())
+      << "the app bar names the page";
+  auto* field = named<WrappingLineEdit>(u"deviceNameField"_s);
+  ASSERT_NE(field, nullptr);
+  const QString before = printers->deviceName();
+  for (const QString& refused : {QString(), u"   "_s}) {
+    SCOPED_TRACE(refused.toStdString());
+    field->setFocus();
+    field->selectAll();
+    if (refused.isEmpty())
+      QTest::keyClick(field, Qt::Key_Backspace);
+    else
+      QTest::keyClicks(field, refused);
+    EXPECT_EQ(named(u"deviceNameSave"_s), nullptr) << "an empty or blank name cannot be saved";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(topAs<HardwareConfigDeviceNameScreen>(), page);
+    EXPECT_EQ(printers->deviceName(), before);
+  }
+  field->selectAll();
+  QTest::keyClicks(field, u"Counter 2"_s);
+  tap(named(u"deviceNameSave"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printers->deviceName() == u"Counter 2"_s; }, 2000));
+  EXPECT_EQ(topName(), Nested::kMenu) << "the page closes";
+  ToastHost* host = ToastHost::of(top());
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(host->toasts().size(), 1u);
+  EXPECT_EQ(host->toasts().front()->titleLabel()->fullText(), u"Notification"_s);
+  EXPECT_EQ(host->toasts().front()->messageLabel()->fullText(),
+            u"Update device name successfully"_s);
+  EXPECT_EQ(store.data->preferences().getPrinterName(), u"Counter 2"_s);
+  ToastHost::setScheduler(nullptr);
+}
+
+TEST_F(MobileSettingTest, PrintersPageListsTheStationsAndPushesItsPages) {
+  holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
+                phoneStation("front", {BillType::customer_receipt})});
+  open({1, 1});
+  auto* page = topAs<HardwarePrintersScreen>();
+  ASSERT_NE(page, nullptr);
+  HardwarePrintersControlView* view = page->view();
+  EXPECT_EQ(page->appBar()->titleLabel()->fullText(), u"Printers"_s);
+  EXPECT_FALSE(view->findChild<QWidget*>(u"heading"_s)->isVisible());
+  EXPECT_EQ(view->sharingToggle(), nullptr) << "a phone shares no printer";
+  ASSERT_EQ(view->rows().size(), 2u);
+  for (auto* row : view->rows()) EXPECT_EQ(row->share(), nullptr);
+  EXPECT_EQ(view->rows()[0]->shownLines().front(), u"Station bar"_s);
+
+  tap(view->createButton());
+  EXPECT_EQ(topName(), Nested::kCreatePrinterStation);
+  EXPECT_FALSE(flow()->top()->settings().arguments.has_value()) << "a new station";
+  flow()->pop();
+  settle();
+  tap(view->rows()[1]);
+  ASSERT_EQ(topName(), Nested::kCreatePrinterStation);
+  const auto* args = std::any_cast<PrinterStationNestedArgs>(&flow()->top()->settings().arguments);
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(args->device.id, u"front"_s);
+  flow()->pop();
+  settle();
+  ASSERT_NE(view->syncButton(), nullptr);
+  tap(view->syncButton());
+  EXPECT_EQ(topName(), Nested::kSyncPrinterProfile);
+  EXPECT_NE(topAs<SyncPrinterProfileScreen>(), nullptr);
+}
+
+TEST_F(MobileSettingTest, ProfilePageLoadsThenReplacesTheStations) {
+  holdStations({phoneStation("old", {BillType::customer_receipt})});
+  PrinterProfile profile;
+  profile.id = u"p-1"_s;
+  profile.name = u"Café"_s;
+  profile.printType = u"all"_s;
+  profile.printers = {phoneStation("bar", {BillType::food_service_counter_receipt}),
+                      phoneStation("front", {BillType::customer_receipt})};
+  for (const auto& s : profile.printers) profile.printerIds.push_back(s.id);
+  app->profiles = {profile};
+  app->profileGate = std::make_shared<zelmora_test::CoroGate>();
+  open({1, 1});
+  tap(topAs<HardwarePrintersScreen>()->view()->syncButton());
+  auto* page = topAs<SyncPrinterProfileScreen>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->profileGate->hasWaiters(); }, 2000));
+  QWidget* shimmer = named(u"profileShimmer"_s);
+  ASSERT_NE(shimmer, nullptr) << "the placeholder while loading";
+  const auto indents = shimmer->findChildren<QHBoxLayout*>();
+  ASSERT_FALSE(indents.isEmpty());
+  for (auto* row : indents)
+    EXPECT_EQ(row->contentsMargins().left(), Scale::px(Scale::w(8))) << "rows indented 8";
+  app->profileGate->open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 1u; }, 2000));
+  tap(page->cards().front()->header());
+  tap(named(u"profileConfirm"_s));
+  QWidget* confirm = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (confirm = named(u"confirmButton"_s)) != nullptr; }, 2000));
+  tap(confirm);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == Nested::kHardwarePrinterSetting; }, 5000))
+      << "back to the printers page";
+  std::vector<QString> ids;
+  for (const auto& s : *printers->state().devices) ids.push_back(s.id);
+  EXPECT_EQ(ids, (std::vector<QString>{u"bar"_s, u"front"_s}));
+  auto* list = topAs<HardwarePrintersScreen>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->view()->rows().size() == 2u; }, 2000))
+      << "the list follows the new stations";
+}
+
+TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
+  holdStations({phoneStation("bar", {BillType::food_service_counter_receipt})});
+  root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+  open({1, std::nullopt});
+  auto* hardware = topAs<HardwareSettingScreen>();
+  ASSERT_NE(hardware, nullptr);
+  const auto focused = [] { return QApplication::focusWidget(); };
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return focused() == hardware->row(HardwareMenu::devices); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), hardware->row(HardwareMenu::printers));
+  QTest::keyClick(focused(), Qt::Key_Return);
+  settle();
+  auto* printersPage = topAs<HardwarePrintersScreen>();
+  ASSERT_NE(printersPage, nullptr);
+  HardwarePrintersControlView* view = printersPage->view();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printersPage->isAncestorOf(focused()); }, 2000));
+  // Tab reaches the create and sync buttons and the station row, in that order.
+  std::vector<QWidget*> walk;
+  for (int i = 0; i < 12 && std::find(walk.begin(), walk.end(), focused()) == walk.end(); ++i) {
+    walk.push_back(focused());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+  }
+  const auto at = [&](QWidget* w) { return std::find(walk.begin(), walk.end(), w) - walk.begin(); };
+  const std::ptrdiff_t end = std::ptrdiff_t(walk.size());
+  ASSERT_LT(at(view->createButton()), end);
+  ASSERT_LT(at(view->syncButton()), end);
+  ASSERT_LT(at(view->rows().front()), end);
+  EXPECT_LT(at(view->createButton()), at(view->syncButton()));
+  EXPECT_LT(at(view->syncButton()), at(view->rows().front()));
+  EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(top(), hardware) << "Escape goes back to the Hardware list";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hardware->isAncestorOf(focused()); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(topName(), Nested::kMenu);
+}
+
+// Every phone page in both languages at both phone sizes: nothing cut, every text readable.
+class MobileSettingShots : public MobileSettingTest, public testing::WithParamInterface<QSize> {
+ protected:
+  MobileSettingShots() : MobileSettingTest(GetParam()) {}
+};
+
+TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
+  holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
+                phoneStation("front", {BillType::customer_receipt})});
+  const struct {
+    const char* stem;
+    SettingScreenArgs args;
+  } pages[] = {{"menu", {}},
+               {"general", {0, std::nullopt}},
+               {"language", {0, 0}},
+               {"voice", {0, 1}},
+               {"sound", {0, 2}},
+               {"orientation", {0, 3}},
+               {"phone_country", {0, 4}},
+               {"hardware", {1, std::nullopt}},
+               {"device_name", {1, 0}},
+               {"printers", {1, 1}},
+               {"terminal", {1, 2}}};
+  for (const char* locale : {"en", "vi"}) {
+    zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(locale)));
+    for (const auto& p : pages) {
+      SCOPED_TRACE(testing::Message() << locale << " " << p.stem);
+      open(p.args);
+      if (p.args.menuIndex == 0) {
+        // A choice made, so the save button shows where there is one.
+        if (QWidget* other = named(u"language_en"_s)) tap(other);
+        if (QWidget* on = named(u"on"_s); on && p.args.subMenuIndex == 1) tap(on);
+        if (QWidget* off = named(u"off"_s); off && p.args.subMenuIndex == 2) tap(off);
+        if (QWidget* portrait = named(u"orientation_portrait"_s)) tap(portrait);
+      }
+      EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+      zelmora_test::edgeShot(root, u"mobile_setting_"_s + QString::fromLatin1(p.stem) + u"_"_s +
+                                       QString::fromLatin1(locale));
+      closeAll();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, MobileSettingShots,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
+
+}  // namespace
+}  // namespace zelmora
