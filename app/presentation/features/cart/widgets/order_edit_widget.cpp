@@ -14,6 +14,7 @@
 #include "app/presentation/features/cart/widgets/cart_header_widget.h"
 #include "app/presentation/features/cart/widgets/cart_item_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_item_widget.h"
+#include "app/presentation/features/cart/widgets/order_edit_save_flow.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_widget.h"
 #include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/kit/bind_state.h"
@@ -164,6 +165,8 @@ void OrderEditInfoBottomWidget::onShowInfo() {
 OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)) {
   setObjectName(u"orderEdit"_s);
+  flow_ = std::make_unique<OrderEditSaveFlow>(
+      this, deps_.view, OrderEditSaveFlow::Options{.openPayment = deps_.openPayment});
   // The panel's width is in design units: it grows and shrinks with the window.
   const auto fitWidth = [this] { setFixedWidth(Scale::px(Scale::w(AppConstants::withRightSide))); };
   fitWidth();
@@ -222,6 +225,8 @@ OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
   bindState(this, order, [this](const OrderState& s) { onStatus(s); });
 }
 
+OrderEditWidget::~OrderEditWidget() = default;
+
 void OrderEditWidget::renderTab(const OrderState& state) {
   const std::optional<std::int64_t> number = state.order ? state.order->incrementId : std::nullopt;
   if (tab_ && number == tabNumber_) return;
@@ -277,135 +282,24 @@ void OrderEditWidget::onStatus(const OrderState& state) {
     hideLoading();
 }
 
-void OrderEditWidget::setMetadata(EditOrderMetadata metadata) {
-  deps_.view.order->add(UpdateOrderMetadataEvent{std::move(metadata)});
-}
-
-void OrderEditWidget::showOutcomeError(const QString& error) {
-  ToastContainer::showError(this, orderEditErrorMessage(error, OrderEditAction::save),
-                            kitText("common.notification"));
-}
-
 void OrderEditWidget::handleVoid(bool toPayment) {
-  const OrderBloc& order = *deps_.view.order;
-  const std::optional<Shop> shop =
-      deps_.view.user ? deps_.view.user->state().currentShop : std::nullopt;
-  if (shop && shop->setting.hasTicketNumber && order.invalidTogo()) {
-    chooseTicket(true, toPayment);
-    return;
-  }
-  if (order.invalidDineIn()) {
-    chooseTable();
-    return;
-  }
-  if (order.invalidCustomer()) {
-    run(onInputCustomerInfo(this, toPayment), u"orderEdit.customerInfo"_s);
-    return;
-  }
-  onVoid(toPayment);
+  flow_->handleVoid(toPayment);
 }
 
 void OrderEditWidget::onVoid(bool toPayment) {
-  const std::shared_ptr<OrderBloc> order = deps_.view.order;
-  const OrderState& s = order->state();
-  if (isCompleted(s)) {
-    onRecall();
-    return;
-  }
-  const std::optional<QString> orderId = s.order ? s.order->id : std::nullopt;
-  const std::uint64_t generation = order->generation();
-  if (!orderId || orderId->isEmpty()) return;
-  showLoading();
-  order->add(VoidOrderEvent{
-      guarded([this, id = *orderId, generation, toPayment](std::optional<QString> error) {
-        hideLoading();
-        const std::shared_ptr<OrderBloc>& bloc = deps_.view.order;
-        if (bloc->generation() != generation) return;
-        if (error) {
-          showOutcomeError(*error);
-          return;
-        }
-        ToastContainer::showSuccess(this, kitText("common.voidOrderSuccess"),
-                                    kitText("common.notification"));
-        if (toPayment) {
-          PaymentArgs args{.orderId = id, .isGiftCardOrder = false};
-          if (deps_.openPayment)
-            deps_.openPayment(args);
-          else
-            AppNavigate::openNamed(RouteName::payment, args);
-        }
-        // Opening payment may already have ended the edit: the generation then is stale.
-        bloc->add(ResetOrderEvent{generation});
-      }),
-      generation});
+  flow_->onVoid(toPayment);
 }
 
 void OrderEditWidget::onRecall() {
-  const std::shared_ptr<OrderBloc> order = deps_.view.order;
-  const std::uint64_t generation = order->generation();
-  showLoading();
-  order->add(OrderRecallEvent{guarded([this, generation](std::optional<QString> error) {
-    hideLoading();
-    if (error) {
-      showOutcomeError(*error);
-      return;
-    }
-    // The answer may come after another order was opened: that edit stays.
-    deps_.view.order->add(ResetOrderEvent{generation});
-    ToastContainer::showSuccess(this, kitText("common.voidOrderSuccess"),
-                                kitText("common.notification"));
-  })});
+  flow_->onRecall();
 }
 
 void OrderEditWidget::chooseTable() {
-  const CartViewDeps& view = deps_.view;
-  if (!view.modals) return;
-  auto onChosen = guarded([this](const TableInfo& table) {
-    deps_.view.modals->closeSheet(this);
-    EditOrderMetadata metadata = deps_.view.order->metadata();
-    metadata.tableId = table.id;
-    metadata.tableName = table.name;
-    setMetadata(std::move(metadata));
-  });
-  run(view.modals->showChooseTableModal(this, view.order->metadata().tableId, std::move(onChosen)),
-      u"orderEdit.chooseTable"_s);
+  flow_->chooseTable();
 }
 
 void OrderEditWidget::chooseTicket(bool isVoid, bool toPayment) {
-  const CartViewDeps& view = deps_.view;
-  if (!view.modals) return;
-  auto onChecked =
-      cart_header_parts::ticketCheckOutcome(this, view.modals, [this, isVoid, toPayment] {
-        if (isVoid) handleVoid(toPayment);
-      });
-  auto onSelected = guarded([this, onChecked](std::int64_t number) {
-    showLoading();
-    deps_.view.order->add(OrderCheckUniqueTicketEvent{number, onChecked});
-  });
-  auto onRemoved = guarded([this] {
-    EditOrderMetadata metadata = deps_.view.order->metadata();
-    metadata.ticketNumber.reset();
-    setMetadata(std::move(metadata));
-  });
-  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved),
-                                         view.order->metadata().ticketNumber),
-      u"orderEdit.chooseTicket"_s);
-}
-
-QCoro::Task<> OrderEditWidget::onInputCustomerInfo(QPointer<OrderEditWidget> self, bool toPayment) {
-  if (!self || !self->deps_.view.modals) co_return;
-  const std::shared_ptr<SaleModals> modals = self->deps_.view.modals;
-  const std::shared_ptr<OrderBloc> order = self->deps_.view.order;
-  const std::uint64_t generation = order->generation();
-  auto shown = modals->showCustomerInfoModal(self);
-  std::optional<Customer> entered = co_await std::move(shown);
-  if (!self || !entered || order->generation() != generation) co_return;
-  EditOrderMetadata metadata = order->metadata();
-  metadata.customer = std::move(entered);
-  order->add(UpdateOrderMetadataEvent{std::move(metadata)});
-  // A customer without an id or a name would fail the check again: it is kept, not saved.
-  if (order->invalidCustomer()) co_return;
-  self->onVoid(toPayment);
+  flow_->chooseTicket(isVoid, toPayment);
 }
 
 void OrderEditWidget::onCustomerChanged(std::optional<Customer> customer) {
@@ -413,7 +307,7 @@ void OrderEditWidget::onCustomerChanged(std::optional<Customer> customer) {
   EditOrderMetadata metadata = deps_.view.order->metadata();
   if (metadata.customer == customer) return;
   metadata.customer = std::move(customer);
-  setMetadata(std::move(metadata));
+  deps_.view.order->add(UpdateOrderMetadataEvent{std::move(metadata)});
 }
 
 }  // namespace zelmora

@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace zelmora {
 class BottomOrderInfoWidgetV2;
 class CartCustomerInfoFieldsWidget;
 class OrderEditHeaderWidget;
+class OrderEditSaveFlow;
 class OrderEditTabHeaderWidget;
 class TransparentScrollArea;
 
@@ -70,6 +72,7 @@ class OrderEditInfoBottomWidget : public QWidget {
 class OrderEditWidget : public ScreenBase {
  public:
   explicit OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent = nullptr);
+  ~OrderEditWidget() override;
 
   // None while the order has no number.
   OrderEditTabHeaderWidget* tabHeader() const { return tab_; }
@@ -92,14 +95,12 @@ class OrderEditWidget : public ScreenBase {
   void onCustomerChanged(std::optional<Customer> customer);
 
  private:
-  static QCoro::Task<> onInputCustomerInfo(QPointer<OrderEditWidget> self, bool toPayment);
-  void setMetadata(EditOrderMetadata metadata);
   void renderTab(const OrderState& state);
   void renderLines(const OrderState& state);
   void onStatus(const OrderState& state);
-  void showOutcomeError(const QString& error);
 
   OrderEditPanelDeps deps_;
+  std::unique_ptr<OrderEditSaveFlow> flow_;
   QVBoxLayout* column_;
   OrderEditTabHeaderWidget* tab_ = nullptr;
   std::optional<std::int64_t> tabNumber_;
