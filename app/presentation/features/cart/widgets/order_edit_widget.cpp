@@ -67,26 +67,57 @@ void OrderEditInfoBottomWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void OrderEditInfoBottomWidget::render() {
-  const OrderBloc& order = *deps_.order;
+OrderEditFooterShown orderEditFooterShown(const OrderBloc& order) {
   const OrderState& s = order.state();
   const std::vector<ItemToCalPrice> items = OrderStateExt::items(s, order.pricing());
   std::int64_t count = 0;
   for (const ItemToCalPrice& item : items) count += item.qty;
   // The cart's rows for the order: fees and discount as the cart's footer shows them.
   const OrderSummaryRows rows = order.summaryRows();
-  const Shown shown{.info = {.total = rows.total,
-                             .itemCount = count,
-                             .extraFee = rows.extraFee,
-                             .discount = rows.discount},
-                    .customer = s.metadata.customer ? s.metadata.customer->name() : QString(),
-                    .completed = isCompleted(s),
-                    .hasItems = !items.empty()};
+  return {.info = {.total = rows.total,
+                   .itemCount = count,
+                   .extraFee = rows.extraFee,
+                   .discount = rows.discount},
+          .completed = isCompleted(s),
+          .hasItems = !items.empty()};
+}
+
+void orderEditFooterButtons(const OrderEditFooterShown& shown, std::shared_ptr<OrderBloc> order,
+                            std::function<void(bool)> onHandleVoid, ButtonConfig& main,
+                            ButtonConfig& second) {
+  const auto& texts = t();
+  const bool completed = shown.completed;
+  main.title = completed ? texts.common().edit() : texts.common().payment();
+  main.isDisabled = !completed && !shown.hasItems;
+  // On a completed order the save leads to the recall.
+  main.onTap = [onHandleVoid, completed] {
+    if (onHandleVoid) onHandleVoid(!completed);
+  };
+  if (completed) {
+    second.title = texts.common().cancel();
+    // A deeper red than the error colour: that reads below 4.5:1 on the pale red face.
+    second.textColor = QColor(0xC6, 0x28, 0x28);
+    second.backgroundColor = QColor(0xFF, 0xEC, 0xEC);
+    second.onTap = [order] { order->add(ResetOrderEvent{}); };
+  } else {
+    second.title = texts.common().saveChange();
+    // The panel's default orange reads below 4.5:1 on its light face.
+    second.textColor = color(AppColors::primary);
+    second.onTap = [onHandleVoid] {
+      if (onHandleVoid) onHandleVoid(false);
+    };
+  }
+}
+
+void OrderEditInfoBottomWidget::render() {
+  const OrderBloc& order = *deps_.order;
+  const OrderState& s = order.state();
+  const Shown shown{.footer = orderEditFooterShown(order),
+                    .customer = s.metadata.customer ? s.metadata.customer->name() : QString()};
   if (shown_ == shown) return;
   shown_ = shown;
-  const auto& texts = t();
   BottomOrderInfoWidgetV2::Params p;
-  p.orderInfo = shown.info;
+  p.orderInfo = shown.footer.info;
   p.config = {.showCustomer = true, .showNote = false, .showInfo = true};
   p.customerInfo.name = shown.customer;
   p.customerInfo.onAdd = [this] { unawaited(onAddCustomer(this)); };
@@ -95,27 +126,7 @@ void OrderEditInfoBottomWidget::render() {
     metadata.customer.reset();
     deps_.order->add(UpdateOrderMetadataEvent{std::move(metadata)});
   };
-  const bool completed = shown.completed;
-  p.mainButton.title = completed ? texts.common().edit() : texts.common().payment();
-  p.mainButton.isDisabled = !completed && !shown.hasItems;
-  // On a completed order the save leads to the recall.
-  p.mainButton.onTap = [this, completed] {
-    if (onHandleVoid_) onHandleVoid_(!completed);
-  };
-  if (completed) {
-    p.secondButton.title = texts.common().cancel();
-    // A deeper red than the error colour: that reads below 4.5:1 on the pale red face.
-    p.secondButton.textColor = QColor(0xC6, 0x28, 0x28);
-    p.secondButton.backgroundColor = QColor(0xFF, 0xEC, 0xEC);
-    p.secondButton.onTap = [this] { deps_.order->add(ResetOrderEvent{}); };
-  } else {
-    p.secondButton.title = texts.common().saveChange();
-    // The panel's default orange reads below 4.5:1 on its light face.
-    p.secondButton.textColor = color(AppColors::primary);
-    p.secondButton.onTap = [this] {
-      if (onHandleVoid_) onHandleVoid_(false);
-    };
-  }
+  orderEditFooterButtons(shown.footer, deps_.order, onHandleVoid_, p.mainButton, p.secondButton);
   p.onExtraFee = [this] {
     if (!deps_.modals) return;
     const OrderBloc& bloc = *deps_.order;
@@ -142,9 +153,7 @@ QCoro::Task<> OrderEditInfoBottomWidget::onAddCustomer(QPointer<OrderEditInfoBot
   order->add(UpdateOrderMetadataEvent{std::move(metadata)});
 }
 
-void OrderEditInfoBottomWidget::onShowInfo() {
-  if (!deps_.modals) return;
-  const OrderBloc& order = *deps_.order;
+OrderInformation orderEditInformation(const OrderBloc& order) {
   const OrderState& s = order.state();
   OrderInformation info;
   info.customerInfo = customerText(s.metadata.customer);
@@ -157,7 +166,12 @@ void OrderEditInfoBottomWidget::onShowInfo() {
   info.taxAmount = rows.tax;
   info.totalAmount = rows.total;
   info.taxIncluded = rows.taxIncluded;
-  unawaited(deps_.modals->showOrderInformationModal(this, std::move(info)));
+  return info;
+}
+
+void OrderEditInfoBottomWidget::onShowInfo() {
+  if (!deps_.modals) return;
+  unawaited(deps_.modals->showOrderInformationModal(this, orderEditInformation(*deps_.order)));
 }
 
 // --- the panel -------------------------------------------------------------------------------

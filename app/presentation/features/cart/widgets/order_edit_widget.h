@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace zelmora {
 
 class BottomOrderInfoWidgetV2;
+class OrderBloc;
 class CartCustomerInfoFieldsWidget;
 class OrderEditHeaderWidget;
 class OrderEditSaveFlow;
@@ -37,6 +38,25 @@ struct OrderEditPanelDeps {
   // Opens "/payment"; empty: the root navigator's route.
   std::function<void(PaymentArgs)> openPayment;
 };
+
+// What the editors' footers show of the edited order: the cart's rows for it, the units of its
+// active and new lines, whether it is completed and whether anything is left to charge.
+struct OrderEditFooterShown {
+  OrderInfo info;
+  bool completed = false;
+  bool hasItems = false;
+  bool operator==(const OrderEditFooterShown&) const = default;
+};
+OrderEditFooterShown orderEditFooterShown(const OrderBloc& order);
+// The footers' two buttons: "Payment" (disabled with nothing left to charge) and "Save change",
+// or for a completed order "Edit" (the recall) and "Cancel" (the edit ends). `onHandleVoid`
+// is the editor's save, given toPayment.
+void orderEditFooterButtons(const OrderEditFooterShown& shown, std::shared_ptr<OrderBloc> order,
+                            std::function<void(bool)> onHandleVoid, ButtonConfig& main,
+                            ButtonConfig& second);
+
+// The "Information" sheet's figures for the edited order: its customer, note and the cart's rows.
+OrderInformation orderEditInformation(const OrderBloc& order);
 
 // The footer of the edit panel over BottomOrderInfoWidgetV2: pay or save (recall or leave for a
 // completed order), the extra fee and discount boxes, the customer and the information chips.
@@ -53,10 +73,8 @@ class OrderEditInfoBottomWidget : public QWidget {
 
  private:
   struct Shown {
-    OrderInfo info;
+    OrderEditFooterShown footer;
     QString customer;
-    bool completed = false;
-    bool hasItems = false;
     bool operator==(const Shown&) const = default;
   };
   void render();

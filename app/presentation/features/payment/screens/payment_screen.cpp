@@ -590,6 +590,10 @@ QCoro::Task<> PaymentScreen::editOrder(QString orderId) {
                                this, key ? msg(*key) : kitText("common.networkFailed"));
                            return;
                          }
+                         if (deps_.editOrder.openEditor) {
+                           run(editOnPhone(), QStringLiteral("editOrder.phone"));
+                           return;
+                         }
                          // The order is open for editing on the home screen.
                          Navigator* nav = Navigator::of(this);
                          if (nav && nav->contains(RouteName::home)) {
@@ -599,6 +603,15 @@ QCoro::Task<> PaymentScreen::editOrder(QString orderId) {
                            leave(leaveResult());
                          }
                        }));
+}
+
+QCoro::Task<> PaymentScreen::editOnPhone() {
+  QPointer<PaymentScreen> self(this);
+  const bool saved = co_await deps_.editOrder.openEditor();
+  if (!saved || !self || !self->mounted()) co_return;
+  // What was saved changes what is due: the page loads the order again.
+  self->setOrderEdited();
+  self->deps_.payment->add(InitialValue{self->orderId_});
 }
 
 QCoro::Task<> PaymentScreen::splitPayment() {
