@@ -136,12 +136,12 @@ OrderEditScreen::OrderEditScreen(OrderEditScreenDeps deps, bool isFromPayment, Q
   addRow->addWidget(addItemLabel_);
   addItem_->setFixedHeight(std::max(40, Scale::px(Scale::w(32))));
   addItem_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  header_ = new CartHeaderWidget(
-      view,
-      {.chooseTable = [this] { flow_->chooseTable(); },
-       .chooseTicket = [this] { flow_->chooseTicket(false, false); },
-       .editGuests = {}},
-      false, this, CartHeaderInfoMobileWidget::Source::orderEdit, addItem_);
+  header_ =
+      new CartHeaderWidget(view,
+                           {.chooseTable = [this] { flow_->chooseTable(); },
+                            .chooseTicket = [this] { flow_->chooseTicket(false, false); },
+                            .editGuests = {}},
+                           false, this, CartHeaderInfoMobileWidget::Source::orderEdit, addItem_);
   column->addWidget(header_);
 
   const EditOrderMetadata& metadata = view.order->metadata();
@@ -209,8 +209,8 @@ OrderEditScreen::OrderEditScreen(OrderEditScreenDeps deps, bool isFromPayment, Q
     const TextRole role = total ? TextRole::titleMedium : TextRole::bodyMedium;
     auto* label = new ThemedLabel(QString(), role,
                                   total ? color(AppColors::text) : color(AppColors::secondaryText));
-    auto* amount = new ThemedLabel(
-        QString(), role, i == 2 ? QColor(kEditDiscountGreen) : color(AppColors::text));
+    auto* amount = new ThemedLabel(QString(), role,
+                                   i == 2 ? QColor(kEditDiscountGreen) : color(AppColors::text));
     label->setObjectName(u"totalLabel"_s);
     amount->setObjectName(u"totalAmount"_s);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -239,8 +239,8 @@ OrderEditScreen::OrderEditScreen(OrderEditScreenDeps deps, bool isFromPayment, Q
   };
   chipParams.onShowInfo = [this]() -> QCoro::Task<> {
     if (!deps_.view.modals) return []() -> QCoro::Task<> { co_return; }();
-    return deps_.view.modals->showOrderInformationModal(
-        this, orderEditInformation(*deps_.view.order));
+    return deps_.view.modals->showOrderInformationModal(this,
+                                                        orderEditInformation(*deps_.view.order));
   };
   chips_ = new FloatButtonGroupInfoMobileWidget(
       {.cart = view.cart, .gcCart = nullptr, .sheets = deps_.chipSheets}, chipParams, body_);
@@ -334,7 +334,8 @@ void OrderEditScreen::renderLines(const OrderState& state) {
   const std::size_t added = state.addOrderItems ? state.addOrderItems->size() : 0;
   const std::size_t count = active.size() + voided.size() + added;
   // Collapsed: the first active line, else the first voided one; no new lines.
-  const std::size_t activeShown = showAll_ ? active.size() : std::min<std::size_t>(1, active.size());
+  const std::size_t activeShown =
+      showAll_ ? active.size() : std::min<std::size_t>(1, active.size());
   const std::size_t voidedShown =
       showAll_ ? voided.size() : (active.empty() ? std::min<std::size_t>(1, voided.size()) : 0);
   const std::size_t addedShown = showAll_ ? added : 0;
