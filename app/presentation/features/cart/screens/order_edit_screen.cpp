@@ -1,5 +1,6 @@
 #include "app/presentation/features/cart/screens/order_edit_screen.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -292,9 +293,16 @@ OrderEditScreen::OrderEditScreen(OrderEditScreenDeps deps, bool isFromPayment, Q
 }
 
 OrderEditScreen::~OrderEditScreen() {
-  // Leaving ends the edit this screen showed; a newer one (its generation) stays.
-  if (deps_.view.order && !deps_.view.order->isClosed())
-    deps_.view.order->add(ResetOrderEvent{generation_});
+  // Leaving ends the edit this screen showed; a newer one (its generation) stays. Sent once
+  // the screen is gone: its own views still follow the holder while it is destroyed.
+  if (!deps_.view.order || deps_.view.order->isClosed()) return;
+  QMetaObject::invokeMethod(
+      qApp,
+      [weak = std::weak_ptr<OrderBloc>(deps_.view.order), generation = generation_] {
+        if (auto order = weak.lock(); order && !order->isClosed())
+          order->add(ResetOrderEvent{generation});
+      },
+      Qt::QueuedConnection);
 }
 
 void OrderEditScreen::retranslate() {

@@ -74,8 +74,9 @@ OrderEditItemMobileWidget::OrderEditItemMobileWidget(CartViewDeps deps, OrderIte
     row_->installEventFilter(this);
   }
   const QColor textColor = voided ? color(AppColors::secondaryLabel) : color(AppColors::text);
-  quantity_ = new ThemedLabel(QString::number(voided ? deleted : left) + u"x"_s,
-                              TextRole::labelLarge, voided ? textColor : color(AppColors::primary));
+  quantity_ =
+      new ThemedLabel(QString::number(voided ? deleted : left) + u"x"_s, TextRole::labelLarge,
+                      voided ? color(AppColors::secondaryText) : color(AppColors::primary));
   quantity_->setObjectName(u"orderEditQuantity"_s);
   quantity_->setAlignment(Qt::AlignCenter);
   quantity_->setMinimumSize(Scale::px(Scale::w(kQuantityBox)), Scale::px(Scale::w(kQuantityBox)));
