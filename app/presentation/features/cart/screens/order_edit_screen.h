@@ -73,6 +73,8 @@ class OrderEditInfoBottomMobileWidget : public QWidget {
 };
 
 class OrderEditScreen : public ScreenBase {
+  Q_OBJECT
+
  public:
   // One total row: a label and an amount.
   struct TotalRow {

@@ -22,6 +22,8 @@ class OrderBloc;
 class OrderEditFloatingActionWidget;
 
 class OrderAddNewItemScreen : public ScreenBase {
+  Q_OBJECT
+
  public:
   // `deps`: the phone sale screen's; its cart, tables and side menu are not used.
   OrderAddNewItemScreen(MobileHomeDeps deps, std::shared_ptr<OrderBloc> order,

@@ -96,6 +96,12 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
     flow.actions = deps_.actions;
     flow.pricesIncludeTax = pricesIncludeTax;
     flow.leaveAsked = [this] { askLeave(); };
+    if (deps_.editOrder) {
+      flow.editOrder = [this](QString id) {
+        run(editOrder(std::move(id)), QStringLiteral("editOrder"));
+      };
+      flow.canEdit = deps_.canEdit;
+    }
     flow.loadFailBack = [this] {
       Navigator* nav = Navigator::of(this);
       if (leaving_ || !nav) return;
