@@ -194,13 +194,15 @@ TEST_F(OrderEditScreenTest, PaymentAfterTheSaveClosesOnlyWhenPaymentIsLeftAndThe
   }
 }
 
-TEST_F(OrderEditScreenTest, BackEndsTheEditItShowedButNotOneStartedAfterItEnded) {
+TEST_F(OrderEditScreenTest, LeavingEndsTheEditItShowedButNotOneStartedAfterItEnded) {
   signIn({});
   ASSERT_EQ(load(), qs("none"));
   open();
-  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result->done; }, 2000)) << "Escape leaves";
   settle();
-  EXPECT_FALSE(bloc->isEditOrder()) << "back ends the edit";
+  EXPECT_FALSE(bloc->isEditOrder()) << "leaving ends the edit";
 
   ASSERT_EQ(load(), qs("none"));
   auto* s = open();
