@@ -27,6 +27,7 @@
 #include "app/presentation/features/catalogue/widgets/product_actions.h"
 #include "app/presentation/features/catalogue/widgets/product_info_widget.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
+#include "app/presentation/features/home/screens/order_add_new_item_screen.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/shift/shift_report_print.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -224,6 +225,14 @@ void registerHomeRoutes(RouteTable& table,
   table.setPage(RouteName::chooseProduct, [](const RouteSettings&) -> QWidget* {
     return new MobileHomeScreen(mobileHomeDepsFromLocator(saleHoldersFromLocator(), {}), true,
                                 false);
+  });
+  // The phone's catalogue for the order being edited; it takes no argument.
+  table.setPage(RouteName::addNewOrderItem, [](const RouteSettings&) -> QWidget* {
+    SaleHolders holders = saleHoldersFromLocator();
+    if (!holders.order) return nullptr;
+    auto order = holders.order;
+    return new OrderAddNewItemScreen(mobileHomeDepsFromLocator(std::move(holders), {}),
+                                     std::move(order));
   });
 }
 

@@ -19,6 +19,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
+#include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
@@ -79,6 +80,13 @@ PaymentScreenDeps paymentScreenDepsFromLocator() {
       order->add(UpdateApprovedEvent{std::move(approvedById)});
       order->add(AddOrderWithIdEvent{std::move(orderId), std::move(done)});
     };
+    if (AppHandler::instance().isSmallDevice()) {
+      deps.editOrder.openEditor = []() -> QCoro::Task<bool> {
+        const std::optional<bool> saved =
+            co_await AppNavigate::pushNamed<bool>(RouteName::editOrder, OrderEditArgs{true});
+        co_return saved.value_or(false);
+      };
+    }
   }
   // The phone asks a manager in a sheet.
   deps.pricing.approveDiscount =

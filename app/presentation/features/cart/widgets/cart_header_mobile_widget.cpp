@@ -9,6 +9,7 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/common/order/order_bloc.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/mobile_cart_tab_strip.h"
 #include "app/presentation/kit/app_bars.h"
@@ -71,11 +72,13 @@ QString CartHeaderInfoMobileWidget::idOf(CartType type) {
 }
 
 CartHeaderInfoMobileWidget::CartHeaderInfoMobileWidget(CartViewDeps deps, Callbacks callbacks,
-                                                       bool tableLocked, QWidget* parent)
+                                                       bool tableLocked, QWidget* parent,
+                                                       Source source)
     : QWidget(parent),
       deps_(std::move(deps)),
       callbacks_(std::move(callbacks)),
-      tableLocked_(tableLocked) {
+      tableLocked_(tableLocked),
+      source_(source) {
   setObjectName(u"cartHeaderMobile"_s);
   tabs_ = new TabPrimaryMobileWidget(
       {}, Scale::w(kOptionHeight), [this](const QString& id) { onType(id); }, std::nullopt,
@@ -118,6 +121,10 @@ CartHeaderInfoMobileWidget::CartHeaderInfoMobileWidget(CartViewDeps deps, Callba
   row->addWidget(ticket_, 1);
   row->addWidget(guests_);
   column->addLayout(row);
+  if (source_ == Source::orderEdit) {
+    followOrder();
+    return;
+  }
   cartTabs_ = new MobileCartTabStrip(deps_.cart, this);
   column->addWidget(cartTabs_);
 
@@ -143,6 +150,31 @@ CartHeaderInfoMobileWidget::CartHeaderInfoMobileWidget(CartViewDeps deps, Callba
           render(shown);
         });
   }
+}
+
+void CartHeaderInfoMobileWidget::followOrder() {
+  // The types the shop sells come from the cart; the rest is the edited order's.
+  if (deps_.cart) {
+    bindSlice(
+        this, *deps_.cart, [](const CartState& s) { return s.types; },
+        [this](const std::vector<CartType>& types) {
+          Shown shown = shown_.value_or(Shown{});
+          shown.types = types.empty() ? std::vector<CartType>{CartType::dineIn} : types;
+          render(shown);
+        });
+  }
+  if (!deps_.order) return;
+  bindState(this, *deps_.order, [this](const OrderState& s) {
+    const EditOrderMetadata& m = s.metadata;
+    Shown shown = shown_.value_or(Shown{});
+    if (shown.types.empty()) shown.types = {CartType::dineIn};
+    shown.type = m.toGo ? CartType::toGo : CartType::dineIn;
+    shown.hasBillableItem = OrderStateExt::hasBillableItem(s, deps_.order->pricing());
+    shown.tableName =
+        m.tableName && !m.tableName->isEmpty() ? m.tableName : std::optional<QString>();
+    shown.ticketNumber = m.ticketNumber;
+    render(shown);
+  });
 }
 
 void CartHeaderInfoMobileWidget::render(const Shown& shown) {
@@ -176,10 +208,19 @@ void CartHeaderInfoMobileWidget::render(const Shown& shown) {
                                 ? t().common().ticketNumber({.value = *shown.ticketNumber})
                                 : main.chooseTicket());
   guestLabel_->setFullText(QString::number(shown.numOfPeople));
-  guests_->setVisible(shown.isCountGuest && shown.type == CartType::dineIn && shown.tableName);
+  guests_->setVisible(source_ == Source::cart && shown.isCountGuest &&
+                      shown.type == CartType::dineIn && shown.tableName);
 }
 
 void CartHeaderInfoMobileWidget::onType(const QString& id) {
+  if (source_ == Source::orderEdit) {
+    if (!deps_.order) return;
+    // Only the type changes: the table name, ticket and customer stay with the order.
+    EditOrderMetadata metadata = deps_.order->state().metadata;
+    metadata.toGo = cartTypeOf(id) == CartType::toGo;
+    deps_.order->add(UpdateOrderMetadataEvent{metadata});
+    return;
+  }
   // Every tap on an enabled tab is sent, the selected one included.
   if (deps_.cart) deps_.cart->add(UpdateCartTypeEvent{cartTypeOf(id)});
 }
@@ -238,11 +279,13 @@ QString CartHeaderInfoMobileWidget::guestText() const {
 
 CartHeaderWidget::CartHeaderWidget(CartViewDeps deps,
                                    CartHeaderInfoMobileWidget::Callbacks callbacks,
-                                   bool tableLocked, QWidget* parent)
+                                   bool tableLocked, QWidget* parent,
+                                   CartHeaderInfoMobileWidget::Source source, QWidget* trailing)
     : QWidget(parent) {
   setObjectName(u"cartHeader"_s);
-  bar_ = new MainAppBar(kitText("common.order"), {}, this);
-  info_ = new CartHeaderInfoMobileWidget(std::move(deps), std::move(callbacks), tableLocked);
+  bar_ = new MainAppBar(kitText("common.order"), {.trailing = trailing}, this);
+  info_ = new CartHeaderInfoMobileWidget(std::move(deps), std::move(callbacks), tableLocked,
+                                         nullptr, source);
   auto* card = new QWidget(this);
   card->setObjectName(u"cartHeaderCard"_s);
   card->setAttribute(Qt::WA_StyledBackground);

@@ -37,14 +37,18 @@ class CartHeaderInfoMobileWidget : public QWidget {
     std::function<void()> editGuests;
   };
 
+  // What the header shows: the active cart, or the order OrderBloc edits (its type, table and
+  // ticket, no guests and no strip of carts).
+  enum class Source { cart, orderEdit };
+
   CartHeaderInfoMobileWidget(CartViewDeps deps, Callbacks callbacks, bool tableLocked,
-                             QWidget* parent = nullptr);
+                             QWidget* parent = nullptr, Source source = Source::cart);
 
   TabPrimaryMobileWidget* typeTabs() const { return tabs_; }
   FocusTapTarget* tableButton() const { return table_; }
   FocusTapTarget* ticketButton() const { return ticket_; }
   FocusTapTarget* guestButton() const { return guests_; }
-  MobileCartTabStrip* cartTabs() const { return cartTabs_; }
+  MobileCartTabStrip* cartTabs() const { return cartTabs_; }  // none over an edited order
   QString tableText() const;
   QString ticketText() const;
   QString guestText() const;
@@ -69,6 +73,7 @@ class CartHeaderInfoMobileWidget : public QWidget {
     bool operator==(const Shown&) const = default;
   };
   void render(const Shown& shown);
+  void followOrder();
   void onType(const QString& id);
   // Left and Right on a type tab: the neighbouring type that is enabled, chosen.
   void step(int direction);
@@ -76,6 +81,7 @@ class CartHeaderInfoMobileWidget : public QWidget {
   CartViewDeps deps_;
   Callbacks callbacks_;
   bool tableLocked_;
+  Source source_;
   std::optional<Shown> shown_;
   TabPrimaryMobileWidget* tabs_;
   FocusTapTarget* table_;
@@ -84,7 +90,7 @@ class CartHeaderInfoMobileWidget : public QWidget {
   FitLabel* ticketLabel_;
   FocusTapTarget* guests_;
   FitLabel* guestLabel_;
-  MobileCartTabStrip* cartTabs_;
+  MobileCartTabStrip* cartTabs_ = nullptr;
 };
 
 // The phone cart's app bar: "Order" with the back arrow, the header card under it, at least 148
@@ -93,8 +99,12 @@ class CartHeaderWidget : public QWidget {
  public:
   static constexpr double kHeight = 148;
 
-  CartHeaderWidget(CartViewDeps deps, CartHeaderInfoMobileWidget::Callbacks callbacks,
-                   bool tableLocked, QWidget* parent = nullptr);
+  // `trailing` (owned, optional) ends the app bar's row.
+  CartHeaderWidget(
+      CartViewDeps deps, CartHeaderInfoMobileWidget::Callbacks callbacks, bool tableLocked,
+      QWidget* parent = nullptr,
+      CartHeaderInfoMobileWidget::Source source = CartHeaderInfoMobileWidget::Source::cart,
+      QWidget* trailing = nullptr);
 
   MainAppBar* appBar() const { return bar_; }
   CartHeaderInfoMobileWidget* info() const { return info_; }

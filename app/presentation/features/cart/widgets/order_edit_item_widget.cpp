@@ -52,7 +52,7 @@ OrderEditItemWidget::OrderEditItemWidget(CartViewDeps deps, OrderItem line, bool
   if (voided) {
     setTapEnabled(false, true);
   } else {
-    setOnTap([this] { unawaited(openEditProduct(this, deps_, line_)); });
+    setOnTap([this] { unawaited(order_edit_line::openEditProduct(this, deps_, line_)); });
   }
 
   auto* column = new QVBoxLayout(this);
@@ -100,66 +100,72 @@ OrderEditItemWidget::OrderEditItemWidget(CartViewDeps deps, OrderItem line, bool
     if (deps_.order && deps_.order->state().order)
       createdAt = deps_.order->state().order->createdAt;
     bottom_ = new BottomOrderItemWidget(
-        deps_, line_, [this] { onDuplicate(); },
-        [this](BillableProductMetadata m) { onEditMetadata(m); }, createdAt, std::move(pickers));
+        deps_, line_, [this] { order_edit_line::duplicate(this, deps_, line_); },
+        [this](BillableProductMetadata m) { order_edit_line::editMetadata(deps_, line_, m); },
+        createdAt, std::move(pickers));
     column->addWidget(bottom_);
   }
 }
 
-void OrderEditItemWidget::showError(const QString& key) {
-  ToastContainer::showError(this, orderEditErrorMessage(key, OrderEditAction::lineAction));
-}
-
 void OrderEditItemWidget::handleVoid() {
   if (voided_) {
-    onUndo();
+    order_edit_line::undo(this, deps_, line_);
     return;
   }
-  unawaited(voidLine(this, deps_, line_));
+  unawaited(order_edit_line::voidLine(this, deps_, line_));
 }
 
-QCoro::Task<> OrderEditItemWidget::voidLine(QPointer<OrderEditItemWidget> self, CartViewDeps deps,
-                                            OrderItem line) {
+namespace order_edit_line {
+
+namespace {
+
+void showLineError(QWidget* from, const QString& key) {
+  ToastContainer::showError(from, orderEditErrorMessage(key, OrderEditAction::lineAction));
+}
+
+}  // namespace
+
+QCoro::Task<> voidLine(QPointer<QWidget> from, CartViewDeps deps, OrderItem line) {
   auto gate = passOrderEditApproval(deps);
   const bool passed = co_await std::move(gate);
-  if (!passed || !self || !deps.modals) co_return;
-  auto shown = deps.modals->showVoidItemModal(self, std::move(line));
+  if (!passed || !from || !deps.modals) co_return;
+  auto shown = deps.modals->showVoidItemModal(from, std::move(line));
   co_await std::move(shown);
 }
 
-void OrderEditItemWidget::onUndo() {
-  if (!deps_.order) return;
+void undo(QWidget* from, const CartViewDeps& deps, const OrderItem& line) {
+  if (!deps.order) return;
   // The row is rebuilt when the undo is taken; a refusal still finds it.
-  QPointer<OrderEditItemWidget> self(this);
-  deps_.order->add(
-      OrderUndoOrderItemEvent{line_.id.value_or(QString()), [self](std::optional<QString> error) {
-                                if (self && error) self->showError(*error);
+  QPointer<QWidget> self(from);
+  deps.order->add(
+      OrderUndoOrderItemEvent{line.id.value_or(QString()), [self](std::optional<QString> error) {
+                                if (self && error) showLineError(self, *error);
                               }});
 }
 
-void OrderEditItemWidget::onDuplicate() {
-  if (!deps_.order || !deps_.user) return;
-  const std::optional<Shop>& shop = deps_.user->state().currentShop;
+void duplicate(QWidget* from, const CartViewDeps& deps, const OrderItem& line) {
+  if (!deps.order || !deps.user) return;
+  const std::optional<Shop>& shop = deps.user->state().currentShop;
   const QString shopId = shop && shop->shopId ? *shop->shopId : QString();
   if (shopId.isEmpty()) return;
-  LoadingOverlay::instance().show(window());
-  QPointer<OrderEditItemWidget> self(this);
-  deps_.order->add(OrderDuplicateItemEvent{line_.id.value_or(QString()), shopId,
-                                           [self](std::optional<QString> error) {
-                                             LoadingOverlay::instance().hide();
-                                             if (self && error) self->showError(*error);
-                                           }});
+  LoadingOverlay::instance().show(from->window());
+  QPointer<QWidget> self(from);
+  deps.order->add(OrderDuplicateItemEvent{line.id.value_or(QString()), shopId,
+                                          [self](std::optional<QString> error) {
+                                            LoadingOverlay::instance().hide();
+                                            if (self && error) showLineError(self, *error);
+                                          }});
 }
 
-void OrderEditItemWidget::onEditMetadata(const BillableProductMetadata& metadata) {
-  if (!deps_.order) return;
-  deps_.order->add(UpdateBillableMetadataEvent{line_.id.value_or(QString()), metadata.startTime,
-                                               metadata.endTime});
+void editMetadata(const CartViewDeps& deps, const OrderItem& line,
+                  const BillableProductMetadata& metadata) {
+  if (!deps.order) return;
+  deps.order->add(UpdateBillableMetadataEvent{line.id.value_or(QString()), metadata.startTime,
+                                              metadata.endTime});
 }
 
-QCoro::Task<> OrderEditItemWidget::openEditProduct(QPointer<OrderEditItemWidget> self,
-                                                   CartViewDeps deps, OrderItem line) {
-  if (!self || !deps.order || !deps.modals) co_return;
+QCoro::Task<> openEditProduct(QPointer<QWidget> from, CartViewDeps deps, OrderItem line) {
+  if (!from || !deps.order || !deps.modals) co_return;
   const SharedList<Product>& products = deps.order->state().products;
   if (!products) co_return;
   const auto record = std::find_if(products->begin(), products->end(), [&line](const Product& p) {
@@ -170,12 +176,14 @@ QCoro::Task<> OrderEditItemWidget::openEditProduct(QPointer<OrderEditItemWidget>
   Product product = deps.order->mergeOrderItemToProduct(line, *record).first;
   auto gate = passOrderEditApproval(deps);
   const bool passed = co_await std::move(gate);
-  if (!passed || !self) co_return;
+  if (!passed || !from) co_return;
   product.quantity = line.qty.value_or(0) - line.deleteQty.value_or(0);
   product.orderItemId = line.id;
-  auto shown = deps.modals->showProductModal(self, std::move(product), true);
+  auto shown = deps.modals->showProductModal(from, std::move(product), true);
   co_await std::move(shown);
 }
+
+}  // namespace order_edit_line
 
 QCoro::Task<> OrderEditItemWidget::openDiscountProduct(QPointer<OrderEditItemWidget> self,
                                                        CartViewDeps deps, OrderItem line) {

@@ -24,6 +24,20 @@ class HeaderOrderItemWidget;
 // False when the PIN popup was dismissed.
 QCoro::Task<bool> passOrderEditApproval(CartViewDeps deps);
 
+// The actions of an edited line, the same on the tablet and the phone rows. Each changes only
+// the order holder's edit; a refusal is toasted over `from` while it lives.
+namespace order_edit_line {
+// The approval, then the void sheet.
+QCoro::Task<> voidLine(QPointer<QWidget> from, CartViewDeps deps, OrderItem line);
+void undo(QWidget* from, const CartViewDeps& deps, const OrderItem& line);
+void duplicate(QWidget* from, const CartViewDeps& deps, const OrderItem& line);
+void editMetadata(const CartViewDeps& deps, const OrderItem& line,
+                  const BillableProductMetadata& metadata);
+// The line as its catalogue product configured, after the approval, in the product detail
+// (on the phone "/product"); nothing when its product left the catalogue.
+QCoro::Task<> openEditProduct(QPointer<QWidget> from, CartViewDeps deps, OrderItem line);
+}  // namespace order_edit_line
+
 class OrderEditItemWidget : public FocusTapTarget {
  public:
   OrderEditItemWidget(CartViewDeps deps, OrderItem line, bool voided,
@@ -42,16 +56,8 @@ class OrderEditItemWidget : public FocusTapTarget {
 
  private:
   void handleVoid();
-  void onUndo();
-  void onDuplicate();
-  void onEditMetadata(const BillableProductMetadata& metadata);
-  static QCoro::Task<> voidLine(QPointer<OrderEditItemWidget> self, CartViewDeps deps,
-                                OrderItem line);
-  static QCoro::Task<> openEditProduct(QPointer<OrderEditItemWidget> self, CartViewDeps deps,
-                                       OrderItem line);
   static QCoro::Task<> openDiscountProduct(QPointer<OrderEditItemWidget> self, CartViewDeps deps,
                                            OrderItem line);
-  void showError(const QString& key);
 
   CartViewDeps deps_;
   OrderItem line_;

@@ -14,6 +14,7 @@
 #include "app/presentation/features/cart/widgets/cart_header_widget.h"
 #include "app/presentation/features/cart/widgets/cart_item_widget.h"
 #include "app/presentation/features/cart/widgets/order_edit_item_widget.h"
+#include "app/presentation/features/cart/widgets/order_edit_save_flow.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_customer_info_fields_widget.h"
 #include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/kit/bind_state.h"
@@ -66,26 +67,57 @@ void OrderEditInfoBottomWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void OrderEditInfoBottomWidget::render() {
-  const OrderBloc& order = *deps_.order;
+OrderEditFooterShown orderEditFooterShown(const OrderBloc& order) {
   const OrderState& s = order.state();
   const std::vector<ItemToCalPrice> items = OrderStateExt::items(s, order.pricing());
   std::int64_t count = 0;
   for (const ItemToCalPrice& item : items) count += item.qty;
   // The cart's rows for the order: fees and discount as the cart's footer shows them.
   const OrderSummaryRows rows = order.summaryRows();
-  const Shown shown{.info = {.total = rows.total,
-                             .itemCount = count,
-                             .extraFee = rows.extraFee,
-                             .discount = rows.discount},
-                    .customer = s.metadata.customer ? s.metadata.customer->name() : QString(),
-                    .completed = isCompleted(s),
-                    .hasItems = !items.empty()};
+  return {.info = {.total = rows.total,
+                   .itemCount = count,
+                   .extraFee = rows.extraFee,
+                   .discount = rows.discount},
+          .completed = isCompleted(s),
+          .hasItems = !items.empty()};
+}
+
+void orderEditFooterButtons(const OrderEditFooterShown& shown, std::shared_ptr<OrderBloc> order,
+                            std::function<void(bool)> onHandleVoid, ButtonConfig& main,
+                            ButtonConfig& second) {
+  const auto& texts = t();
+  const bool completed = shown.completed;
+  main.title = completed ? texts.common().edit() : texts.common().payment();
+  main.isDisabled = !completed && !shown.hasItems;
+  // On a completed order the save leads to the recall.
+  main.onTap = [onHandleVoid, completed] {
+    if (onHandleVoid) onHandleVoid(!completed);
+  };
+  if (completed) {
+    second.title = texts.common().cancel();
+    // A deeper red than the error colour: that reads below 4.5:1 on the pale red face.
+    second.textColor = QColor(0xC6, 0x28, 0x28);
+    second.backgroundColor = QColor(0xFF, 0xEC, 0xEC);
+    second.onTap = [order] { order->add(ResetOrderEvent{}); };
+  } else {
+    second.title = texts.common().saveChange();
+    // The panel's default orange reads below 4.5:1 on its light face.
+    second.textColor = color(AppColors::primary);
+    second.onTap = [onHandleVoid] {
+      if (onHandleVoid) onHandleVoid(false);
+    };
+  }
+}
+
+void OrderEditInfoBottomWidget::render() {
+  const OrderBloc& order = *deps_.order;
+  const OrderState& s = order.state();
+  const Shown shown{.footer = orderEditFooterShown(order),
+                    .customer = s.metadata.customer ? s.metadata.customer->name() : QString()};
   if (shown_ == shown) return;
   shown_ = shown;
-  const auto& texts = t();
   BottomOrderInfoWidgetV2::Params p;
-  p.orderInfo = shown.info;
+  p.orderInfo = shown.footer.info;
   p.config = {.showCustomer = true, .showNote = false, .showInfo = true};
   p.customerInfo.name = shown.customer;
   p.customerInfo.onAdd = [this] { unawaited(onAddCustomer(this)); };
@@ -94,27 +126,7 @@ void OrderEditInfoBottomWidget::render() {
     metadata.customer.reset();
     deps_.order->add(UpdateOrderMetadataEvent{std::move(metadata)});
   };
-  const bool completed = shown.completed;
-  p.mainButton.title = completed ? texts.common().edit() : texts.common().payment();
-  p.mainButton.isDisabled = !completed && !shown.hasItems;
-  // On a completed order the save leads to the recall.
-  p.mainButton.onTap = [this, completed] {
-    if (onHandleVoid_) onHandleVoid_(!completed);
-  };
-  if (completed) {
-    p.secondButton.title = texts.common().cancel();
-    // A deeper red than the error colour: that reads below 4.5:1 on the pale red face.
-    p.secondButton.textColor = QColor(0xC6, 0x28, 0x28);
-    p.secondButton.backgroundColor = QColor(0xFF, 0xEC, 0xEC);
-    p.secondButton.onTap = [this] { deps_.order->add(ResetOrderEvent{}); };
-  } else {
-    p.secondButton.title = texts.common().saveChange();
-    // The panel's default orange reads below 4.5:1 on its light face.
-    p.secondButton.textColor = color(AppColors::primary);
-    p.secondButton.onTap = [this] {
-      if (onHandleVoid_) onHandleVoid_(false);
-    };
-  }
+  orderEditFooterButtons(shown.footer, deps_.order, onHandleVoid_, p.mainButton, p.secondButton);
   p.onExtraFee = [this] {
     if (!deps_.modals) return;
     const OrderBloc& bloc = *deps_.order;
@@ -141,9 +153,7 @@ QCoro::Task<> OrderEditInfoBottomWidget::onAddCustomer(QPointer<OrderEditInfoBot
   order->add(UpdateOrderMetadataEvent{std::move(metadata)});
 }
 
-void OrderEditInfoBottomWidget::onShowInfo() {
-  if (!deps_.modals) return;
-  const OrderBloc& order = *deps_.order;
+OrderInformation orderEditInformation(const OrderBloc& order) {
   const OrderState& s = order.state();
   OrderInformation info;
   info.customerInfo = customerText(s.metadata.customer);
@@ -156,7 +166,12 @@ void OrderEditInfoBottomWidget::onShowInfo() {
   info.taxAmount = rows.tax;
   info.totalAmount = rows.total;
   info.taxIncluded = rows.taxIncluded;
-  unawaited(deps_.modals->showOrderInformationModal(this, std::move(info)));
+  return info;
+}
+
+void OrderEditInfoBottomWidget::onShowInfo() {
+  if (!deps_.modals) return;
+  unawaited(deps_.modals->showOrderInformationModal(this, orderEditInformation(*deps_.order)));
 }
 
 // --- the panel -------------------------------------------------------------------------------
@@ -164,6 +179,8 @@ void OrderEditInfoBottomWidget::onShowInfo() {
 OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
     : ScreenBase(parent), deps_(std::move(deps)) {
   setObjectName(u"orderEdit"_s);
+  flow_ = std::make_unique<OrderEditSaveFlow>(
+      this, deps_.view, OrderEditSaveFlow::Options{.openPayment = deps_.openPayment});
   // The panel's width is in design units: it grows and shrinks with the window.
   const auto fitWidth = [this] { setFixedWidth(Scale::px(Scale::w(AppConstants::withRightSide))); };
   fitWidth();
@@ -222,6 +239,8 @@ OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
   bindState(this, order, [this](const OrderState& s) { onStatus(s); });
 }
 
+OrderEditWidget::~OrderEditWidget() = default;
+
 void OrderEditWidget::renderTab(const OrderState& state) {
   const std::optional<std::int64_t> number = state.order ? state.order->incrementId : std::nullopt;
   if (tab_ && number == tabNumber_) return;
@@ -277,135 +296,24 @@ void OrderEditWidget::onStatus(const OrderState& state) {
     hideLoading();
 }
 
-void OrderEditWidget::setMetadata(EditOrderMetadata metadata) {
-  deps_.view.order->add(UpdateOrderMetadataEvent{std::move(metadata)});
-}
-
-void OrderEditWidget::showOutcomeError(const QString& error) {
-  ToastContainer::showError(this, orderEditErrorMessage(error, OrderEditAction::save),
-                            kitText("common.notification"));
-}
-
 void OrderEditWidget::handleVoid(bool toPayment) {
-  const OrderBloc& order = *deps_.view.order;
-  const std::optional<Shop> shop =
-      deps_.view.user ? deps_.view.user->state().currentShop : std::nullopt;
-  if (shop && shop->setting.hasTicketNumber && order.invalidTogo()) {
-    chooseTicket(true, toPayment);
-    return;
-  }
-  if (order.invalidDineIn()) {
-    chooseTable();
-    return;
-  }
-  if (order.invalidCustomer()) {
-    run(onInputCustomerInfo(this, toPayment), u"orderEdit.customerInfo"_s);
-    return;
-  }
-  onVoid(toPayment);
+  flow_->handleVoid(toPayment);
 }
 
 void OrderEditWidget::onVoid(bool toPayment) {
-  const std::shared_ptr<OrderBloc> order = deps_.view.order;
-  const OrderState& s = order->state();
-  if (isCompleted(s)) {
-    onRecall();
-    return;
-  }
-  const std::optional<QString> orderId = s.order ? s.order->id : std::nullopt;
-  const std::uint64_t generation = order->generation();
-  if (!orderId || orderId->isEmpty()) return;
-  showLoading();
-  order->add(VoidOrderEvent{
-      guarded([this, id = *orderId, generation, toPayment](std::optional<QString> error) {
-        hideLoading();
-        const std::shared_ptr<OrderBloc>& bloc = deps_.view.order;
-        if (bloc->generation() != generation) return;
-        if (error) {
-          showOutcomeError(*error);
-          return;
-        }
-        ToastContainer::showSuccess(this, kitText("common.voidOrderSuccess"),
-                                    kitText("common.notification"));
-        if (toPayment) {
-          PaymentArgs args{.orderId = id, .isGiftCardOrder = false};
-          if (deps_.openPayment)
-            deps_.openPayment(args);
-          else
-            AppNavigate::openNamed(RouteName::payment, args);
-        }
-        // Opening payment may already have ended the edit: the generation then is stale.
-        bloc->add(ResetOrderEvent{generation});
-      }),
-      generation});
+  flow_->onVoid(toPayment);
 }
 
 void OrderEditWidget::onRecall() {
-  const std::shared_ptr<OrderBloc> order = deps_.view.order;
-  const std::uint64_t generation = order->generation();
-  showLoading();
-  order->add(OrderRecallEvent{guarded([this, generation](std::optional<QString> error) {
-    hideLoading();
-    if (error) {
-      showOutcomeError(*error);
-      return;
-    }
-    // The answer may come after another order was opened: that edit stays.
-    deps_.view.order->add(ResetOrderEvent{generation});
-    ToastContainer::showSuccess(this, kitText("common.voidOrderSuccess"),
-                                kitText("common.notification"));
-  })});
+  flow_->onRecall();
 }
 
 void OrderEditWidget::chooseTable() {
-  const CartViewDeps& view = deps_.view;
-  if (!view.modals) return;
-  auto onChosen = guarded([this](const TableInfo& table) {
-    deps_.view.modals->closeSheet(this);
-    EditOrderMetadata metadata = deps_.view.order->metadata();
-    metadata.tableId = table.id;
-    metadata.tableName = table.name;
-    setMetadata(std::move(metadata));
-  });
-  run(view.modals->showChooseTableModal(this, view.order->metadata().tableId, std::move(onChosen)),
-      u"orderEdit.chooseTable"_s);
+  flow_->chooseTable();
 }
 
 void OrderEditWidget::chooseTicket(bool isVoid, bool toPayment) {
-  const CartViewDeps& view = deps_.view;
-  if (!view.modals) return;
-  auto onChecked =
-      cart_header_parts::ticketCheckOutcome(this, view.modals, [this, isVoid, toPayment] {
-        if (isVoid) handleVoid(toPayment);
-      });
-  auto onSelected = guarded([this, onChecked](std::int64_t number) {
-    showLoading();
-    deps_.view.order->add(OrderCheckUniqueTicketEvent{number, onChecked});
-  });
-  auto onRemoved = guarded([this] {
-    EditOrderMetadata metadata = deps_.view.order->metadata();
-    metadata.ticketNumber.reset();
-    setMetadata(std::move(metadata));
-  });
-  run(view.modals->showChooseTicketModal(this, std::move(onSelected), std::move(onRemoved),
-                                         view.order->metadata().ticketNumber),
-      u"orderEdit.chooseTicket"_s);
-}
-
-QCoro::Task<> OrderEditWidget::onInputCustomerInfo(QPointer<OrderEditWidget> self, bool toPayment) {
-  if (!self || !self->deps_.view.modals) co_return;
-  const std::shared_ptr<SaleModals> modals = self->deps_.view.modals;
-  const std::shared_ptr<OrderBloc> order = self->deps_.view.order;
-  const std::uint64_t generation = order->generation();
-  auto shown = modals->showCustomerInfoModal(self);
-  std::optional<Customer> entered = co_await std::move(shown);
-  if (!self || !entered || order->generation() != generation) co_return;
-  EditOrderMetadata metadata = order->metadata();
-  metadata.customer = std::move(entered);
-  order->add(UpdateOrderMetadataEvent{std::move(metadata)});
-  // A customer without an id or a name would fail the check again: it is kept, not saved.
-  if (order->invalidCustomer()) co_return;
-  self->onVoid(toPayment);
+  flow_->chooseTicket(isVoid, toPayment);
 }
 
 void OrderEditWidget::onCustomerChanged(std::optional<Customer> customer) {
@@ -413,7 +321,7 @@ void OrderEditWidget::onCustomerChanged(std::optional<Customer> customer) {
   EditOrderMetadata metadata = deps_.view.order->metadata();
   if (metadata.customer == customer) return;
   metadata.customer = std::move(customer);
-  setMetadata(std::move(metadata));
+  deps_.view.order->add(UpdateOrderMetadataEvent{std::move(metadata)});
 }
 
 }  // namespace zelmora

@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,10 @@ class QVBoxLayout;
 namespace zelmora {
 
 class BottomOrderInfoWidgetV2;
+class OrderBloc;
 class CartCustomerInfoFieldsWidget;
 class OrderEditHeaderWidget;
+class OrderEditSaveFlow;
 class OrderEditTabHeaderWidget;
 class TransparentScrollArea;
 
@@ -35,6 +38,25 @@ struct OrderEditPanelDeps {
   // Opens "/payment"; empty: the root navigator's route.
   std::function<void(PaymentArgs)> openPayment;
 };
+
+// What the editors' footers show of the edited order: the cart's rows for it, the units of its
+// active and new lines, whether it is completed and whether anything is left to charge.
+struct OrderEditFooterShown {
+  OrderInfo info;
+  bool completed = false;
+  bool hasItems = false;
+  bool operator==(const OrderEditFooterShown&) const = default;
+};
+OrderEditFooterShown orderEditFooterShown(const OrderBloc& order);
+// The footers' two buttons: "Payment" (disabled with nothing left to charge) and "Save change",
+// or for a completed order "Edit" (the recall) and "Cancel" (the edit ends). `onHandleVoid`
+// is the editor's save, given toPayment.
+void orderEditFooterButtons(const OrderEditFooterShown& shown, std::shared_ptr<OrderBloc> order,
+                            std::function<void(bool)> onHandleVoid, ButtonConfig& main,
+                            ButtonConfig& second);
+
+// The "Information" sheet's figures for the edited order: its customer, note and the cart's rows.
+OrderInformation orderEditInformation(const OrderBloc& order);
 
 // The footer of the edit panel over BottomOrderInfoWidgetV2: pay or save (recall or leave for a
 // completed order), the extra fee and discount boxes, the customer and the information chips.
@@ -51,10 +73,8 @@ class OrderEditInfoBottomWidget : public QWidget {
 
  private:
   struct Shown {
-    OrderInfo info;
+    OrderEditFooterShown footer;
     QString customer;
-    bool completed = false;
-    bool hasItems = false;
     bool operator==(const Shown&) const = default;
   };
   void render();
@@ -70,6 +90,7 @@ class OrderEditInfoBottomWidget : public QWidget {
 class OrderEditWidget : public ScreenBase {
  public:
   explicit OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent = nullptr);
+  ~OrderEditWidget() override;
 
   // None while the order has no number.
   OrderEditTabHeaderWidget* tabHeader() const { return tab_; }
@@ -92,14 +113,12 @@ class OrderEditWidget : public ScreenBase {
   void onCustomerChanged(std::optional<Customer> customer);
 
  private:
-  static QCoro::Task<> onInputCustomerInfo(QPointer<OrderEditWidget> self, bool toPayment);
-  void setMetadata(EditOrderMetadata metadata);
   void renderTab(const OrderState& state);
   void renderLines(const OrderState& state);
   void onStatus(const OrderState& state);
-  void showOutcomeError(const QString& error);
 
   OrderEditPanelDeps deps_;
+  std::unique_ptr<OrderEditSaveFlow> flow_;
   QVBoxLayout* column_;
   OrderEditTabHeaderWidget* tab_ = nullptr;
   std::optional<std::int64_t> tabNumber_;

@@ -9,6 +9,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/features/cart/screens/order_edit_screen.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_bloc.h"
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
@@ -67,6 +68,24 @@ void registerCartRoutes(RouteTable& table) {
     holders.customers = l.tryGet<CustomerBloc>();
     auto crm = l.tryGet<CrmCustomerListBloc>();
     auto* screen = new CartScreen(cartScreenDepsFromLocator(holders), args);
+    if (holders.customers) closeWithPage(holders.customers, screen);
+    if (crm) {
+      closeWithPage(crm, screen);
+      crm->add(LoadCrmCustomersEvent{1, {}});
+      crm->add(LoadCrmTiersEvent{});
+    }
+    return screen;
+  });
+  table.setPage(RouteName::editOrder, [](const RouteSettings& settings) -> QWidget* {
+    ServiceLocator& l = ServiceLocator::instance();
+    SaleHolders holders = saleHoldersFromLocator();
+    if (!holders.order) return nullptr;
+    holders.customers = l.tryGet<CustomerBloc>();
+    auto crm = l.tryGet<CrmCustomerListBloc>();
+    const auto* args = routeArgument<OrderEditArgs>(settings);
+    const CartScreenDeps cart = cartScreenDepsFromLocator(holders);
+    auto* screen = new OrderEditScreen({.view = cart.view, .chipSheets = cart.chipSheets},
+                                       args && args->isFromPayment);
     if (holders.customers) closeWithPage(holders.customers, screen);
     if (crm) {
       closeWithPage(crm, screen);

@@ -21,6 +21,8 @@ CartScreenDeps cartScreenDepsFromLocator(const SaleHolders& holders);
 // the route's own CustomerBloc and CrmCustomerListBloc (its first page and the tiers loaded at
 // once), both closed with the screen. The gift-card cart is not built yet: that flag shows the
 // "not available yet" page.
+// "/editOrder": the phone editor of the order OrderBloc holds, with its own CustomerBloc and
+// CrmCustomerListBloc as "/cart" has them; an OrderEditArgs marks an edit from payment.
 void registerCartRoutes(RouteTable& table);
 
 }  // namespace zelmora

@@ -111,8 +111,13 @@ void PaymentOrderInfoWidget::set(double amount, bool toGo, const std::optional<Q
 }
 
 PaymentHeaderMobileWidget::PaymentHeaderMobileWidget(std::shared_ptr<PaymentBloc> bloc,
-                                                     bool isSummaryScreen, QWidget* parent)
-    : QWidget(parent), isSummaryScreen_(isSummaryScreen) {
+                                                     bool isSummaryScreen, QWidget* parent,
+                                                     std::function<void(QString)> onEditOrder,
+                                                     std::function<bool(const Order&)> canEdit)
+    : QWidget(parent),
+      isSummaryScreen_(isSummaryScreen),
+      onEditOrder_(std::move(onEditOrder)),
+      canEdit_(std::move(canEdit)) {
   setObjectName(u"paymentHeader"_s);
   setFixedHeight(Scale::px(Scale::w(kHeight)));
   auto* column = new QVBoxLayout(this);
@@ -124,10 +129,14 @@ PaymentHeaderMobileWidget::PaymentHeaderMobileWidget(std::shared_ptr<PaymentBloc
   face.compact = true;
   face.padding = QMargins(Scale::px(Scale::w(12)), 0, Scale::px(Scale::w(12)), 0);
   face.height = 32;
-  // Opening the order for editing from here comes with the phone order editor.
-  edit_ = new ButtonContainer(kitText("payment.voidOrder"), {}, face);
+  edit_ = new ButtonContainer(
+      kitText("payment.voidOrder"),
+      [this] {
+        if (onEditOrder_ && !orderId_.isEmpty()) onEditOrder_(orderId_);
+      },
+      face);
   edit_->setObjectName(u"editOrderButton"_s);
-  edit_->setInactive(true);
+  edit_->setInactive(!onEditOrder_);
   bar_ = new MainAppBar(kitText("common.payment"),
                         MainAppBarOptions{.closeIcon = isSummaryScreen,
                                           .onBack =
@@ -148,6 +157,8 @@ PaymentHeaderMobileWidget::PaymentHeaderMobileWidget(std::shared_ptr<PaymentBloc
 
 void PaymentHeaderMobileWidget::render(const PaymentState& s) {
   edit_->setVisible(s.order && !isSummaryScreen_ && !s.isGiftCardOrder());
+  orderId_ = s.order ? s.order->id.value_or(QString()) : QString();
+  if (s.order) edit_->setInactive(!onEditOrder_ || (canEdit_ && !canEdit_(*s.order)));
   info_->set(s.order ? s.order->grandTotal : 0,
              s.isGiftCardOrder() || (s.order && s.order->toGo.value_or(false)),
              s.order ? s.order->tableName : std::nullopt,
@@ -163,7 +174,8 @@ MobilePaymentScreen::MobilePaymentScreen(MobilePaymentFlow flow, QWidget* parent
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  header_ = new PaymentHeaderMobileWidget(flow_.payment, false);
+  header_ =
+      new PaymentHeaderMobileWidget(flow_.payment, false, nullptr, flow_.editOrder, flow_.canEdit);
   column->addWidget(header_);
 
   body_ = new QWidget;

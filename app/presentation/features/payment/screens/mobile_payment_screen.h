@@ -29,6 +29,7 @@ class PaymentMethodListWidget;
 class PaymentSummaryWidget;
 class SettingCubit;
 class ThemedLabel;
+struct Order;
 struct PaymentState;
 
 // What the phone pages are given by the payment screen.
@@ -41,6 +42,9 @@ struct MobilePaymentFlow {
   std::function<void()> leaveAsked;    // back on the payment page: the leave question
   std::function<void()> loadFailBack;  // the go-back of the load-failure view
   std::function<void()> openSummary;   // set by the flow's navigator
+  // "Edit order" of the payment page with the order's id; none: the button is inert.
+  std::function<void(QString orderId)> editOrder;
+  std::function<bool(const Order&)> canEdit;  // none: always
 };
 
 // The place of the order and its total in orange, 48 high.
@@ -70,8 +74,11 @@ class PaymentHeaderMobileWidget : public QWidget {
  public:
   static constexpr int kHeight = 108;
 
+  // `onEditOrder` none: "Edit order" is inert; `canEdit` none: any order may be edited.
   PaymentHeaderMobileWidget(std::shared_ptr<PaymentBloc> bloc, bool isSummaryScreen,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr,
+                            std::function<void(QString orderId)> onEditOrder = {},
+                            std::function<bool(const Order&)> canEdit = {});
   MainAppBar* appBar() const { return bar_; }
   PaymentOrderInfoWidget* info() const { return info_; }
   ButtonContainer* editButton() const { return edit_; }
@@ -80,6 +87,9 @@ class PaymentHeaderMobileWidget : public QWidget {
   void render(const PaymentState& state);
 
   bool isSummaryScreen_;
+  std::function<void(QString)> onEditOrder_;
+  std::function<bool(const Order&)> canEdit_;
+  QString orderId_;
   MainAppBar* bar_;
   ButtonContainer* edit_;
   PaymentOrderInfoWidget* info_;

@@ -96,6 +96,12 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
     flow.actions = deps_.actions;
     flow.pricesIncludeTax = pricesIncludeTax;
     flow.leaveAsked = [this] { askLeave(); };
+    if (deps_.editOrder) {
+      flow.editOrder = [this](QString id) {
+        run(editOrder(std::move(id)), QStringLiteral("editOrder"));
+      };
+      flow.canEdit = deps_.canEdit;
+    }
     flow.loadFailBack = [this] {
       Navigator* nav = Navigator::of(this);
       if (leaving_ || !nav) return;
@@ -590,6 +596,10 @@ QCoro::Task<> PaymentScreen::editOrder(QString orderId) {
                                this, key ? msg(*key) : kitText("common.networkFailed"));
                            return;
                          }
+                         if (deps_.editOrder.openEditor) {
+                           run(editOnPhone(), QStringLiteral("editOrder.phone"));
+                           return;
+                         }
                          // The order is open for editing on the home screen.
                          Navigator* nav = Navigator::of(this);
                          if (nav && nav->contains(RouteName::home)) {
@@ -599,6 +609,15 @@ QCoro::Task<> PaymentScreen::editOrder(QString orderId) {
                            leave(leaveResult());
                          }
                        }));
+}
+
+QCoro::Task<> PaymentScreen::editOnPhone() {
+  QPointer<PaymentScreen> self(this);
+  const bool saved = co_await deps_.editOrder.openEditor();
+  if (!saved || !self || !self->mounted()) co_return;
+  // What was saved changes what is due: the page loads the order again.
+  self->setOrderEdited();
+  self->deps_.payment->add(InitialValue{self->orderId_});
 }
 
 QCoro::Task<> PaymentScreen::splitPayment() {

@@ -41,6 +41,9 @@ struct PaymentState;
 struct EditOrderFlow {
   std::function<QCoro::Task<std::optional<QString>>()> approve;
   std::function<void(std::optional<QString> approvedById, QString orderId, Completion done)> open;
+  // The phone's editor over the opened order ("/editOrder" marked as from payment): true once
+  // the edit was saved or recalled. None: the order is edited on the home screen.
+  std::function<QCoro::Task<bool>()> openEditor;
   explicit operator bool() const { return approve && open; }
 };
 
@@ -133,6 +136,7 @@ class PaymentScreen : public ScreenBase, public SystemBackGuard {
   bool leaveResult() const;
   void hideWaitDialog();
   QCoro::Task<> editOrder(QString orderId);
+  QCoro::Task<> editOnPhone();
   QCoro::Task<> splitPayment();
 
   QString orderId_;

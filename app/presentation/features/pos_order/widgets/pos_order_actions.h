@@ -120,8 +120,10 @@ class PosOrderActions : public QObject {
   // Edit: the void right (the manager's check unless the user has it and may skip the PIN),
   // then the order goes to the edit holder and the sale screen. A dismissed check changes
   // nothing.
+  // On a phone the order opens in "/editOrder"; a save there refreshes as an action does.
   QCoro::Task<> handleVoidOrder();
   void onVoidOrder();
+  QCoro::Task<> editOnPhone();
   // Split: the full order to "/splitOrder"; a split closes the detail ("Order not found!" when
   // the order cannot be read).
   QCoro::Task<> onSplitOrder();

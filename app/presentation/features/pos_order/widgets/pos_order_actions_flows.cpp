@@ -321,6 +321,10 @@ void PosOrderActions::onVoidOrder() {
     dropOverlay();
     if (!self || !self->host_) return;
     if (!error) {
+      if (kitIsSmallDevice()) {
+        self->host_->run(self->editOnPhone(), u"posOrder.editOnPhone"_s);
+        return;
+      }
       // The sale screen's cart panel edits the order the edit holder now holds.
       AppNavigate::popUtilHome();
       return;
@@ -331,6 +335,12 @@ void PosOrderActions::onVoidOrder() {
                               t().common().notification());
   };
   deps_.orderEdit->add(std::move(event));
+}
+
+QCoro::Task<> PosOrderActions::editOnPhone() {
+  QPointer<PosOrderActions> self(this);
+  const std::optional<bool> saved = co_await AppNavigate::pushNamed<bool>(RouteName::editOrder);
+  if (saved == true && self) self->refresh(true);
 }
 
 QCoro::Task<> PosOrderActions::onSplitOrder() {

@@ -24,11 +24,13 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/count_up_time/count_up_time.h"
@@ -342,6 +344,16 @@ std::vector<QWidget*> TableOrderInfoWidget::tabStops() const {
   return stops;
 }
 
+namespace {
+
+QCoro::Task<> editTableOrderOnPhone(std::weak_ptr<TableOrderCubit> orders) {
+  const std::optional<bool> saved = co_await AppNavigate::pushNamed<bool>(RouteName::editOrder);
+  if (saved != true) co_return;
+  if (auto o = orders.lock()) o->refreshTable();
+}
+
+}  // namespace
+
 QCoro::Task<> TableOrderInfoWidget::onEdit() {
   if (!deps_.orders) co_return;
   const std::optional<Order> order = deps_.orders->state().order;
@@ -381,21 +393,28 @@ QCoro::Task<> TableOrderInfoWidget::onEdit() {
     co_return;
   }
   auto goHome = deps_.goHome;
-  deps_.openEdit(std::move(approvedById), *current, [host, goHome](std::optional<QString> error) {
-    if (!host) return;
-    host->hideLoading();
-    if (!error) {
-      // The sale screen's cart panel edits the order the edit holder now holds.
-      if (goHome)
-        goHome();
-      else
-        AppNavigate::popUtilHome();
-      return;
-    }
-    const std::optional<OrderEditTypeError> type = orderEditTypeErrorFromKey(*error);
-    ToastContainer::showError(host, type ? msg(*type) : t().common().somethingWentWrong(),
-                              t().common().notification());
-  });
+  const std::weak_ptr<TableOrderCubit> tableOrders(orders);
+  deps_.openEdit(
+      std::move(approvedById), *current, [host, goHome, tableOrders](std::optional<QString> error) {
+        if (!host) return;
+        host->hideLoading();
+        if (!error && kitIsSmallDevice()) {
+          // The phone edits in "/editOrder" over the table order, which a save shows anew.
+          host->run(editTableOrderOnPhone(tableOrders), u"tableOrder.editOnPhone"_s);
+          return;
+        }
+        if (!error) {
+          // The sale screen's cart panel edits the order the edit holder now holds.
+          if (goHome)
+            goHome();
+          else
+            AppNavigate::popUtilHome();
+          return;
+        }
+        const std::optional<OrderEditTypeError> type = orderEditTypeErrorFromKey(*error);
+        ToastContainer::showError(host, type ? msg(*type) : t().common().somethingWentWrong(),
+                                  t().common().notification());
+      });
 }
 
 QCoro::Task<> TableOrderInfoWidget::onGuestCount() {

@@ -471,5 +471,50 @@ INSTANTIATE_TEST_SUITE_P(Phone, MobilePaymentShots,
                          testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
                          zelmora_test::edgeSizeName);
 
+// "Edit order" on the phone: the manager check, the order into the edit holder, then the phone
+// editor; a save there loads the page again, a plain back does not; an order that may not be
+// edited leaves the button inert.
+TEST(MobilePaymentEditOrder, TheEditorOpensOverPaymentAndASaveReloadsThePage) {
+  for (const bool saved : {true, false}) {
+    SCOPED_TRACE(saved ? "saved" : "left");
+    PhoneRig p;
+    std::vector<QString> opened;
+    int editors = 0;
+    p.r.editOrder.approve = []() -> QCoro::Task<std::optional<QString>> { co_return qs(""); };
+    p.r.editOrder.open = [&](std::optional<QString>, QString id, Completion done) {
+      opened.push_back(id);
+      done(std::nullopt);
+    };
+    p.r.editOrder.openEditor = [&, saved]() -> QCoro::Task<bool> {
+      ++editors;
+      co_return saved;
+    };
+    p.r.hold(payable("o-1", 2000));
+    p.r.open("o-1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.r.interactor->order.calls.size() == 2u; }, 2000));
+    ButtonContainer* edit = p.page()->header()->editButton();
+    ASSERT_TRUE(edit->isVisible());
+    p.r.click(edit);
+    EXPECT_EQ(opened, std::vector<QString>{qs("o-1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editors == 1; }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(p.r.interactor->order.calls.size(), saved ? 3u : 2u);
+    EXPECT_TRUE(p.r.onPage()) << "payment stays under the editor";
+  }
+  PhoneRig p;
+  int opened = 0;
+  p.r.editOrder.approve = []() -> QCoro::Task<std::optional<QString>> { co_return qs(""); };
+  p.r.editOrder.open = [&](std::optional<QString>, QString, Completion done) {
+    ++opened;
+    done(std::nullopt);
+  };
+  p.r.canEdit = [](const Order&) { return false; };
+  p.r.hold(payable("o-1", 2000));
+  p.r.open("o-1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.page() && p.page()->isVisible(); }, 2000));
+  p.r.click(p.page()->header()->editButton());
+  EXPECT_EQ(opened, 0) << "an order that may not be edited";
+}
+
 }  // namespace
 }  // namespace zelmora

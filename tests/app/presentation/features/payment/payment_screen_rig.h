@@ -90,6 +90,7 @@ struct PaymentScreenRig {
     deps.print = [this](StartPrintCustomerReceiptEvent e) { printed.push_back(std::move(e)); };
     deps.openDrawer = [this] { ++drawerOpened; };
     deps.editOrder = editOrder;
+    deps.canEdit = canEdit;
     deps.actions = actions;
     deps.pricing = pricing;
     deps.timers = timers;
@@ -162,6 +163,7 @@ struct PaymentScreenRig {
   int drawerOpened = 0;
   int paymentUpdated = 0;  // the order holder told that the payment changed the order
   EditOrderFlow editOrder;
+  std::function<bool(const Order&)> canEdit;  // none: always
   PaymentActions actions;
   PaymentPricingDeps pricing;
   Navigator* root = nullptr;

@@ -16,6 +16,7 @@
 #include "tests/app/presentation/common/order/order_fakes.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/features/pos_order/refund_sheet_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 
 namespace zelmora {
@@ -462,6 +463,34 @@ TEST(PosOrderActionsFlows, EditNeedsTheManagerUnlessTheUserHasBothRights) {
     EXPECT_EQ(detail->done, c.loaded) << "back to the sale screen only once loaded";
     EXPECT_EQ(rig.titledToasts(), c.toasts);
     EXPECT_TRUE(rig.refreshes.empty());
+  }
+}
+
+// On a phone the loaded order opens in "/editOrder" over the history; a save there refreshes
+// the history as an action does, a plain back does not.
+TEST(PosOrderActionsFlows, OnAPhoneEditOpensTheEditorOverTheHistoryAndASaveRefreshesIt) {
+  zelmora_test::ScopedCompactLayout compact;
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved" : "back");
+    FlowRig rig;
+    rig.signIn(
+        {UserPermissionEnum::kiosk_void_order, UserPermissionEnum::kiosk_by_pass_verify_pin});
+    rig.edits->orderAnswer = readsPlaced(true);
+    rig.routeNamed();
+    rig.pages.setPage(RouteName::editOrder,
+                      [](const RouteSettings&) -> QWidget* { return new QWidget; });
+    PosOrderActions* actions = rig.panel(openOrder());
+    auto detail = rig.openDetailStandIn();
+    rig.runToEnd(actions->handleVoidOrder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.topRoute() == RouteName::editOrder; }, 3000));
+    EXPECT_FALSE(detail->done) << "the history stays under the editor";
+    EXPECT_TRUE(rig.orderEdit->isEditOrder());
+    if (saved)
+      rig.root->pop(true);
+    else
+      rig.root->pop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.refreshes, saved ? std::vector<bool>{true} : std::vector<bool>{});
   }
 }
 

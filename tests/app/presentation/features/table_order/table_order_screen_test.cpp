@@ -617,6 +617,47 @@ TEST_F(TableOrderScreenTest, EditWithTheUsersOwnRightsLoadsTheOrderAndGoesHome) 
   EXPECT_EQ(edits->state().approvedById, std::nullopt);
 }
 
+// On a phone the order opens in "/editOrder" over the table order; a save there shows the
+// table's orders anew, a plain back does not.
+TEST_F(TableOrderScreenTest, OnAPhoneEditOpensTheEditorOverTheTableAndASaveReloadsIt) {
+  signIn({UserPermissionEnum::kiosk_void_order, UserPermissionEnum::kiosk_by_pass_verify_pin},
+         true);
+  zelmora_test::ScopedCompactLayout compact;
+  int editors = 0;
+  pages.setPage(RouteName::editOrder, [&editors](const RouteSettings&) -> QWidget* {
+    ++editors;
+    return new QWidget;
+  });
+  open();
+  const auto listedTotal = [&] {
+    const auto& listed = *orders->state().orders;
+    return listed.empty() ? 0.0 : listed.front().grandTotal;
+  };
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved" : "back");
+    rig.click(screen->info()->editButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topRoute() == RouteName::editOrder; }, 2000));
+    EXPECT_EQ(editors, saved ? 2 : 1);
+    EXPECT_TRUE(rig.root->contains(RouteName::tableOrder)) << "the editor lies over the table";
+    ASSERT_TRUE(edits->state().order.has_value());
+    EXPECT_EQ(edits->state().order->id, u"o1"_s);
+    const double before = listedTotal();
+    server->orders[0].grandTotal = before + 500;
+    if (saved)
+      rig.root->pop(true);
+    else
+      rig.root->pop();
+    EXPECT_EQ(topRoute(), RouteName::tableOrder);
+    if (saved) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return listedTotal() == before + 500; }, 2000));
+    } else {
+      QCoreApplication::processEvents();
+      EXPECT_EQ(listedTotal(), before) << "nothing was saved";
+    }
+    edits->add(ResetOrderEvent{});
+  }
+}
+
 TEST_F(TableOrderScreenTest, EditAsksAManagerAndAClosedCheckDoesNothing) {
   open();
   prompt->answer = QString();
