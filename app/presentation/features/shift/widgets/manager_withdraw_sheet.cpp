@@ -361,8 +361,6 @@ WithdrawSuccessDialog::WithdrawSuccessDialog(WithdrawalType type, double cents,
   amount_->setObjectName(u"withdrawSuccessAmount"_s);
   amount_->setAlignment(Qt::AlignCenter);
   column->addWidget(amount_);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(withdrawPx(16));
   print_ = dialogButton(kitText("common.print"), false, std::move(onPrint), "withdrawSuccessPrint");
   QPointer<WithdrawSuccessDialog> self(this);
   confirm_ = dialogButton(
@@ -371,11 +369,23 @@ WithdrawSuccessDialog::WithdrawSuccessDialog(WithdrawalType type, double cents,
         if (self) Navigator::popOf(self);
       },
       "withdrawSuccessConfirm");
-  row->addStretch(1);
-  row->addWidget(print_);
-  row->addWidget(confirm_);
-  row->addStretch(1);
-  column->addLayout(row);
+  if (kitIsSmallDevice()) {
+    // A phone stacks them, each the dialog's width.
+    for (ButtonContainer* button : {print_, confirm_}) {
+      button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      button->setMinimumWidth(0);
+      button->setMaximumWidth(QWIDGETSIZE_MAX);
+      column->addWidget(button);
+    }
+  } else {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(withdrawPx(16));
+    row->addStretch(1);
+    row->addWidget(print_);
+    row->addWidget(confirm_);
+    row->addStretch(1);
+    column->addLayout(row);
+  }
   setFocusProxy(confirm_);
 }
 
