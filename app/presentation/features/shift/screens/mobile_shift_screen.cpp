@@ -4,6 +4,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/shift_types.h"
@@ -69,8 +71,11 @@ BillItemMobileWidget::BillItemMobileWidget(std::shared_ptr<ShiftCubit> holder,
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(phonePx(12));
+  // Three equal tabs across the page, so none scrolls out of sight.
+  const double across = Scale::instance().windowSize().width() - 2 * phonePx(16) - 2 * phonePx(8);
   tabs_ = new TabPrimaryMobileWidget(
-      mobileBillTabs(), 40, [this](const QString& id) { select(id); }, selected_);
+      mobileBillTabs(), Scale::w(40), [this](const QString& id) { select(id); }, selected_,
+      std::max(1.0, across / 3));
   tabs_->setObjectName(u"billItemMobileTabs"_s);
   column->addWidget(tabs_);
   pages_ = new QStackedWidget(this);

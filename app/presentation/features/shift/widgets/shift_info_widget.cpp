@@ -94,6 +94,8 @@ ShiftInfoRow::ShiftInfoRow(const QString& icon, bool compact, QWidget* parent) :
   column->setSpacing(Scale::px(4_w));
   title_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::secondaryText));
   title_->setObjectName(u"title"_s);
+  // Half a phone's width may not hold a title on one line.
+  title_->setWordWrap(compact);
   value_ = new ElidedLabel({}, TextRole::titleMedium, 2);
   value_->setObjectName(u"value"_s);
   skeleton_ = compact ? static_cast<QWidget*>(
