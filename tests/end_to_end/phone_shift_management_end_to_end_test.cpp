@@ -1,12 +1,14 @@
 // Shift management on the phone against the sample shop, in a program started with "--compact",
 // with the dollar shop's shift open, the new shift screens on and the sample profile's stations
 // saved: the manager opens the shift entry of the phone side menu, the home's menu button opens
-// the drawer of cash actions, and "Purchase Payout" under the manager's PIN takes 12.50 for
-// milk; the shop records 1250 cents more of purchase payouts, the voucher reaches the counter
-// station, and the home's report shows the new figure once the drawer block is opened.
+// the drawer of cash actions; "Enter cash count" counts two $10 bills and three quarters on the
+// keyboard and the shop records 2075 cents; "Purchase Payout" under the manager's PIN takes
+// 12.50 for milk, the shop records 1250 cents more of purchase payouts, the voucher reaches the
+// counter station, and the home's report shows the new figure once the drawer block is opened.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -15,6 +17,7 @@
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/home/widgets/home_mobile_app_bar.h"
+#include "app/presentation/features/shift/screens/shift_cash_count_screen.h"
 #include "app/presentation/features/shift/screens/shift_management_mobile_home.h"
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
 #include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
@@ -55,6 +58,9 @@ TEST_F(PhoneShiftManagementEndToEndTest, TheManagerRecordsAPurchasePayoutFromThe
   const Json report = managerGet("shop-sf", u"/api/v2/kiosk/management/shift/shop-sf"_s);
   ASSERT_TRUE(report.is_object()) << report.dump();
   EXPECT_EQ(report.value("purchasePayout", -1.0), 1200 + 1250) << report.dump();
+  EXPECT_EQ(report.value("cashCount", -1.0), 2075) << report.dump();
+  EXPECT_TRUE(shop.output().contains(u"PUT /api/v1/kiosk/management/shift/add-cash-count -> 200"_s))
+      << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
 }
 
@@ -112,6 +118,49 @@ TEST_F(PhoneShiftManagementEndToEndTest, PhoneShiftManagementStep) {
                          kitText("shiftManagement.managerWithdraw"),
                          kitText("shiftManagement.purchasePayout"),
                          kitText("shiftManagement.closeBatch")}));
+
+  // "Enter cash count": two $10 bills and three quarters, typed on the phone's keyboard.
+  tap(throttle, home->drawer()->item(u"shiftMenuCashCount"_s));
+  EXPECT_FALSE(home->isDrawerOpen()) << "the drawer goes before the action";
+  ShiftCashCountMobileScreen* count = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        count = screen->findChild<ShiftCashCountMobileScreen*>();
+        return count && count->isVisible();
+      },
+      10000));
+  ASSERT_TRUE(routesSettle());
+  const auto tile = [&](DenominationType type) -> DenominationItemWidget* {
+    for (auto* c : count->cells())
+      if (c->type() == type) return c;
+    return nullptr;
+  };
+  for (const auto& [type, key] : {std::pair{DenominationType::tenDollar, Qt::Key_2},
+                                  std::pair{DenominationType::quarter, Qt::Key_3}}) {
+    ASSERT_TRUE(tile(type));
+    tap(throttle, tile(type));
+    ASSERT_TRUE(tile(type)->hasFocus());
+    QTest::keyClick(tile(type), key);
+  }
+  EXPECT_EQ(count->totalText(), u"$20.75"_s);
+  tap(throttle, count->confirmButton());
+  // The shop's cash safe asks about the net cash: kept out of it.
+  QPointer<ShiftCashCountMobileScreen> page(count);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page.isNull() || shownWidget(u"shiftMgmConfirmDialog"_s) != nullptr; }, 20000));
+  if (!page.isNull()) {
+    ASSERT_TRUE(routesSettle());
+    QWidget* question = shownWidget(u"shiftMgmConfirmDialog"_s);
+    ASSERT_TRUE(question);
+    tap(throttle, question->findChild<QWidget*>(u"confirmNo"_s));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 20000)) << "the page closes";
+  ASSERT_TRUE(routesSettle());
+  home = screen->findChild<ShiftManagementMobileHome*>();
+  ASSERT_TRUE(home);
+  tap(throttle, home->drawerButton());
+  ASSERT_TRUE(home->isDrawerOpen());
+
   const qsizetype vouchers = counter.received().count("$12.50");
   tap(throttle, home->drawer()->item(u"shiftMenuPurchasePayout"_s));
   EXPECT_FALSE(home->isDrawerOpen()) << "the drawer goes before the action";

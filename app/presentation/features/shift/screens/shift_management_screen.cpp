@@ -361,6 +361,8 @@ std::unique_ptr<Route> ShiftManagementScreen::pageRoute(const RouteSettings& set
           .shopId = deps_.shopId,
           .verifier = w.verifier,
           .ask = w.ask};
+      if (AppHandler::instance().isSmallDevice())
+        return new ShiftCashCountMobileScreen(std::move(page));
       return new ShiftCashCountScreen(std::move(page));
     }
     if (name == kHistory && deps_.historyHolder)
