@@ -9,11 +9,14 @@
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 
 #include "app/common/utils/date_time_utils.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
+#include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
@@ -222,6 +225,33 @@ TEST(ShiftManagementMobileHomeTest, ReturnOnAnEntryRunsIt) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(rig.kicks, 1);
   EXPECT_FALSE(rig.home()->isDrawerOpen());
+}
+
+TEST(ShiftManagementMobileSheetsTest, TheCashSheetsTakeThePhonesForm) {
+  for (const bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "tablet");
+    std::optional<zelmora_test::ScopedCompactLayout> compact;
+    if (phone) compact.emplace();
+    payment_test::WidgetRig page;
+    page.root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.root));
+    auto fake = std::make_shared<shift_test::FakeShiftInteractor>();
+    auto holder = std::make_shared<ShiftManagementCubit>(fake);
+    // The cash-safe sheet: the reasons over the amount on a phone, beside it on a tablet.
+    auto* safe = page.mount(new CashSafeBottomSheet(holder, Currency::usd, u"m-1"_s, true));
+    page.settle();
+    EXPECT_EQ(safe->chip(0)->height(), Scale::px(Scale::w(phone ? 104 : 124)));
+    auto* halves = qobject_cast<QBoxLayout*>(safe->layout());
+    ASSERT_TRUE(halves);
+    EXPECT_EQ(halves->direction(), phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // The withdrawal sheet: no quick amounts on a phone, 16 at each side.
+    auto* withdraw = page.mount(new ManagerWithdrawBottomSheet(
+        {.holder = holder}, u"m-1"_s, WithdrawalType::managerWithdrawal, {}));
+    page.settle();
+    EXPECT_EQ(withdraw->quickAmounts().empty(), phone);
+    EXPECT_EQ(withdraw->layout()->contentsMargins().left(), phone ? Scale::px(Scale::w(16)) : 0);
+    holder->close();
+  }
 }
 
 class ShiftManagementMobilePictures : public ::testing::TestWithParam<QSize> {};
