@@ -365,6 +365,10 @@ std::unique_ptr<Route> ShiftManagementScreen::pageRoute(const RouteSettings& set
         return new ShiftCashCountMobileScreen(std::move(page));
       return new ShiftCashCountScreen(std::move(page));
     }
+    if (name == kHistory && deps_.historyHolder && AppHandler::instance().isSmallDevice())
+      return new ShiftHistoryMobileScreen({.holder = deps_.historyHolder(),
+                                           .shopName = deps_.shopName,
+                                           .print = deps_.summaryPrint});
     if (name == kHistory && deps_.historyHolder)
       return new ShiftHistoryScreen({.holder = deps_.historyHolder(),
                                      .shopName = deps_.shopName,

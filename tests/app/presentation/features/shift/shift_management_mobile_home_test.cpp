@@ -10,17 +10,22 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 
 #include "app/common/utils/date_time_utils.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/shift/bloc/shift_history_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
+#include "app/presentation/features/shift/screens/shift_history_screen.h"
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
 #include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
+#include "app/presentation/features/shift/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
@@ -67,6 +72,7 @@ struct PhoneHomeRig {
                       .openDrawer = [this] { ++kicks; }},
            .timers = page.timers,
            .summaryPrint = {.isStaffBank = [this] { return facts.staffBank; }},
+           .historyHolder = [this] { return std::make_shared<ShiftHistoryCubit>(fake); },
            .closeBatchShown = [this] { return facts.batchMethod; }});
       return screen.data();
     }));
@@ -252,6 +258,67 @@ TEST(ShiftManagementMobileSheetsTest, TheCashSheetsTakeThePhonesForm) {
     EXPECT_EQ(withdraw->layout()->contentsMargins().left(), phone ? Scale::px(Scale::w(16)) : 0);
     holder->close();
   }
+}
+
+TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
+  PhoneHomeRig rig;
+  std::vector<ShiftClockInOutHistory> records;
+  for (int i = 1; i <= 3; ++i)
+    records.push_back({.id = u"h-%1"_s.arg(i),
+                       .checkInTime = DateTimeUtils::now().subtract(std::chrono::hours(10 * i)),
+                       .incrementId = i,
+                       .employeeFullname = u"Mia Cashier"_s});
+  records[0].checkOutTime = DateTimeUtils::now();
+  rig.fake->history = [records] {
+    return BaseListResponse<ShiftClockInOutHistory>{.data = records, .isSuccess = true};
+  };
+  auto* card = rig.home()->findChild<CurrentShiftInfoWidget*>();
+  ASSERT_TRUE(card);
+  rig.page.click(card->historyButton());
+  ShiftHistoryMobileScreen* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        page = rig.screen->findChild<ShiftHistoryMobileScreen*>();
+        return page && page->isVisible() && page->list()->shown() == u"cards"_s;
+      },
+      2000));
+  rig.settle();
+  EXPECT_EQ(page->appBar()->titleLabel()->fullText(), u"Clock In/Out History"_s);
+  EXPECT_FALSE(rig.screen->findChild<ShiftHistoryReportWidget*>()) << "no report panel";
+  EXPECT_FALSE(page->dateFilter()->findChild<QWidget*>(u"dateFilterCaption"_s)->isVisible());
+  // One card a row.
+  QListView* view = page->list()->view();
+  const QRect first = view->visualRect(page->list()->model()->index(0, 0));
+  const QRect second = view->visualRect(page->list()->model()->index(1, 0));
+  EXPECT_EQ(first.x(), second.x());
+  EXPECT_GT(second.y(), first.y());
+  // A tap selects the record.
+  rig.fake->events.clear();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::find(rig.fake->events.begin(), rig.fake->events.end(), "detail h-2") !=
+               rig.fake->events.end();
+      },
+      2000));
+  EXPECT_EQ(cart_view_test::lowContrastTexts(page), QStringList());
+  zelmora_test::edgeShot(rig.page.root, u"phone_shift_history"_s);
+  // The range sheet: half to 70 % of the window's height.
+  auto task = zelmora_test::start(ShiftManagementModal::showSelectDateFilterModal(page, {}));
+  BaseBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = rig.page.root->top();
+        sheet = top ? dynamic_cast<BaseBottomSheet*>(top->widget()) : nullptr;
+        return sheet != nullptr;
+      },
+      2000));
+  rig.settle();
+  const int height = sheet->box()->height();
+  EXPECT_GE(height, rig.page.root->height() / 2 - 1);
+  EXPECT_LE(height, rig.page.root->height() * 7 / 10 + 1);
+  rig.page.root->pop();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return task->done; }, 2000));
 }
 
 class ShiftManagementMobilePictures : public ::testing::TestWithParam<QSize> {};
