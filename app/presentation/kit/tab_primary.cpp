@@ -211,13 +211,12 @@ void TabPrimaryMobileWidget::setItems(std::vector<TabPrimaryMobileItem> items,
 
 TabPrimaryItemWidget::Look TabPrimaryMobileWidget::lookOf(const TabPrimaryMobileItem& item,
                                                           bool selected) const {
-  return {
-      selected ? color(kSelectedColor) : color(item.isDisabled ? kDisabledColor : kIdleColor),
-      selected ? QColor(Qt::white) : color(AppColors::text),
-      8.0,
-      itemWidth_ ? QMargins() : QMargins(Scale::px(Scale::w(16)), 0, Scale::px(Scale::w(16)), 0),
-      itemWidth_ ? std::optional(Scale::px(*itemWidth_)) : std::nullopt,
-      Scale::px(height_)};
+  return {selected ? color(kSelectedColor) : color(item.isDisabled ? kDisabledColor : kIdleColor),
+          selected ? QColor(Qt::white) : color(AppColors::text), 8.0,
+          // A tab of a given width still keeps its title off the rounded edges.
+          QMargins(Scale::px(Scale::w(itemWidth_ ? 8 : 16)), 0,
+                   Scale::px(Scale::w(itemWidth_ ? 8 : 16)), 0),
+          itemWidth_ ? std::optional(Scale::px(*itemWidth_)) : std::nullopt, Scale::px(height_)};
 }
 
 void TabPrimaryMobileWidget::restyle() {

@@ -5,6 +5,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/error_routing.h"
 #include "app/env/env.h"
@@ -87,7 +88,11 @@ PayoutScreen::PayoutScreen(PayoutScreenDeps deps, QWidget* parent)
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new TabletAppBar(t().common().payout(), {}));
+  // A phone has the plain app bar with its back.
+  if (AppHandler::instance().isSmallDevice())
+    column->addWidget(new MainAppBar(t().common().payout()));
+  else
+    column->addWidget(new TabletAppBar(t().common().payout(), {}));
   auto* body = new QWidget;
   body_ = new QStackedLayout(body);
   nothing_ = new QWidget;

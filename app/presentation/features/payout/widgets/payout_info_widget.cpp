@@ -3,6 +3,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/themed_label.h"
@@ -30,6 +31,8 @@ QWidget* infoRow(const QString& label, const QString& value) {
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A phone ends each value at the card's right edge.
+  if (AppHandler::instance().isSmallDevice()) text->setAlignment(Qt::AlignRight | Qt::AlignTop);
   line->addWidget(name, 0, Qt::AlignTop);
   line->addWidget(text, 1);
   return row;
@@ -67,7 +70,7 @@ PayoutInfoWidget::PayoutInfoWidget(const UserPayout& account, QWidget* parent) :
   auto* panel = new QWidget;
   panel->setMaximumWidth(Scale::px(kMaxWidth));
   auto* column = new QVBoxLayout(panel);
-  const int pad = Scale::px(Scale::w(48));
+  const int pad = Scale::px(Scale::w(AppHandler::instance().isSmallDevice() ? 32 : 48));
   column->setContentsMargins(pad, pad, pad, pad);
   auto* scroll = new TransparentScrollArea;
   auto* list = new QWidget;

@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "app/presentation/features/shift/shift_types.h"
 #include "app/presentation/features/shift/widgets/panel_pieces.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
+#include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/loading_overlay.h"
@@ -122,17 +124,37 @@ void DenominationItemWidget::keyPressEvent(QKeyEvent* event) {
 // ---- the page -----------------------------------------------------------------------------------
 
 ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), currency_(deps_.count->currency()) {
+    : ShiftCashCountScreen(std::move(deps), false, parent) {}
+
+ShiftCashCountMobileScreen::ShiftCashCountMobileScreen(CashCountPageDeps deps, QWidget* parent)
+    : ShiftCashCountScreen(std::move(deps), true, parent) {
+  setObjectName(u"shiftCashCountMobileScreen"_s);
+}
+
+ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, bool phone, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)), phone_(phone), currency_(deps_.count->currency()) {
   setObjectName(u"shiftCashCountScreen"_s);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(panelPx(16), panelPx(20), panelPx(16), panelPx(10));
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  if (phone_) {
+    auto* bar = new MainAppBar(kitText("common.cashCount"));
+    bar->setObjectName(u"cashCountAppBar"_s);
+    top->addWidget(bar);
+  }
+  auto* outer = new QVBoxLayout;
+  top->addLayout(outer, 1);
+  outer->setContentsMargins(panelPx(16), panelPx(phone_ ? 12 : 20), panelPx(16), panelPx(10));
   outer->setSpacing(panelPx(12));
 
   // The header's figures.
   auto* figures = new QWidget;
   figures->setObjectName(u"cashCountInfoHeader"_s);
-  figures->setMinimumWidth(panelPx(250));
-  figures->setMaximumWidth(panelPx(300));
+  // The whole width on a phone.
+  if (!phone_) {
+    figures->setMinimumWidth(panelPx(250));
+    figures->setMaximumWidth(panelPx(300));
+  }
   auto* figureColumn = new QVBoxLayout(figures);
   figureColumn->setContentsMargins(0, 0, 0, 0);
   figureColumn->setSpacing(panelPx(2));
@@ -149,7 +171,10 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* pare
     figureColumn->addLayout(row);
     figures_.push_back(value);
   }
-  outer->addWidget(new ShiftAppBarWidget(kitText("common.cashCount"), figures, QMargins()));
+  if (phone_)
+    outer->addWidget(figures);
+  else
+    outer->addWidget(new ShiftAppBarWidget(kitText("common.cashCount"), figures, QMargins()));
 
   auto* panel = new QWidget;
   makePanelCard(panel, u"cashCountPanel"_s);
@@ -158,6 +183,7 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* pare
   panelColumn->setSpacing(panelPx(12));
   auto* prompt = panelText("cashCountPrompt", TextRole::titleMedium, panel);
   prompt->setText(kitText("shiftManagement.enterDenominations"));
+  prompt->setWordWrap(phone_);
   panelColumn->addWidget(prompt);
   auto* halves = new QHBoxLayout;
   halves->setSpacing(panelPx(32));
@@ -168,13 +194,14 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* pare
   auto* gridHost = new QWidget;
   auto* grid = new QGridLayout(gridHost);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(panelPx(48));
-  grid->setVerticalSpacing(panelPx(12));
+  grid->setHorizontalSpacing(panelPx(phone_ ? 24 : 48));
+  grid->setVerticalSpacing(panelPx(phone_ ? 24 : 12));
   const auto& types = denominationsOf(currency_);
   for (size_t i = 0; i < types.size(); ++i) {
     const DenominationType type = types[i];
     auto* cell = new DenominationItemWidget(type, [this, type] { tapCell(type); });
     cell->setMove([this, cell](int step) { moveFocus(cell, step); });
+    if (phone_) cell->setMinimumHeight(panelPx(120));
     grid->addWidget(cell, int(i / 2), int(i % 2));
     cells_.push_back(cell);
   }
@@ -182,8 +209,9 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* pare
   halves->addWidget(
       panelScroll("cashCountGridScroll", gridHost, "cashCountGrid", Qt::Vertical, panel), 1);
 
-  // The total, the keypad, Confirm.
-  auto* input = new QVBoxLayout;
+  // The total, the keypad, Confirm; on a phone the total and Confirm below the grid.
+  auto* input = phone_ ? static_cast<QBoxLayout*>(new QHBoxLayout)
+                       : static_cast<QBoxLayout*>(new QVBoxLayout);
   input->setSpacing(panelPx(12));
   totalBox_ = new InkwellWidget(new QWidget, [this] { tapTotal(); });
   totalBox_->setObjectName(u"cashCountTotalBox"_s);
@@ -196,7 +224,7 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* pare
   total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   totalRow->addWidget(totalLabel);
   totalRow->addWidget(total_, 1);
-  input->addWidget(totalBox_);
+  input->addWidget(totalBox_, phone_ ? 1 : 0);
   totalEntry_ = new TextController({}, this);
   countEntry_ = new TextController({}, this);
   keypad_ = new NumericKeyboardController(
@@ -204,7 +232,10 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* pare
       currency_ == Currency::vnd ? KeyboardLFnType::thousand : KeyboardLFnType::decimal, true);
   keypad_->setObjectName(u"cashCountKeypad"_s);
   keypad_->setCurrency(currency_);
-  input->addWidget(keypad_, 1);
+  if (phone_)
+    keypad_->hide();  // the rules stay: typed digits go through it
+  else
+    input->addWidget(keypad_, 1);
   ButtonOptions confirm;
   confirm.height = 48;
   confirm.throttleTag = u"cashCountConfirm"_s;
@@ -213,7 +244,15 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, QWidget* pare
       confirm);
   confirm_->setObjectName(u"cashCountConfirm"_s);
   input->addWidget(confirm_);
-  halves->addLayout(input, 1);
+  if (phone_) {
+    outer->addLayout(input);
+    // The keyboard's focus: the tapped tile takes it for its count, the box for the total.
+    totalBox_->setFocusPolicy(Qt::StrongFocus);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* from, QWidget* to) { focusLeft(from, to); });
+  } else {
+    halves->addLayout(input, 1);
+  }
 
   // Typed digits go to the bound entry through the keypad.
   connect(totalEntry_, &TextController::changed, this, [this] {
@@ -298,6 +337,37 @@ void ShiftCashCountScreen::tapCell(DenominationType type) {
       if (c.type == type) count = c.count;
     countEntry_->setText(count > 0 ? QString::number(count) : QString());
   }
+  syncing_ = false;
+  render();
+  // On a phone the tapped tile takes the keyboard's digits; its second tap gives them back.
+  if (phone_) {
+    for (DenominationItemWidget* c : cells_)
+      if (c->type() == type) {
+        if (deps_.count->state().focusedDenomination == type)
+          c->setFocus(Qt::MouseFocusReason);
+        else if (c->hasFocus())
+          totalBox_->setFocus(Qt::OtherFocusReason);
+      }
+  }
+}
+
+void ShiftCashCountScreen::focusLeft(QWidget* from, QWidget* to) {
+  if (!phone_ || closing_ || !from) return;
+  const std::optional<DenominationType> focused = deps_.count->state().focusedDenomination;
+  if (!focused) return;
+  const auto isCell = [this](const QWidget* w) {
+    return std::find(cells_.begin(), cells_.end(), w) != cells_.end();
+  };
+  const auto cellOf = [this](DenominationType type) -> QWidget* {
+    for (DenominationItemWidget* c : cells_)
+      if (c->type() == type) return c;
+    return nullptr;
+  };
+  // Only the focused tile's own focus counts; a tap on another tile focuses that one.
+  if (from != cellOf(*focused) || (to && isCell(to))) return;
+  syncing_ = true;
+  deps_.count->removeFocusedDenomination();
+  countEntry_->clear();
   syncing_ = false;
   render();
 }

@@ -77,6 +77,9 @@ class ShiftCashCountScreen : public QWidget {
   explicit ShiftCashCountScreen(CashCountPageDeps deps, QWidget* parent = nullptr);
   ~ShiftCashCountScreen() override;
 
+  // The phone's form: the grid over a footer of the total and Confirm, the keypad hidden.
+  bool phone() const { return phone_; }
+
   std::vector<DenominationItemWidget*> cells() const { return cells_; }
   QWidget* totalBox() const { return totalBox_; }
   QString totalText() const;
@@ -93,10 +96,13 @@ class ShiftCashCountScreen : public QWidget {
   void moveFocus(DenominationItemWidget* from, int step);
 
  protected:
+  ShiftCashCountScreen(CashCountPageDeps deps, bool phone, QWidget* parent);
   // Typed digits and Backspace reach the bound entry through the keypad.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void focusLeft(QWidget* from, QWidget* to);
+
   void render();
   void renderHeader();
   QCoro::Task<> confirm();
@@ -104,6 +110,7 @@ class ShiftCashCountScreen : public QWidget {
   void leave();
 
   CashCountPageDeps deps_;
+  bool phone_ = false;
   Currency currency_;
   std::vector<DenominationItemWidget*> cells_;
   std::vector<ThemedLabel*> figures_;
@@ -118,6 +125,18 @@ class ShiftCashCountScreen : public QWidget {
   bool closing_ = false;
   std::optional<double> savedCount_;  // cents of the count the shop holds from this page
   double netCashAtCount_ = 0;
+};
+
+// "/cash-count" on a phone: the same page and run, its keypad out of sight. A tile tap gives
+// that tile the keyboard focus for its count (digits from the keyboard by the keypad's rules of
+// the shop's currency, as on the tablet), a second tap takes it back; the total box takes the
+// digits of the total. The focus leaving the focused tile for anything but another tile drops
+// the focused denomination.
+class ShiftCashCountMobileScreen : public ShiftCashCountScreen {
+  Q_OBJECT
+
+ public:
+  explicit ShiftCashCountMobileScreen(CashCountPageDeps deps, QWidget* parent = nullptr);
 };
 
 }  // namespace zelmora

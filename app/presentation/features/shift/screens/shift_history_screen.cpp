@@ -15,6 +15,7 @@
 #include "app/presentation/features/shift/bloc/shift_history_cubit.h"
 #include "app/presentation/features/shift/widgets/panel_pieces.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
+#include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/range_calendar.h"
@@ -127,6 +128,10 @@ QCoro::Task<std::optional<std::vector<QDate>>> ShiftManagementModal::showSelectD
     QWidget* context, std::vector<QDate> initial) {
   SheetOptions options;
   options.title = kitText("shiftManagement.selectDateRange");
+  if (kitIsSmallDevice()) {
+    const double height = Scale::instance().windowSize().height();
+    options.boxConstraints = BoxConstraints{.minHeight = height * 0.5, .maxHeight = height * 0.7};
+  }
   co_return co_await BaseBottomSheet::show<std::vector<QDate>>(
       context, new SelectDateFilterContentWidget(std::move(initial)), std::move(options));
 }
@@ -142,6 +147,8 @@ HeaderDateFilterWidget::HeaderDateFilterWidget(std::shared_ptr<ShiftHistoryCubit
   column->setSpacing(panelPx(4));
   caption_ = panelText("dateFilterCaption", TextRole::bodyMedium, this, AppColors::secondaryText);
   column->addWidget(caption_);
+  // A phone's range goes without its caption.
+  caption_->setVisible(!kitIsSmallDevice());
   auto* face = new QWidget;
   auto* row = new QHBoxLayout(face);
   row->setContentsMargins(panelPx(12), panelPx(8), panelPx(12), panelPx(8));
@@ -334,9 +341,9 @@ void ShiftHistoryListWidget::choose(int row) {
 
 bool ShiftHistoryListWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport() && event->type() == QEvent::Resize) {
-    // Two cards a row.
-    // Two cards a row, with room for a vertical scroll bar.
-    const int width = (view_->viewport()->width() - panelPx(16)) / 2;
+    // Two cards a row (one on a phone), with room for a vertical scroll bar.
+    const int columns = kitIsSmallDevice() ? 1 : 2;
+    const int width = (view_->viewport()->width() - panelPx(16)) / columns;
     view_->setGridSize(QSize(std::max(width, 1), panelPx(200)));
   }
   if (watched == view_ && event->type() == QEvent::KeyPress) {
@@ -530,6 +537,34 @@ ShiftHistoryScreen::ShiftHistoryScreen(ShiftHistoryPageDeps deps, QWidget* paren
 }
 
 ShiftHistoryScreen::~ShiftHistoryScreen() {
+  deps_.holder->close();
+}
+
+// ---- phone --------------------------------------------------------------------------------------
+
+ShiftHistoryMobileScreen::ShiftHistoryMobileScreen(ShiftHistoryPageDeps deps, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)) {
+  setObjectName(u"shiftHistoryMobileScreen"_s);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  appBar_ = new MainAppBar(kitText("shiftManagement.clockInoutHistory"));
+  appBar_->setObjectName(u"shiftHistoryAppBar"_s);
+  outer->addWidget(appBar_);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(panelPx(16), panelPx(12), panelPx(16), panelPx(12));
+  body->setSpacing(panelPx(12));
+  filter_ = new HeaderDateFilterWidget(deps_.holder, deps_.pick);
+  body->addWidget(filter_);
+  list_ = new ShiftHistoryListWidget(deps_.holder);
+  body->addWidget(list_, 1);
+  outer->addLayout(body, 1);
+  afterFirstLayout(this, [this] {
+    runReporting(deps_.holder->getClockInOutHistory(), u"ShiftHistoryMobileScreen.load"_s);
+  });
+}
+
+ShiftHistoryMobileScreen::~ShiftHistoryMobileScreen() {
   deps_.holder->close();
 }
 

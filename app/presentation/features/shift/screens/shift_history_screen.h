@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace zelmora {
 
 class ButtonContainer;
+class MainAppBar;
 class RangeCalendar;
 class ShiftHistoryCubit;
 class ThemedLabel;
@@ -178,6 +179,25 @@ class ShiftHistoryScreen : public QWidget {
   HeaderDateFilterWidget* filter_;
   ShiftHistoryListWidget* list_;
   ShiftHistoryReportWidget* report_;
+};
+
+// "/history" on a phone: the app bar "Clock In/Out History" with its back, the range without its
+// caption, and the records in one column; a tap selects one. No report beside them.
+class ShiftHistoryMobileScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ShiftHistoryMobileScreen(ShiftHistoryPageDeps deps, QWidget* parent = nullptr);
+  ~ShiftHistoryMobileScreen() override;
+  MainAppBar* appBar() const { return appBar_; }
+  HeaderDateFilterWidget* dateFilter() const { return filter_; }
+  ShiftHistoryListWidget* list() const { return list_; }
+
+ private:
+  ShiftHistoryPageDeps deps_;
+  MainAppBar* appBar_;
+  HeaderDateFilterWidget* filter_;
+  ShiftHistoryListWidget* list_;
 };
 
 namespace ShiftManagementModal {

@@ -6,6 +6,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
@@ -17,6 +18,7 @@
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/screens/shift_cash_count_screen.h"
 #include "app/presentation/features/shift/screens/shift_history_screen.h"
+#include "app/presentation/features/shift/screens/shift_management_mobile_home.h"
 #include "app/presentation/features/shift/shift_requests.h"
 #include "app/presentation/features/shift/widgets/panel_pieces.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
@@ -274,31 +276,19 @@ ShiftManagementScreen::ShiftManagementScreen(ShiftManagementScreenDeps deps, QWi
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  header_ = new ShiftMgmHeaderWidget(deps_.drawer,
-                                     [this](WithdrawalType type) { startWithdrawal(type); });
-  // Outside the nested navigator: its back leaves the whole screen.
-  appBar_ = new TabletAppBar(kitText("common.menuShiftManagement"),
-                             {.onBack = [this] { Navigator::popOf(this); }, .trailing = header_});
-  appBar_->setObjectName(u"shiftManagementAppBar"_s);
-  header_->setCashCount(
-      [this] {
-        // The report is asked again however the page closes, saved or not.
-        QPointer<ShiftManagementScreen> self(this);
-        pushCashCount([self] {
-          if (!self) return;
-          self->run(
-              self->deps_.holder->getShift(self->deps_.shopId ? self->deps_.shopId() : QString()),
-              u"ShiftManagementScreen.reloadAfterCashCount"_s);
-        });
-      },
-      deps_.summaryPrint.isStaffBank, deps_.listenUser);
-  header_->setCloseBatch(
-      [this] {
-        run(runCloseBatch(this, deps_.holder, deps_.closeBatch),
-            u"ShiftManagementScreen.closeBatch"_s);
-      },
-      deps_.closeBatchShown, deps_.listenSettings);
-  column->addWidget(appBar_);
+  // A phone shows only the nested navigator: its home brings the app bar and the actions.
+  if (!AppHandler::instance().isSmallDevice()) {
+    header_ = new ShiftMgmHeaderWidget(deps_.drawer,
+                                       [this](WithdrawalType type) { startWithdrawal(type); });
+    // Outside the nested navigator: its back leaves the whole screen.
+    appBar_ = new TabletAppBar(kitText("common.menuShiftManagement"),
+                               {.onBack = [this] { Navigator::popOf(this); }, .trailing = header_});
+    appBar_->setObjectName(u"shiftManagementAppBar"_s);
+    header_->setCashCount([this] { enterCashCount(); }, deps_.summaryPrint.isStaffBank,
+                          deps_.listenUser);
+    header_->setCloseBatch([this] { closeBatch(); }, deps_.closeBatchShown, deps_.listenSettings);
+    column->addWidget(appBar_);
+  }
   navigator_ = new Navigator(this);
   navigator_->setObjectName(u"shiftManagementNavigator"_s);
   column->addWidget(navigator_, 1);
@@ -321,12 +311,45 @@ ShiftManagementScreen::~ShiftManagementScreen() {
 }
 
 void ShiftManagementScreen::retranslate() {
-  appBar_->titleLabel()->setFullText(kitText("common.menuShiftManagement"));
+  if (appBar_) appBar_->titleLabel()->setFullText(kitText("common.menuShiftManagement"));
+}
+
+void ShiftManagementScreen::enterCashCount() {
+  // The report is asked again however the page closes, saved or not.
+  QPointer<ShiftManagementScreen> self(this);
+  pushCashCount([self] {
+    if (self.isNull()) return;
+    self->run(self->deps_.holder->getShift(self->deps_.shopId ? self->deps_.shopId() : QString()),
+              u"ShiftManagementScreen.reloadAfterCashCount"_s);
+  });
+}
+
+void ShiftManagementScreen::closeBatch() {
+  run(runCloseBatch(this, deps_.holder, deps_.closeBatch), u"ShiftManagementScreen.closeBatch"_s);
+}
+
+ShiftMenuActions ShiftManagementScreen::menuActions() {
+  ShiftMenuActions actions;
+  actions.hasCustomerStation = deps_.drawer.hasCustomerStation;
+  actions.openDrawer = deps_.drawer.openDrawer;
+  actions.listenStations = deps_.drawer.listen;
+  // Whom the header denies the count, the drawer denies it too.
+  actions.cashCountHidden = deps_.summaryPrint.isStaffBank;
+  actions.listenUser = deps_.listenUser;
+  actions.enterCashCount = [this] { enterCashCount(); };
+  actions.managerWithdraw = [this] { startWithdrawal(WithdrawalType::managerWithdrawal); };
+  actions.purchasePayout = [this] { startWithdrawal(WithdrawalType::purchasePayout); };
+  actions.closeBatch = [this] { closeBatch(); };
+  return actions;
 }
 
 std::unique_ptr<Route> ShiftManagementScreen::pageRoute(const RouteSettings& settings) {
   const QString name = settings.name;
   return std::make_unique<FadedTransitionRoute>(settings, [this, name]() -> QWidget* {
+    if (name == kHome && AppHandler::instance().isSmallDevice())
+      return new ShiftManagementMobileHome(
+          deps_.holder, deps_.timers, deps_.summaryPrint, [this] { pushHistory(); }, menuActions(),
+          [this] { Navigator::popOf(this); });
     if (name == kHome)
       return new ShiftManagementHomeScreen(deps_.holder, deps_.timers, deps_.summaryPrint,
                                            [this] { pushHistory(); });
@@ -338,8 +361,14 @@ std::unique_ptr<Route> ShiftManagementScreen::pageRoute(const RouteSettings& set
           .shopId = deps_.shopId,
           .verifier = w.verifier,
           .ask = w.ask};
+      if (AppHandler::instance().isSmallDevice())
+        return new ShiftCashCountMobileScreen(std::move(page));
       return new ShiftCashCountScreen(std::move(page));
     }
+    if (name == kHistory && deps_.historyHolder && AppHandler::instance().isSmallDevice())
+      return new ShiftHistoryMobileScreen({.holder = deps_.historyHolder(),
+                                           .shopName = deps_.shopName,
+                                           .print = deps_.summaryPrint});
     if (name == kHistory && deps_.historyHolder)
       return new ShiftHistoryScreen({.holder = deps_.historyHolder(),
                                      .shopName = deps_.shopName,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/presentation/features/shift/screens/shift_management_mobile_home.h"
 #include "app/presentation/features/shift/widgets/close_batch_sheet.h"
 #include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
@@ -145,6 +146,12 @@ class ShiftManagementScreen : public ScreenBase {
   void pushHistory();
   // A "/cash-count" page on top is taken off first; `onBack` runs however the page closes.
   void pushCashCount(std::function<void()> onBack);
+  // "Enter cash count": the page, then the shift loaded again however it closed.
+  void enterCashCount();
+  // "Close Batch": the right, the method, the tips, the close.
+  void closeBatch();
+  // The phone drawer's entries over the same actions and rules.
+  ShiftMenuActions menuActions();
 
  protected:
   void retranslate() override;
@@ -153,8 +160,8 @@ class ShiftManagementScreen : public ScreenBase {
   void withdrawn(WithdrawalType type, const WithdrawResult& result);
 
   ShiftManagementScreenDeps deps_;
-  TabletAppBar* appBar_;
-  ShiftMgmHeaderWidget* header_;
+  TabletAppBar* appBar_ = nullptr;          // none on a phone
+  ShiftMgmHeaderWidget* header_ = nullptr;  // none on a phone
   Navigator* navigator_;
   std::vector<std::shared_ptr<RouteObserver>> observers_;
 };

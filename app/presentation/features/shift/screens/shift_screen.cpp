@@ -7,13 +7,16 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
+#include "app/common/wrappers/analytics_services/analytics_service.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_history_bloc.h"
+#include "app/presentation/features/shift/screens/mobile_shift_screen.h"
 #include "app/presentation/features/shift/shift_requests.h"
 #include "app/presentation/features/shift/shift_types.h"
 #include "app/presentation/features/shift/widgets/shift_history_sheet.h"
@@ -76,6 +79,20 @@ std::vector<TabPrimaryItem> billTabs() {
   return tabs;
 }
 
+// Four rows 56 high with gaps: the phone list's placeholder.
+QWidget* phoneSoldPlaceholders(QWidget* parent) {
+  auto* placeholders = new QWidget(parent);
+  auto* column = new QVBoxLayout(placeholders);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(screenPx(8));
+  for (int i = 0; i < 4; ++i)
+    column->addWidget(new basekit::Skeleton(screenPx(56), std::nullopt, Scale::r(8), placeholders));
+  column->addStretch(1);
+  return placeholders;
+}
+
+}  // namespace
+
 bool stockEmpty(const std::optional<Shift>& shift) {
   if (!shift || !shift->stockLog) return true;
   const auto none = [](const std::optional<std::vector<IngredientStock>>& list) {
@@ -84,7 +101,15 @@ bool stockEmpty(const std::optional<Shift>& shift) {
   return none(shift->stockLog->startStock) && none(shift->stockLog->currentStock);
 }
 
-}  // namespace
+void openShiftSummaryPrint(QWidget* context, const ShiftPrintDialog& dialog,
+                           const ShiftPrintRequest& print) {
+  ShiftPrintDialog open = dialog;
+  if (!open)
+    open = [print](QWidget* where, std::optional<QString> id) {
+      return printShiftDialog(where, std::move(id), print);
+    };
+  runReporting(open(context, std::nullopt), u"printShiftSummary"_s);
+}
 
 // ---- header -------------------------------------------------------------------------------------
 
@@ -101,6 +126,7 @@ ShiftHeaderWidget::ShiftHeaderWidget(bool hasCustomerStation, std::function<void
                                t().common().openCashDrawer(), std::move(openDrawer));
     row->addWidget(openDrawer_);
   }
+  if (!showHistory) return;
   history_ = squareButton("shiftHistoryOpen", u"assets/icons/ic_clock.svg"_s, AppColors::primary,
                           t().shift().shiftHistory(), std::move(showHistory));
   row->addWidget(history_);
@@ -108,19 +134,20 @@ ShiftHeaderWidget::ShiftHeaderWidget(bool hasCustomerStation, std::function<void
 
 // ---- sold lists ---------------------------------------------------------------------------------
 
-BillListWidget::BillListWidget(bool toppings, std::shared_ptr<ShiftCubit> holder, QWidget* parent)
-    : QWidget(parent), toppings_(toppings), holder_(std::move(holder)) {
+BillListWidget::BillListWidget(bool toppings, std::shared_ptr<ShiftCubit> holder, bool phone,
+                               QWidget* parent)
+    : QWidget(parent), toppings_(toppings), phone_(phone), holder_(std::move(holder)) {
   setObjectName(toppings_ ? u"billToppings"_s : u"billProducts"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   stack_ = new QStackedWidget(this);
-  auto* placeholders = makeSoldPlaceholders(stack_);
+  auto* placeholders = phone_ ? phoneSoldPlaceholders(stack_) : makeSoldPlaceholders(stack_);
   placeholders->setObjectName(u"placeholders"_s);
   stack_->addWidget(placeholders);
   auto* empty = makeSoldEmptyPicture(stack_);
   empty->setObjectName(u"empty"_s);
   stack_->addWidget(empty);
-  list_ = makeSoldList(true, model_, stack_);
+  list_ = makeSoldList(!phone_, model_, stack_);
   list_->setObjectName(u"list"_s);
   list_->viewport()->installEventFilter(this);
   stack_->addWidget(list_);
@@ -141,12 +168,13 @@ void BillListWidget::render() {
   model_->setRows(std::make_shared<const std::vector<SoldRow>>(soldRowsOf(items)));
   const bool loading = s.status == ShiftStatus::loading;
   stack_->setCurrentIndex(loading ? 0 : items.empty() ? 1 : 2);
-  fitSoldTiles(list_);
+  if (!phone_) fitSoldTiles(list_);
 }
 
 bool BillListWidget::eventFilter(QObject* watched, QEvent* event) {
   // Two tiles a row of the list's own width.
-  if (watched == list_->viewport() && event->type() == QEvent::Resize) fitSoldTiles(list_);
+  if (!phone_ && watched == list_->viewport() && event->type() == QEvent::Resize)
+    fitSoldTiles(list_);
   return QWidget::eventFilter(watched, event);
 }
 
@@ -246,12 +274,7 @@ void BillItemWidget::printTapped() {
     return;
   }
   if (!shift) return;
-  ShiftPrintDialog dialog = dialog_;
-  if (!dialog)
-    dialog = [print = printRequest_](QWidget* context, std::optional<QString> id) {
-      return printShiftDialog(context, std::move(id), print);
-    };
-  runReporting(dialog(this, std::nullopt), u"BillItemWidget.printSummary"_s);
+  openShiftSummaryPrint(this, dialog_, printRequest_);
 }
 
 void BillItemWidget::changeEvent(QEvent* event) {
@@ -272,6 +295,17 @@ ShiftScreen::ShiftScreen(ShiftScreenDeps deps, QWidget* parent)
   QPalette p = palette();
   p.setColor(QPalette::Window, color(AppColors::background));
   setPalette(p);
+
+  if (AppHandler::instance().isSmallDevice()) {
+    // The phone pages are views over the route's holder; the first load stays here.
+    mobile_ = new MobileShiftNestedScreen(deps_);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new AutoHideKeyboard(mobile_));
+    setFocusProxy(mobile_);
+    loadOnFirstLayout();
+    return;
+  }
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -319,13 +353,18 @@ ShiftScreen::ShiftScreen(ShiftScreenDeps deps, QWidget* parent)
   outer->addWidget(new AutoHideKeyboard(content));
 
   bindState(this, *deps_.holder, [this](const ShiftState& state) { render(state); });
+  loadOnFirstLayout();
+}
+
+void ShiftScreen::loadOnFirstLayout() {
   afterFirstLayout(this, [this] {
-    run(
-        [](std::shared_ptr<ShiftCubit> holder, QString shop) -> QCoro::Task<> {
-          co_await holder->getShift(std::move(shop));
-        }(deps_.holder, deps_.shopId ? deps_.shopId() : QString()),
+    run(loadShift(deps_.holder, deps_.shopId ? deps_.shopId() : QString()),
         u"ShiftScreen.getShift"_s);
   });
+}
+
+QCoro::Task<> loadShift(std::shared_ptr<ShiftCubit> holder, QString shopId) {
+  co_await holder->getShift(std::move(shopId));
 }
 
 ShiftScreen::~ShiftScreen() {
@@ -333,7 +372,7 @@ ShiftScreen::~ShiftScreen() {
 }
 
 QString ShiftScreen::shown() const {
-  return body_->currentWidget()->objectName();
+  return body_ ? body_->currentWidget()->objectName() : QString();
 }
 
 void ShiftScreen::render(const ShiftState& state) {
@@ -347,6 +386,7 @@ void ShiftScreen::render(const ShiftState& state) {
 }
 
 void ShiftScreen::retranslate() {
+  if (mobile_) return;  // the phone pages re-label themselves
   appBar_->titleLabel()->setFullText(t().common().menuShiftManagement());
   for (const auto& [name, text] : {std::pair{u"failure"_s, t().common().loadFail()},
                                    std::pair{u"notInShift"_s, t().shift().notInShift()}})
@@ -406,7 +446,8 @@ void registerShiftRoutes(RouteTable& table) {
                                   if (const auto p = printers.lock())
                                     p->add(StartOpenDrawerEvent{});
                                 },
-                            .summary = std::move(summary)});
+                            .summary = std::move(summary),
+                            .analytics = l.tryGet<AnalyticsService>()});
   });
 }
 

@@ -21,6 +21,7 @@ class QStackedWidget;
 
 namespace zelmora {
 
+class AnalyticsService;
 class ButtonContainer;
 class RouteTable;
 class ShiftCubit;
@@ -33,6 +34,7 @@ class TimerScheduler;
 class UserCubit;
 template <typename Row>
 class RecordListModel;
+struct Shift;
 struct SoldRow;
 struct ShiftState;
 
@@ -40,7 +42,8 @@ struct ShiftState;
 using ShiftPrintDialog = std::function<QCoro::Task<>(QWidget*, std::optional<QString>)>;
 
 // The square buttons at the app bar's right: the open drawer (only when some station prints
-// customer receipts, looked at once) and the shift history sheet.
+// customer receipts, looked at once) and the shift history sheet. Without `showHistory` (the
+// phone's header row) there is no history button.
 class ShiftHeaderWidget : public QWidget {
   Q_OBJECT
 
@@ -52,16 +55,18 @@ class ShiftHeaderWidget : public QWidget {
 
  private:
   ButtonContainer* openDrawer_ = nullptr;
-  ButtonContainer* history_;
+  ButtonContainer* history_ = nullptr;
 };
 
 // A sold list of the shift: six placeholder tiles while loading, the empty-cart picture, else
-// the two-column grid of name and "x"+quantity.
+// the two-column grid of name and "x"+quantity. On a phone (`phone`) one column of rows, with
+// four placeholder rows 56 high.
 class BillListWidget : public QWidget {
   Q_OBJECT
 
  public:
-  BillListWidget(bool toppings, std::shared_ptr<ShiftCubit> holder, QWidget* parent = nullptr);
+  BillListWidget(bool toppings, std::shared_ptr<ShiftCubit> holder, bool phone = false,
+                 QWidget* parent = nullptr);
   QListView* list() const { return list_; }
   // "placeholders", "empty" or "list".
   QString shown() const;
@@ -73,6 +78,7 @@ class BillListWidget : public QWidget {
   void render();
 
   bool toppings_;
+  bool phone_;
   std::shared_ptr<ShiftCubit> holder_;
   QStackedWidget* stack_;
   QListView* list_;
@@ -133,8 +139,13 @@ struct ShiftScreenDeps {
   ShiftPrintDialog printDialog;                        // none: printShiftDialog
   std::shared_ptr<TimerScheduler> timers;              // none: Qt timers
   ShiftSummaryDeps summary;                            // its holder and timers none: the screen's
+  std::shared_ptr<AnalyticsService> analytics;         // the phone pages' views; none: unreported
 };
 
+class MobileShiftNestedScreen;
+
+// On a phone the screen shows MobileShiftNestedScreen instead of its app bar and panels, whose
+// accessors are then none.
 class ShiftScreen : public ScreenBase {
   Q_OBJECT
 
@@ -142,6 +153,8 @@ class ShiftScreen : public ScreenBase {
   explicit ShiftScreen(ShiftScreenDeps deps, QWidget* parent = nullptr);
   ~ShiftScreen() override;
 
+  MobileShiftNestedScreen* mobile() const { return mobile_; }
+  const ShiftScreenDeps& deps() const { return deps_; }
   TabletAppBar* appBar() const { return appBar_; }
   ShiftHeaderWidget* header() const { return header_; }
   // "failure", "notInShift" or "panels".
@@ -155,15 +168,25 @@ class ShiftScreen : public ScreenBase {
 
  private:
   void render(const ShiftState& state);
+  void loadOnFirstLayout();
 
   ShiftScreenDeps deps_;
-  TabletAppBar* appBar_;
-  ShiftHeaderWidget* header_;
-  QStackedWidget* body_;
-  ShiftInfoWidget* info_;
-  BillItemWidget* bill_;
-  ShiftSummaryWidget* summary_;
+  MobileShiftNestedScreen* mobile_ = nullptr;
+  TabletAppBar* appBar_ = nullptr;
+  ShiftHeaderWidget* header_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  ShiftInfoWidget* info_ = nullptr;
+  BillItemWidget* bill_ = nullptr;
+  ShiftSummaryWidget* summary_ = nullptr;
 };
+
+// The route's load of the current shift of `shopId`.
+QCoro::Task<> loadShift(std::shared_ptr<ShiftCubit> holder, QString shopId);
+// Whether the shift's stock log lists nothing (no shift, no log, both lists empty or absent).
+bool stockEmpty(const std::optional<Shift>& shift);
+// The shift's summary print dialog with no shift id, by `dialog` or else printShiftDialog.
+void openShiftSummaryPrint(QWidget* context, const ShiftPrintDialog& dialog,
+                           const ShiftPrintRequest& print);
 
 // "/shift", and the history sheet's content of ShiftModal.
 void registerShiftRoutes(RouteTable& table);

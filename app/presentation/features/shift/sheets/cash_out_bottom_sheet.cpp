@@ -154,8 +154,11 @@ CashOutBottomSheet::CashOutBottomSheet(CashSheetDeps deps,
   field_->setHighlighted(true);
   column->addWidget(field_);
 
-  quick_ = withdrawQuickRow(deps_.currency, amount_, u"cashOutQuickAmounts"_s);
-  column->addWidget(quick_);
+  // A phone has no quick amounts.
+  if (!kitIsSmallDevice()) {
+    quick_ = withdrawQuickRow(deps_.currency, amount_, u"cashOutQuickAmounts"_s);
+    column->addWidget(quick_);
+  }
 
   keypad_ = cashSheetKeypad(amount_, deps_.currency, field_, "cashOutKeypad");
   column->addWidget(keypad_, 1);
@@ -192,6 +195,7 @@ CashOutBottomSheet::~CashOutBottomSheet() {
 }
 
 std::vector<SuggestButtonWidget*> CashOutBottomSheet::quickAmounts() const {
+  if (!quick_) return {};
   const auto found = quick_->findChildren<SuggestButtonWidget*>();
   return {found.begin(), found.end()};
 }
@@ -348,10 +352,22 @@ QCoro::Task<> CashCountBottomSheet::updateCashCount() {
 
 // ---- opening ------------------------------------------------------------------------------------
 
+namespace {
+
+// On a phone a cash sheet takes half the screen's height at least, `most` of it at most.
+void phoneSheetHeight(SheetOptions& options, double most) {
+  if (!kitIsSmallDevice()) return;
+  const int height = Scale::instance().windowSize().height();
+  options.boxConstraints = BoxConstraints{.minHeight = height * 0.5, .maxHeight = height * most};
+}
+
+}  // namespace
+
 QCoro::Task<> ShiftModal::showCashOutModal(QWidget* context, CashSheetDeps deps,
                                            std::function<void(WithdrawResult)> onSuccess) {
   SheetOptions options;
   options.title = kitText("shift.cashOut");
+  phoneSheetHeight(options, 0.8);
   (void)co_await BaseBottomSheet::show<bool>(
       context, new CashOutBottomSheet(std::move(deps), std::move(onSuccess)), std::move(options));
 }
@@ -359,6 +375,7 @@ QCoro::Task<> ShiftModal::showCashOutModal(QWidget* context, CashSheetDeps deps,
 QCoro::Task<> ShiftModal::showCashCountModal(QWidget* context, CashSheetDeps deps) {
   SheetOptions options;
   options.title = kitText("common.cashCount");
+  phoneSheetHeight(options, 0.9);
   (void)co_await BaseBottomSheet::show<bool>(context, new CashCountBottomSheet(std::move(deps)),
                                              std::move(options));
 }

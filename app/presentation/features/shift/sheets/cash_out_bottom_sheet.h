@@ -80,7 +80,7 @@ class CashOutBottomSheet : public QWidget {
   CashReasonField* reason_;
   TextController* amount_;
   PaymentTextFieldWidget* field_;
-  QWidget* quick_;
+  QWidget* quick_ = nullptr;
   NumericKeyboardController* keypad_;
   ButtonContainer* confirm_;
   QString lastAmount_;

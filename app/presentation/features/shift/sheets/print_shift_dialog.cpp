@@ -182,8 +182,16 @@ QWidget* PrintShiftWidget::firstFocus() {
 void PrintShiftWidget::retranslate() {
   title_->setText(kitText("common.printShiftReceipt"));
   for (ReceiptModeWidget* row : rows_) row->retranslate();
-  confirmButton()->label()->setText(kitText("common.confirm"));
-  if (closeButton()) closeButton()->label()->setText(kitText("common.close"));
+  // A button made with its own face has no label of its own: its title is the face's label.
+  const auto relabel = [](ButtonContainer* button, const QString& text) {
+    if (!button) return;
+    if (ThemedLabel* label = button->label())
+      label->setText(text);
+    else if (auto* face = button->findChild<ThemedLabel*>())
+      face->setText(text);
+  };
+  relabel(confirmButton(), kitText("common.confirm"));
+  relabel(closeButton(), kitText("common.close"));
 }
 
 void PrintShiftWidget::onSelect(ShiftReceiptModeType mode) {

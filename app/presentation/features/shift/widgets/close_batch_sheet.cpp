@@ -417,6 +417,10 @@ QCoro::Task<std::optional<DistributionData>> ShiftManagementModal::showCloseBatc
     QWidget* context, std::shared_ptr<CloseBatchBloc> bloc, Currency currency) {
   SheetOptions options;
   options.title = t().common().closeAllBatch();
+  if (kitIsSmallDevice()) {
+    const double height = Scale::instance().windowSize().height();
+    options.boxConstraints = BoxConstraints{.minHeight = height * 0.5, .maxHeight = height * 0.9};
+  }
   co_return co_await BaseBottomSheet::show<DistributionData>(
       context, new CloseBatchBottomSheet(std::move(bloc), currency), std::move(options));
 }

@@ -48,6 +48,13 @@ int withdrawPx(double n) {
   return Scale::px(Scale::w(n));
 }
 
+// On a phone a sheet takes half the screen's height at least, `most` of it at most.
+void phoneSheetHeights(SheetOptions& options, double most) {
+  if (!kitIsSmallDevice()) return;
+  const double height = Scale::instance().windowSize().height();
+  options.boxConstraints = BoxConstraints{.minHeight = height * 0.5, .maxHeight = height * most};
+}
+
 ButtonContainer* dialogButton(const QString& text, bool primary, std::function<void()> onTap,
                               const char* name) {
   ButtonOptions options;
@@ -169,7 +176,9 @@ ManagerWithdrawBottomSheet::ManagerWithdrawBottomSheet(
   setObjectName(u"managerWithdrawSheet"_s);
   const bool manager = type_ == WithdrawalType::managerWithdrawal;
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  // A phone keeps 16 at each side.
+  const int side = kitIsSmallDevice() ? withdrawPx(16) : 0;
+  column->setContentsMargins(side, 0, side, 0);
   column->setSpacing(withdrawPx(12));
 
   amount_ = new TextController({}, this);
@@ -179,8 +188,11 @@ ManagerWithdrawBottomSheet::ManagerWithdrawBottomSheet(
   field_->setHighlighted(true);
   column->addWidget(field_);
 
-  quick_ = withdrawQuickRow(deps_.currency, amount_, u"withdrawQuickAmounts"_s);
-  column->addWidget(quick_);
+  // A phone has no quick amounts.
+  if (!kitIsSmallDevice()) {
+    quick_ = withdrawQuickRow(deps_.currency, amount_, u"withdrawQuickAmounts"_s);
+    column->addWidget(quick_);
+  }
 
   keypad_ = new NumericKeyboardController(
       amount_,
@@ -248,6 +260,7 @@ ManagerWithdrawBottomSheet::~ManagerWithdrawBottomSheet() {
 }
 
 std::vector<SuggestButtonWidget*> ManagerWithdrawBottomSheet::quickAmounts() const {
+  if (!quick_) return {};
   const auto found = quick_->findChildren<SuggestButtonWidget*>();
   return {found.begin(), found.end()};
 }
@@ -361,8 +374,6 @@ WithdrawSuccessDialog::WithdrawSuccessDialog(WithdrawalType type, double cents,
   amount_->setObjectName(u"withdrawSuccessAmount"_s);
   amount_->setAlignment(Qt::AlignCenter);
   column->addWidget(amount_);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(withdrawPx(16));
   print_ = dialogButton(kitText("common.print"), false, std::move(onPrint), "withdrawSuccessPrint");
   QPointer<WithdrawSuccessDialog> self(this);
   confirm_ = dialogButton(
@@ -371,11 +382,23 @@ WithdrawSuccessDialog::WithdrawSuccessDialog(WithdrawalType type, double cents,
         if (self) Navigator::popOf(self);
       },
       "withdrawSuccessConfirm");
-  row->addStretch(1);
-  row->addWidget(print_);
-  row->addWidget(confirm_);
-  row->addStretch(1);
-  column->addLayout(row);
+  if (kitIsSmallDevice()) {
+    // A phone stacks them, each the dialog's width.
+    for (ButtonContainer* button : {print_, confirm_}) {
+      button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      button->setMinimumWidth(0);
+      button->setMaximumWidth(QWIDGETSIZE_MAX);
+      column->addWidget(button);
+    }
+  } else {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(withdrawPx(16));
+    row->addStretch(1);
+    row->addWidget(print_);
+    row->addWidget(confirm_);
+    row->addStretch(1);
+    column->addLayout(row);
+  }
   setFocusProxy(confirm_);
 }
 
@@ -394,8 +417,14 @@ CashSafeBottomSheet::CashSafeBottomSheet(std::shared_ptr<ShiftManagementCubit> h
       approverId_(std::move(approverId)),
       deposit_(deposit) {
   setObjectName(u"cashSafeSheet"_s);
-  auto* halves = new QHBoxLayout(this);
-  halves->setContentsMargins(0, 0, 0, 0);
+  // A phone stacks the reason over the amount, 16 by 12 from the edges.
+  const bool phone = kitIsSmallDevice();
+  QBoxLayout* halves = phone ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
+                             : static_cast<QBoxLayout*>(new QHBoxLayout(this));
+  if (phone)
+    halves->setContentsMargins(withdrawPx(16), withdrawPx(12), withdrawPx(16), withdrawPx(12));
+  else
+    halves->setContentsMargins(0, 0, 0, 0);
   halves->setSpacing(withdrawPx(24));
 
   auto* left = new QVBoxLayout;
@@ -412,7 +441,7 @@ CashSafeBottomSheet::CashSafeBottomSheet(std::shared_ptr<ShiftManagementCubit> h
     label->setAlignment(Qt::AlignCenter);
     auto* chip = new InkwellWidget(label, [this, i] { choose(i); });
     chip->setObjectName(u"cashSafeReason_%1"_s.arg(i));
-    chip->setMinimumHeight(withdrawPx(124));
+    chip->setMinimumHeight(withdrawPx(phone ? 104 : 124));
     chip->setAttribute(Qt::WA_StyledBackground);
     chips->addWidget(chip, 1);
     chips_.push_back(chip);
@@ -551,6 +580,7 @@ QCoro::Task<> ShiftManagementModal::showManagerWithdrawModal(
   options.title = type == WithdrawalType::managerWithdrawal
                       ? kitText("shiftManagement.managerWithdraw")
                       : kitText("shiftManagement.purchasePayout");
+  phoneSheetHeights(options, 0.9);
   co_await BaseBottomSheet::show<bool>(
       guard, new ManagerWithdrawBottomSheet(std::move(deps), approver, type, std::move(onSuccess)),
       std::move(options));
@@ -567,11 +597,16 @@ QCoro::Task<> ShiftManagementModal::showCashSafeModal(QWidget* context,
   SheetOptions options;
   options.title = deposit ? kitText("shiftManagement.cashSafeDeposit")
                           : kitText("shiftManagement.cashSafeWithdrawal");
-  // As wide as the larger of 90 % of the window and 800 units.
-  BoxConstraints wide;
-  wide.minWidth = std::max(Scale::sw(0.9), double(withdrawPx(800)));
-  wide.maxWidth = wide.minWidth;
-  options.boxConstraints = wide;
+  if (kitIsSmallDevice()) {
+    // The phone's width, never 800 units wider than its screen.
+    phoneSheetHeights(options, 0.95);
+  } else {
+    // As wide as the larger of 90 % of the window and 800 units.
+    BoxConstraints wide;
+    wide.minWidth = std::max(Scale::sw(0.9), double(withdrawPx(800)));
+    wide.maxWidth = wide.minWidth;
+    options.boxConstraints = wide;
+  }
   co_await BaseBottomSheet::show<bool>(
       guard, new CashSafeBottomSheet(std::move(holder), currency, approver, deposit),
       std::move(options));

@@ -109,7 +109,7 @@ class ManagerWithdrawBottomSheet : public QWidget {
   std::function<void(WithdrawResult)> onSuccess_;
   TextController* amount_;
   PaymentTextFieldWidget* field_;
-  QWidget* quick_;
+  QWidget* quick_ = nullptr;  // none on a phone
   NumericKeyboardController* keypad_;
   CustomTextFormField* reason_;
   ThemedLabel* reasonError_;

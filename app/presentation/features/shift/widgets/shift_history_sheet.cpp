@@ -16,6 +16,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/date_time_field.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -74,9 +75,21 @@ QRect ShiftHistoryRowDelegate::printRect(const QRect& row) {
   return QRect(row.right() - side - sheetPx(8), row.center().y() - side / 2, side, side);
 }
 
+int ShiftHistoryRowDelegate::rowHeight() {
+  return sheetPx(kitIsSmallDevice() ? 64 : 60);
+}
+
+int ShiftHistoryRowDelegate::numberBoxWidth() {
+  return sheetPx(kitIsSmallDevice() ? 56 : 90);
+}
+
+int ShiftHistoryRowDelegate::placeholderHeight() {
+  return sheetPx(kitIsSmallDevice() ? 128 : 120);
+}
+
 QSize ShiftHistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                         const QModelIndex&) const {
-  return {option.rect.width(), sheetPx(60) + sheetPx(8)};
+  return {option.rect.width(), rowHeight() + sheetPx(8)};
 }
 
 void ShiftHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -84,9 +97,9 @@ void ShiftHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   QRect row = option.rect;
-  row.setHeight(sheetPx(60));
-  // The number in a 90-wide grey box.
-  const QRect box(row.left(), row.top(), sheetPx(90), row.height());
+  row.setHeight(rowHeight());
+  // The number in its grey box.
+  const QRect box(row.left(), row.top(), numberBoxWidth(), row.height());
   painter->setPen(Qt::NoPen);
   painter->setBrush(color(AppColors::fieldFill));
   painter->drawRoundedRect(box, Scale::r(8), Scale::r(8));
@@ -158,7 +171,8 @@ ShiftHistorySheetContent::ShiftHistorySheetContent(ShiftHistorySheetDeps deps, Q
   bars->setContentsMargins(0, 0, 0, 0);
   bars->setSpacing(sheetPx(8));
   for (int i = 0; i < 5; ++i)
-    bars->addWidget(new basekit::Skeleton(sheetPx(120), std::nullopt, Scale::r(8), placeholders));
+    bars->addWidget(new basekit::Skeleton(ShiftHistoryRowDelegate::placeholderHeight(),
+                                          std::nullopt, Scale::r(8), placeholders));
   bars->addStretch(1);
   stack_->addWidget(placeholders);
   auto* empty = new EmptyWidget(u"assets/images/normal_empty.png"_s, QString());

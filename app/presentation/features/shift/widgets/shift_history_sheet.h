@@ -39,7 +39,8 @@ struct ShiftHistoryRow {
   QStringList lines() const;  // "No. n", "Check-in: ...", "Check-out: ..." or "Still in shift"
 };
 
-// Paints a row 60 high: the grey box with the number, the two times, the print icon at the right.
+// Paints a row 60 high (64 on a phone): the grey box with the number (90 wide, 56 on a phone),
+// the two times, the print icon at the right.
 class ShiftHistoryRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -50,6 +51,11 @@ class ShiftHistoryRowDelegate : public QStyledItemDelegate {
   static constexpr int StillRole = Qt::UserRole + 41;
   // The print icon's place within a row's rectangle.
   static QRect printRect(const QRect& row);
+  // In pixels, in the layout in use.
+  static int rowHeight();
+  static int numberBoxWidth();
+  // A loading row's placeholder: 120 high, 128 on a phone.
+  static int placeholderHeight();
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -2,6 +2,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -55,6 +56,18 @@ std::function<QWidget*()>& historyContent() {
   return build;
 }
 
+const QString kInfoIcons[4] = {u"assets/icons/ic_person.svg"_s, u"assets/icons/ic_clock.svg"_s,
+                               u"assets/icons/ic_bill.svg"_s, u"assets/icons/ic_error.svg"_s};
+
+void setInfoRows(ShiftInfoRow* const (&rows)[4], const ShiftState& state, UserRole role) {
+  const ShiftInfoTexts texts = shiftInfoTexts(state, role);
+  const bool loading = state.status == ShiftStatus::loading;
+  rows[0]->set(texts.roleLabel, texts.employeeName, loading);
+  rows[1]->set(t().common().startShift(), texts.startTime, loading);
+  rows[2]->set(t().common().soldOrders(), texts.soldOrders, loading);
+  rows[3]->set(t().common().errorOrders(), texts.errorOrders, loading);
+}
+
 }  // namespace
 
 double shiftInfoMinWidth() {
@@ -69,7 +82,7 @@ int shiftInfoCardWidth() {
 
 // ---- row
 
-ShiftInfoRow::ShiftInfoRow(const QString& icon, QWidget* parent) : QWidget(parent) {
+ShiftInfoRow::ShiftInfoRow(const QString& icon, bool compact, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(Scale::px(12_w));
@@ -81,14 +94,21 @@ ShiftInfoRow::ShiftInfoRow(const QString& icon, QWidget* parent) : QWidget(paren
   column->setSpacing(Scale::px(4_w));
   title_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::secondaryText));
   title_->setObjectName(u"title"_s);
+  // Half a phone's width may not hold a title on one line.
+  title_->setWordWrap(compact);
   value_ = new ElidedLabel({}, TextRole::titleMedium, 2);
   value_->setObjectName(u"value"_s);
-  skeleton_ = new Skeleton(Scale::px(16_w), Scale::px(80_w), Scale::px(4_r));
+  skeleton_ = compact ? static_cast<QWidget*>(
+                            new basekit::Skeleton(Scale::px(18_w), std::nullopt, Scale::px(12_r)))
+                      : new Skeleton(Scale::px(16_w), Scale::px(80_w), Scale::px(4_r));
   skeleton_->setObjectName(u"skeleton"_s);
   skeleton_->hide();
   column->addWidget(title_);
   column->addWidget(value_);
-  column->addWidget(skeleton_, 0, Qt::AlignLeft);
+  if (compact)
+    column->addWidget(skeleton_);
+  else
+    column->addWidget(skeleton_, 0, Qt::AlignLeft);
   row->addLayout(column, 1);
 }
 
@@ -142,10 +162,8 @@ ShiftInfoWidget::ShiftInfoWidget(std::shared_ptr<UserCubit> user, std::shared_pt
   title_ = new ThemedLabel({}, TextRole::titleLarge);
   title_->setObjectName(u"shiftInfoTitle"_s);
   inner->addWidget(title_);
-  const QString icons[4] = {u"assets/icons/ic_person.svg"_s, u"assets/icons/ic_clock.svg"_s,
-                            u"assets/icons/ic_bill.svg"_s, u"assets/icons/ic_error.svg"_s};
   for (int i = 0; i < 4; ++i) {
-    rows_[i] = new ShiftInfoRow(icons[i]);
+    rows_[i] = new ShiftInfoRow(kInfoIcons[i]);
     rows_[i]->setObjectName(u"shiftInfoRow%1"_s.arg(i));
     inner->addWidget(rows_[i]);
   }
@@ -172,12 +190,7 @@ ShiftInfoWidget::ShiftInfoWidget(std::shared_ptr<UserCubit> user, std::shared_pt
 }
 
 void ShiftInfoWidget::render(const ShiftState& state) {
-  const ShiftInfoTexts texts = shiftInfoTexts(state, user_ ? user_->role() : UserRole::unknown);
-  const bool loading = state.status == ShiftStatus::loading;
-  rows_[0]->set(texts.roleLabel, texts.employeeName, loading);
-  rows_[1]->set(t().common().startShift(), texts.startTime, loading);
-  rows_[2]->set(t().common().soldOrders(), texts.soldOrders, loading);
-  rows_[3]->set(t().common().errorOrders(), texts.errorOrders, loading);
+  setInfoRows(rows_, state, user_ ? user_->role() : UserRole::unknown);
 }
 
 void ShiftInfoWidget::retranslate() {
@@ -188,6 +201,56 @@ void ShiftInfoWidget::retranslate() {
 
 void ShiftInfoWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+// ---- phone card
+
+ShiftInfoMobileWidget::ShiftInfoMobileWidget(std::shared_ptr<UserCubit> user,
+                                             std::shared_ptr<ShiftCubit> shift, QWidget* parent)
+    : QWidget(parent), user_(std::move(user)), shift_(std::move(shift)) {
+  setObjectName(u"shiftInfoMobileCard"_s);
+  auto* column = new QVBoxLayout(this);
+  const int pad = Scale::px(16_w);
+  column->setContentsMargins(pad, pad, pad, pad);
+  column->setSpacing(Scale::px(12_w));
+  title_ = new ThemedLabel({}, TextRole::titleMedium);
+  title_->setObjectName(u"shiftInfoTitle"_s);
+  column->addWidget(title_);
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(Scale::px(12_w));
+  grid->setVerticalSpacing(Scale::px(12_w));
+  for (int i = 0; i < 4; ++i) {
+    rows_[i] = new ShiftInfoRow(kInfoIcons[i], true);
+    rows_[i]->setObjectName(u"shiftInfoRow%1"_s.arg(i));
+    grid->addWidget(rows_[i], i / 2, i % 2);
+  }
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  column->addLayout(grid);
+  title_->setText(t().shift().shiftInfo());
+  bindState(this, *shift_, [this](const ShiftState& state) { render(state); });
+}
+
+void ShiftInfoMobileWidget::render(const ShiftState& state) {
+  setInfoRows(rows_, state, user_ ? user_->role() : UserRole::unknown);
+}
+
+void ShiftInfoMobileWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color(AppColors::fieldFill));
+  const double radius = Scale::r(12);
+  painter.drawRoundedRect(rect(), radius, radius);
+}
+
+void ShiftInfoMobileWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    title_->setText(t().shift().shiftInfo());
+    render(shift_->state());
+  }
   QWidget::changeEvent(event);
 }
 

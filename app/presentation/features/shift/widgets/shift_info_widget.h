@@ -35,11 +35,13 @@ class ShiftInfoRow : public QWidget {
   Q_OBJECT
 
  public:
-  ShiftInfoRow(const QString& icon, QWidget* parent = nullptr);
+  // `compact`: the phone card's placeholder, 18 high with radius 12.
+  ShiftInfoRow(const QString& icon, bool compact = false, QWidget* parent = nullptr);
   void set(const QString& title, const QString& value, bool loading);
   QString title() const;
   QString value() const;
   bool loading() const { return loading_; }
+  QWidget* skeleton() const { return skeleton_; }
 
  private:
   ThemedLabel* title_;
@@ -77,6 +79,29 @@ class ShiftInfoWidget : public QWidget {
   ThemedLabel* title_;
   ShiftInfoRow* rows_[4];
   QWidget* history_;
+};
+
+// The phone's "Shift info" card: the same four rows on a light grey face, two by two.
+class ShiftInfoMobileWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  ShiftInfoMobileWidget(std::shared_ptr<UserCubit> user, std::shared_ptr<ShiftCubit> shift,
+                        QWidget* parent = nullptr);
+
+  ShiftInfoRow* row(int index) const { return rows_[index]; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void render(const ShiftState& state);
+
+  std::shared_ptr<UserCubit> user_;
+  std::shared_ptr<ShiftCubit> shift_;
+  ThemedLabel* title_;
+  ShiftInfoRow* rows_[4];
 };
 
 // The shift history sheet.

@@ -129,7 +129,15 @@ std::vector<ShiftReceiptModeType> summaryPrintModes(bool staffBank) {
 
 ShiftSummaryReportWidget::ShiftSummaryReportWidget(std::shared_ptr<ShiftManagementCubit> holder,
                                                    SummaryPrintDeps deps, QWidget* parent)
-    : QWidget(parent), holder_(std::move(holder)), deps_(std::move(deps)) {
+    : ShiftSummaryReportWidget(std::move(holder), std::move(deps), false, parent) {}
+
+ShiftSummaryReportWidget::ShiftSummaryReportWidget(std::shared_ptr<ShiftManagementCubit> holder,
+                                                   SummaryPrintDeps deps, bool collapsible,
+                                                   QWidget* parent)
+    : QWidget(parent),
+      holder_(std::move(holder)),
+      deps_(std::move(deps)),
+      collapsible_(collapsible) {
   setObjectName(u"shiftSummaryReport"_s);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(panelPx(16), panelPx(16), panelPx(16), panelPx(16));
@@ -138,11 +146,36 @@ ShiftSummaryReportWidget::ShiftSummaryReportWidget(std::shared_ptr<ShiftManageme
   column_ = new QVBoxLayout(lines_);
   column_->setContentsMargins(0, 0, panelPx(4), 0);
   column_->setSpacing(0);
-  outer->addWidget(
-      panelScroll("shiftSummaryScroll", lines_, "shiftSummaryLines", Qt::Vertical, this), 1);
+  // The phone's card lies in the page's own scroll.
+  if (collapsible_)
+    outer->addWidget(lines_);
+  else
+    outer->addWidget(
+        panelScroll("shiftSummaryScroll", lines_, "shiftSummaryLines", Qt::Vertical, this), 1);
 
   print_ = printSummaryButton(u"shiftPrintSummary"_s, [this] { printSummary(); });
   outer->addWidget(print_);
+  if (collapsible_) {
+    SvgIcon::Options arrow;
+    arrow.width = arrow.height = 24;
+    arrow.tint = color(AppColors::text);
+    tabArrow_ = new SvgIcon(u"assets/icons/ic_arrow_down.svg"_s, arrow);
+    tabArrow_->setObjectName(u"shiftSummaryExpandArrow"_s);
+    auto* face = new QWidget;
+    face->setObjectName(u"shiftSummaryExpandFace"_s);
+    face->setAttribute(Qt::WA_StyledBackground);
+    auto* faceRow = new QHBoxLayout(face);
+    faceRow->setContentsMargins(0, panelPx(4), 0, panelPx(4));
+    faceRow->addStretch(1);
+    faceRow->addWidget(tabArrow_);
+    faceRow->addStretch(1);
+    auto* tab = new InkwellWidget(face, [this] { setExpanded(!expanded_); });
+    tab->setObjectName(u"shiftSummaryExpandTab"_s);
+    tab->setAccessibleName(kitText("shiftManagement.drawerSummary"));
+    tab_ = tab;
+    outer->addWidget(tab_);
+    setExpanded(false);
+  }
 
   bindState(this, *holder_, [this](const ShiftManagementState&) { render(); });
 }
@@ -191,6 +224,7 @@ void ShiftSummaryReportWidget::render() {
   rule(false);
   row(kitText("shiftManagement.netSale"), money(report.netSale), true);
 
+  if (!drawerShown()) return;
   column_->addSpacing(panelPx(16));
   heading("shiftDrawerSummary", "shiftManagement.drawerSummary");
   row(kitText("common.startCashDrawer"), money(report.startingCash), false);
@@ -325,6 +359,30 @@ ShiftRightInfoWidget::ShiftRightInfoWidget(std::shared_ptr<ShiftManagementCubit>
   column->setContentsMargins(0, 0, 0, 0);
   report_ = new ShiftSummaryReportWidget(std::move(holder), std::move(deps), this);
   column->addWidget(report_);
+}
+
+void ShiftSummaryReportWidget::setExpanded(bool expanded) {
+  expanded_ = expanded;
+  if (tabArrow_) {
+    // Open, the arrow points up in orange on a tab tinted orange at 30 %.
+    tabArrow_->setRotation(expanded ? 180 : 0);
+    tabArrow_->setTint(color(expanded ? AppColors::primary : AppColors::text));
+    QColor tint = color(AppColors::primary);
+    tint.setAlphaF(0.3);
+    const QColor face = expanded ? tint : color(AppColors::fieldFill);
+    if (auto* f = tab_->findChild<QWidget*>(u"shiftSummaryExpandFace"_s))
+      f->setStyleSheet(u"#shiftSummaryExpandFace { background: %1; border-radius: %2px; }"_s
+                           .arg(face.name(QColor::HexArgb))
+                           .arg(panelPx(8)));
+  }
+  render();
+}
+
+MobileShiftSummaryReportWidget::MobileShiftSummaryReportWidget(
+    std::shared_ptr<ShiftManagementCubit> holder, SummaryPrintDeps deps, QWidget* parent)
+    : ShiftSummaryReportWidget(std::move(holder), std::move(deps), true, parent) {
+  // A card of its own on the phone's page.
+  makePanelCard(this, u"mobileShiftSummaryReport"_s);
 }
 
 }  // namespace zelmora

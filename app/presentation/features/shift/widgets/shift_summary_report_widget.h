@@ -72,6 +72,9 @@ class ShiftSummaryReportWidget : public QWidget {
   ShiftSummaryReportWidget(std::shared_ptr<ShiftManagementCubit> holder, SummaryPrintDeps deps,
                            QWidget* parent = nullptr);
 
+  // The drawer block ("Drawer Summary" down) shows; always but on the phone's folded card.
+  bool drawerShown() const { return !collapsible_ || expanded_; }
+
   // The report's lines in order (title and headings left out).
   std::vector<ShiftInfoListTileWidget*> rows() const;
   // "title: value" per line, as read.
@@ -83,17 +86,40 @@ class ShiftSummaryReportWidget : public QWidget {
   void printSummary();
 
  protected:
+  // `collapsible`: the phone's card, its lines in the page's scroll, the drawer block behind
+  // the bottom tab.
+  ShiftSummaryReportWidget(std::shared_ptr<ShiftManagementCubit> holder, SummaryPrintDeps deps,
+                           bool collapsible, QWidget* parent);
   void changeEvent(QEvent* event) override;
+  void setExpanded(bool expanded);
+  bool expanded_ = false;
+  QWidget* tab_ = nullptr;
+  SvgIcon* tabArrow_ = nullptr;
 
  private:
   void render();
 
   std::shared_ptr<ShiftManagementCubit> holder_;
   SummaryPrintDeps deps_;
+  bool collapsible_ = false;
   QWidget* lines_;
   QVBoxLayout* column_;
   ButtonContainer* print_;
   bool printing_ = false;
+};
+
+// The phone home's card: the sales block, and the drawer block only while the bottom tab has
+// opened it (folded when made; the fold survives every new state). Its arrow turns half a turn
+// and the tab tints orange while open.
+class MobileShiftSummaryReportWidget : public ShiftSummaryReportWidget {
+  Q_OBJECT
+
+ public:
+  MobileShiftSummaryReportWidget(std::shared_ptr<ShiftManagementCubit> holder,
+                                 SummaryPrintDeps deps, QWidget* parent = nullptr);
+  bool expanded() const { return expanded_; }
+  QWidget* expandTab() const { return tab_; }
+  SvgIcon* expandArrow() const { return tabArrow_; }
 };
 
 // The home's right column: the summary report.

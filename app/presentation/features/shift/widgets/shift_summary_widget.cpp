@@ -209,6 +209,7 @@ QCoro::Task<> cashOutSuccessDialog(QWidget* context, QString reason, QString nam
   PopupOptions options;
   options.isDismissible = false;
   options.hasIconClose = false;
+  options.useRootNavigator = !kitIsSmallDevice();
   // "Successfully withdrawal" is the manager withdrawal's dialog as well.
   auto* dialog = new WithdrawSuccessDialog(
       WithdrawalType::managerWithdrawal, cents, [print, reason, name, cents] {
@@ -225,7 +226,8 @@ QCoro::Task<> cashOutSuccessDialog(QWidget* context, QString reason, QString nam
 ShiftSummaryWidget::ShiftSummaryWidget(ShiftSummaryDeps deps, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
   makePanelCard(this, u"shiftSummary"_s);
-  setFixedWidth(summaryPx(300));
+  // The phone page gives it the whole width.
+  if (!kitIsSmallDevice()) setFixedWidth(summaryPx(300));
   auto* outer = new QVBoxLayout(this);
   const int pad = summaryPx(16);
   outer->setContentsMargins(pad, pad, pad, pad);
@@ -281,6 +283,34 @@ ShiftSummaryWidget::ShiftSummaryWidget(ShiftSummaryDeps deps, QWidget* parent)
       this);
   payOut_->setObjectName(u"shiftPayOut"_s);
   outer->addWidget(payOut_);
+
+  if (deps_.printSummary) {
+    auto* printFace = new QWidget;
+    auto* printRow = new QHBoxLayout(printFace);
+    printRow->setContentsMargins(0, 0, 0, 0);
+    printRow->setSpacing(summaryPx(8));
+    SvgIcon::Options printGlyph;
+    printGlyph.width = printGlyph.height = 20;
+    printGlyph.tint = color(AppColors::primary);
+    printIcon_ = new SvgIcon(u"assets/icons/ic_print.svg"_s, printGlyph, printFace);
+    printRow->addWidget(printIcon_);
+    printText_ = new ThemedLabel(kitText("common.printSummary"), TextRole::labelLarge,
+                                 color(AppColors::primary), printFace);
+    printText_->setObjectName(u"shiftPrintSummaryText"_s);
+    printRow->addWidget(printText_);
+    ButtonOptions printOptions;
+    printOptions.height = 48;
+    printOptions.background = color(AppColors::primaryLight);
+    printOptions.throttleTag = u"shiftPrintSummary"_s;
+    print_ = new ButtonContainer(
+        printFace,
+        [this] {
+          if (deps_.holder->state().shift) deps_.printSummary(this);
+        },
+        printOptions, nullptr, this);
+    print_->setObjectName(u"shiftPrintSummary"_s);
+    outer->addWidget(print_);
+  }
 
   bindState(this, *deps_.holder, [this](const ShiftState&) { render(); });
 }
@@ -353,6 +383,12 @@ void ShiftSummaryWidget::render() {
   const QColor ink = off ? color(AppColors::disabledLabel) : QColor(Qt::white);
   payOutText_->setTextColor(ink);
   payOutIcon_->setTint(ink);
+  if (print_) {
+    print_->setInactive(off);
+    const QColor printInk = off ? color(AppColors::disabledLabel) : color(AppColors::primary);
+    printText_->setTextColor(printInk);
+    printIcon_->setTint(printInk);
+  }
 }
 
 std::vector<ShiftInfoListTileWidget*> ShiftSummaryWidget::rows() const {
@@ -403,6 +439,7 @@ void ShiftSummaryWidget::changeEvent(QEvent* event) {
     title_->setText(kitText("shift.summaryShiftRevenue"));
     totalTitle_->setText(kitText("common.totalAmount"));
     payOutText_->setText(kitText("shift.cashOut"));
+    if (printText_) printText_->setText(kitText("common.printSummary"));
     render();
   }
   QWidget::changeEvent(event);

@@ -108,11 +108,13 @@ struct ShiftSummaryDeps {
   std::function<QCoro::Task<bool>(QWidget*)> verifyPassword;
   WithdrawalVoucherPrint printVoucher;     // none: nothing prints
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
+  // The phone page's "Print summary" under "Pay out" (given the panel); none: no such button.
+  std::function<void(QWidget*)> printSummary;
 };
 
 // Shows the pay-out success dialog, which no outside tap closes: "Successfully withdrawal" and the
 // amount; each "Print" adds a manual voucher of the same amount, reason and name, "Confirm"
-// closes it. Completes when it closes.
+// closes it. On a phone it opens on the nearest navigator. Completes when it closes.
 QCoro::Task<> cashOutSuccessDialog(QWidget* context, QString reason, QString name, double cents,
                                    WithdrawalVoucherPrint print);
 
@@ -131,6 +133,8 @@ class ShiftSummaryWidget : public QWidget {
   ThemedLabel* totalValue() const { return totalValue_; }
   bool totalLoading() const;
   ButtonContainer* payOutButton() const { return payOut_; }
+  // The phone's "Print summary"; none without ShiftSummaryDeps::printSummary.
+  ButtonContainer* printButton() const { return print_; }
 
   // The PIN, the sheet, and after a pay out the automatic voucher and the dialog.
   QCoro::Task<> payOut();
@@ -155,6 +159,9 @@ class ShiftSummaryWidget : public QWidget {
   ThemedLabel* payOutText_;
   SvgIcon* payOutIcon_;
   ButtonContainer* payOut_;
+  ThemedLabel* printText_ = nullptr;
+  SvgIcon* printIcon_ = nullptr;
+  ButtonContainer* print_ = nullptr;
   bool busy_ = false;
 };
 

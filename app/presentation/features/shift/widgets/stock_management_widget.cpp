@@ -19,6 +19,7 @@
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -61,6 +62,11 @@ class HolderStockSource final : public StockSource {
 
 const QString kArrowIcon = u"assets/icons/arrow_right_24.svg"_s;
 const QString kEmptyPicture = u"assets/images/empty_cart.png"_s;
+
+// The room above and below the empty picture.
+int emptySpace() {
+  return Scale::px(Scale::w(kitIsSmallDevice() ? 80 : 120));
+}
 
 QLabel* makeEmptyPicture(const char* name, QWidget* parent) {
   auto* picture = new QLabel(parent);
@@ -197,21 +203,29 @@ StockItemModel* makeStockItemModel(QObject* parent) {
 
 StockItemDelegate::StockItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+const std::array<int, 3>& stockColumnFlex() {
+  return kitIsSmallDevice() ? kMobileStockColumnFlex : kStockColumnFlex;
+}
+
+int StockItemDelegate::rowHeight() {
+  return Scale::px(Scale::w(kitIsSmallDevice() ? kMobileRowHeight : kRowHeight));
+}
+
 int StockItemDelegate::rowPitch() {
-  return Scale::px(Scale::w(kRowHeight)) + Scale::px(Scale::w(kGap));
+  return rowHeight() + Scale::px(Scale::w(kGap));
 }
 
 std::array<QRect, 3> StockItemDelegate::cells(const QRect& row) {
   const int pad = Scale::px(Scale::w(kPadding));
   const int spacing = Scale::px(Scale::w(kSpacing));
-  const int height = Scale::px(Scale::w(kRowHeight));
-  const int total = kStockColumnFlex[0] + kStockColumnFlex[1] + kStockColumnFlex[2];
+  const int height = rowHeight();
+  const std::array<int, 3>& flex = stockColumnFlex();
+  const int total = flex[0] + flex[1] + flex[2];
   const int free = std::max(0, row.width() - 2 * pad - 2 * spacing);
   std::array<QRect, 3> out;
   int x = row.left() + pad;
   for (std::size_t i = 0; i < 3; ++i) {
-    const int width =
-        i == 2 ? row.left() + row.width() - pad - x : free * kStockColumnFlex[i] / total;
+    const int width = i == 2 ? row.left() + row.width() - pad - x : free * flex[i] / total;
     out[i] = QRect(x, row.top(), std::max(0, width), height);
     x += width + spacing;
   }
@@ -233,8 +247,7 @@ void StockItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   const auto cell = cells(option.rect);
-  const QRect face(option.rect.left(), option.rect.top(), option.rect.width(),
-                   Scale::px(Scale::w(kRowHeight)));
+  const QRect face(option.rect.left(), option.rect.top(), option.rect.width(), rowHeight());
   painter->setPen(Qt::NoPen);
   painter->setBrush(color(AppColors::fieldFill));
   painter->drawRoundedRect(QRectF(face), Scale::r(8), Scale::r(8));
@@ -418,7 +431,7 @@ StockPanel::StockPanel(bool isCurrent, std::shared_ptr<StockSource> source,
         new ThemedLabel(QString(), TextRole::labelLarge, color(AppColors::secondaryText), header);
     headers_[i]->setObjectName(u"stockHeader%1"_s.arg(i));
     headers_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    headerRow->addWidget(headers_[i], kStockColumnFlex[i]);
+    headerRow->addWidget(headers_[i], stockColumnFlex()[i]);
   }
   column->addWidget(header);
 
@@ -431,9 +444,9 @@ StockPanel::StockPanel(bool isCurrent, std::shared_ptr<StockSource> source,
     auto* line = new QWidget(placeholders_);
     line->setObjectName(u"stockPlaceholderRow"_s);
     auto* cells = columnsLayout(line);
-    for (int flex : kStockColumnFlex) {
-      auto* box = new basekit::Skeleton(Scale::px(Scale::w(StockItemDelegate::kRowHeight)),
-                                        std::nullopt, Scale::r(8), line);
+    for (int flex : stockColumnFlex()) {
+      auto* box =
+          new basekit::Skeleton(StockItemDelegate::rowHeight(), std::nullopt, Scale::r(8), line);
       box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
       cells->addWidget(box, flex);
     }
@@ -442,7 +455,7 @@ StockPanel::StockPanel(bool isCurrent, std::shared_ptr<StockSource> source,
   column->addWidget(placeholders_);
 
   empty_ = makeEmptyPicture("stockPanelEmpty", this);
-  const int space = Scale::px(Scale::w(120));
+  const int space = emptySpace();
   empty_->setContentsMargins(0, space, 0, space);
   column->addWidget(empty_);
 

@@ -86,16 +86,20 @@ StockItemModel* makeStockItemModel(QObject* parent);
 
 // The column weights of the header, the rows and the placeholders.
 inline constexpr std::array<int, 3> kStockColumnFlex{4, 3, 2};
+inline constexpr std::array<int, 3> kMobileStockColumnFlex{7, 5, 4};
+// The weights of the layout in use.
+const std::array<int, 3>& stockColumnFlex();
 inline const QString kStockMeasureControl = QStringLiteral("measure");
 
 class StockItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr double kRowHeight = 54;  // .w
-  static constexpr double kGap = 8;         // .w below each row
-  static constexpr double kPadding = 12;    // .w, also the header's
-  static constexpr double kSpacing = 8;     // .w between cells
+  static constexpr double kRowHeight = 54;        // .w
+  static constexpr double kMobileRowHeight = 48;  // .w, on a phone
+  static constexpr double kGap = 8;               // .w below each row
+  static constexpr double kPadding = 12;          // .w, also the header's
+  static constexpr double kSpacing = 8;           // .w between cells
 
   using OnMeasure = std::function<void(int row)>;
   explicit StockItemDelegate(QObject* parent = nullptr);
@@ -108,6 +112,8 @@ class StockItemDelegate : public QStyledItemDelegate {
   // The control at `point` of a row's rectangle, or the empty text.
   static QString controlAt(const QRect& row, QPoint point);
   static int rowPitch();
+  // A row's face (and a placeholder box) in pixels, in the layout in use.
+  static int rowHeight();
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;

@@ -6,6 +6,7 @@
 
 #include <QtTest/QTest>
 
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/home/widgets/logout_widget.h"
 #include "app/presentation/features/shift/sheets/print_shift_dialog.h"
 #include "app/presentation/kit/loading_overlay.h"
@@ -177,6 +178,23 @@ TEST(PrintStockTest, TheStockReceiptOfTheCurrentShiftUnderTheLoaderAndItsAnswer)
     rig.settle();
     EXPECT_EQ(payment_test::toastTextsOf(rig.root), c.toasts);
   }
+}
+
+TEST(PrintShiftDialogTest, ALanguageSwitchRelabelsEveryButton) {
+  PrintDialogRig rig;
+  rig.open(qs("shift-7"));
+  PrintShiftWidget* dialog = rig.dialog();
+  ASSERT_NE(dialog, nullptr);
+  const auto closeText = [&] { return dialog->closeButton()->findChild<ThemedLabel*>()->text(); };
+  EXPECT_EQ(closeText(), qs("Close"));
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("vi")));
+  for (int hop = 0; hop < 2; ++hop)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  EXPECT_EQ(closeText(), qs("Đóng"));
+  zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(qs("en")));
+  for (int hop = 0; hop < 2; ++hop)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  EXPECT_EQ(closeText(), qs("Close"));
 }
 
 TEST(PrintShiftDialogTest, KeyboardTicksWithSpaceConfirmsWithReturnAndClosesWithEscape) {

@@ -1,0 +1,359 @@
+// "/shift-management" in the phone layout over fake holders: the home's app bar and its side
+// drawer (which entries it lists for whom, each closing the drawer before its action), the
+// folding summary card, keyboard, contrast and pictures at both phone sizes.
+
+#include "app/presentation/features/shift/screens/shift_management_mobile_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+
+#include "app/common/utils/date_time_utils.h"
+#include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/shift/bloc/shift_history_cubit.h"
+#include "app/presentation/features/shift/bloc/shift_management_cubit.h"
+#include "app/presentation/features/shift/screens/shift_history_screen.h"
+#include "app/presentation/features/shift/screens/shift_management_screen.h"
+#include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
+#include "app/presentation/features/shift/widgets/shift_home_panels.h"
+#include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
+#include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/features/shift_fakes.h"
+#include "tests/app/presentation/kit/window_shots.h"
+#include "tests/support/task_runner.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zelmora {
+namespace shift_mobile_home_test {
+
+struct Facts {
+  QSize size{390, 844};
+  bool customerStation = false;
+  bool staffBank = false;
+  bool batchMethod = false;
+};
+
+struct PhoneHomeRig {
+  explicit PhoneHomeRig(Facts f = {}) : facts(f) {
+    zelmora_test::useWindowSize(page.root, facts.size);
+    report.employee = ShiftEmployee{.firstname = u"Mia"_s, .lastname = u"Cashier"_s};
+    report.checkInTime = DateTimeUtils::now().subtract(std::chrono::hours(2));
+    report.payments = {{.name = u"Cash"_s, .total = 4200}};
+    report.grossSale = 4200;
+    report.netSale = 4000;
+    report.startingCash = 5000;
+    report.netCash = 9200;
+    report.totalTips = 300;
+    fake->shiftV2 = [this] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
+    page.root->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(page.root));
+    page.root->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(page.root));
+    page.root->open(std::make_unique<Route>(RouteSettings{u"/shift-management"_s}, [this] {
+      screen = new ShiftManagementScreen(
+          {.holder = holder,
+           .shopId = [] { return u"shop-sf"_s; },
+           .drawer = {.hasCustomerStation = [this] { return facts.customerStation; },
+                      .listen =
+                          [this](QObject*, std::function<void()> changed) {
+                            stationListeners.push_back(std::move(changed));
+                          },
+                      .openDrawer = [this] { ++kicks; }},
+           .timers = page.timers,
+           .summaryPrint = {.isStaffBank = [this] { return facts.staffBank; }},
+           .historyHolder = [this] { return std::make_shared<ShiftHistoryCubit>(fake); },
+           .closeBatchShown = [this] { return facts.batchMethod; }});
+      return screen.data();
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home() && home()->isVisible(); }, 2000));
+    settle();
+  }
+  ~PhoneHomeRig() { page.root->popUntil(u"payment"_s); }
+  void settle() {
+    page.settle();
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(page.root));
+    page.settle();
+  }
+  ShiftManagementMobileHome* home() const {
+    if (!screen || !screen->navigator()->top()) return nullptr;
+    return qobject_cast<ShiftManagementMobileHome*>(screen->navigator()->top()->widget());
+  }
+  std::vector<QString> entryNames() const {
+    std::vector<QString> out;
+    for (InkwellWidget* item : home()->drawer()->items()) out.push_back(item->objectName());
+    return out;
+  }
+
+  zelmora_test::ScopedCompactLayout compact;
+  payment_test::WidgetRig page;
+  Facts facts;
+  ShiftModel report;
+  std::vector<std::function<void()>> stationListeners;
+  int kicks = 0;
+  std::shared_ptr<shift_test::FakeShiftInteractor> fake =
+      std::make_shared<shift_test::FakeShiftInteractor>();
+  std::shared_ptr<ShiftManagementCubit> holder = std::make_shared<ShiftManagementCubit>(fake);
+  QPointer<ShiftManagementScreen> screen;
+};
+
+TEST(ShiftManagementMobileHomeTest, OnlyTheNestedNavigatorAndAHomeWithItsOwnBar) {
+  PhoneHomeRig rig;
+  ASSERT_TRUE(rig.screen);
+  EXPECT_EQ(rig.screen->appBar(), nullptr) << "no tablet bar";
+  EXPECT_EQ(rig.screen->header(), nullptr) << "the actions live in the drawer";
+  ASSERT_TRUE(rig.home());
+  EXPECT_EQ(rig.home()->appBar()->titleLabel()->fullText(), u"Shift Management"_s);
+  EXPECT_EQ(rig.fake->events,
+            (std::vector<std::string>{"getShiftV2 shop-sf", "getCashSafeSetting"}));
+  rig.page.click(rig.home()->appBar()->backButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.screen; }, 2000)) << "back leaves the screen";
+}
+
+TEST(ShiftManagementMobileHomeTest, TheDrawerListsItsEntriesByTheHeadersRights) {
+  struct Case {
+    const char* name;
+    Facts facts;
+    std::vector<QString> entries;
+  };
+  const QString drawer = u"shiftMenuOpenDrawer"_s, count = u"shiftMenuCashCount"_s,
+                withdraw = u"shiftMenuManagerWithdraw"_s, payout = u"shiftMenuPurchasePayout"_s,
+                batch = u"shiftMenuCloseBatch"_s;
+  const Case cases[] = {
+      {"a cashier, no station, no batch method", {}, {count, withdraw, payout, batch}},
+      {"a customer-receipt station",
+       {.customerStation = true},
+       {drawer, count, withdraw, payout, batch}},
+      // The header denies a staff-bank user the count: so does the phone.
+      {"a staff-bank user", {.staffBank = true}, {withdraw, payout, batch}},
+      {"a batch method changes nothing", {.batchMethod = true}, {count, withdraw, payout, batch}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shiftMenuEntryNames(c.facts.customerStation, c.facts.staffBank), c.entries);
+    PhoneHomeRig rig(c.facts);
+    EXPECT_FALSE(rig.home()->isDrawerOpen());
+    rig.page.click(rig.home()->drawerButton());
+    EXPECT_TRUE(rig.home()->isDrawerOpen());
+    EXPECT_EQ(rig.entryNames(), c.entries);
+    // 80 % of the page's width.
+    EXPECT_NEAR(rig.home()->drawer()->width(), rig.home()->width() * 0.8, 1);
+    rig.page.click(rig.home()->drawerButton());
+    EXPECT_FALSE(rig.home()->isDrawerOpen()) << "the button closes it again";
+  }
+  // A station configured later adds "Open drawer".
+  PhoneHomeRig rig;
+  rig.facts.customerStation = true;
+  for (auto& changed : rig.stationListeners) changed();
+  EXPECT_EQ(rig.entryNames().front(), drawer);
+}
+
+TEST(ShiftManagementMobileHomeTest, AnEntryClosesTheDrawerThenRunsItsAction) {
+  PhoneHomeRig rig({.customerStation = true});
+  rig.page.click(rig.home()->drawerButton());
+  rig.page.click(rig.home()->drawer()->item(u"shiftMenuOpenDrawer"_s));
+  EXPECT_FALSE(rig.home()->isDrawerOpen());
+  EXPECT_EQ(rig.kicks, 1);
+
+  // "Enter cash count": the page, and the shift loaded again once it closes.
+  QPointer<ShiftManagementMobileHome> home = rig.home();
+  rig.page.click(home->drawerButton());
+  rig.fake->events.clear();
+  rig.page.click(home->drawer()->item(u"shiftMenuCashCount"_s));
+  ASSERT_TRUE(home);
+  EXPECT_FALSE(home->isDrawerOpen());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return rig.screen->navigator()->top()->settings().name == u"/cash-count"_s; }, 2000));
+  rig.settle();
+  rig.screen->navigator()->pop();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return rig.fake->events == std::vector<std::string>{"getShiftV2 shop-sf"}; }, 2000))
+      << "reloaded once";
+}
+
+TEST(ShiftManagementMobileHomeTest, TheSummaryCardFoldsItsDrawerBlockAndKeepsItsFold) {
+  PhoneHomeRig rig;
+  MobileShiftSummaryReportWidget* card = rig.home()->report();
+  ASSERT_TRUE(card);
+  const auto hasDrawerRows = [&] {
+    for (const QString& line : card->lineTexts())
+      if (line.startsWith(u"Start Cash Drawer"_s)) return true;
+    return false;
+  };
+  EXPECT_FALSE(card->expanded()) << "folded when made";
+  EXPECT_FALSE(hasDrawerRows());
+  EXPECT_TRUE(card->lineTexts().contains(u"Cash: $42.00"_s))
+      << card->lineTexts().join(u" | "_s).toStdString();
+  rig.page.click(card->expandTab());
+  EXPECT_TRUE(card->expanded());
+  EXPECT_TRUE(hasDrawerRows());
+  EXPECT_TRUE(card->lineTexts().contains(u"Net cash: $92.00"_s))
+      << card->lineTexts().join(u" | "_s).toStdString();
+  // A new state rebuilds the lines; the fold stays open.
+  zelmora_test::runTask(rig.holder->getShift(u"shop-sf"_s));
+  rig.settle();
+  EXPECT_TRUE(card->expanded());
+  EXPECT_TRUE(hasDrawerRows());
+  rig.page.click(card->expandTab());
+  EXPECT_FALSE(hasDrawerRows());
+}
+
+TEST(ShiftManagementMobileHomeTest, KeyboardOpensWalksAndClosesTheDrawer) {
+  PhoneHomeRig rig;
+  ShiftManagementMobileHome* home = rig.home();
+  home->drawerButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+  ASSERT_TRUE(home->isDrawerOpen());
+  EXPECT_EQ(QApplication::focusWidget(), home->drawer()->items().front());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), home->drawer()->items()[1]);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(home->isDrawerOpen()) << "Escape closes the drawer first";
+  ASSERT_TRUE(rig.screen);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.screen; }, 2000)) << "then the page";
+}
+
+TEST(ShiftManagementMobileHomeTest, ReturnOnAnEntryRunsIt) {
+  PhoneHomeRig rig({.customerStation = true});
+  rig.home()->toggleDrawer();
+  rig.home()->drawer()->item(u"shiftMenuOpenDrawer"_s)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(rig.kicks, 1);
+  EXPECT_FALSE(rig.home()->isDrawerOpen());
+}
+
+TEST(ShiftManagementMobileSheetsTest, TheCashSheetsTakeThePhonesForm) {
+  for (const bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "tablet");
+    std::optional<zelmora_test::ScopedCompactLayout> compact;
+    if (phone) compact.emplace();
+    payment_test::WidgetRig page;
+    page.root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.root));
+    auto fake = std::make_shared<shift_test::FakeShiftInteractor>();
+    auto holder = std::make_shared<ShiftManagementCubit>(fake);
+    // The cash-safe sheet: the reasons over the amount on a phone, beside it on a tablet.
+    auto* safe = page.mount(new CashSafeBottomSheet(holder, Currency::usd, u"m-1"_s, true));
+    page.settle();
+    EXPECT_EQ(safe->chip(0)->height(), Scale::px(Scale::w(phone ? 104 : 124)));
+    auto* halves = qobject_cast<QBoxLayout*>(safe->layout());
+    ASSERT_TRUE(halves);
+    EXPECT_EQ(halves->direction(), phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // The withdrawal sheet: no quick amounts on a phone, 16 at each side.
+    auto* withdraw = page.mount(new ManagerWithdrawBottomSheet(
+        {.holder = holder}, u"m-1"_s, WithdrawalType::managerWithdrawal, {}));
+    page.settle();
+    EXPECT_EQ(withdraw->quickAmounts().empty(), phone);
+    EXPECT_EQ(withdraw->layout()->contentsMargins().left(), phone ? Scale::px(Scale::w(16)) : 0);
+    holder->close();
+  }
+}
+
+TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
+  PhoneHomeRig rig;
+  std::vector<ShiftClockInOutHistory> records;
+  for (int i = 1; i <= 3; ++i)
+    records.push_back({.id = u"h-%1"_s.arg(i),
+                       .checkInTime = DateTimeUtils::now().subtract(std::chrono::hours(10 * i)),
+                       .incrementId = i,
+                       .employeeFullname = u"Mia Cashier"_s});
+  records[0].checkOutTime = DateTimeUtils::now();
+  rig.fake->history = [records] {
+    return BaseListResponse<ShiftClockInOutHistory>{.data = records, .isSuccess = true};
+  };
+  auto* card = rig.home()->findChild<CurrentShiftInfoWidget*>();
+  ASSERT_TRUE(card);
+  rig.page.click(card->historyButton());
+  ShiftHistoryMobileScreen* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        page = rig.screen->findChild<ShiftHistoryMobileScreen*>();
+        return page && page->isVisible() && page->list()->shown() == u"cards"_s;
+      },
+      2000));
+  rig.settle();
+  EXPECT_EQ(page->appBar()->titleLabel()->fullText(), u"Clock In/Out History"_s);
+  EXPECT_FALSE(rig.screen->findChild<ShiftHistoryReportWidget*>()) << "no report panel";
+  EXPECT_FALSE(page->dateFilter()->findChild<QWidget*>(u"dateFilterCaption"_s)->isVisible());
+  // One card a row.
+  QListView* view = page->list()->view();
+  const QRect first = view->visualRect(page->list()->model()->index(0, 0));
+  const QRect second = view->visualRect(page->list()->model()->index(1, 0));
+  EXPECT_EQ(first.x(), second.x());
+  EXPECT_GT(second.y(), first.y());
+  // A tap selects the record.
+  rig.fake->events.clear();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::find(rig.fake->events.begin(), rig.fake->events.end(), "detail h-2") !=
+               rig.fake->events.end();
+      },
+      2000));
+  EXPECT_EQ(cart_view_test::lowContrastTexts(page), QStringList());
+  zelmora_test::edgeShot(rig.page.root, u"phone_shift_history"_s);
+  // The range sheet: half to 70 % of the window's height.
+  auto task = zelmora_test::start(ShiftManagementModal::showSelectDateFilterModal(page, {}));
+  BaseBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = rig.page.root->top();
+        sheet = top ? dynamic_cast<BaseBottomSheet*>(top->widget()) : nullptr;
+        return sheet != nullptr;
+      },
+      2000));
+  rig.settle();
+  const int height = sheet->box()->height();
+  EXPECT_GE(height, rig.page.root->height() / 2 - 1);
+  EXPECT_LE(height, rig.page.root->height() * 7 / 10 + 1);
+  rig.page.root->pop();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return task->done; }, 2000));
+}
+
+class ShiftManagementMobilePictures : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(ShiftManagementMobilePictures, HomeFoldedOpenAndTheDrawerReadWell) {
+  PhoneHomeRig rig({.size = GetParam(), .customerStation = true});
+  const auto check = [&](const QString& stem) {
+    rig.settle();
+    EXPECT_EQ(cart_view_test::lowContrastTexts(rig.page.root), QStringList()) << stem.toStdString();
+    zelmora_test::edgeShot(rig.page.root, stem);
+  };
+  check(u"phone_shift_management_home"_s);
+  MobileShiftSummaryReportWidget* card = rig.home()->report();
+  rig.page.click(card->expandTab());
+  rig.settle();
+  // Open, the card runs below the fold: the page scrolls to its print button.
+  auto* scroll = rig.home()->findChild<QScrollArea*>(u"shiftManagementMobileScroll"_s);
+  ASSERT_TRUE(scroll);
+  scroll->ensureWidgetVisible(card->printButton());
+  rig.settle();
+  EXPECT_EQ(cart_view_test::lowContrastTexts(card), QStringList());
+  EXPECT_EQ(zelmora_test::cutTexts(card), QStringList());
+  zelmora_test::saveShot(rig.page.root, zelmora_test::sizedShotName(
+                                            u"phone_shift_management_home_open"_s, GetParam()));
+  scroll->ensureVisible(0, 0);
+  rig.page.click(card->expandTab());
+  rig.page.click(rig.home()->drawerButton());
+  rig.settle();
+  EXPECT_EQ(cart_view_test::lowContrastTexts(rig.home()->drawer()), QStringList());
+  zelmora_test::edgeShot(rig.page.root, u"phone_shift_management_drawer"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, ShiftManagementMobilePictures,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
+
+}  // namespace shift_mobile_home_test
+}  // namespace zelmora
