@@ -14,6 +14,7 @@
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
+#include "app/presentation/features/kds/screens/kds_mobile_order_detail_screen.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
 #include "app/presentation/features/kds/widgets/kds_mobile_order_list_view.h"
@@ -171,17 +172,19 @@ KdsMobileHomeScreen::KdsMobileHomeScreen(KdsMobileHomeDeps deps, bool canGoBack,
       now_(clock_->now()) {
   setObjectName(u"kdsMobileHome"_s);
   setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(this);
+  listPage_ = new QWidget(this);
+  listPage_->setObjectName(u"kdsMobileListPage"_s);
+  auto* column = new QVBoxLayout(listPage_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(buildAppBar(canGoBack));
   column->addWidget(buildChips());
   column->addWidget(buildSortRow());
 
-  auto* area = new QWidget(this);
+  auto* area = new QWidget(listPage_);
   area_ = new QStackedLayout(area);
   list_ = new KdsMobileOrderListView(
-      {.detail = {},
+      {.detail = [this](const KdsOrder& o) { openDetail(o); },
        .hold = [this](const KdsOrder& o) { onPutOrderOnHoldPicker(o, this); },
        .priority = [this](const KdsOrder& o) { onToggleOrderPriorityForOrder(o, this); },
        .complete = [this](const KdsOrder& o) { onCompleteOrder(o, hostFor(o, std::nullopt)); },
@@ -201,6 +204,8 @@ KdsMobileHomeScreen::KdsMobileHomeScreen(KdsMobileHomeDeps deps, bool canGoBack,
   empty_->setAlignment(Qt::AlignCenter);
   area_->addWidget(empty_);
   column->addWidget(area, 1);
+  views_ = new QStackedLayout(this);
+  views_->addWidget(listPage_);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(0xFFF4F5F5));
   setPalette(pal);
@@ -215,6 +220,7 @@ KdsMobileHomeScreen::KdsMobileHomeScreen(KdsMobileHomeDeps deps, bool canGoBack,
   connect(clock_, &TimeService::currentTime, this, [this](const DateTime& tick) {
     now_ = tick;
     rebuild();
+    if (detail_) detail_->setNow(now_);
   });
   retranslate();
   rebuild();
@@ -403,7 +409,6 @@ void KdsMobileHomeScreen::rebuild() {
   inputs.transitionTimes = config.transitionTimes;
   inputs.fontSize = config.appearance.fontSize;
   inputs.now = now_;
-  inputs.withDetail = false;
   list_->setInputs(inputs);
   list_->setOrders(std::make_shared<const std::vector<KdsOrder>>(shown_.orders));
   if (orders.status == KdsOrderStatus::loading && orders.orders->empty())
@@ -450,6 +455,54 @@ void KdsMobileHomeScreen::onConfirmClearAll() {
             })});
           }),
       u"kdsMobileClearAll"_s);
+}
+
+void KdsMobileHomeScreen::openDetail(const KdsOrder& order) {
+  if (deps_.orders) deps_.orders->add(KdsOrderSelectOrder{order});
+  selected_ = order;
+  showView();
+}
+
+void KdsMobileHomeScreen::showView() {
+  if (!selected_) {
+    closeDetail();
+    views_->setCurrentWidget(listPage_);
+    return;
+  }
+  if (!detail_) {
+    detail_ = new KdsMobileOrderDetailScreen(
+        *selected_, now_, deps_.orders, deps_.config, deps_.printer,
+        {.host = this,
+         .back =
+             [this] {
+               selected_.reset();
+               showView();
+             },
+         .hold =
+             [this] {
+               const KdsOrder order = *selected_;
+               selected_.reset();
+               showView();
+               onPutOrderOnHoldPicker(order, this);
+             },
+         .priority = [this] { onToggleOrderPriorityForOrder(*selected_, this); }},
+        this);
+    views_->addWidget(detail_);
+  }
+  views_->setCurrentWidget(detail_);
+}
+
+void KdsMobileHomeScreen::closeDetail() {
+  if (!detail_) return;
+  // Later: its own button may still be running the tap that closed it.
+  views_->removeWidget(detail_);
+  detail_->hide();
+  detail_->deleteLater();
+  detail_ = nullptr;
+}
+
+QWidget* KdsMobileHomeScreen::shownView() const {
+  return views_->currentWidget();
 }
 
 KdsMobileFilterChip* KdsMobileHomeScreen::chip(KdsMobileFilterType filter) const {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/presentation/features/kds/bloc/kds_mobile_rules.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
@@ -24,6 +25,7 @@ class AppBarIconButton;
 class InkwellWidget;
 class KdsConfigCubit;
 class KdsHistoryCompletedBloc;
+class KdsMobileOrderDetailScreen;
 class KdsMobileOrderListView;
 class LoadingIndicator;
 class TableCubit;
@@ -112,6 +114,13 @@ class KdsMobileHomeScreen final : public ScreenBase,
 
   // The "Clear all" question, then the clear.
   void onConfirmClearAll();
+  // The detail of an order in place of the list; its back comes back here.
+  void openDetail(const KdsOrder& order);
+  const std::optional<KdsOrder>& selectedOrder() const { return selected_; }
+  // The view shown now: the list page or one of the views behind the home.
+  QWidget* shownView() const;
+  QWidget* listPage() const { return listPage_; }
+  KdsMobileOrderDetailScreen* detail() const { return detail_; }
 
  protected:
   QWidget* firstFocus() override;
@@ -122,6 +131,8 @@ class KdsMobileHomeScreen final : public ScreenBase,
   QWidget* buildChips();
   QWidget* buildSortRow();
   void rebuild();
+  void showView();
+  void closeDetail();
   void onLine(const KdsOrder& order, const KdsOrderItem& line, int index);
   KdsActionHost hostFor(const KdsOrder& order, std::optional<int> line);
   void chooseSort();
@@ -132,6 +143,10 @@ class KdsMobileHomeScreen final : public ScreenBase,
   KdsMobileSortType sort_ = KdsMobileSortType::fastest;
   DateTime now_;
   KdsMobileOrderList shown_;
+  std::optional<KdsOrder> selected_;
+  QStackedLayout* views_ = nullptr;
+  QWidget* listPage_ = nullptr;
+  KdsMobileOrderDetailScreen* detail_ = nullptr;
   AppBarIconButton* back_ = nullptr;
   AppBarIconButton* menu_ = nullptr;
   AppBarIconButton* clearAll_ = nullptr;

@@ -17,7 +17,9 @@
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/screens/kds_home_screen.h"
 #include "app/presentation/features/kds/screens/kds_mobile_home_screen.h"
+#include "app/presentation/features/kds/screens/kds_mobile_order_detail_screen.h"
 #include "app/presentation/features/kds/time_service.h"
+#include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
 #include "app/presentation/features/kds/widgets/kds_mobile_order_list_view.h"
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
@@ -441,6 +443,112 @@ TEST_P(KdsMobileHomeShots, TheListAtBothPhoneSizes) {
   edgeShot(window.get(), u"kds_mobile_home_to_go"_s);
   config->setServiceTypeFilter(KdsServiceTypeFilter::dineIn);
   edgeShot(window.get(), u"kds_mobile_home_empty"_s);
+}
+
+// The detail behind a card's "Detail": its texts, the stepper (plus and the check serve one, minus
+// recalls one, each only where it can), the holder's answer shown live, Complete, back and hold.
+TEST_F(KdsMobileHomeTest, TheDetailStepsServesAndRecallsOneUnitAndCompletes) {
+  std::vector<KdsOrder> board = threeOrders();
+  board[0].note = u"  "_s;  // blanks are a note
+  repo->orders.answer(board);
+  repo->serveItem.answer(ServedOrderPrint{.id = u"o1"_s, .incrementId = 1});
+  repo->recall.answer(true);
+  repo->serveOrder.answer(ServedOrderPrint{.id = u"o1"_s, .incrementId = 1});
+  open(true);
+  tapControl(u"o1"_s, kds_mobile_control::detail);
+  KdsMobileOrderDetailScreen* detail = mobile->detail();
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(mobile->shownView(), detail);
+  EXPECT_EQ(orders->state().selectedOrder->id, u"o1"_s);
+  EXPECT_EQ(detail->titleText(), u"#1 • T1"_s);
+  EXPECT_EQ(detail->itemTypesText(), u"🛍 2 item types   👤 Head Chef"_s);
+  EXPECT_EQ(detail->progressText(), u"Progress: 1/3 items"_s);
+  EXPECT_EQ(detail->pillText(), u"5 phút"_s);
+  EXPECT_EQ(detail->relativeText(), u"5m ago"_s);
+  EXPECT_EQ(detail->noteText(), u"  "_s);
+  ASSERT_EQ(detail->lineRows().size(), 2u);
+
+  // Minus on a line with nothing served and plus on a served one send nothing.
+  tap(detail->lineRows()[0].minus);
+  tap(detail->lineRows()[1].plus);
+  tap(detail->lineRows()[1].check);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(repo->servedItems.empty());
+  EXPECT_TRUE(repo->recalls.empty());
+  // Plus serves one unit; the row shows 1/2 once the holder has it.
+  tap(detail->lineRows()[0].plus);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repo->servedItems.size() == 1; }, 2000));
+  EXPECT_EQ(repo->servedItems.front(), u"o1-1"_s);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return detail->lineRows()[0].chip->text() == u"1/2"_s; }, 2000));
+  EXPECT_EQ(detail->progressText(), u"Progress: 2/3 items"_s);
+  // Minus on the served line recalls one unit.
+  tap(detail->lineRows()[1].minus);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repo->recalls.size() == 1; }, 2000));
+  EXPECT_EQ(repo->recalls.front(),
+            (KdsRecallOrderRequest{.orderId = u"o1"_s, .orderItems = {{u"o1-2"_s, 1}}}));
+
+  // Complete sends the order and goes back to the list at once.
+  tap(detail->completeButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repo->completed.size() == 1; }, 2000));
+  EXPECT_EQ(repo->completed.front(), u"o1"_s);
+  EXPECT_EQ(mobile->shownView(), mobile->listPage());
+  EXPECT_FALSE(mobile->selectedOrder());
+}
+
+TEST_F(KdsMobileHomeTest, TheDetailGoesBackAndHoldGoesBackAndAsksForTheTime) {
+  std::vector<KdsOrder> board = threeOrders();
+  board[2].createdAt.reset();
+  repo->orders.answer(board);
+  open(true);
+  tapControl(u"o3"_s, kds_mobile_control::detail);
+  ASSERT_TRUE(mobile->detail());
+  // No creation time: ages of 0 and a time line of the separator alone.
+  EXPECT_EQ(mobile->detail()->timeText(), u" • "_s);
+  EXPECT_EQ(mobile->detail()->pillText(), u"0 phút"_s);
+  EXPECT_EQ(mobile->detail()->noteText(), u"No notes"_s);
+  tap(mobile->detail()->backButton()->tapArea());
+  EXPECT_EQ(mobile->shownView(), mobile->listPage());
+  tapControl(u"o2"_s, kds_mobile_control::detail);
+  ASSERT_TRUE(mobile->detail());
+  tap(mobile->detail()->holdButton());
+  EXPECT_EQ(mobile->shownView(), mobile->listPage());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<KDSPutOrderOnHoldModal*>(); }, 2000));
+}
+
+TEST_P(KdsMobileHomeShots, TheDetailAtBothPhoneSizes) {
+  std::vector<KdsOrder> board = threeOrders();
+  board[0].note = u"Ít cay, thêm rau"_s;
+  board[0].priorityTime =
+      DateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), true);
+  repo->orders.answer(board);
+  open(true, GetParam());
+  tapControl(u"o1"_s, kds_mobile_control::detail);
+  ASSERT_TRUE(mobile->detail());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cart_view_test::lowContrastTexts(window.get()), QStringList());
+  edgeShot(window.get(), u"kds_mobile_detail"_s);
+  // Tab walks the bar, the steppers of each line, then the bottom bar.
+  mobile->detail()->backButton()->tapArea()->setFocus(Qt::TabFocusReason);
+  std::vector<QWidget*> walk = {mobile->detail()->flashButton()->tapArea()};
+  for (const auto& row : mobile->detail()->lineRows())
+    for (QWidget* w : {static_cast<QWidget*>(row.minus), static_cast<QWidget*>(row.plus),
+                       static_cast<QWidget*>(row.check)})
+      walk.push_back(w);
+  walk.push_back(mobile->detail()->priorityButton());
+  walk.push_back(mobile->detail()->holdButton());
+  walk.push_back(mobile->detail()->completeButton());
+  for (QWidget* next : walk) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("none"));
+  }
+  // Return on the first line's plus serves it.
+  walk[2]->setFocus(Qt::TabFocusReason);
+  repo->serveItem.answer(ServedOrderPrint{.id = u"o1"_s, .incrementId = 1});
+  QTest::keyClick(walk[2], Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return repo->servedItems.size() == 1; }, 2000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, KdsMobileHomeShots, ::testing::ValuesIn(kPhoneWindowSizes),
