@@ -14,6 +14,8 @@
 #include "app/presentation/features/kds/bloc/kds_config_cubit.h"
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
+#include "app/presentation/features/kds/screens/kds_mobile_history_order_screen.h"
+#include "app/presentation/features/kds/screens/kds_mobile_hold_order_screen.h"
 #include "app/presentation/features/kds/screens/kds_mobile_order_detail_screen.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_filter_dialog.h"
@@ -221,6 +223,7 @@ KdsMobileHomeScreen::KdsMobileHomeScreen(KdsMobileHomeDeps deps, bool canGoBack,
     now_ = tick;
     rebuild();
     if (detail_) detail_->setNow(now_);
+    if (hold_) hold_->setNow(now_);
   });
   retranslate();
   rebuild();
@@ -258,6 +261,16 @@ QWidget* KdsMobileHomeScreen::buildAppBar(bool canGoBack) {
   title_->setObjectName(u"kdsMobileTitle"_s);
   title_->setAlignment(Qt::AlignCenter);
   row->addWidget(title_, 1);
+  historyButton_ = new AppBarIconButton({.icon = u"assets/icons/ic_kds_history_complete.svg"_s,
+                                         .onTap = [this] { setShowingHistory(true); },
+                                         .highlighted = true});
+  historyButton_->setObjectName(u"kdsMobileHistory"_s);
+  row->addWidget(historyButton_);
+  holdsButton_ = new AppBarIconButton({.icon = u"assets/icons/ic_kds_hold.svg"_s,
+                                       .onTap = [this] { setShowingHolds(true); },
+                                       .highlighted = true});
+  holdsButton_->setObjectName(u"kdsMobileHolds"_s);
+  row->addWidget(holdsButton_);
   clearAll_ = new AppBarIconButton(
       {.icon = u"assets/icons/ic_clean.svg"_s, .onTap = [this] { onConfirmClearAll(); }});
   clearAll_->setObjectName(u"kdsMobileClearAll"_s);
@@ -295,6 +308,15 @@ QWidget* KdsMobileHomeScreen::buildChips() {
   chipAll_ = chip(u"kdsMobileChipAll"_s, KdsMobileFilterType::all);
   chipDineIn_ = chip(u"kdsMobileChipDineIn"_s, KdsMobileFilterType::dineIn);
   chipToGo_ = chip(u"kdsMobileChipToGo"_s, KdsMobileFilterType::takeaway);
+  // These two open their views; neither is ever drawn selected.
+  chipHolds_ = new KdsMobileFilterChip(
+      QString(), [this] { setShowingHolds(true); }, strip);
+  chipHolds_->setObjectName(u"kdsMobileChipHolds"_s);
+  row->addWidget(chipHolds_);
+  chipHistory_ = new KdsMobileFilterChip(
+      QString(), [this] { setShowingHistory(true); }, strip);
+  chipHistory_->setObjectName(u"kdsMobileChipHistory"_s);
+  row->addWidget(chipHistory_);
   row->addStretch(1);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(u"kdsMobileChips"_s);
@@ -350,6 +372,12 @@ void KdsMobileHomeScreen::retranslate() {
   chipAll_->setLabel(t().kds().kdsFilterAll());
   chipDineIn_->setLabel(t().kds().kdsServiceTypeDineIn());
   chipToGo_->setLabel(t().kds().kdsServiceTypeToGo());
+  chipHolds_->setLabel(t().kds().kdsMenuHold());
+  chipHistory_->setLabel(t().kds().kdsMenuRecall());
+  historyButton_->setToolTip(t().kds().kdsMenuRecall());
+  historyButton_->setAccessibleName(t().kds().kdsMenuRecall());
+  holdsButton_->setToolTip(t().kds().kdsMenuHold());
+  holdsButton_->setAccessibleName(t().kds().kdsMenuHold());
   sortLabel_->setText(sortText());
   sortButton_->setAccessibleName(sortText());
   filterLabel_->setText(t().kds().kdsFilterButton());
@@ -402,6 +430,9 @@ void KdsMobileHomeScreen::rebuild() {
   chipAll_->setCount(shown_.counts.all);
   chipDineIn_->setCount(shown_.counts.dineIn);
   chipToGo_->setCount(shown_.counts.toGo);
+  chipHolds_->setCount(shown_.counts.holds);
+  chipHistory_->setCount(shown_.counts.history);
+  chipHolds_->setSelected(filter_ == KdsMobileFilterType::hold);
   chipAll_->setSelected(filter_ == KdsMobileFilterType::all);
   chipDineIn_->setSelected(filter_ == KdsMobileFilterType::dineIn);
   chipToGo_->setSelected(filter_ == KdsMobileFilterType::takeaway);
@@ -463,7 +494,51 @@ void KdsMobileHomeScreen::openDetail(const KdsOrder& order) {
   showView();
 }
 
+void KdsMobileHomeScreen::setShowingHolds(bool on) {
+  showingHolds_ = on;
+  showView();
+}
+
+void KdsMobileHomeScreen::setShowingHistory(bool on) {
+  showingHistory_ = on;
+  showView();
+}
+
+namespace {
+
+// Later: the view's own button may still be running the tap that closed it.
+template <typename View>
+void dropView(QStackedLayout* views, View*& view) {
+  if (!view) return;
+  views->removeWidget(view);
+  view->hide();
+  view->deleteLater();
+  view = nullptr;
+}
+
+}  // namespace
+
 void KdsMobileHomeScreen::showView() {
+  if (!showingHistory_) dropView(views_, history_);
+  if (!showingHolds_) dropView(views_, hold_);
+  if (showingHistory_) {
+    if (!history_) {
+      history_ = new KdsMobileHistoryOrderScreen(
+          deps_.history, deps_.orders, deps_.config, [this] { setShowingHistory(false); }, this);
+      views_->addWidget(history_);
+    }
+    views_->setCurrentWidget(history_);
+    return;
+  }
+  if (showingHolds_) {
+    if (!hold_) {
+      hold_ = new KdsMobileHoldOrderScreen(
+          deps_.orders, deps_.config, now_, [this] { setShowingHolds(false); }, this);
+      views_->addWidget(hold_);
+    }
+    views_->setCurrentWidget(hold_);
+    return;
+  }
   if (!selected_) {
     closeDetail();
     views_->setCurrentWidget(listPage_);
@@ -493,12 +568,7 @@ void KdsMobileHomeScreen::showView() {
 }
 
 void KdsMobileHomeScreen::closeDetail() {
-  if (!detail_) return;
-  // Later: its own button may still be running the tap that closed it.
-  views_->removeWidget(detail_);
-  detail_->hide();
-  detail_->deleteLater();
-  detail_ = nullptr;
+  dropView(views_, detail_);
 }
 
 QWidget* KdsMobileHomeScreen::shownView() const {

@@ -1,10 +1,11 @@
 #pragma once
 
 // The kitchen home on a phone, a view over the holders of "/kds": the app bar ("Orders", back or
-// menu, clear all, settings, refresh), the chips of the phone filter with their counts, the sort
-// and the "Filter & Group" sheet, and the open orders as cards, which complete, serve, recall,
-// hold and prioritise through the kitchen actions. The phone filter and the sort live here only.
-// The kitchen home around it keeps the realtime client, the loads and the clock.
+// menu, history, holds, clear all, settings, refresh), the chips of the phone filter with their
+// counts, the sort and the "Filter & Group" sheet, and the open orders as cards, which complete,
+// serve, recall, hold and prioritise through the kitchen actions; behind it, one at a time, the
+// history, the held orders or one order's detail. The phone filter, the sort and the views live
+// here only. The kitchen home around it keeps the realtime client, the loads and the clock.
 
 #include <QtWidgets/QWidget>
 
@@ -25,6 +26,8 @@ class AppBarIconButton;
 class InkwellWidget;
 class KdsConfigCubit;
 class KdsHistoryCompletedBloc;
+class KdsMobileHistoryOrderScreen;
+class KdsMobileHoldOrderScreen;
 class KdsMobileOrderDetailScreen;
 class KdsMobileOrderListView;
 class LoadingIndicator;
@@ -121,6 +124,15 @@ class KdsMobileHomeScreen final : public ScreenBase,
   QWidget* shownView() const;
   QWidget* listPage() const { return listPage_; }
   KdsMobileOrderDetailScreen* detail() const { return detail_; }
+  KdsMobileHoldOrderScreen* holdView() const { return hold_; }
+  KdsMobileHistoryOrderScreen* historyView() const { return history_; }
+  // The switches of the views behind the home; history wins over holds, holds over a detail.
+  void setShowingHolds(bool on);
+  void setShowingHistory(bool on);
+  AppBarIconButton* historyButton() const { return historyButton_; }
+  AppBarIconButton* holdsButton() const { return holdsButton_; }
+  KdsMobileFilterChip* holdsChip() const { return chipHolds_; }
+  KdsMobileFilterChip* historyChip() const { return chipHistory_; }
 
  protected:
   QWidget* firstFocus() override;
@@ -147,6 +159,14 @@ class KdsMobileHomeScreen final : public ScreenBase,
   QStackedLayout* views_ = nullptr;
   QWidget* listPage_ = nullptr;
   KdsMobileOrderDetailScreen* detail_ = nullptr;
+  KdsMobileHoldOrderScreen* hold_ = nullptr;
+  KdsMobileHistoryOrderScreen* history_ = nullptr;
+  bool showingHolds_ = false;
+  bool showingHistory_ = false;
+  AppBarIconButton* historyButton_ = nullptr;
+  AppBarIconButton* holdsButton_ = nullptr;
+  KdsMobileFilterChip* chipHolds_ = nullptr;
+  KdsMobileFilterChip* chipHistory_ = nullptr;
   AppBarIconButton* back_ = nullptr;
   AppBarIconButton* menu_ = nullptr;
   AppBarIconButton* clearAll_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/common/utils/date_time_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/card_strip/card_paint.h"
@@ -31,6 +32,10 @@ constexpr QRgb kOrange = 0xFFFB7331;
 constexpr QRgb kServedInk = 0xFF2F7D08;  // 0xFF48C70C
 constexpr QRgb kGreen = 0xFF48C70C;
 constexpr QRgb kButtonInk = 0xFF4E5A65;
+constexpr QRgb kHeldInk = 0xFF1E75A6;  // the design's 0xFF2DAFF9, deepened
+constexpr QRgb kHeldFace = 0xFFEAF7FE;
+constexpr QRgb kHeldBorder = 0xFF2DAFF9;
+constexpr QRgb kRecalledFace = 0xFFEDF9E7;
 
 QFont weighted(QFont f, QFont::Weight weight) {
   f.setWeight(weight);
@@ -102,10 +107,16 @@ std::vector<KdsMobileBadge> kdsMobileBadges(const KdsOrder& order, const DateTim
 
 std::vector<ContrastPair> kdsMobileCardContrastPairs() {
   std::vector<ContrastPair> pairs = {
-      {"priority badge", kPriorityInk, kPriorityFace},  {"held badge", 0xFF1E75A6, 0xFFEAF7FE},
-      {"dine-in badge", 0xFFCE2B2D, 0xFFFDEFE9},        {"to-go badge", 0xFFB75323, 0xFFFFF9E9},
-      {"priority button", kPriorityInk, kPriorityFace}, {"hold button", kOrangeInk, 0xFFFFFFFF},
+      {"priority badge", kPriorityInk, kPriorityFace},
+      {"held badge", 0xFF1E75A6, 0xFFEAF7FE},
+      {"dine-in badge", 0xFFCE2B2D, 0xFFFDEFE9},
+      {"to-go badge", 0xFFB75323, 0xFFFFF9E9},
+      {"priority button", kPriorityInk, kPriorityFace},
+      {"hold button", kOrangeInk, 0xFFFFFFFF},
       {"plain button", kButtonInk, 0xFFFFFFFF},
+      {"held pill", kHeldInk, kHeldFace},
+      {"resume button", kHeldInk, 0xFFFFFFFF},
+      {"recalled badge", kServedInk, kRecalledFace},
   };
   for (KdsOrderTypeStyle style :
        {KdsOrderTypeStyle::normal, KdsOrderTypeStyle::yellow, KdsOrderTypeStyle::red}) {
@@ -118,6 +129,85 @@ std::vector<ContrastPair> kdsMobileCardContrastPairs() {
   }
   return pairs;
 }
+
+namespace {
+
+// The cards of the held orders and of the completed ones: header, lines as text, footer.
+KdsMobileCardLayout sideCard(KdsMobileCardLayout g, double width) {
+  const ScaleFactors& s = Scale::instance().factors();
+  const KdsOrder& order = g.order;
+  const bool held = g.inputs.face == KdsMobileCardFace::held;
+  g.look = {0xFFFFFFFF, 0xFFE9EAEC, 1, kHeldFace, kHeldInk, false};
+  g.badges = {
+      held ? KdsMobileBadge{t().kds().kdsMenuHold(), kHeldInk, kHeldFace}
+           : KdsMobileBadge{t().kds().kdsRecallClosedOrderLabel(), kServedInk, kRecalledFace}};
+  for (const KdsOrderItem& line : g.lines)
+    g.lineTexts.push_back(
+        held ? QString::number(line.deliveryQty) + u"/"_s + QString::number(line.qty) + u" "_s +
+                   line.productName.value_or(QString())
+             : QString::number(line.qty) + u"x "_s + line.productName.value_or(QString()));
+  if (held && order.holdOrderTime) {
+    DateFormatOptions options;
+    options.format = u"hh:mm a"_s;
+    g.heldAt = t().kds().kdsMobileHeldAtTime(
+        {.time = DateTimeUtils::getDate(order.holdOrderTime->toLocal(), options)});
+  }
+  const double pad = s.w(KdsMobileCardLayout::kPad);
+  const double inner = std::max(1.0, width - 2 * pad);
+  const QFont small = Theme::font(TextRole::bodySmall);
+  const QFont titleFont = Theme::font(TextRole::titleMedium);
+  const QFont buttonFont = weighted(Theme::font(TextRole::labelLarge), QFont::DemiBold);
+  const double touch = std::max<double>(s.w(40), Theme::kMinTouchTarget);
+  double y = pad;
+  double rightW = 0;
+  if (held) {
+    const QFont pillFont = weighted(Theme::font(TextRole::labelMedium), QFont::Bold);
+    const double pillW = std::ceil(textWidth(g.pillText, pillFont)) + s.w(20);
+    g.pill = QRectF(width - pad - pillW, y, pillW, s.w(26));
+    const double relW = textWidth(g.relativeAge, small);
+    g.relative = QRectF(width - pad - relW, g.pill.bottom() + s.w(4), relW, lineHeight(small));
+    rightW = std::max(pillW, relW);
+  } else {
+    const double recallW = textWidth(t().kds().kdsRecallLabel(), buttonFont) + s.w(44);
+    g.recall = QRectF(width - pad - recallW, y, recallW, touch);
+    rightW = recallW;
+  }
+  const double leftW = std::max(1.0, inner - rightW - s.w(8));
+  g.badgeRow = QRectF(pad, y, leftW, s.w(24));
+  g.titleBox = QRectF(pad, g.badgeRow.bottom() + s.w(6), leftW, lineHeight(titleFont));
+  double bottom = g.titleBox.bottom();
+  if (held && !g.created.isEmpty()) {
+    g.createdBox = QRectF(pad, bottom + s.w(2), leftW, lineHeight(small));
+    bottom = g.createdBox.bottom();
+  }
+  y = std::max({bottom, g.relative.bottom(), g.recall.bottom()}) + s.w(10);
+  if (!held) {
+    g.firstDivider = QRectF(pad, y, inner, 1);
+    y += 1 + s.w(6);
+  }
+  const double lineH = lineHeight(g.lineFont) + s.w(6);
+  for (std::size_t i = 0; i < g.lines.size(); ++i) {
+    g.lineBoxes.emplace_back(pad, y, inner, lineH);
+    y += lineH;
+  }
+  y += s.w(6);
+  g.secondDivider = QRectF(pad, y, inner, 1);
+  y += 1 + s.w(6);
+  if (held) {
+    const double moreW = touch;
+    g.more = QRectF(width - pad - moreW, y, moreW, touch);
+    const double resumeW = textWidth(t().kds().kdsMobileResumeOrder(), buttonFont) + s.w(44);
+    g.resume = QRectF(g.more.left() - s.w(4) - resumeW, y, resumeW, touch);
+    g.heldAtBox = QRectF(pad, y, std::max(0.0, g.resume.left() - pad - s.w(8)), touch);
+  } else {
+    g.detail = QRectF(pad, y, inner, touch);
+  }
+  y += touch + pad;
+  g.card = QRectF(0, 0, width, y);
+  return g;
+}
+
+}  // namespace
 
 KdsMobileCardLayout KdsMobileCardLayout::of(const KdsOrder& order,
                                             const KdsMobileCardInputs& inputs, double width) {
@@ -140,6 +230,7 @@ KdsMobileCardLayout KdsMobileCardLayout::of(const KdsOrder& order,
   g.percentText = QString::number(g.progress.percent) + u"%"_s;
   g.lineFont = weighted(Theme::font(fontSize(inputs.fontSize), false), QFont::Medium);
   g.qtyFont = Theme::font(optionFontSize(inputs.fontSize), true);
+  if (inputs.face != KdsMobileCardFace::open) return sideCard(std::move(g), width);
 
   const double pad = s.w(kPad);
   const double inner = std::max(1.0, width - 2 * pad);
@@ -208,6 +299,12 @@ KdsMobileCardLayout KdsMobileCardLayout::of(const KdsOrder& order,
 
 QString KdsMobileCardLayout::controlAt(QPointF at) const {
   if (!card.contains(at)) return {};
+  if (inputs.face == KdsMobileCardFace::held)
+    return resume.contains(at) ? kds_mobile_control::resume : QString();
+  if (inputs.face == KdsMobileCardFace::history) {
+    if (recall.contains(at)) return kds_mobile_control::recall;
+    return detail.contains(at) ? kds_mobile_control::detail : QString();
+  }
   if (flash.contains(at)) return kds_mobile_control::flash;
   if (!detail.isEmpty() && detail.contains(at)) return kds_mobile_control::detail;
   if (priority.contains(at)) return kds_mobile_control::priority;
@@ -218,6 +315,9 @@ QString KdsMobileCardLayout::controlAt(QPointF at) const {
 }
 
 QRectF KdsMobileCardLayout::controlRect(const QString& name) const {
+  if (name == kds_mobile_control::resume) return resume;
+  if (name == kds_mobile_control::recall) return recall;
+  if (inputs.face != KdsMobileCardFace::open && kds_mobile_control::lineIndex(name)) return {};
   if (name == kds_mobile_control::flash) return flash;
   if (name == kds_mobile_control::detail) return detail;
   if (name == kds_mobile_control::priority) return priority;
@@ -229,6 +329,9 @@ QRectF KdsMobileCardLayout::controlRect(const QString& name) const {
 }
 
 std::vector<QString> KdsMobileCardLayout::controls() const {
+  if (inputs.face == KdsMobileCardFace::held) return {kds_mobile_control::resume};
+  if (inputs.face == KdsMobileCardFace::history)
+    return {kds_mobile_control::recall, kds_mobile_control::detail};
   std::vector<QString> names{kds_mobile_control::flash};
   for (std::size_t i = 0; i < lineBoxes.size(); ++i)
     names.push_back(kds_mobile_control::line(static_cast<int>(i)));
@@ -237,6 +340,44 @@ std::vector<QString> KdsMobileCardLayout::controls() const {
   names.push_back(kds_mobile_control::hold);
   return names;
 }
+
+namespace {
+
+void paintSideCard(QPainter& p, const KdsMobileCardLayout& g, const QString& focus) {
+  const ScaleFactors& s = Scale::instance().factors();
+  const QFont small = Theme::font(TextRole::bodySmall);
+  const QFont buttonFont = weighted(Theme::font(TextRole::labelLarge), QFont::DemiBold);
+  if (g.inputs.face == KdsMobileCardFace::held) {
+    fillRounded(p, g.pill, g.pill.height() / 2, QColor(kHeldFace));
+    drawLine(p, g.pill, g.pillText, weighted(Theme::font(TextRole::labelMedium), QFont::Bold),
+             kHeldInk, Qt::AlignCenter);
+    drawLine(p, g.relative, g.relativeAge, small, kGrey, Qt::AlignRight | Qt::AlignVCenter);
+  } else {
+    p.fillRect(g.firstDivider, QColor(kDivider));
+    outlinedButton(p, g.recall, u"↺ "_s + t().kds().kdsRecallLabel(), buttonFont, kOrangeInk,
+                   kOrange, std::nullopt, s.r(8));
+    if (focus == kds_mobile_control::recall) drawFocus(p, g.recall, s.r(8));
+  }
+  for (std::size_t i = 0; i < g.lineTexts.size(); ++i)
+    drawLine(p, g.lineBoxes[i], g.lineTexts[i], g.lineFont, kDark);
+  p.fillRect(g.secondDivider, QColor(kDivider));
+  if (g.inputs.face == KdsMobileCardFace::held) {
+    if (!g.heldAt.isEmpty()) drawLine(p, g.heldAtBox, g.heldAt, small, kGrey);
+    outlinedButton(p, g.resume, u"▶ "_s + t().kds().kdsMobileResumeOrder(), buttonFont, kHeldInk,
+                   kHeldBorder, std::nullopt, s.r(8));
+    if (focus == kds_mobile_control::resume) drawFocus(p, g.resume, s.r(8));
+    drawLine(p, g.more, u"⋮"_s, buttonFont, kGrey, Qt::AlignCenter);
+  } else {
+    drawLine(p, g.detail, t().common().detail(), buttonFont, kDark);
+    const double side = s.w(20);
+    drawIcon(p, u"assets/icons/ic_chevron_right.svg"_s,
+             QRectF(g.detail.right() - side, g.detail.center().y() - side / 2, side, side),
+             QColor(kGreyLine));
+    if (focus == kds_mobile_control::detail) drawFocus(p, g.detail, s.r(8));
+  }
+}
+
+}  // namespace
 
 void paintKdsMobileCard(QPainter& p, const KdsMobileCardLayout& g, QPointF origin,
                         const QString& focus, double shift) {
@@ -281,8 +422,13 @@ void paintKdsMobileCard(QPainter& p, const KdsMobileCardLayout& g, QPointF origi
     x = box.right() + s.w(6);
   }
   drawLine(p, g.titleBox, g.title, Theme::font(TextRole::titleMedium), kDark);
-  if (!g.created.isEmpty())
+  if (!g.createdBox.isEmpty())
     drawLine(p, g.createdBox, g.created, Theme::font(TextRole::bodySmall), kGrey);
+  if (g.inputs.face != KdsMobileCardFace::open) {
+    paintSideCard(p, g, focus);
+    p.restore();
+    return;
+  }
 
   // The flash, the pill.
   const double icon = s.w(22);

@@ -1,11 +1,13 @@
 #pragma once
 
-// One open order on the phone kitchen list as a painted card: the badges (priority, held, dine
-// in or to go), number and table, the placed time, the priority flash and the pulsing age pill,
-// the serving progress, the lines (tap: serve one more unit, or recall a served line), and the
-// footer (Detail, Priority, Holds). The layout is plain data in card coordinates; the list view
-// paints it and hit-tests a press by the names it gives ("flash", "detail", "priority", "hold",
-// "line:<n>").
+// One order on the phone kitchen lists as a painted card. An open order's card: the badges
+// (priority, held, dine in or to go), number and table, the placed time, the priority flash and the
+// pulsing age pill, the serving progress, the lines (tap: serve one more unit, or recall a served
+// line), and the footer (Detail, Priority, Holds). The layout is plain data in card coordinates;
+// the list view paints it and hit-tests a press by the names it gives ("flash", "detail",
+// "priority", "hold", "line:<n>"). A held order's card: its badge, number, age, lines, the time it
+// was held and "Resume" ("resume"). A completed order's card: its badge, number, "Recall"
+// ("recall"), lines and the "Detail" row ("detail").
 
 #include <QtCore/QRectF>
 #include <QtCore/QString>
@@ -30,6 +32,8 @@ inline const QString flash = QStringLiteral("flash");
 inline const QString detail = QStringLiteral("detail");
 inline const QString priority = QStringLiteral("priority");
 inline const QString hold = QStringLiteral("hold");
+inline const QString resume = QStringLiteral("resume");
+inline const QString recall = QStringLiteral("recall");
 QString line(int index);
 // The line index of a "line:<n>" name; none for other names.
 std::optional<int> lineIndex(const QString& name);
@@ -59,7 +63,10 @@ std::vector<KdsMobileBadge> kdsMobileBadges(const KdsOrder& order, const DateTim
 // Every text/background pair the phone cards paint.
 std::vector<ContrastPair> kdsMobileCardContrastPairs();
 
+enum class KdsMobileCardFace { open, held, history };
+
 struct KdsMobileCardInputs {
+  KdsMobileCardFace face = KdsMobileCardFace::open;
   KdsTransitionTimeSetting transitionTimes;
   KdsShopAppearanceSettingEnum fontSize = KdsShopAppearanceSettingEnum::medium;
   DateTime now;                 // the list's clock, UTC
@@ -82,10 +89,11 @@ struct KdsMobileCardLayout {
   std::vector<KdsOrderItem> lines;
   KdsMobileProgress progress;
   KdsMobileAge age;
-  QString title, created, pillText, relativeAge, progressText, percentText;
+  QString title, created, pillText, relativeAge, progressText, percentText, heldAt;
+  std::vector<QString> lineTexts;  // held and completed cards
   QFont lineFont, qtyFont;
   QRectF card, badgeRow, titleBox, createdBox, flash, pill, relative, progressLeft, progressRight,
-      bar, firstDivider, secondDivider, detail, priority, hold;
+      bar, firstDivider, secondDivider, detail, priority, hold, resume, recall, more, heldAtBox;
   std::vector<QRectF> lineBoxes;
 
   static KdsMobileCardLayout of(const KdsOrder& order, const KdsMobileCardInputs& inputs,

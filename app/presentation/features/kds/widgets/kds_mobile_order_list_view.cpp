@@ -123,6 +123,7 @@ double KdsMobileOrderListView::pulse() const {
 
 void KdsMobileOrderListView::updatePulse() {
   bool any = false;
+  if (inputs_.face != KdsMobileCardFace::open) return pulseTimer_.stop();
   for (int row = 0; row < count() && !any; ++row)
     any = kdsMobileCardLook(orderAt(row).checkOrderType(inputs_.transitionTimes, inputs_.now))
               .warning;
@@ -156,6 +157,10 @@ void KdsMobileOrderListView::press(int row, const QString& name) {
   const KdsOrder order = orderAt(row);
   if (name == kds_mobile_control::detail) {
     if (actions_.detail) actions_.detail(order);
+  } else if (name == kds_mobile_control::resume) {
+    if (actions_.resume) actions_.resume(order);
+  } else if (name == kds_mobile_control::recall) {
+    if (actions_.recall) actions_.recall(order);
   } else if (name == kds_mobile_control::hold) {
     if (actions_.hold) actions_.hold(order);
   } else if (name == kds_mobile_control::priority || name == kds_mobile_control::flash) {
@@ -266,7 +271,8 @@ void KdsMobileOrderListView::keyPressEvent(QKeyEvent* event) {
       moveFocus(-1);
       return event->accept();
     case Qt::Key_Right:
-      if (event->modifiers() & Qt::ControlModifier && focusRow_ >= 0 && focusRow_ < count()) {
+      if (event->modifiers() & Qt::ControlModifier && focusRow_ >= 0 && focusRow_ < count() &&
+          inputs_.face == KdsMobileCardFace::open) {
         if (actions_.complete) actions_.complete(orderAt(focusRow_));
         return event->accept();
       }

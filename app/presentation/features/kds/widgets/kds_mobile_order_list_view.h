@@ -4,7 +4,8 @@
 // by order and a delegate. A tap runs the control under it; a drag to the right past a third of
 // the card completes the order and the card slides back (it leaves only when the holder drops
 // it). By keyboard: Up and Down walk the controls of every card, Return, Enter or Space press
-// the one the keyboard is on, Ctrl+Right is the swipe.
+// the one the keyboard is on, Ctrl+Right is the swipe. Held and completed orders' cards are
+// the same list with another face and no swipe.
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPersistentModelIndex>
@@ -47,6 +48,7 @@ class KdsMobileOrderListView final : public QListView {
  public:
   struct Actions {
     std::function<void(const KdsOrder&)> detail, hold, priority, complete;
+    std::function<void(const KdsOrder&)> resume, recall;  // held and completed cards
     // A tap on a shown line: the order, the line, its place among the shown lines.
     std::function<void(const KdsOrder&, const KdsOrderItem&, int)> line;
   };

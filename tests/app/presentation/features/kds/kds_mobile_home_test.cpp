@@ -9,6 +9,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
@@ -16,17 +17,21 @@
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/screens/kds_home_screen.h"
+#include "app/presentation/features/kds/screens/kds_mobile_history_order_screen.h"
+#include "app/presentation/features/kds/screens/kds_mobile_hold_order_screen.h"
 #include "app/presentation/features/kds/screens/kds_mobile_home_screen.h"
 #include "app/presentation/features/kds/screens/kds_mobile_order_detail_screen.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
 #include "app/presentation/features/kds/widgets/kds_mobile_order_list_view.h"
+#include "app/presentation/features/kds/widgets/kds_recall_dialog.h"
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/routes/route_names.h"
 #include "kds_fake_printer.h"
@@ -378,12 +383,16 @@ TEST_F(KdsMobileHomeTest, TheKeyboardWalksTheBarTheChipsAndTheCardsAndActsOnThem
       [&] { return QApplication::focusWidget() == mobile->backButton()->tapArea(); }, 2000))
       << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                       : std::string("none"));
-  const std::vector<QWidget*> walk = {mobile->clearAllButton()->tapArea(),
+  const std::vector<QWidget*> walk = {mobile->historyButton()->tapArea(),
+                                      mobile->holdsButton()->tapArea(),
+                                      mobile->clearAllButton()->tapArea(),
                                       mobile->settingButton()->tapArea(),
                                       mobile->refreshButton()->tapArea(),
                                       mobile->chip(KdsMobileFilterType::all),
                                       mobile->chip(KdsMobileFilterType::dineIn),
                                       mobile->chip(KdsMobileFilterType::takeaway),
+                                      mobile->holdsChip(),
+                                      mobile->historyChip(),
                                       mobile->sortButton(),
                                       mobile->filterButton(),
                                       list()};
@@ -549,6 +558,159 @@ TEST_P(KdsMobileHomeShots, TheDetailAtBothPhoneSizes) {
   repo->serveItem.answer(ServedOrderPrint{.id = u"o1"_s, .incrementId = 1});
   QTest::keyClick(walk[2], Qt::Key_Return);
   EXPECT_TRUE(QTest::qWaitFor([&] { return repo->servedItems.size() == 1; }, 2000));
+}
+
+KdsOrder heldOrder(const QString& id, std::int64_t number) {
+  KdsOrder order = phoneOrder(id, number, false, 45);
+  order.holdOrderTime =
+      DateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + 3'600'000, true);
+  return order;
+}
+
+KdsOrder completedOrder(const QString& id, std::int64_t number, const QString& table) {
+  KdsOrder order = phoneOrder(id, number, false, 30);
+  order.tableName = table;
+  KdsOrderItem hidden = phoneLine(id + u"-3"_s, u"Nước mắm"_s, 4, 4);
+  hidden.isShow = false;
+  order.orderItems->push_back(hidden);
+  return order;
+}
+
+// "Holds": the held orders under their two tabs; "Resume" releases one and its card goes.
+TEST_F(KdsMobileHomeTest, TheHoldsViewListsTheHeldOrdersAndResumesOne) {
+  std::vector<KdsOrder> board = threeOrders();
+  board.push_back(heldOrder(u"h9"_s, 9));
+  repo->orders.answer(board);
+  repo->release.answer(true);
+  open(true);
+  EXPECT_EQ(mobile->holdsChip()->count(), 1);
+  EXPECT_FALSE(mobile->holdsChip()->isSelected());
+  EXPECT_EQ(mobile->chip(KdsMobileFilterType::all)->count(), 3) << "a held order is not open";
+  tap(mobile->holdsButton()->tapArea());
+  KdsMobileHoldOrderScreen* held = mobile->holdView();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(mobile->shownView(), held);
+  EXPECT_EQ(held->tabTitles(), (QStringList{u"On hold 1"_s, u"Canceled 0"_s}));
+  ASSERT_EQ(held->list()->count(), 1);
+  const KdsMobileCardLayout card = held->list()->cardDelegate()->layoutFor(0);
+  EXPECT_EQ(card.lineTexts, (std::vector<QString>{u"0/2 Bún chả"_s, u"1/1 Trà đá"_s}));
+  EXPECT_EQ(card.pillText, u"45 phút"_s);
+  EXPECT_TRUE(card.heldAt.startsWith(u"Held at "_s)) << card.heldAt.toStdString();
+  // The second tab says there is nothing canceled, in every language.
+  QTest::mouseClick(held->tabs()->tabs()[1], Qt::LeftButton);
+  EXPECT_EQ(held->shownPage(), held->canceledText());
+  EXPECT_EQ(held->canceledText()->text(), u"Không có đơn hàng đã hủy"_s);
+  QTest::mouseClick(held->tabs()->tabs()[0], Qt::LeftButton);
+  EXPECT_EQ(held->shownPage(), held->list());
+  const QRect resume = held->list()->controlRect(0, kds_mobile_control::resume);
+  ASSERT_FALSE(resume.isEmpty());
+  QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, resume.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repo->releases.size() == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return held->shownPage() == held->emptyText(); }, 2000));
+  EXPECT_EQ(held->tabTitles(), (QStringList{u"On hold 0"_s, u"Canceled 0"_s}));
+  EXPECT_EQ(held->emptyText()->text(), u"No held orders"_s);
+  // Back to the list, where the released order is open again.
+  tap(held->backButton()->tapArea());
+  EXPECT_EQ(mobile->shownView(), mobile->listPage());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rowOf(u"h9"_s) >= 0; }, 2000));
+}
+
+// "History complete": the search, a whole-order recall (hidden lines too), the recall dialog
+// from "Detail", and clearing the history.
+TEST_F(KdsMobileHomeTest, TheHistorySearchesRecallsAWholeOrderAndClears) {
+  repo->orders.answer(threeOrders());
+  repo->history.answer({completedOrder(u"c12"_s, 12, u"T1"_s),
+                        completedOrder(u"c120"_s, 120, u"T2"_s),
+                        completedOrder(u"c7"_s, 7, u"T3"_s)});
+  repo->recall.answer(true);
+  repo->clearHistory.answer(true);
+  open(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mobile->historyChip()->count() == 3; }, 2000));
+  tap(mobile->historyChip());
+  KdsMobileHistoryOrderScreen* history = mobile->historyView();
+  ASSERT_TRUE(history);
+  EXPECT_EQ(mobile->shownView(), history);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history->list()->count() == 3; }, 2000));
+  EXPECT_EQ(history->countText(), u"Đã hoàn tất (3 đơn)"_s);
+  EXPECT_EQ(history->list()->cardDelegate()->layoutFor(0).lineTexts,
+            (std::vector<QString>{u"2x Bún chả"_s, u"1x Trà đá"_s}));
+  struct Case {
+    const char* typed;
+    int found;
+  };
+  for (const Case c : {Case{"t1", 1}, Case{"  12 ", 2}, Case{"C7", 1}, Case{"x", 0}}) {
+    SCOPED_TRACE(c.typed);
+    history->searchField()->setText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(history->list()->count(), c.found);
+    EXPECT_EQ(history->countText(), u"Đã hoàn tất (%1 đơn)"_s.arg(c.found));
+  }
+  EXPECT_EQ(history->shownArea(), history->emptyText());
+  EXPECT_TRUE(history->clearSearchButton()->isVisible());
+  tap(history->clearSearchButton());
+  EXPECT_EQ(history->searchField()->text(), QString());
+  EXPECT_EQ(history->list()->count(), 3);
+
+  // "Recall": every line at its full quantity, the hidden one too; the board reloads.
+  const int loads = repo->orders.count;
+  const QRect recall = history->list()->controlRect(0, kds_mobile_control::recall);
+  ASSERT_FALSE(recall.isEmpty());
+  QTest::mouseClick(history->list()->viewport(), Qt::LeftButton, {}, recall.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repo->recalls.size() == 1; }, 2000));
+  EXPECT_EQ(
+      repo->recalls.front(),
+      (KdsRecallOrderRequest{.orderId = u"c12"_s,
+                             .orderItems = {{u"c12-1"_s, 2}, {u"c12-2"_s, 1}, {u"c12-3"_s, 4}}}));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return kdsToastTexts(screen).contains(u"Order #12 - Thu hồi thành công"_s); }, 2000))
+      << kdsToastTexts(screen).join(u'|').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return repo->orders.count > loads; }, 2000));
+
+  // "Detail" opens the recall dialog of that order.
+  const QRect detail = history->list()->controlRect(1, kds_mobile_control::detail);
+  QTest::mouseClick(history->list()->viewport(), Qt::LeftButton, {}, detail.center());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window->findChild<KDSRecallClosedOrderModal*>(); }, 2000));
+  Navigator::popOf(window->findChild<KDSRecallClosedOrderModal*>());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !window->findChild<KDSRecallClosedOrderModal*>(); }, 2000));
+
+  // Clear all, asked under "Confirm".
+  tap(history->clearAllButton()->tapArea());
+  answerPopup(u"confirmButton"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return repo->clearHistory.count == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return kdsToastTexts(screen).contains(u"Served all item successful!"_s); }, 2000));
+  tap(history->backButton()->tapArea());
+  EXPECT_EQ(mobile->shownView(), mobile->listPage());
+}
+
+TEST_P(KdsMobileHomeShots, TheHeldAndCompletedOrdersAtBothPhoneSizes) {
+  std::vector<KdsOrder> board = threeOrders();
+  board.push_back(heldOrder(u"h9"_s, 9));
+  repo->orders.answer(board);
+  repo->history.answer(
+      {completedOrder(u"c12"_s, 12, u"T1"_s), completedOrder(u"c7"_s, 7, u"T3"_s)});
+  open(true, GetParam());
+  tap(mobile->holdsButton()->tapArea());
+  ASSERT_TRUE(mobile->holdView());
+  EXPECT_EQ(cart_view_test::lowContrastTexts(window.get()), QStringList());
+  edgeShot(window.get(), u"kds_mobile_holds"_s);
+  tap(mobile->holdView()->backButton()->tapArea());
+  tap(mobile->historyButton()->tapArea());
+  ASSERT_TRUE(mobile->historyView());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mobile->historyView()->list()->count() == 2; }, 2000));
+  EXPECT_EQ(cart_view_test::lowContrastTexts(window.get()), QStringList());
+  edgeShot(window.get(), u"kds_mobile_history"_s);
+  // The keyboard: Tab from the back arrow reaches the search, then the list, whose Return on
+  // the first card's "Recall" recalls it.
+  mobile->historyView()->backButton()->tapArea()->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 6 && QApplication::focusWidget() != mobile->historyView()->list(); ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), mobile->historyView()->list());
+  EXPECT_EQ(mobile->historyView()->list()->focusedControl(), kds_mobile_control::recall);
+  repo->recall.answer(true);
+  QTest::keyClick(mobile->historyView()->list(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return repo->recalls.size() == 1; }, 2000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, KdsMobileHomeShots, ::testing::ValuesIn(kPhoneWindowSizes),
