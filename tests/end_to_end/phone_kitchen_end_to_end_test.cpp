@@ -3,7 +3,9 @@
 // list of the shop's open tickets, newest first, with the side menu behind the menu icon; an
 // order another till places arrives live; a tap on its first line serves one unit at the shop;
 // the "To-Go / Delivery" chip narrows the list; a swipe completes the order at the shop and its
-// served-items ticket reaches the kitchen printer; "Clear all" serves the whole list at the shop.
+// served-items ticket reaches the kitchen printer; "History complete" recalls it to the shop's
+// board; a card's "Holds" holds an order at the shop and the held view's "Resume" releases it;
+// "Clear all" serves the whole list at the shop.
 // With the kitchen display switched off, the waiter opens "/servingOrder" from the phone's side
 // menu and sees the same phone kitchen, whose back arrow returns to the sale screen.
 
@@ -12,12 +14,16 @@
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 
 #include "app/common/di/app_handler.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/kds/kds_order_events.h"
 #include "app/presentation/features/kds/screens/kds_home_screen.h"
+#include "app/presentation/features/kds/screens/kds_mobile_history_order_screen.h"
+#include "app/presentation/features/kds/screens/kds_mobile_hold_order_screen.h"
 #include "app/presentation/features/kds/screens/kds_mobile_home_screen.h"
+#include "app/presentation/features/kds/widgets/kds_hold_dialogs.h"
 #include "app/presentation/features/kds/widgets/kds_mobile_order_list_view.h"
 #include "app/presentation/features/serving_order/screens/serving_order_screen.h"
 #include "app/presentation/kit/app_bar_buttons.h"
@@ -44,6 +50,12 @@ QStringList shopIds() {
     if (o.is_object() && o.value("id", Json()).is_string())
       ids << QString::fromStdString(o["id"].get<std::string>());
   return ids;
+}
+
+Json shopTicket(const QString& id) {
+  for (const Json& o : shopTickets())
+    if (o.is_object() && o.value("id", std::string()) == id.toStdString()) return o;
+  return Json();
 }
 
 QStringList listIds(zelmora::KdsMobileOrderListView* list) {
@@ -210,6 +222,64 @@ TEST_F(PhoneKitchenEndToEndTest, PhoneKitchenStep) {
       << shopIds().join(u' ').toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return rowOf(list, placed) == -1; }, 5000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !kitchen.received().isEmpty(); }, 10000));
+
+  // The completed order is in "History complete"; "Recall" sends it back to the shop's board.
+  tap(throttle, phone->historyChip());
+  KdsMobileHistoryOrderScreen* history = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (history = phone->historyView()) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(history->list(), placed) >= 0; }, 5000));
+  {
+    const int row = rowOf(history->list(), placed);
+    history->list()->scrollTo(history->list()->model()->index(row, 0));
+    QCoreApplication::processEvents();
+    const QRect at = history->list()->controlRect(row, kds_mobile_control::recall);
+    ASSERT_FALSE(at.isEmpty());
+    throttle.clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(history->list()->viewport(), Qt::LeftButton, {}, at.center());
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shopIds().contains(placed); }, 5000))
+      << shopIds().join(u' ').toStdString();
+  tap(throttle, history->backButton()->tapArea());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rowOf(list, placed) >= 0; }, 5000));
+
+  // "Holds" on a card with the ten-minute preset: the shop holds it; the held view's "Resume"
+  // releases it there.
+  const QString held = listIds(list).back();
+  tapControl(held, kds_mobile_control::hold);
+  if (HasFatalFailure()) return;
+  KDSPutOrderOnHoldModal* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (dialog = program.window().findChild<KDSPutOrderOnHoldModal*>()) &&
+               dialog->isVisible();
+      },
+      5000));
+  ASSERT_TRUE(routesSettle());
+  dialog->presetPicker()->setCurrentRow(1);
+  tap(throttle, dialog->confirmButton());
+  const auto heldAtShop = [&] {
+    for (const Json& o : shopTickets())
+      if (o.is_object() && o.value("id", std::string()) == held.toStdString())
+        return o.value("holdOrderTime", Json()).is_string();
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(heldAtShop, 5000)) << shopTicket(held).dump();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return phone->holdsChip()->count() >= 1; }, 5000));
+  ASSERT_TRUE(routesSettle());
+  tap(throttle, phone->holdsButton()->tapArea());
+  KdsMobileHoldOrderScreen* holds = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (holds = phone->holdView()) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(holds->list(), held) >= 0; }, 5000));
+  {
+    const int row = rowOf(holds->list(), held);
+    const QRect at = holds->list()->controlRect(row, kds_mobile_control::resume);
+    ASSERT_FALSE(at.isEmpty());
+    throttle.clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(holds->list()->viewport(), Qt::LeftButton, {}, at.center());
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !heldAtShop(); }, 5000)) << shopTicket(held).dump();
+  tap(throttle, holds->backButton()->tapArea());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rowOf(list, held) >= 0; }, 5000));
 
   // "Clear all", confirmed: the shop serves every ticket of the list (a held one waits); the
   // list empties.
