@@ -545,23 +545,28 @@ void KdsMobileHomeScreen::showView() {
     return;
   }
   if (!detail_) {
-    detail_ = new KdsMobileOrderDetailScreen(
-        *selected_, now_, deps_.orders, deps_.config, deps_.printer,
-        {.host = this,
-         .back =
-             [this] {
-               selected_.reset();
-               showView();
-             },
-         .hold =
-             [this] {
-               const KdsOrder order = *selected_;
-               selected_.reset();
-               showView();
-               onPutOrderOnHoldPicker(order, this);
-             },
-         .priority = [this] { onToggleOrderPriorityForOrder(*selected_, this); }},
-        this);
+    detail_ =
+        new KdsMobileOrderDetailScreen(*selected_, now_, deps_.orders, deps_.config, deps_.printer,
+                                       {.host = this,
+                                        .back =
+                                            [this] {
+                                              selected_.reset();
+                                              showView();
+                                            },
+                                        .hold =
+                                            [this] {
+                                              if (!selected_) return;
+                                              const KdsOrder order = *selected_;
+                                              selected_.reset();
+                                              showView();
+                                              onPutOrderOnHoldPicker(order, this);
+                                            },
+                                        .priority =
+                                            [this] {
+                                              if (selected_)
+                                                onToggleOrderPriorityForOrder(*selected_, this);
+                                            }},
+                                       this);
     views_->addWidget(detail_);
   }
   views_->setCurrentWidget(detail_);
