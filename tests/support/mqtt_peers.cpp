@@ -8,6 +8,11 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace zelmora_test {
 
 namespace {
@@ -66,10 +71,32 @@ bool runProgram(const QString& program, const QStringList& arguments, QString* o
   return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+HeldLoopbackPort::HeldLoopbackPort(quint16 port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  socklen_t size = sizeof(address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+  port_ = ntohs(address.sin_port);
+}
+
+HeldLoopbackPort::~HeldLoopbackPort() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 MosquittoBroker::MosquittoBroker() {
-  tcpPort_ = freeLoopbackPort();
-  wsPort_ = freeLoopbackPort();
-  while (wsPort_ == tcpPort_) wsPort_ = freeLoopbackPort();
+  tcpHold_ = std::make_unique<HeldLoopbackPort>();
+  wsHold_ = std::make_unique<HeldLoopbackPort>();
+  tcpPort_ = tcpHold_->port();
+  wsPort_ = wsHold_->port();
   // mosquitto 2.0.11 opens a WebSocket listener only with a plain listener beside it, and
   // only without a bind address (hence socket_domain ipv4).
   QFile config(dir_.filePath(QStringLiteral("mosquitto.conf")));
@@ -96,6 +123,9 @@ MosquittoBroker::~MosquittoBroker() {
 
 bool MosquittoBroker::start() {
   kill();
+  // Let go of the ports just before mosquitto binds them.
+  tcpHold_.reset();
+  wsHold_.reset();
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::MergedChannels);
   process_->start(QStringLiteral("mosquitto"),
@@ -119,6 +149,13 @@ bool MosquittoBroker::start() {
 
 void MosquittoBroker::kill() {
   stopProcess(process_);
+  hold();
+}
+
+void MosquittoBroker::hold() {
+  // Best effort: a port its last run left in TIME_WAIT cannot be held, and stays free.
+  if (!tcpHold_) tcpHold_ = std::make_unique<HeldLoopbackPort>(tcpPort_);
+  if (!wsHold_) wsHold_ = std::make_unique<HeldLoopbackPort>(wsPort_);
 }
 
 QString MosquittoBroker::wsUrl() const {

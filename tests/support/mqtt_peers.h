@@ -27,6 +27,25 @@ quint16 freeLoopbackPort();
 // True when something accepts TCP connections on 127.0.0.1:port.
 bool loopbackPortOpen(quint16 port);
 
+// A port on 127.0.0.1 bound and not listening: a connection to it is refused, and no other
+// socket (nor the system's choice of an outgoing port) takes it while it is held.
+class HeldLoopbackPort {
+ public:
+  // `port` 0: the system picks one.
+  explicit HeldLoopbackPort(quint16 port = 0);
+  ~HeldLoopbackPort();
+  HeldLoopbackPort(const HeldLoopbackPort&) = delete;
+  HeldLoopbackPort& operator=(const HeldLoopbackPort&) = delete;
+  quint16 port() const { return port_; }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  quint16 port_ = 0;
+};
+
+// Its ports are held from its making to its start and again after each kill, so a broker that
+// is down refuses connections on them and comes back on them.
 class MosquittoBroker {
  public:
   MosquittoBroker();
@@ -34,7 +53,7 @@ class MosquittoBroker {
 
   // Starts (or starts again, on the same ports) and waits until both listeners accept.
   bool start();
-  // Kills the broker and waits for it to exit.
+  // Kills the broker, waits for it to exit and holds its ports again.
   void kill();
 
   quint16 tcpPort() const { return tcpPort_; }
@@ -48,9 +67,12 @@ class MosquittoBroker {
                bool retain = false) const;
 
  private:
+  void hold();
+
   QTemporaryDir dir_;
   quint16 tcpPort_ = 0;
   quint16 wsPort_ = 0;
+  std::unique_ptr<HeldLoopbackPort> tcpHold_, wsHold_;
   std::unique_ptr<QProcess> process_;
   QString error_;
 };

@@ -19,6 +19,7 @@
 #include "app/presentation/features/kds/bloc/kds_history_completed_bloc.h"
 #include "app/presentation/features/kds/bloc/kds_order_bloc.h"
 #include "app/presentation/features/kds/kds_order_events.h"
+#include "app/presentation/features/kds/screens/kds_mobile_home_screen.h"
 #include "app/presentation/features/kds/screens/kds_setting_screen.h"
 #include "app/presentation/features/kds/time_service.h"
 #include "app/presentation/features/kds/widgets/kds_home_summary_widget.h"
@@ -29,6 +30,7 @@
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
 #include "app/presentation/features/shift/shift_report_print.h"
 #include "app/presentation/kit/bind_state.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
@@ -48,6 +50,43 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
   setObjectName(u"kdsHome"_s);
   clock_->startTimer();
 
+  drawer_ = new KdsLeftDrawerActionWidget({.user = deps_.user,
+                                           .setting = deps_.setting,
+                                           .pinVerifier = deps_.pinVerifier,
+                                           .logout = deps_.logout});
+  if (kitIsSmallDevice())
+    buildPhone(canGoBack);
+  else
+    buildDesktop(canGoBack);
+  auto* fill = new QVBoxLayout(this);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(scaffold_);
+
+  const UserState* session = deps_.user ? &deps_.user->state() : nullptr;
+  const QString shopId = session && session->currentShop
+                             ? session->currentShop->shopId.value_or(QString())
+                             : QString();
+  std::weak_ptr<UserCubit> user = deps_.user;
+  events_ = new KdsOrderEventMixin(
+      shopId,
+      {.orders = deps_.orders,
+       .config = deps_.config,
+       .employeeId = [user]() -> QString {
+         auto u = user.lock();
+         return u && u->state().user ? u->state().user->id.value_or(QString()) : QString();
+       },
+       .notiNewOrder = deps_.notiNewOrder,
+       .clientFactory = deps_.clientFactory,
+       .timers = deps_.timers,
+       .logError = {}},
+      this);
+  connect(events_, &KdsOrderEventMixin::linkDownChanged, this,
+          [this] { linkBanner_->setVisible(events_->isLinkDown()); });
+  events_->start();
+  QTimer::singleShot(0, this, [this] { afterFirstLayout(); });
+}
+
+void KDSHomeScreen::buildDesktop(bool canGoBack) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, Scale::px(Scale::w(kInnerGap)));
@@ -88,10 +127,6 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
   // Made after the board, so Tab reaches it after the board on either side.
   summary_ = new KDSHomeSummaryWidget(deps_.orders, body);
 
-  drawer_ = new KdsLeftDrawerActionWidget({.user = deps_.user,
-                                           .setting = deps_.setting,
-                                           .pinVerifier = deps_.pinVerifier,
-                                           .logout = deps_.logout});
   scaffold_ = new SideMenuScaffold(body, drawer_, this);
   // A cook at a desk has no touch gesture: the left edge pulls the drawer out by mouse too.
   scaffold_->setEdgeDragEnabled(true);
@@ -100,10 +135,6 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
   // However it closes (its button, the barrier, Escape), the selection goes with it.
   connect(scaffold_, &SideMenuScaffold::endDrawerClosed, this,
           [this] { deps_.orders->add(KdsOrderClearSelectedOrder{}); });
-  auto* fill = new QVBoxLayout(this);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(scaffold_);
-
   bindSlice(
       this, *deps_.config,
       [](const KdsConfigState& s) {
@@ -121,29 +152,34 @@ KDSHomeScreen::KDSHomeScreen(KdsHomeDeps deps, bool canGoBack, QWidget* parent)
         else if (view == KdsViewType::defaultView)
           deps_.orders->add(KdsLoadAllOrderEvent{});
       });
+}
 
-  const UserState* session = deps_.user ? &deps_.user->state() : nullptr;
-  const QString shopId = session && session->currentShop
-                             ? session->currentShop->shopId.value_or(QString())
-                             : QString();
-  std::weak_ptr<UserCubit> user = deps_.user;
-  events_ = new KdsOrderEventMixin(
-      shopId,
+void KDSHomeScreen::buildPhone(bool canGoBack) {
+  // The phone list is another view over the same holders; the drawer is the desktop's side menu.
+  mobile_ = new KdsMobileHomeScreen(
       {.orders = deps_.orders,
+       .history = deps_.history,
        .config = deps_.config,
-       .employeeId = [user]() -> QString {
-         auto u = user.lock();
-         return u && u->state().user ? u->state().user->id.value_or(QString()) : QString();
-       },
-       .notiNewOrder = deps_.notiNewOrder,
-       .clientFactory = deps_.clientFactory,
-       .timers = deps_.timers,
-       .logError = {}},
-      this);
-  connect(events_, &KdsOrderEventMixin::linkDownChanged, this,
-          [this] { linkBanner_->setVisible(events_->isLinkDown()); });
-  events_->start();
-  QTimer::singleShot(0, this, [this] { afterFirstLayout(); });
+       .tables = deps_.tables,
+       .printer = deps_.printer,
+       .clock = clock_,
+       .onBack = [this] { Navigator::popOf(this); },
+       .onMenu =
+           [this] {
+             if (!scaffold_->isDrawerOpen()) scaffold_->openDrawer();
+           },
+       .openSetting =
+           [this] { run(KdsActionMixin::navigateSettings(deps_.orders), u"kdsSetting"_s); }},
+      canGoBack);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  linkBanner_ = new ConnectionBanner(u"realtimeLinkBanner"_s, body);
+  linkBanner_->hide();
+  column->addWidget(linkBanner_);
+  column->addWidget(mobile_, 1);
+  scaffold_ = new SideMenuScaffold(body, drawer_, this);
 }
 
 KDSHomeScreen::~KDSHomeScreen() {
@@ -196,6 +232,8 @@ void KDSHomeScreen::showPanel() {
 }
 
 void KDSHomeScreen::toggleActionDrawer() {
+  // The phone has no actions drawer.
+  if (!actionDrawer_) return;
   if (scaffold_->isEndDrawerOpen())
     scaffold_->closeEndDrawer();
   else
@@ -203,7 +241,40 @@ void KDSHomeScreen::toggleActionDrawer() {
 }
 
 QWidget* KDSHomeScreen::currentPanel() const {
-  return panels_->currentWidget();
+  return panels_ ? panels_->currentWidget() : nullptr;
+}
+
+KDSHomeScreen* kdsHomeFromLocator(bool canGoBack) {
+  ServiceLocator& l = ServiceLocator::instance();
+  KdsHomeDeps deps;
+  deps.orders = l.tryGet<KdsOrderBloc>();
+  deps.history = l.tryGet<KdsHistoryCompletedBloc>();
+  deps.config = l.tryGet<KdsConfigCubit>();
+  if (!deps.orders || !deps.history || !deps.config) return nullptr;
+  deps.tables = l.tryGet<TableCubit>();
+  deps.user = l.tryGet<UserCubit>();
+  deps.setting = l.tryGet<SettingCubit>();
+  auto printers = l.tryGet<PrinterDeviceBloc>();
+  if (printers) deps.printer = std::make_shared<PrinterDeviceBlocTicketPrinter>(printers);
+  deps.pinVerifier = l.tryGet<PinVerifier>();
+  deps.logout = {
+      .user = deps.user, .printers = printers, .shiftReport = l.tryGet<ShiftReportPrint>()};
+  deps.clientFactory = [host = builtInEnv().mqttHost] {
+    return std::make_unique<MQTTClientManager>(productionMqttOptions(host));
+  };
+  deps.notiNewOrder = [](const QString& orderId) {
+    if (auto sound = ServiceLocator::instance().tryGet<NotificationSoundCubit>())
+      unawaited(sound->notiNewOrder(orderId));
+  };
+  auto orders = deps.orders;
+  auto history = deps.history;
+  auto* screen = new KDSHomeScreen(std::move(deps), canGoBack);
+  // The two holders belong to this screen.
+  QObject::connect(screen, &QObject::destroyed, [orders, history] {
+    orders->close();
+    history->close();
+  });
+  return screen;
 }
 
 void registerKdsRoutes(RouteTable& table) {
@@ -211,36 +282,7 @@ void registerKdsRoutes(RouteTable& table) {
   table.setPage(RouteName::kds, [](const RouteSettings& s) -> QWidget* {
     const auto* args = routeArgument<ServingOrderArgs>(s);
     if (!args) return nullptr;
-    ServiceLocator& l = ServiceLocator::instance();
-    KdsHomeDeps deps;
-    deps.orders = l.tryGet<KdsOrderBloc>();
-    deps.history = l.tryGet<KdsHistoryCompletedBloc>();
-    deps.config = l.tryGet<KdsConfigCubit>();
-    if (!deps.orders || !deps.history || !deps.config) return nullptr;
-    deps.tables = l.tryGet<TableCubit>();
-    deps.user = l.tryGet<UserCubit>();
-    deps.setting = l.tryGet<SettingCubit>();
-    auto printers = l.tryGet<PrinterDeviceBloc>();
-    if (printers) deps.printer = std::make_shared<PrinterDeviceBlocTicketPrinter>(printers);
-    deps.pinVerifier = l.tryGet<PinVerifier>();
-    deps.logout = {
-        .user = deps.user, .printers = printers, .shiftReport = l.tryGet<ShiftReportPrint>()};
-    deps.clientFactory = [host = builtInEnv().mqttHost] {
-      return std::make_unique<MQTTClientManager>(productionMqttOptions(host));
-    };
-    deps.notiNewOrder = [](const QString& orderId) {
-      if (auto sound = ServiceLocator::instance().tryGet<NotificationSoundCubit>())
-        unawaited(sound->notiNewOrder(orderId));
-    };
-    auto orders = deps.orders;
-    auto history = deps.history;
-    auto* screen = new KDSHomeScreen(std::move(deps), !args->isRootScreen);
-    // The two holders belong to this route.
-    QObject::connect(screen, &QObject::destroyed, [orders, history] {
-      orders->close();
-      history->close();
-    });
-    return screen;
+    return kdsHomeFromLocator(!args->isRootScreen);
   });
 }
 

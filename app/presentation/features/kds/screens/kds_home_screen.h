@@ -3,7 +3,8 @@
 // The kitchen home of "/kds": the header, the item summary on its chosen side, and the board,
 // the hold panel or the history, one shown by the panel switches; its own realtime client on
 // the shop's order topic; the one-second clock from its start to its end; the drawer on the
-// left. Every load starts after the first layout.
+// left. Every load starts after the first layout. On a phone the phone list stands in for the
+// header, the panels and the summary; the client, the clock and the loads run all the same.
 
 #include <QCoro/QCoroTask>
 
@@ -30,6 +31,7 @@ class KDSOrderListWidget;
 class KdsConfigCubit;
 class KdsHistoryCompletedBloc;
 class KdsLeftDrawerActionWidget;
+class KdsMobileHomeScreen;
 class KdsOrderBloc;
 class KdsOrderEventMixin;
 class KdsTicketPrinter;
@@ -81,30 +83,39 @@ class KDSHomeScreen final : public ScreenBase, public KdsActionDrawerHost {
   KdsOrderEventMixin* events() const { return events_; }
   // Shown while the realtime link is down: new orders then wait for its retry.
   QWidget* linkBanner() const { return linkBanner_; }
-  // The panel shown now.
+  // The panel shown now; none on a phone.
   QWidget* currentPanel() const;
+  // The phone's view, in place of the header, the panels and the summary; none on the desktop.
+  KdsMobileHomeScreen* mobile() const { return mobile_; }
 
  private:
+  void buildDesktop(bool canGoBack);
+  void buildPhone(bool canGoBack);
   void afterFirstLayout();
   void placeSummary();
   void showPanel();
 
   KdsHomeDeps deps_;
   TimeService* clock_;
-  KDSHomeHeaderWidget* header_;
-  KDSHomeSummaryWidget* summary_;
-  KDSOrderListWidget* board_;
-  KDSHoldOrderListWidget* hold_;
-  KDSHistoryCompletedListWidget* historyList_;
+  KDSHomeHeaderWidget* header_ = nullptr;
+  KDSHomeSummaryWidget* summary_ = nullptr;
+  KDSOrderListWidget* board_ = nullptr;
+  KDSHoldOrderListWidget* hold_ = nullptr;
+  KDSHistoryCompletedListWidget* historyList_ = nullptr;
   KdsLeftDrawerActionWidget* drawer_;
-  KDSOrderDrawerActionWidget* actionDrawer_;
-  SideMenuScaffold* scaffold_;
-  QHBoxLayout* row_;
-  QWidget* main_;
-  QStackedLayout* panels_;
+  KdsMobileHomeScreen* mobile_ = nullptr;
+  KDSOrderDrawerActionWidget* actionDrawer_ = nullptr;
+  SideMenuScaffold* scaffold_ = nullptr;
+  QHBoxLayout* row_ = nullptr;
+  QWidget* main_ = nullptr;
+  QStackedLayout* panels_ = nullptr;
   KdsOrderEventMixin* events_ = nullptr;
   QWidget* linkBanner_ = nullptr;
 };
+
+// The kitchen home over the locator's holders, a new order and history holder each, which close
+// with it; none when the locator lacks one.
+KDSHomeScreen* kdsHomeFromLocator(bool canGoBack);
 
 // "/kds": a ServingOrderArgs, else the error page.
 void registerKdsRoutes(RouteTable& table);

@@ -13,6 +13,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -49,7 +50,9 @@ QVBoxLayout* pageColumn(QWidget* page, const QString& title) {
 // A labelled row: the label at the left, `control` at the right.
 QWidget* labelledRow(const QString& label, QWidget* control) {
   auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
+  // A phone has no room for both on one line: the label goes above.
+  QBoxLayout* line = kitIsSmallDevice() ? static_cast<QBoxLayout*>(new QVBoxLayout(row))
+                                        : static_cast<QBoxLayout*>(new QHBoxLayout(row));
   line->setContentsMargins(0, 0, 0, 0);
   line->addWidget(new ThemedLabel(label, TextRole::titleMedium), 1);
   line->addWidget(control);

@@ -1,6 +1,7 @@
 #include "app/presentation/features/kds/screens/kds_setting_screen.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QStackedWidget>
 
@@ -18,8 +19,11 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/field_tasks.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
+#include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -59,12 +63,29 @@ KdsSettingContainer::KdsSettingContainer(const KdsSettingScreenDeps& deps, QWidg
   const bool hardware = deps.canUseHardwareSetting && deps.canUseHardwareSetting();
   // The menu's rows first, so that Tab reaches them before the pages.
   controller_ = new TabletMenuController(this);
-  auto* menu = new TabletMenuControllerWidget(controller_, this);
-  menu->setObjectName(u"kdsSettingMenu"_s);
+  const std::vector<KDSSettingMenu> menus = kdsSettingMenus(hardware);
   std::vector<TabletMenu> entries;
-  for (KDSSettingMenu m : kdsSettingMenus(hardware))
+  for (KDSSettingMenu m : menus)
     entries.push_back({.icon = iconAsset(m), .title = getName(m), .id = menuId(m)});
   controller_->addAll(std::move(entries));
+  QWidget* menu = nullptr;
+  if (kitIsSmallDevice()) {
+    // On a phone the same entries are a tab bar that scrolls sideways above the page.
+    std::vector<TabPrimaryMobileItem> tabs;
+    for (KDSSettingMenu m : menus) tabs.push_back({.id = menuId(m), .title = getName(m)});
+    tabs_ = new TabPrimaryMobileWidget(
+        std::move(tabs), 40, [this](const QString& id) { controller_->updateMenuSelected(id); },
+        controller_->selectedId(), std::nullopt, this);
+    tabs_->setObjectName(u"kdsSettingTabs"_s);
+    // The tabs take the focus and scroll into view with it; the strip shows no bar of its own.
+    for (auto* scroller : tabs_->findChildren<QAbstractScrollArea*>()) {
+      scroller->setFocusPolicy(Qt::NoFocus);
+      scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+  } else {
+    menu = new TabletMenuControllerWidget(controller_, this);
+    menu->setObjectName(u"kdsSettingMenu"_s);
+  }
 
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(u"kdsSettingPages"_s);
@@ -83,7 +104,15 @@ KdsSettingContainer::KdsSettingContainer(const KdsSettingScreenDeps& deps, QWidg
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new GridContentLayout(menu, pages_));
+  if (tabs_) {
+    layout->setContentsMargins(Scale::px(Scale::w(16)), Scale::px(Scale::w(8)),
+                               Scale::px(Scale::w(16)), 0);
+    layout->setSpacing(Scale::px(Scale::w(12)));
+    layout->addWidget(tabs_);
+    layout->addWidget(pages_, 1);
+  } else {
+    layout->addWidget(new GridContentLayout(menu, pages_));
+  }
   connect(controller_, &TabletMenuController::changed, this, [this] {
     if (const auto selected = controller_->selected()) pages_->setCurrentIndex(selected->index);
   });

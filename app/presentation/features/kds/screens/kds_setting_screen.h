@@ -1,10 +1,10 @@
 #pragma once
 
 // The kitchen display's settings screen of "/kdsSetting": the "Setting" bar with its way back,
-// the side menu of pages (Printers only for a user with the hardware right) and the pages,
-// created together and keeping their pending choices while another is shown. After its first
-// layout it starts the network printer search and reads the shop's kitchen settings; it stops
-// the search when it goes.
+// the side menu of pages (a tab bar on a phone; Printers only for a user with the hardware
+// right) and the pages, created together and keeping their pending choices while another is shown.
+// After its first layout it starts the network printer search and reads the shop's kitchen
+// settings; it stops the search when it goes.
 
 #include <QCoro/QCoroTask>
 
@@ -32,6 +32,7 @@ class KdsSettingTransitionTimeWidget;
 class RouteTable;
 class TabletAppBar;
 class TabletMenuController;
+class TabPrimaryMobileWidget;
 
 struct KdsSettingScreenDeps {
   std::shared_ptr<KdsConfigCubit> config;
@@ -54,6 +55,8 @@ class KdsSettingContainer final : public QWidget {
   KdsSettingContainer(const KdsSettingScreenDeps& deps, QWidget* parent = nullptr);
 
   TabletMenuController* controller() const { return controller_; }
+  // On a phone the pages' tab bar, in place of the side menu; none on the desktop.
+  TabPrimaryMobileWidget* tabs() const { return tabs_; }
   QStackedWidget* pages() const { return pages_; }
   KdsSettingAppearanceWidget* appearance() const { return appearance_; }
   KdsSettingSummaryWidget* summary() const { return summary_; }
@@ -65,6 +68,7 @@ class KdsSettingContainer final : public QWidget {
 
  private:
   TabletMenuController* controller_;
+  TabPrimaryMobileWidget* tabs_ = nullptr;
   QStackedWidget* pages_;
   KdsSettingAppearanceWidget* appearance_;
   KdsSettingSummaryWidget* summary_;

@@ -50,6 +50,12 @@ QString kdsOrderHeldText(const std::optional<std::int64_t>& incrementId) {
   return t().kds().kdsOrderOrderId({.orderId = number}) + u" - "_s + t().kds().kdsMenuHold();
 }
 
+QString kdsOrderPriorityText(const std::optional<std::int64_t>& incrementId, bool wasPrioritised) {
+  const QString number = u'#' + (incrementId ? QString::number(*incrementId) : QString());
+  return t().kds().kdsOrderOrderId({.orderId = number}) + u" - "_s +
+         (wasPrioritised ? t().common().cancel() : t().kds().kdsPriorityFilterPriority());
+}
+
 KdsServeCallback kdsServeCompletion(const KdsActionHost& host,
                                     std::shared_ptr<KdsTicketPrinter> printer) {
   return [host, printer = std::move(printer)](const KdsServeOutcome& outcome) {
@@ -109,6 +115,22 @@ void KdsOrderActionMixin::onSetOrderPosition(KdsOrderPositionEnum position, QWid
 void KdsOrderActionMixin::onToggleOrderPriority(QWidget* host) {
   if (!host || !orders_) return;
   orders_->add(KdsSetPriorityEvent{drawerActionDone(host)});
+}
+
+void KdsOrderActionMixin::onToggleOrderPriorityForOrder(const KdsOrder& order, QWidget* host) {
+  if (!host || !order.id || !orders_) return;
+  orders_->add(KdsOrderSelectOrder{order});
+  const bool was = order.priorityTime.has_value();
+  orders_->add(
+      KdsSetPriorityEvent{[guard = QPointer<QWidget>(host), incrementId = order.incrementId,
+                           was](std::optional<QString> error) {
+        if (!guard) return;
+        if (error) {
+          ToastContainer::showError(guard, t().common().networkFailed());
+          return;
+        }
+        ToastContainer::showSuccess(guard, kdsOrderPriorityText(incrementId, was));
+      }});
 }
 
 void KdsOrderActionMixin::onPutOrderOnHoldPicker(const KdsOrder& order, QWidget* host) {

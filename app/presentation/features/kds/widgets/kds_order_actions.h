@@ -74,6 +74,8 @@ void kdsPrintServedItems(const ServedOrderPrint& order,
 QString kdsOrderCompletedText(const std::optional<std::int64_t>& incrementId);
 // "Order #12 - Holds".
 QString kdsOrderHeldText(const std::optional<std::int64_t>& incrementId);
+// "Order #12 - ⚡ Priority" for an order that was not prioritised, else "Order #12 - Cancel".
+QString kdsOrderPriorityText(const std::optional<std::int64_t>& incrementId, bool wasPrioritised);
 
 class KdsOrderActionMixin {
  public:
@@ -91,6 +93,9 @@ class KdsOrderActionMixin {
   // once it is held.
   void onSetOrderPosition(KdsOrderPositionEnum position, QWidget* host);
   void onToggleOrderPriority(QWidget* host);
+  // The phone's priority switch of one order: selects it, then toggles its priority; the toast
+  // follows the order as it was tapped. No drawer is touched.
+  void onToggleOrderPriorityForOrder(const KdsOrder& order, QWidget* host);
   void onPutOrderOnHoldPicker(const KdsOrder& order, QWidget* host);
   // Prints the order's kitchen ticket again on a ticket station; nothing without one.
   void onPrintOrder(const KdsOrder& order) const;

@@ -15,6 +15,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/home/home_routes.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
+#include "app/presentation/features/kds/screens/kds_home_screen.h"
 #include "app/presentation/features/kds/widgets/kds_order_actions.h"
 #include "app/presentation/features/serving_order/bloc/serving_order_bloc.h"
 #include "app/presentation/features/serving_order/serving_order_realtime.h"
@@ -27,6 +28,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/tab_primary.h"
@@ -311,6 +313,18 @@ ServingOrderScreen::ServingOrderScreen(ServingOrderScreenDeps deps, bool isRootS
   hooks.link = deps_.link;
   realtime_ = std::make_unique<ServingOrderRealtime>(deps_.bloc, std::move(hooks));
 
+  if (deps_.kitchen && kitIsSmallDevice()) kitchen_ = deps_.kitchen(!isRootScreen);
+  if (kitchen_) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(kitchen_);
+  } else {
+    buildTabs(isRootScreen);
+  }
+  zelmora::afterFirstLayout(this, [this] { afterFirstLayout(); });
+}
+
+void ServingOrderScreen::buildTabs(bool isRootScreen) {
   auto* body = new QWidget;
   body->setObjectName(u"servingOrderBody"_s);
   auto* column = new QVBoxLayout(body);
@@ -354,7 +368,6 @@ ServingOrderScreen::ServingOrderScreen(ServingOrderScreenDeps deps, bool isRootS
         [this](ServingOrderTab tab) { tabsStack_->setCurrentIndex(static_cast<int>(tab)); });
   }
   chainFocus();
-  zelmora::afterFirstLayout(this, [this] { afterFirstLayout(); });
 }
 
 ServingOrderScreen::~ServingOrderScreen() {
@@ -363,18 +376,18 @@ ServingOrderScreen::~ServingOrderScreen() {
 
 void ServingOrderScreen::afterFirstLayout() {
   realtime_->start();
-  if (const ShopTopicLink* link = realtime_->link())
+  if (const ShopTopicLink* link = realtime_->link(); link && linkBanner_)
     connect(link, &ShopTopicLink::downChanged, this,
             [this, link] { linkBanner_->setVisible(link->isDown()); });
   if (deps_.bloc) deps_.bloc->add(GetServingOrderEvent{deps_.shopId ? deps_.shopId() : QString()});
 }
 
 int ServingOrderScreen::shownTab() const {
-  return tabsStack_->currentIndex();
+  return tabsStack_ ? tabsStack_->currentIndex() : -1;
 }
 
 QWidget* ServingOrderScreen::tabView(int index) const {
-  return tabsStack_->widget(index);
+  return tabsStack_ ? tabsStack_->widget(index) : nullptr;
 }
 
 void ServingOrderScreen::chainFocus() {
@@ -386,6 +399,8 @@ void ServingOrderScreen::chainFocus() {
 }
 
 QWidget* ServingOrderScreen::firstFocus() {
+  // The kitchen home sets its own.
+  if (!header_) return nullptr;
   return header_->tabStops().front();
 }
 
@@ -414,6 +429,7 @@ void registerServingOrderRoutes(RouteTable& table) {
       return std::make_unique<MQTTClientManager>(productionMqttOptions(host));
     };
     if (args->isRootScreen) deps.drawer = homeDrawerFromLocator;
+    deps.kitchen = [](bool canGoBack) -> QWidget* { return kdsHomeFromLocator(canGoBack); };
     auto* page = new ServingOrderScreen(std::move(deps), args->isRootScreen);
     new HolderCloser(std::move(bloc), page);
     return page;

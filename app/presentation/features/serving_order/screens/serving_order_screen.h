@@ -109,8 +109,11 @@ struct ServingOrderScreenDeps {
   std::shared_ptr<KdsTicketPrinter> printer;
   std::function<QString()> shopId;  // empty without a shop
   std::function<void(const QString& orderId)> notiNewOrder;
-  ShopTopicLinkDeps link;                  // no client factory: no realtime
-  std::function<QWidget*()> drawer;        // the root screen's side menu
+  ShopTopicLinkDeps link;            // no client factory: no realtime
+  std::function<QWidget*()> drawer;  // the root screen's side menu
+  // A phone shows the kitchen home in place of the header and tabs (`canGoBack` its back arrow);
+  // the screen's client and loads run behind it all the same. None: the tabs.
+  std::function<QWidget*(bool canGoBack)> kitchen;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
   std::function<qint64()> animationMs;     // none: a monotonic timer
 };
@@ -133,23 +136,27 @@ class ServingOrderScreen final : public ScreenBase {
   SideMenuScaffold* scaffold() const { return scaffold_; }
   // Shown while the realtime link is down: new orders then wait for its retry.
   QWidget* linkBanner() const { return linkBanner_; }
+  // The kitchen home a phone shows; none with the tabs.
+  QWidget* kitchen() const { return kitchen_; }
 
  protected:
   QWidget* firstFocus() override;
 
  private:
   void afterFirstLayout();
+  void buildTabs(bool isRootScreen);
   void chainFocus();
 
   ServingOrderScreenDeps deps_;
   std::unique_ptr<ServingOrderRealtime> realtime_;
   SideMenuScaffold* scaffold_ = nullptr;
-  ServingOrderHeaderWidget* header_;
-  QStackedLayout* tabsStack_;
-  ServingTabOrderWidget* orderTab_;
-  ServingTabTableWidget* tableTab_;
-  ServingTabItemWidget* itemTab_;
+  ServingOrderHeaderWidget* header_ = nullptr;
+  QStackedLayout* tabsStack_ = nullptr;
+  ServingTabOrderWidget* orderTab_ = nullptr;
+  ServingTabTableWidget* tableTab_ = nullptr;
+  ServingTabItemWidget* itemTab_ = nullptr;
   QWidget* linkBanner_ = nullptr;
+  QWidget* kitchen_ = nullptr;
 };
 
 // "/servingOrder": a ServingOrderArgs argument, else the error screen; a new ServingOrderBloc

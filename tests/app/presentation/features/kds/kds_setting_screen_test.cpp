@@ -32,6 +32,8 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -639,6 +641,56 @@ TEST_F(KdsSettingScreenTest, TextsReadAndScreenshots) {
     QCoreApplication::processEvents();
   }
 }
+
+// On a phone the pages sit under a tab bar over the same list of pages: a tap or Return on a tab
+// shows its page, the pending choice of one page outlives a visit to another, Tab walks the
+// tabs before the page; nothing is cut and every text reads at both phone sizes.
+class KdsSettingPhoneTest : public KdsSettingScreenTest,
+                            public ::testing::WithParamInterface<QSize> {
+ protected:
+  ScopedCompactLayout compact;
+};
+
+TEST_P(KdsSettingPhoneTest, ThePagesAreTabsOnAPhone) {
+  signIn(std::vector{UserPermissionEnum::kiosk_hardware_setting});
+  catalogue->set({settingCategory(u"c1"_s, u"Cà phê"_s)}, {settingProduct(u"p1"_s, u"Trà đào"_s)});
+  open(GetParam());
+  TabPrimaryMobileWidget* tabs = container()->tabs();
+  ASSERT_TRUE(tabs);
+  EXPECT_FALSE(container()->findChild<QWidget*>(u"kdsSettingMenu"_s)) << "no side menu";
+  QStringList titles;
+  for (auto* tab : tabs->tabs()) titles << tab->findChild<ThemedLabel*>()->text();
+  EXPECT_EQ(titles, (QStringList{u"Appearance"_s, u"Item Summary"_s, u"Filtering"_s,
+                                 u"Transition Times"_s, u"Printers"_s}));
+  EXPECT_EQ(container()->shownPage(), container()->appearance());
+  container()->appearance()->choose(KdsShopAppearanceSettingEnum::large);
+  QTest::mouseClick(tabs->tabs()[3], Qt::LeftButton);
+  EXPECT_EQ(container()->shownPage(), container()->transitions());
+  EXPECT_EQ(tabs->selectedId(), u"transitions"_s);
+  // By keys: Return on the second tab.
+  tabs->tabs()[1]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tabs->tabs()[1], Qt::Key_Return);
+  EXPECT_EQ(container()->shownPage(), container()->summary());
+  QTest::mouseClick(tabs->tabs()[0], Qt::LeftButton);
+  EXPECT_EQ(container()->appearance()->pending(), KdsShopAppearanceSettingEnum::large)
+      << "the pending choice stays";
+  // Tab from the first tab walks the others, then into the page.
+  tabs->tabs()[0]->setFocus(Qt::TabFocusReason);
+  for (std::size_t i = 1; i < tabs->tabs().size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tabs->tabs()[i]) << i;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(container()->pages()->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_EQ(cart_view_test::lowContrastTexts(root.get()), QStringList());
+  for (int i = 0; i < static_cast<int>(tabs->tabs().size()); ++i) {
+    QTest::mouseClick(tabs->tabs()[static_cast<std::size_t>(i)], Qt::LeftButton);
+    edgeShot(root.get(), u"kds_setting_phone_"_s + tabs->selectedId());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, KdsSettingPhoneTest, ::testing::ValuesIn(kPhoneWindowSizes),
+                         edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora_test
