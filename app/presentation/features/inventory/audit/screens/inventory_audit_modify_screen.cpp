@@ -8,6 +8,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/basekit/text_controller.h"
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/inventory/audit/bloc/audit_detail_cubit.h"
@@ -15,6 +16,7 @@
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_list.h"
 #include "app/presentation/features/inventory/audit/widgets/ingredient_item_modifier_widget.h"
 #include "app/presentation/features/inventory/audit/widgets/scan_panel.h"
+#include "app/presentation/features/inventory/common/widgets/inventory_form_parts.h"
 #include "app/presentation/features/inventory/common/widgets/select_bottom_sheet_widget.h"
 #include "app/presentation/features/inventory/shell/bloc/inventory_cubit.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
@@ -441,7 +443,10 @@ void InventoryAuditModifyScreen::renderBody() {
 void InventoryAuditModifyScreen::resizeEvent(QResizeEvent* event) {
   ScreenBase::resizeEvent(event);
   const bool narrow = width() < kNarrowWidth;
-  if (side_) side_->setGeometry(width() - side_->width(), 0, side_->width(), height());
+  if (side_) {
+    const int w = inventorySidePanelWidth(width(), kSidePanelWidth);
+    side_->setGeometry(width() - w, 0, w, height());
+  }
   if (narrow == narrow_ && quickAdd_) return;
   narrow_ = narrow;
   fieldsRow_->setDirection(narrow_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -472,7 +477,7 @@ void InventoryAuditModifyScreen::openSidePanel() {
        .frameSource = deps_.frameSource,
        .timers = deps_.timers});
   column->addWidget(sideQuickAdd_);
-  const int w = std::min(width(), qRound(kSidePanelWidth * 1_w));
+  const int w = inventorySidePanelWidth(width(), kSidePanelWidth);
   side_->setGeometry(width() - w, 0, w, height());
   side_->show();
   side_->raise();
@@ -529,6 +534,8 @@ void InventoryAuditModifyScreen::selectIngredient(const QString& id) {
     deps_.audit->addSelectedIngredientQuantity(
         IngredientQuantityExtension::toIngredientItemModifierDataProps(
             stock, stock.measureUnitCode.value_or(QString())));
+    // On the phone the panel covers the form: a pick closes it.
+    if (side_ && AppHandler::instance().isSmallDevice()) closeSidePanel();
     return;
   }
   logger().e(u"InventoryAuditModifyScreen.selectIngredient"_s,

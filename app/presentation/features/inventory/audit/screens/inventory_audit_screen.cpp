@@ -8,6 +8,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
@@ -23,6 +24,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/loaders.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -133,12 +135,12 @@ InventoryAuditScreen::InventoryAuditScreen(InventoryAuditScreenDeps deps, QWidge
   fadeTick_->setInterval(16);
   connect(fadeTick_, &QTimer::timeout, this, [this] {
     list_->viewport()->update();
-    if (!fadeClock_.isValid() || fadeClock_.elapsed() > 200 + 20 * model_->rowCount())
+    if (!fadeClock_.isValid() || fadeClock_.elapsed() > 200 + fadeStep_ * model_->rowCount())
       fadeTick_->stop();
   });
   delegate->setOpacity([this](int row) {
     if (!fadeClock_.isValid()) return 1.0;
-    return std::clamp((fadeClock_.elapsed() - 20.0 * row) / 200.0, 0.0, 1.0);
+    return std::clamp((fadeClock_.elapsed() - double(fadeStep_) * row) / 200.0, 0.0, 1.0);
   });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     fadeClock_.start();
@@ -172,7 +174,17 @@ InventoryAuditScreen::InventoryAuditScreen(InventoryAuditScreenDeps deps, QWidge
       0.38);
   // The cards are painted 16 units inside their rows.
   pane_->setRowInsets(qRound(16_w), qRound(16_w));
-  contentColumn->addWidget(list_, 1);
+  if (AppHandler::instance().isSmallDevice()) {
+    // The phone pulls the list down for page 1 again under the pinned filter bar; the cards
+    // fade in at 30 ms steps; the paging bar stays after the cards.
+    fadeStep_ = 30;
+    refresher_ = new PullToRefresh(
+        list_, [this] { run(refresh(), u"audit refresh"_s); }, deps_.timers);
+    refresher_->setObjectName(u"auditRefresher"_s);
+    contentColumn->addWidget(refresher_, 1);
+  } else {
+    contentColumn->addWidget(list_, 1);
+  }
   pagination_ = new PaginationWidget(
       PaginationParams{}, [this](int page) { run(deps_.audits->loadPage(page), u"audit page"_s); },
       [this](int size) { run(deps_.audits->changePageSize(size), u"audit page size"_s); });
@@ -502,6 +514,13 @@ void registerAuditListPage(InventoryRoutes& routes) {
                                     .inventory = ServiceLocator::instance().get<InventoryCubit>(),
                                     .section = section});
                              });
+}
+
+QCoro::Task<> InventoryAuditScreen::refresh() {
+  QPointer<PullToRefresh> pull(refresher_);
+  // Page 1 with the filters in force, the list replaced.
+  co_await deps_.audits->fetchAudit(1, {.appendOnLoadMore = false});
+  if (pull) pull->controller()->refreshCompleted();
 }
 
 bool InventoryAuditScreen::cardsFading() const {

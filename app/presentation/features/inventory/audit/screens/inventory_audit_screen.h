@@ -26,6 +26,8 @@ class QHBoxLayout;
 
 namespace zelmora {
 
+class PullToRefresh;
+
 class AuditCubit;
 class ButtonContainer;
 class InventoryCubit;
@@ -60,6 +62,9 @@ class InventoryAuditScreen : public ScreenBase {
   AuditCardModel* model() const { return model_; }
   // True while a new page's cards are still fading in.
   bool cardsFading() const;
+  PullToRefresh* refresher() const { return refresher_; }  // the phone's
+  // The phone's pull: page 1 again with the filters in force.
+  QCoro::Task<> refresh();
   RowActionPane* pane() const { return pane_; }
   PaginationWidget* pagination() const { return pagination_; }
   QStackedWidget* stack() const { return stack_; }
@@ -111,6 +116,8 @@ class InventoryAuditScreen : public ScreenBase {
   // The cards' fade-in: 200 ms each, card i starting 20 ms × i after a new page.
   QElapsedTimer fadeClock_;
   QTimer* fadeTick_ = nullptr;
+  int fadeStep_ = 20;  // ms between two cards' fade-ins
+  PullToRefresh* refresher_ = nullptr;
 };
 
 // "/audit" on the section's table, with a fresh list holder per opening.

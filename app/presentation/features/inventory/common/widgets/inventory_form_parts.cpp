@@ -1,5 +1,9 @@
 #include "app/presentation/features/inventory/common/widgets/inventory_form_parts.h"
 
+#include <algorithm>
+
+#include "app/common/di/app_handler.h"
+
 #include <QtWidgets/QBoxLayout>
 
 #include "app/basekit/form_state.h"
@@ -52,6 +56,13 @@ bool SubmitChecks::validate(FormState& form) {
   const bool valid = form.validate();
   checking_ = false;
   return valid;
+}
+
+int inventorySidePanelWidth(int windowWidth, double designWidth) {
+  if (!AppHandler::instance().isSmallDevice())
+    return std::min(windowWidth, Scale::px(Scale::w(designWidth)));
+  const int margin = Scale::px(Scale::w(16));
+  return std::max(0, std::min(qRound(windowWidth * 0.88), windowWidth - margin));
 }
 
 }  // namespace zelmora

@@ -33,6 +33,10 @@ class TypedLengthLimit : public QValidator {
 ThemedLabel* addInventorySheetHeader(QVBoxLayout* column, const QString& titleName);
 
 // A form sheet as tall as its content (up to `maxHeight` pixels when given), on route `name`.
+// The width of a form's side panel in a window `windowWidth` wide: `designWidth` units at most;
+// on the phone 88 % of the window, never wider than the window less its margin.
+int inventorySidePanelWidth(int windowWidth, double designWidth);
+
 SheetOptions inventoryFormSheetOptions(const QString& name,
                                        std::optional<double> maxHeight = std::nullopt);
 

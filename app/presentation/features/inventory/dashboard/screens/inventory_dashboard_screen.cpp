@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/json/number_text.h"
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/money_utils.h"
@@ -423,7 +424,12 @@ InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDash
   layoutTopBar();
 
   // Quick actions.
-  auto* quick = new QHBoxLayout;
+  // On the phone every grid is one column.
+  const auto line = [this]() -> QBoxLayout* {
+    return phone_ ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                  : static_cast<QBoxLayout*>(new QHBoxLayout);
+  };
+  QBoxLayout* quick = line();
   quick->setSpacing(pad);
   const struct {
     QString text;
@@ -448,7 +454,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDash
   sections->addLayout(quick);
 
   // Metric cards.
-  auto* cards = new QHBoxLayout;
+  QBoxLayout* cards = line();
   cards->setSpacing(pad);
   for (int i = 0; i < 4; ++i) {
     DashboardMetricCard& m = metrics_[i];
@@ -510,7 +516,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDash
   chart_ = new DashboardChartCard;
   sections->addWidget(chart_);
 
-  auto* pair = new QHBoxLayout;
+  QBoxLayout* pair = line();
   pair->setSpacing(pad);
   alerts_ = new DashboardFace;
   alerts_->setObjectName(u"alerts"_s);
@@ -579,12 +585,17 @@ void InventoryDashboardScreen::resizeEvent(QResizeEvent* event) {
   const int inner = width() - 2 * pad;
   const int third = (inner - 2 * pad) / 3;
   const int quarter = (inner - 3 * pad) / 4;
-  for (auto* q : quick_) q->setFixedHeight(std::max(dashPx(48), static_cast<int>(third / 2.8)));
+  // The phone: one column, at 4.5, 2.8 and 1.2.
+  const int quickWidth = phone_ ? inner : third;
+  const int cardWidth = phone_ ? inner : quarter;
+  const int panelWidth = phone_ ? inner : (inner - pad) / 2;
+  for (auto* q : quick_)
+    q->setFixedHeight(std::max(dashPx(48), static_cast<int>(quickWidth / (phone_ ? 4.5 : 2.8))));
   for (auto& m : metrics_)
-    m.card->setMinimumHeight(std::max(dashPx(110), static_cast<int>(quarter / 1.6)));
-  const int half = (inner - pad) / 2;
-  alerts_->setMinimumHeight(static_cast<int>(half / 1.4));
-  top_->setMinimumHeight(static_cast<int>(half / 1.4));
+    m.card->setMinimumHeight(
+        std::max(dashPx(110), static_cast<int>(cardWidth / (phone_ ? 2.8 : 1.6))));
+  alerts_->setMinimumHeight(static_cast<int>(panelWidth / (phone_ ? 1.2 : 1.4)));
+  top_->setMinimumHeight(static_cast<int>(panelWidth / (phone_ ? 1.2 : 1.4)));
   if (!shownTotals_.empty()) {
     shownTotals_.clear();
     renderWarehouses(holder_->state());
@@ -593,7 +604,8 @@ void InventoryDashboardScreen::resizeEvent(QResizeEvent* event) {
 
 void InventoryDashboardScreen::layoutTopBar() {
   auto* grid = static_cast<QGridLayout*>(topBar_->layout());
-  const bool compact = width() > 0 && width() < Scale::px(Scale::w(620));
+  // Always compact on the phone.
+  const bool compact = phone_ || (width() > 0 && width() < Scale::px(Scale::w(620)));
   if (compact == compact_ && grid->count() > 0) return;
   compact_ = compact;
   grid->removeWidget(titleRow_);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/features/inventory/dashboard/bloc/inventory_dashboard_cubit.h"
 #include "app/presentation/features/inventory/shell/inventory_routes.h"
 #include "app/presentation/kit/bind_state.h"
@@ -139,6 +140,7 @@ class InventoryDashboardScreen : public QWidget {
   QWidget* top_;
   QWidget* transactions_;
   bool compact_ = false;
+  const bool phone_ = AppHandler::instance().isSmallDevice();
   bool started_ = false;
   Binding binding_;
 };

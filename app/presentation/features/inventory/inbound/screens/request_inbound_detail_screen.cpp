@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/json/date_time.h"
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
@@ -88,7 +89,8 @@ ConfirmQuantityBottomSheet::ConfirmQuantityBottomSheet(
   // The lines scroll within the sheet's 70 %; the buttons stay under them.
   auto* rows = new QWidget;
   auto* column = new QVBoxLayout(rows);
-  const int side = Scale::px(Scale::w(26));  // in line with the title
+  // In line with the title; the phone's sheets keep the narrower phone margin.
+  const int side = Scale::px(Scale::w(AppHandler::instance().isSmallDevice() ? 16 : 26));
   column->setContentsMargins(side, 0, side, 0);
   const RequestInboundDetailState& state = bloc_->state();
   const auto lines =

@@ -19,6 +19,7 @@
 #include "app/common/utils/clock.h"
 #include "app/common/utils/validator.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/features/inventory/common/widgets/inventory_form_parts.h"
 #include "app/presentation/features/inventory/common/widgets/vendor_warehouse_dropdown.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
@@ -428,7 +429,7 @@ void RequestInboundModifyScreen::resizeEvent(QResizeEvent* event) {
   ScreenBase::resizeEvent(event);
   const bool compact = width() < kCompactWidth;
   if (panel_) {
-    const int panelWidth = std::min(width(), Scale::px(Scale::w(kPanelWidth)));
+    const int panelWidth = inventorySidePanelWidth(width(), kPanelWidth);
     panelBarrier_->setGeometry(rect());
     panel_->setGeometry(width() - panelWidth, 0, panelWidth, height());
   }
@@ -702,7 +703,7 @@ void RequestInboundModifyScreen::openSidePanel() {
   column->addWidget(panelPicker_);
   column->addStretch(1);
   placePanelContent();
-  const int panelWidth = std::min(width(), Scale::px(Scale::w(kPanelWidth)));
+  const int panelWidth = inventorySidePanelWidth(width(), kPanelWidth);
   panelBarrier_->setGeometry(rect());
   panel_->setGeometry(width() - panelWidth, 0, panelWidth, height());
   panelBarrier_->show();

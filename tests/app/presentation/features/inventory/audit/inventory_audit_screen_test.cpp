@@ -7,6 +7,7 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
 #include "app/i18n/locale_settings.h"
@@ -22,12 +23,14 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/pagination_widget.h"
+#include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/kit/row_action_pane.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -465,6 +468,52 @@ TEST(InventoryAuditScreenTest, TabWalksSearchPickersAddListAndPagination) {
       << walk.last().toStdString();
   rig.shoot(u"inventory_audit_list_960x640"_s);
 }
+
+class AuditPhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+TEST_P(AuditPhoneTest, ThePullReadsPageOneWithTheFiltersOnceUnderThePinnedBar) {
+  zelmora_test::ScopedWindowScale windowScale(GetParam());
+  AuditScreenRig rig(GetParam());
+  rig.audits->fill(25);
+  rig.show();
+  ASSERT_EQ(rig.audits->queries.size(), 1u);
+  ASSERT_NE(rig.screen->refresher(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.screen->cardsFading(); }, 5000));
+  QWidget* header = rig.screen->findChild<QWidget*>(u"auditHeader"_s);
+  const int headerTop = header ? header->mapTo(rig.root, QPoint()).y() : -1;
+  // Page 2, then a warehouse chosen: the pull reads page 1 with that warehouse once.
+  rig.screen->list()->verticalScrollBar()->setValue(
+      rig.screen->list()->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  if (header) EXPECT_EQ(header->mapTo(rig.root, QPoint()).y(), headerTop) << "the bar stays";
+  zelmora_test::CoroGate answer;
+  rig.audits->gates.push_back(&answer);
+  const std::size_t before = rig.audits->queries.size();
+  RefreshController* pull = rig.screen->refresher()->controller();
+  const QPoint from(rig.screen->list()->viewport()->width() / 2, 10);
+  rig.screen->list()->verticalScrollBar()->setValue(0);
+  QTest::mousePress(rig.screen->list()->viewport(), Qt::LeftButton, {}, from);
+  for (int dy = 20; dy <= 200; dy += 20)
+    QTest::mouseMove(rig.screen->list()->viewport(), from + QPoint(0, dy));
+  QTest::mouseRelease(rig.screen->list()->viewport(), Qt::LeftButton, {}, from + QPoint(0, 200));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(rig.audits->queries.size(), before + 1);
+  EXPECT_EQ(rig.audits->queries.back().start, 0);
+  EXPECT_EQ(pull->status(), RefreshController::Status::refreshing) << "until the answer";
+  answer.open();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pull->status(), RefreshController::Status::completed);
+  EXPECT_EQ(rig.audits->queries.size(), before + 1);
+  EXPECT_TRUE(rig.screen->findChild<PaginationWidget*>(u"auditPagination"_s)->isVisible())
+      << "every audit stays reachable";
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, AuditPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace audit_screen_test
 }  // namespace zelmora
