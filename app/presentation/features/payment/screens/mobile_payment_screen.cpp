@@ -152,6 +152,11 @@ void PaymentHeaderMobileWidget::render(const PaymentState& s) {
              s.isGiftCardOrder() || (s.order && s.order->toGo.value_or(false)),
              s.order ? s.order->tableName : std::nullopt,
              s.order ? s.order->ticketNumber : std::nullopt);
+  // Until the order is there its place is unknown, not an empty table.
+  if (!s.order) {
+    info_->toGo()->hide();
+    info_->dineIn()->hide();
+  }
 }
 
 // ---- payment page ---------------------------------------------------------------------------

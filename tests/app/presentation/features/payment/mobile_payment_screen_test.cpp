@@ -7,16 +7,22 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/basekit/text_controller.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/screens/mobile_payment_screen.h"
+#include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
+#include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_mobile_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
+#include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "tests/app/presentation/kit/window_shots.h"
 
@@ -433,6 +439,113 @@ TEST(MobilePaymentKeyboard, TabWalksThePageAndTextsContrast) {
   }
 }
 
+// ---- the online wait on the phone ------------------------------------------------------------
+
+// Order "o-1" paid on the phone pages with a terminal card or a QR method, its wait subscribed
+// on a private broker; the server's transaction as set.
+class MobilePaymentWaitTest : public PaymentBrokerSuite {
+ protected:
+  static PaymentMethodModel terminalCard() {
+    PaymentMethodModel m = method(Type::credit, "finix");
+    m.name = qs("Card");
+    return m;
+  }
+  static PaymentMethodModel qrMethod() {
+    PaymentMethodModel m = method(Type::credit, "gpay");
+    m.name = qs("VietQR");
+    return m;
+  }
+  static OrderTransaction onTheServer(OrderTransactionStatus status) {
+    OrderTransaction t = transaction(status, 2500, 0);
+    t.id = qs("tx-9");
+    return t;
+  }
+
+  void payOnThePages(PaymentMethodModel method, const char* clientSecret = "") {
+    p.r.realtimeClient = [this] {
+      MqttClientOptions options = productionMqttOptions(broker_->wsUrl());
+      options.brokerUrl = QUrl(broker_->wsUrl());
+      options.connectTimeout = std::chrono::milliseconds(2000);
+      options.logSink = [this](LogLevel, const QString& line) { clientLog << line; };
+      return std::make_unique<MQTTClientManager>(options);
+    };
+    p.r.interactor->paid.answer = [clientSecret](const PaymentRequest&) {
+      auto answer = paidAs("tx-9");
+      answer.data->clientSecret = qs(clientSecret);
+      return answer;
+    };
+    p.r.interactor->checked.answer = [this](const QString&) {
+      return BaseResponse<OrderTransaction>{.data = server, .isSuccess = true};
+    };
+    p.r.hold(payable("o-1", 2500));
+    p.r.open("o-1");
+    p.r.bloc->add(SetPaymentMethodEvent{std::move(method)});
+    p.confirmAndSummary();
+    p.pay();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return clientLog.filter(qs("onSubscribed")).size() >= 1; }, 5000));
+  }
+  // The view of type W on top of the flow's navigator; null without one.
+  template <class W>
+  W* onTheFlow() const {
+    const Route* top = p.flow()->top();
+    return top && top->widget() ? top->widget()->findChild<W*>() : nullptr;
+  }
+  void publish(const char* status) {
+    ASSERT_TRUE(
+        broker_->publish(qs("payment_shop_s1"),
+                         QByteArray(R"({"orderId":"o-1","orderTransactionId":"tx-9","status":")") +
+                             status + R"(","amount":2500})"));
+  }
+
+  // Declared before the page: a wait still open when the test ends logs its disconnect here.
+  QStringList clientLog;
+  PhoneRig p{{namedMethod(Type::cash, "Cash"), terminalCard()}};
+  OrderTransaction server = onTheServer(OrderTransactionStatus::draft);
+};
+
+TEST_F(MobilePaymentWaitTest, TheTerminalWaitOpensOnTheFlowAndItsResultPaysOnce) {
+  payOnThePages(terminalCard());
+  ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr) << "the waiting view on the flow";
+  EXPECT_EQ(p.r.popup(), nullptr) << "nothing on the root navigator";
+  EXPECT_EQ(p.r.interactor->paid.calls.size(), 1u);
+
+  server = onTheServer(OrderTransactionStatus::succeeded);
+  publish("succeeded");
+  ASSERT_EQ(p.r.closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(p.r.printed.size(), 1u);
+  EXPECT_EQ(p.r.announced, std::vector<double>{2500});
+  EXPECT_EQ(p.r.toastTexts(), std::vector<QString>{qs("Payment successful")});
+  EXPECT_EQ(p.r.paymentUpdated, 1) << "the order holder is told once";
+}
+
+TEST_F(MobilePaymentWaitTest, ADeclineEndsTheWaitOnTheSummaryWithTheFailDialog) {
+  payOnThePages(terminalCard());
+  ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr);
+  server = onTheServer(OrderTransactionStatus::failed);
+  publish("failed");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.dialog() == qs("paymentFailDialog"); }, 5000));
+  EXPECT_EQ(onTheFlow<WaitingPaymentWidget>(), nullptr) << "one dialog on the flow at a time";
+  EXPECT_TRUE(p.r.screen->resultWatch()->isStopped());
+  p.r.click(p.inDialog<ButtonContainer>("cancelButton"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/summary"); }, 2000));
+  EXPECT_FALSE(p.r.result->done) << "the page stays for another try";
+  EXPECT_TRUE(p.r.printed.empty());
+}
+
+TEST_F(MobilePaymentWaitTest, TheQRWaitOpensOnTheFlowAndItsCloseReturnsToTheSummary) {
+  payOnThePages(qrMethod(), "http://127.0.0.1:1/_sample/pay/tx-9");
+  auto* code = onTheFlow<PaymentQRCodeWidget>();
+  ASSERT_NE(code, nullptr) << "the QR view on the flow";
+  EXPECT_EQ(p.r.popup(), nullptr);
+  PaymentResultWatch* watch = p.r.screen->resultWatch();
+  p.r.click(code->cancelButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/summary"); }, 5000));
+  EXPECT_TRUE(watch->isStopped());
+  EXPECT_NE(p.r.bloc->state().status, PaymentStatus::waitOnlineResponse);
+  EXPECT_FALSE(p.r.result->done);
+}
+
 class MobilePaymentShots : public testing::TestWithParam<QSize> {};
 
 TEST_P(MobilePaymentShots, PaymentAndSummaryNothingCut) {
@@ -440,14 +553,31 @@ TEST_P(MobilePaymentShots, PaymentAndSummaryNothingCut) {
     const char* stem;
     Currency currency;
     bool loadFail;
+    bool loading = false;
   } cases[] = {{"mobile_payment_usd", Currency::usd, false},
                {"mobile_payment_vnd", Currency::vnd, false},
-               {"mobile_payment_load_failed", Currency::usd, true}};
+               {"mobile_payment_load_failed", Currency::usd, true},
+               {"mobile_payment_loading", Currency::usd, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stem);
     PhoneRig p({namedMethod(Type::cash, "Cash"), namedMethod(Type::custom, "Voucher")}, c.currency,
                GetParam());
     if (!c.loadFail) p.r.hold(payable("o-1", c.currency == Currency::usd ? 2345 : 7035000));
+    CoroGate held;
+    if (c.loading) {
+      // Both loads held: the page under the overlay, nothing of the order yet.
+      p.r.interactor->order.gates = {&held, &held};
+      p.r.open("o-1");
+      ASSERT_TRUE(QTest::qWaitFor([&] { return LoadingOverlay::instance().visible(); }, 2000));
+      EXPECT_EQ(p.dialog(), QString()) << "nothing is asked before the order is there";
+      EXPECT_TRUE(p.page()->confirmButton()->options().disabled);
+      EXPECT_FALSE(p.page()->header()->info()->dineIn()->isVisible()) << "no place yet";
+      EXPECT_FALSE(p.page()->header()->info()->toGo()->isVisible());
+      zelmora_test::edgeShot(p.r.root, qs(c.stem));
+      held.open();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !LoadingOverlay::instance().visible(); }, 2000));
+      continue;
+    }
     p.r.open("o-1");
     if (!c.loadFail) {
       ASSERT_EQ(p.dialog(), qs("paymentMethodDialog"));
