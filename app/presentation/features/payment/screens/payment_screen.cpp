@@ -96,6 +96,7 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
     flow.actions = deps_.actions;
     flow.pricesIncludeTax = pricesIncludeTax;
     flow.leaveAsked = [this] { askLeave(); };
+    flow.timers = deps_.timers;
     flow.loadFailBack = [this] {
       Navigator* nav = Navigator::of(this);
       if (leaving_ || !nav) return;
@@ -373,8 +374,11 @@ void PaymentScreen::returnTo(const QString& page) {
 }
 
 QWidget* PaymentScreen::host() {
-  if (mobile_)
+  if (mobile_) {
     if (QWidget* page = mobile_->paymentPage()) return page;
+    // A gift-card sale on its buyer's page, before the payment page opened.
+    if (QWidget* page = mobile_->customerInfoPage()) return page;
+  }
   return this;
 }
 

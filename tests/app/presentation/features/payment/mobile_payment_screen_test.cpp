@@ -6,11 +6,14 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include "app/basekit/phone_field_state.h"
 #include "app/basekit/text_controller.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/screens/mobile_payment_screen.h"
 #include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/widgets/gc_input_customer_info_mobile_widget.h"
+#include "app/presentation/features/payment/widgets/gc_payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_mobile_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
@@ -18,6 +21,8 @@
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/phone_number_field.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/suggest_button.h"
@@ -438,6 +443,237 @@ TEST(MobilePaymentKeyboard, TabWalksThePageAndTextsContrast) {
     EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
   }
 }
+
+// ---- the buyer's page of a gift-card sale -----------------------------------------------------
+
+Order giftCardSale() {
+  Order o = order("o-1", 5000);
+  o.orderItemType = OrderItemTypeEnum::gift_card;
+  o.toGo = true;
+  return o;
+}
+
+Customer codedBuyer() {
+  Customer c;
+  c.id = qs("cus-7");
+  c.code = qs("CUS007");
+  c.fullName = qs("Jordan Lee");
+  c.email = qs("jl@example.test");
+  c.phoneNumber = qs("+12025550123");
+  return c;
+}
+
+// A gift-card sale opened on the phone: the flow starts on the buyer's page.
+struct BuyerPhoneRig : PhoneRig {
+  explicit BuyerPhoneRig(QSize size = {390, 844})
+      : PhoneRig({namedMethod(Type::cash, "Cash")}, Currency::usd, size) {
+    r.hold(giftCardSale());
+    r.open("o-1", true);
+  }
+  PaymentCustomerInfoScreen* buyerPage() const { return r.screen->mobile()->customerInfoPage(); }
+  GCInputCustomerInfoMobileWidget* form() const { return buyerPage()->form(); }
+  void type(const char* name, const char* email, const char* phone) {
+    if (name) form()->nameField()->controller().setText(qs(name));
+    if (email) form()->emailField()->controller().setText(qs(email));
+    if (phone) {
+      QLineEdit* input = form()->phoneField()->input();
+      input->setFocus();
+      QTest::keyClicks(input, qs(phone));
+    }
+  }
+  QString field(const char* name) const {
+    if (qs(name) == qs("phone")) return form()->phoneField()->state().value().value_or(QString());
+    auto* field = qs(name) == qs("name") ? form()->nameField() : form()->emailField();
+    return field->state().value().value_or(QString());
+  }
+};
+
+TEST(MobilePaymentBuyer, TheFormIsCheckedOnEveryChange) {
+  const struct {
+    const char* name;
+    bool picked;
+    const char* typedName;
+    const char* typedEmail;
+    const char* typedPhone;
+    bool valid;
+    const char* phoneError;
+  } cases[] = {
+      {"opened empty", false, nullptr, nullptr, nullptr, false, nullptr},
+      {"a name and a valid e-mail, no phone", false, "Walk In", "walk@example.test", nullptr, true,
+       nullptr},
+      {"an e-mail that is not one", false, "Walk In", "walk-at-example", nullptr, false, nullptr},
+      {"a phone not valid for the region", false, "Walk In", "walk@example.test", "123", false,
+       "Please enter a valid phone number"},
+      {"a picked customer", true, nullptr, nullptr, nullptr, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuyerPhoneRig p;
+    ASSERT_EQ(p.topName(), qs("/customerInfo")) << "the buyer's page first";
+    ASSERT_NE(p.buyerPage(), nullptr);
+    EXPECT_EQ(p.buyerPage()->heading()->fullText(), qs("Customer information"));
+    EXPECT_EQ(p.page(), nullptr) << "no payment page yet";
+    if (c.picked) p.r.bloc->add(UpdateCustomerEvent{codedBuyer()});
+    p.type(c.typedName, c.typedEmail, c.typedPhone);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.form()->isValid(), c.valid);
+    EXPECT_EQ(p.form()->confirmButton()->options().disabled, !c.valid);
+    EXPECT_EQ(p.form()->phoneField()->state().errorText(),
+              c.phoneError ? std::optional<QString>(qs(c.phoneError)) : std::nullopt);
+    if (c.picked) {
+      EXPECT_EQ(p.field("name"), qs("Jordan Lee"));
+      EXPECT_EQ(p.field("email"), qs("jl@example.test"));
+      EXPECT_FALSE(p.field("phone").isEmpty());
+      ASSERT_NE(p.form()->codeBand(), nullptr) << "the customer's code with its close mark";
+    }
+  }
+}
+
+TEST(MobilePaymentBuyer, DetachingThePickedCustomerEmptiesTheFields) {
+  BuyerPhoneRig p;
+  p.r.bloc->add(UpdateCustomerEvent{codedBuyer()});
+  QCoreApplication::processEvents();
+  ASSERT_NE(p.form()->codeBand(), nullptr);
+  p.r.click(p.form()->codeBand()->closeButton());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.r.bloc->state().selectCustomer, std::nullopt);
+  EXPECT_EQ(p.form()->codeBand(), nullptr);
+  for (const char* name : {"name", "email", "phone"}) EXPECT_EQ(p.field(name), QString()) << name;
+  EXPECT_TRUE(p.form()->confirmButton()->options().disabled);
+}
+
+TEST(MobilePaymentBuyer, ConfirmSendsWhatWasTypedKeepsTheIdAndOpensThePayment) {
+  for (bool picked : {true, false}) {
+    SCOPED_TRACE(picked ? "a picked customer renamed" : "a new buyer");
+    BuyerPhoneRig p;
+    if (picked) p.r.bloc->add(UpdateCustomerEvent{codedBuyer()});
+    p.type("  Jordan L.  ", picked ? nullptr : "walk@example.test", nullptr);
+    p.r.click(p.form()->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+    const std::optional<Customer>& sent = p.r.bloc->state().selectCustomer;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->fullName, qs("Jordan L.")) << "trimmed";
+    EXPECT_EQ(sent->id, picked ? std::optional<QString>(qs("cus-7")) : std::nullopt);
+    EXPECT_EQ(sent->code, picked ? std::optional<QString>(qs("CUS007")) : std::nullopt);
+    EXPECT_EQ(sent->email, qs(picked ? "jl@example.test" : "walk@example.test"));
+    // The payment page of a gift-card sale: no tip, no actions, Back under Confirm.
+    ASSERT_NE(p.page(), nullptr);
+    EXPECT_EQ(p.page()->inputs()->tipRow(), nullptr);
+    EXPECT_EQ(p.page()->action(qs("giftCard")), nullptr);
+    ASSERT_NE(p.page()->backButton(), nullptr);
+    EXPECT_GT(p.page()->backButton()->mapTo(p.page(), QPoint()).y(),
+              p.page()->confirmButton()->mapTo(p.page(), QPoint()).y())
+        << "stacked under Confirm";
+    p.r.click(p.page()->backButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/customerInfo"); }, 2000))
+        << "Back returns to the buyer's page";
+    EXPECT_EQ(p.dialog(), QString()) << "nothing asked on the way back";
+    EXPECT_FALSE(p.r.result->done);
+  }
+}
+
+TEST(MobilePaymentBuyer, BackOnTheBuyersPageAsksBeforeLeaving) {
+  BuyerPhoneRig p;
+  QTest::keyClick(p.r.root, Qt::Key_Back);
+  ASSERT_EQ(p.dialog(), qs("navigateBackDialog"));
+  EXPECT_FALSE(p.r.result->done);
+  p.r.click(p.inDialog<ButtonContainer>("confirmButton"));
+  EXPECT_NE(p.r.closedWith(), std::optional<bool>(true)) << "nothing to reload";
+  EXPECT_EQ(p.r.paymentUpdated, 0);
+}
+
+TEST(MobilePaymentBuyer, TheSummaryShowsTheBuyer) {
+  const struct {
+    const char* name;
+    bool withPhone;
+    QStringList shown;
+  } cases[] = {
+      {"name, e-mail and phone",
+       true,
+       {qs("Jordan Lee"), qs("jl@example.test"), qs("+1 (202)-555-0123")}},
+      {"no phone", false, {qs("Jordan Lee"), qs("jl@example.test"), QString()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuyerPhoneRig p;
+    Customer picked = codedBuyer();
+    if (!c.withPhone) picked.phoneNumber.reset();
+    p.r.bloc->add(UpdateCustomerEvent{picked});
+    p.r.click(p.form()->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+    p.r.screen->mobile()->openSummary();
+    PaymentSummaryWidget* summary = p.summaryPage()->summary();
+    ASSERT_NE(summary->customerBlock(), nullptr);
+    EXPECT_TRUE(summary->customerBlock()->isVisibleTo(summary));
+    QStringList shown;
+    for (const char* name : {"name", "email", "phone"})
+      shown << summary->contactValue(qs(name))->text();
+    EXPECT_EQ(shown, c.shown);
+  }
+  // Any other sale shows no buyer.
+  PhoneRig other;
+  other.r.hold(payable("o-2", 2000));
+  other.r.open("o-2");
+  other.r.screen->mobile()->openSummary();
+  EXPECT_FALSE(
+      other.summaryPage()->summary()->customerBlock()->isVisibleTo(other.summaryPage()->summary()));
+}
+
+TEST(MobilePaymentBuyer, TabWalksTheFormReturnConfirmsAndTextsContrast) {
+  BuyerPhoneRig p;
+  GCInputCustomerInfoMobileWidget* form = p.form();
+  std::vector<QWidget*> order;
+  form->search()->field()->editor()->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 20 && QApplication::focusWidget(); ++i) {
+    QWidget* now = QApplication::focusWidget();
+    if (std::find(order.begin(), order.end(), now) != order.end()) break;
+    order.push_back(now);
+    QTest::keyClick(now, Qt::Key_Tab);
+  }
+  const auto at = [&](QWidget* w) {
+    return std::find(order.begin(), order.end(), w) - order.begin();
+  };
+  QWidget* const walk[] = {form->search()->field()->editor(), form->nameField()->input(),
+                           form->emailField()->input(), form->phoneField()->input()};
+  for (size_t i = 0; i < std::size(walk); ++i) {
+    EXPECT_LT(at(walk[i]), std::ptrdiff_t(order.size())) << "not reached by Tab: " << i;
+    if (i > 0) EXPECT_LT(at(walk[i - 1]), at(walk[i])) << "reading order at " << i;
+  }
+  // The code search's result popup closes once the focus has left it.
+  form->nameField()->input()->setFocus();
+  p.r.timers->advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
+  p.type("Walk In", "walk@example.test", nullptr);
+  EXPECT_TRUE(form->isValid());
+  // Return in the last field confirms the valid form.
+  form->phoneField()->input()->setFocus();
+  QTest::keyClick(form->phoneField()->input(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+  p.r.screen->mobile()->openSummary();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000));
+  EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
+}
+
+class MobilePaymentBuyerShots : public testing::TestWithParam<QSize> {};
+
+TEST_P(MobilePaymentBuyerShots, TheFormEmptyAndFilledAndTheSummaryNothingCut) {
+  BuyerPhoneRig p(GetParam());
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_buyer_empty"));
+  p.r.bloc->add(UpdateCustomerEvent{codedBuyer()});
+  QCoreApplication::processEvents();
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_buyer_filled"));
+  p.r.click(p.form()->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+  p.r.screen->mobile()->openSummary();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000));
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_buyer_summary"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, MobilePaymentBuyerShots,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 // ---- the online wait on the phone ------------------------------------------------------------
 
