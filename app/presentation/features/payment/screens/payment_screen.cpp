@@ -620,7 +620,10 @@ QCoro::Task<> PaymentScreen::splitPayment() {
                                                   .printDecline = deps_.printDecline,
                                                   .printQR = deps_.printQR}),
       .timers = deps_.timers};
-  co_await PaymentModal::showSplitPaymentModal(this, std::move(sheetDeps));
+  if (mobile_)
+    co_await PaymentModal::showMobileSplitPaymentBottomSheet(this, std::move(sheetDeps));
+  else
+    co_await PaymentModal::showSplitPaymentModal(this, std::move(sheetDeps));
   // Rows paid in the sheet are not in either holder's order yet.
   if (!self || !deps_.split->isUpdate()) co_return;
   deps_.payment->add(InitialValue{orderId_});

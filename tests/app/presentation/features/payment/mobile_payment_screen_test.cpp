@@ -19,6 +19,9 @@
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/phone_number_field.h"
@@ -29,6 +32,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora {
@@ -443,6 +447,215 @@ TEST(MobilePaymentKeyboard, TabWalksThePageAndTextsContrast) {
     EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
   }
 }
+
+// ---- the split sheet on the phone -------------------------------------------------------------
+
+class MobilePaymentSplitSheet : public testing::TestWithParam<QSize> {};
+
+TEST_P(MobilePaymentSplitSheet, ByPaymentMethodsOnTheRootStackedAtMost80PercentHigh) {
+  PhoneRig p({namedMethod(Type::cash, "Cash")}, Currency::usd, GetParam());
+  p.r.hold(payable("o-1", 10000));
+  p.r.open("o-1");
+  p.r.click(p.page()->action(qs("splitPayment")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.r.root->top() && p.r.root->top()->settings().name == qs("splitPayment"); },
+      2000))
+      << "a sheet on the root navigator";
+  QWidget* sheet = p.r.root->top()->widget();
+  auto* split = sheet->findChild<SplitPaymentWidget*>();
+  ASSERT_NE(split, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return zelmora_test::routesSettledNow(p.r.root); }, 3000));
+  QStringList titles;
+  for (auto* label : sheet->findChildren<QLabel*>())
+    if (label->isVisibleTo(sheet) && !split->isAncestorOf(label)) titles << label->text();
+  EXPECT_TRUE(titles.contains(qs("By payment methods"))) << titles.join(u'|').toStdString();
+  EXPECT_EQ(sheet->findChild<SplitPaymentHeader*>(), nullptr) << "no place or total beside it";
+  auto* frame = qobject_cast<BaseBottomSheet*>(sheet);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_LE(frame->box()->height(), GetParam().height() * 0.8 + 1);
+  auto* unpaid = split->findChild<QWidget*>(qs("unpaidPanel"));
+  auto* times = split->findChild<QWidget*>(qs("timesPanel"));
+  ASSERT_TRUE(unpaid && times);
+  EXPECT_LT(unpaid->mapTo(split, QPoint()).y(), times->mapTo(split, QPoint()).y()) << "stacked";
+  EXPECT_EQ(unpaid->width(), times->width()) << "both at full width";
+  zelmora_test::edgeShot(p.r.root, qs("mobile_split_sheet"));
+}
+
+TEST(MobilePaymentSplit, ClosingTheSheetReloadsOnlyAfterARowWasPaid) {
+  for (bool paid : {false, true}) {
+    SCOPED_TRACE(paid ? "a row paid" : "nothing paid");
+    PhoneRig p;
+    p.r.hold(payable("o-1", 10000));
+    p.r.interactor->split.answer = [](const SplitPaymentRequest&) {
+      return BaseResponse<SplitPaymentRes>{
+          .data = SplitPaymentRes{.orderTransactionId = qs("tx-s")}, .isSuccess = true};
+    };
+    p.r.open("o-1");
+    p.r.click(p.page()->action(qs("splitPayment")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p.r.root->top() && p.r.root->top()->settings().name == qs("splitPayment"); },
+        2000));
+    if (paid) {
+      const QString id = p.r.split->state().splitPayments.at(0).id;
+      p.r.split->add(SplitUpdateAmountEvent{.amount = 3000, .id = id});
+      p.r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = method(Type::cash), .id = id});
+      p.r.split->add(SplitPayEvent{.id = id, .callback = [](auto) {}});
+      QCoreApplication::processEvents();
+    }
+    const size_t loads = p.r.interactor->order.calls.size();
+    p.r.root->pop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.r.interactor->order.calls.size() > loads, paid);
+    EXPECT_FALSE(p.r.result->done) << "the payment stays open";
+  }
+}
+
+// The split sheet open over the phone payment of an order of 100.00 with `rows` rows.
+struct PhoneSplitRig : PhoneRig {
+  explicit PhoneSplitRig(int rows = 2, QSize size = {390, 844})
+      : PhoneRig({namedMethod(Type::cash, "Cash")}, Currency::usd, size) {
+    r.hold(payable("o-1", 10000));
+    r.interactor->split.answer = [](const SplitPaymentRequest&) {
+      return BaseResponse<SplitPaymentRes>{
+          .data = SplitPaymentRes{.orderTransactionId = qs("tx-s")}, .isSuccess = true};
+    };
+    r.open("o-1");
+    r.click(page()->action(qs("splitPayment")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list() && !rowAt(0).empty(); }, 2000));
+    for (int n = 2; n < rows; ++n) r.split->add(SplitUpdateEvent{SplitUpdateType::add});
+    QCoreApplication::processEvents();
+  }
+  SplitPaymentListWidget* list() const { return r.root->findChild<SplitPaymentListWidget*>(); }
+  std::vector<SplitPaymentMethodItem*> rowAt(int) const {
+    return list() ? list()->items() : std::vector<SplitPaymentMethodItem*>{};
+  }
+  SplitPaymentMethodItem* row(size_t i) const { return list()->items().at(i); }
+  // A drag of the row's card to the left, as a finger swipes.
+  void swipe(SplitPaymentMethodItem* item) {
+    const QPoint from(item->width() - 20, item->height() / 2);
+    QTest::mousePress(item, Qt::LeftButton, {}, from);
+    QTest::mouseMove(item, from - QPoint(120, 0));
+    QTest::mouseRelease(item, Qt::LeftButton, {}, from - QPoint(120, 0));
+  }
+  void payFirstInCash() {
+    const QString id = r.split->state().splitPayments.at(0).id;
+    r.split->add(SplitUpdateAmountEvent{.amount = 3000, .id = id});
+    r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = method(Type::cash), .id = id});
+    r.split->add(SplitPayEvent{.id = id, .callback = [](auto) {}});
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_P(MobilePaymentSplitSheet, RowsAre124HighCards) {
+  PhoneSplitRig p(3, GetParam());
+  ASSERT_EQ(p.list()->items().size(), 3u);
+  for (SplitPaymentMethodItem* item : p.list()->items()) {
+    EXPECT_EQ(item->height(), Scale::px(Scale::w(SplitPaymentMethodItem::kPhoneHeight)));
+    EXPECT_LE(item->width(), GetParam().width());
+    ASSERT_NE(item->amountTap(), nullptr);
+    EXPECT_FALSE(item->editButton()->isVisible()) << "the amount itself is tapped";
+    EXPECT_FALSE(item->removeButton()->isVisible()) << "Delete is swiped out";
+  }
+}
+
+TEST(MobilePaymentSplit, RowsSwipeTapAndRemoveByTheirState) {
+  enum class Act { swipe, tapAmount, swipeAndDelete };
+  const struct {
+    const char* name;
+    int rows;
+    bool paid;  // the first row paid first
+    Act act;
+    bool opens;
+    const char* sheet;  // the top route of the root afterwards
+    size_t rowsAfter;
+  } cases[] = {
+      {"three unpaid rows: a swipe shows Delete", 3, false, Act::swipe, true, "splitPayment", 3},
+      {"Delete removes the row", 3, false, Act::swipeAndDelete, true, "splitPayment", 2},
+      {"two rows: no swipe", 2, false, Act::swipe, false, "splitPayment", 2},
+      {"a paid row: no swipe", 3, true, Act::swipe, false, "splitPayment", 3},
+      {"an unpaid amount opens Adjust amount", 3, false, Act::tapAmount, false, "splitInputAmount",
+       3},
+      {"a paid amount ignores the tap", 3, true, Act::tapAmount, false, "splitPayment", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhoneSplitRig p(c.rows);
+    if (c.paid) {
+      p.payFirstInCash();
+      ASSERT_TRUE(p.r.split->state().splitPayments.at(0).isPaid.value_or(false));
+      EXPECT_TRUE(p.row(0)->payButton()->options().disabled);
+    }
+    SplitPaymentMethodItem* item = p.row(0);
+    switch (c.act) {
+      case Act::swipe:
+      case Act::swipeAndDelete:
+        p.swipe(item);
+        EXPECT_EQ(item->isSwipeOpen(), c.opens);
+        EXPECT_EQ(item->deleteButton()->isVisible(), c.opens);
+        if (c.act == Act::swipeAndDelete) p.r.click(item->deleteButton());
+        break;
+      case Act::tapAmount:
+        if (!c.paid)
+          p.r.click(item->amountTap());
+        else
+          QTest::mouseClick(
+              p.list()->window(), Qt::LeftButton, {},
+              item->amountTap()->mapTo(p.list()->window(), item->amountTap()->rect().center()));
+        break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.r.root->top()->settings().name, qs(c.sheet));
+    EXPECT_EQ(p.r.split->state().splitPayments.size(), c.rowsAfter);
+    if (qs(c.sheet) == qs("splitInputAmount")) {
+      auto* frame = qobject_cast<BaseBottomSheet*>(p.r.root->top()->widget());
+      ASSERT_NE(frame, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return zelmora_test::routesSettledNow(p.r.root); }, 3000));
+      EXPECT_LE(frame->box()->height(), 844 * 0.8 + 1) << "at most 80 % high";
+    }
+  }
+}
+
+TEST(MobilePaymentSplit, ASecondSwipeClosesTheFirstAndKeysOpenDelete) {
+  PhoneSplitRig p(3);
+  p.swipe(p.row(0));
+  ASSERT_TRUE(p.row(0)->isSwipeOpen());
+  p.swipe(p.row(1));
+  EXPECT_TRUE(p.row(1)->isSwipeOpen());
+  EXPECT_FALSE(p.row(0)->isSwipeOpen()) << "one Delete at a time";
+  // A tap on the open card closes it.
+  QTest::mouseClick(p.row(1), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_FALSE(p.row(1)->isSwipeOpen());
+  // The menu key opens it from the keyboard with the focus on Delete; Escape closes it.
+  p.row(2)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(p.row(2), Qt::Key_Menu);
+  EXPECT_TRUE(p.row(2)->isSwipeOpen());
+  EXPECT_EQ(QApplication::focusWidget(), p.row(2)->deleteButton());
+  QTest::keyClick(p.row(2), Qt::Key_Escape);
+  EXPECT_FALSE(p.row(2)->isSwipeOpen());
+}
+
+TEST(MobilePaymentSplit, ThePlaceholderIsThePhoneLayout) {
+  zelmora_test::ScopedCompactLayout compact;
+  SplitPaymentShimmer shimmer;
+  shimmer.resize(390, 844);
+  EXPECT_EQ(shimmer.amountHeading(), nullptr) << "the methods heading alone";
+  EXPECT_EQ(shimmer.methodsHeading()->text(), qs("Payment methods"));
+  QList<QWidget*> cards = shimmer.findChildren<QWidget*>(qs("rowShimmer"));
+  ASSERT_EQ(cards.size(), SplitPaymentShimmer::kRows);
+  for (QWidget* card : cards)
+    EXPECT_EQ(card->height(), Scale::px(Scale::w(SplitPaymentShimmer::kPhoneRowHeight)));
+  shimmer.show();
+  QCoreApplication::processEvents();
+  auto* info = shimmer.findChild<QWidget*>(qs("infoShimmer"));
+  const auto bars = info->findChildren<QWidget*>(qs("bar"));
+  ASSERT_EQ(bars.size(), 2);
+  EXPECT_LT(bars[0]->y(), bars[1]->y()) << "stacked";
+  EXPECT_EQ(bars[0]->width(), info->width()) << "at full width";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, MobilePaymentSplitSheet,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 // ---- the buyer's page of a gift-card sale -----------------------------------------------------
 
