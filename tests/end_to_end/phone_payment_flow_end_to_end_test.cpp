@@ -65,49 +65,6 @@ TEST_F(PhonePaymentFlowEndToEndTest, AToGoOrderPlacedOnThePhoneCartIsPaidOnThePh
       << shop.output().toStdString();
 }
 
-// A to-go order of one product placed from the phone cart with ticket `ticket`: the placed
-// order's id once "/payment" is on top; empty on a failure.
-QString placeToGo(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
-                  const QString& ticket) {
-  using namespace zelmora;
-  MobileHomeScreen* sale = shownPhoneSaleScreen(program);
-  EXPECT_NE(sale, nullptr) << program.topRoute().toStdString();
-  if (!sale) return {};
-  auto cart = ServiceLocator::instance().get<CartBloc>();
-  tapPhoneRow(throttle, sale->productList(), u"sf-p070"_s);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 10000));
-  tapCartBar(throttle, sale);
-  if (::testing::Test::HasFatalFailure()) return {};
-  CartScreen* screen = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        screen = program.window().findChild<CartScreen*>();
-        return screen && screen->isVisible() && program.topRoute() == RouteName::cart;
-      },
-      10000))
-      << program.topRoute().toStdString();
-  if (!screen) return {};
-  QWidget* toGo = nullptr;
-  for (auto* tab : screen->header()->info()->typeTabs()->tabs())
-    if (tab->objectName() == u"tab_"_s + CartHeaderInfoMobileWidget::idOf(CartType::toGo))
-      toGo = tab;
-  EXPECT_NE(toGo, nullptr);
-  if (!toGo) return {};
-  tap(throttle, toGo);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
-  ProgramEndToEndTest::program = &program;
-  const auto forget = qScopeGuard([] { ProgramEndToEndTest::program = nullptr; });
-  EXPECT_TRUE(placeWithTicket(throttle, screen->footer()->panel()->mainButton(), ticket))
-      << "no ticket sheet";
-  EXPECT_TRUE(program.waitForRoute(RouteName::payment, 20000))
-      << program.topRoute().toStdString() << "\n"
-      << shopLog();
-  Navigator* navigator = program.window().findChild<AppRoot*>()->navigator();
-  const auto* args =
-      navigator->top() ? routeArgument<PaymentArgs>(navigator->top()->settings()) : nullptr;
-  return args ? args->orderId : QString();
-}
-
 TEST_F(PhonePaymentFlowEndToEndTest, PhonePaymentFlowStep) {
   if (!processEnvironment.isStep) GTEST_SKIP() << "run by the phone payment flow walk";
   using namespace zelmora;
@@ -122,7 +79,7 @@ TEST_F(PhonePaymentFlowEndToEndTest, PhonePaymentFlowStep) {
   pointStationsAt(bill, kitchen);
   if (HasFatalFailure()) return;
 
-  const QString orderId = placeToGo(program, throttle, u"65"_s);
+  const QString orderId = placeToGoOnThePhone(program, throttle, u"sf-p070"_s, u"65"_s);
   if (HasFatalFailure()) return;
   ASSERT_FALSE(orderId.isEmpty());
   const Json placed = managerGet("shop-sf", u"/api/v1/kiosk/orders/"_s + orderId);

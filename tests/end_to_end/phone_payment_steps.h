@@ -1,20 +1,35 @@
 #pragma once
 
-// Steps of the phone payment flow by its own buttons: the payment page once it shows, an amount
-// typed on the cash or tip sheet's keypad, Confirm to the summary page once it has slid in.
+// Steps of the phone payment flow by its own buttons: a to-go order placed from the phone cart
+// onto "/payment", the payment page once it shows, an amount typed on the cash or tip sheet's
+// keypad, Confirm to the summary page once it has slid in.
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <QtCore/QScopeGuard>
+
 #include "app/basekit/text_controller.h"
+#include "app/common/di/service_locator.h"
+#include "app/presentation/app/app_root.h"
+#include "app/presentation/common/cart/cart_bloc.h"
+#include "app/presentation/features/cart/widgets/bottom_info_mobile_widget.h"
+#include "app/presentation/features/cart/widgets/cart_header_mobile_widget.h"
+#include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
+#include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/payment/screens/mobile_payment_screen.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/widgets/payment_input_mobile_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
+#include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
 #include "tests/end_to_end/program_end_to_end.h"
 
 namespace zelmora_e2e {
@@ -84,6 +99,61 @@ inline zelmora::PaymentSummaryScreen* openPhoneSummary(zelmora_test::ScopedThrot
       },
       10000);
   return summary;
+}
+
+// A to-go order of `units` times the quick-add product `productId`, each a tap on its row of
+// the phone sale list, placed from the cart the cart bar opens with ticket `ticket`: the placed
+// order's id once "/payment" is on top; empty on a failure.
+inline QString placeToGoOnThePhone(ProgramInProcess& program,
+                                   zelmora_test::ScopedThrottleClock& throttle,
+                                   const QString& productId, const QString& ticket,
+                                   std::int64_t units = 1) {
+  using namespace zelmora;
+  MobileHomeScreen* sale = shownPhoneSaleScreen(program);
+  EXPECT_NE(sale, nullptr) << program.topRoute().toStdString();
+  if (!sale) return {};
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  const auto inCart = [&] {
+    std::int64_t n = 0;
+    for (const Product& line : *cart->activeCart().items) n += line.quantity;
+    return n;
+  };
+  for (std::int64_t unit = 1; unit <= units; ++unit) {
+    tapPhoneRow(throttle, sale->productList(), productId);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inCart() == unit; }, 10000)) << unit;
+    if (inCart() != unit) return {};
+  }
+  tapCartBar(throttle, sale);
+  if (::testing::Test::HasFatalFailure()) return {};
+  CartScreen* screen = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        screen = program.window().findChild<CartScreen*>();
+        return screen && screen->isVisible() && program.topRoute() == RouteName::cart;
+      },
+      10000))
+      << program.topRoute().toStdString();
+  if (!screen) return {};
+  QWidget* toGo = nullptr;
+  for (auto* tab : screen->header()->info()->typeTabs()->tabs())
+    if (tab->objectName() ==
+        QStringLiteral("tab_") + CartHeaderInfoMobileWidget::idOf(CartType::toGo))
+      toGo = tab;
+  EXPECT_NE(toGo, nullptr);
+  if (!toGo) return {};
+  tap(throttle, toGo);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().type == CartType::toGo; }, 5000));
+  ProgramInProcess* before = std::exchange(ProgramEndToEndTest::program, &program);
+  const auto restore = qScopeGuard([before] { ProgramEndToEndTest::program = before; });
+  EXPECT_TRUE(placeWithTicket(throttle, screen->footer()->panel()->mainButton(), ticket))
+      << "no ticket sheet";
+  EXPECT_TRUE(program.waitForRoute(RouteName::payment, 20000))
+      << program.topRoute().toStdString() << "\n"
+      << shopLog();
+  Navigator* navigator = program.window().findChild<AppRoot*>()->navigator();
+  const auto* args =
+      navigator->top() ? routeArgument<PaymentArgs>(navigator->top()->settings()) : nullptr;
+  return args ? args->orderId : QString();
 }
 
 }  // namespace zelmora_e2e
