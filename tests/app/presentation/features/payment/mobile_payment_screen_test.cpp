@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -980,6 +981,34 @@ TEST_F(MobilePaymentWaitTest, ADeclineEndsTheWaitOnTheSummaryWithTheFailDialog) 
   EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/summary"); }, 2000));
   EXPECT_FALSE(p.r.result->done) << "the page stays for another try";
   EXPECT_TRUE(p.r.printed.empty());
+}
+
+// The route closed while the terminal still works: the wait's listener goes with the page, so a
+// result published afterwards lands nowhere.
+TEST_F(MobilePaymentWaitTest, LeavingDuringTheWaitEndsItsListener) {
+  payOnThePages(terminalCard());
+  ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr);
+  QPointer<PaymentResultWatch> watch(p.r.screen->resultWatch());
+  ASSERT_TRUE(watch);
+  const size_t checks = p.r.interactor->checked.calls.size();
+  ASSERT_TRUE(p.r.root->pop());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return p.r.root->findChild<PaymentScreen*>() == nullptr;
+      },
+      3000))
+      << "the payment screen is gone";
+  EXPECT_TRUE(!watch || watch->isStopped());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !clientLog.filter(qs("onDisconnected")).isEmpty(); }, 5000))
+      << "the wait's client left the broker";
+  server = onTheServer(OrderTransactionStatus::succeeded);
+  publish("succeeded");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(p.r.printed.empty()) << "no receipt for a closed route";
+  EXPECT_TRUE(p.r.announced.empty());
+  EXPECT_EQ(p.r.interactor->checked.calls.size(), checks) << "nobody asked the server";
 }
 
 TEST_F(MobilePaymentWaitTest, TheQRWaitOpensOnTheFlowAndItsCloseReturnsToTheSummary) {
