@@ -10,7 +10,8 @@
 // change, and the receipts that reach the bill printer (one a payment) follow what was paid.
 // Each shop's rows run as a program of their own against one sample shop. In the phone layout
 // each row is put together the same way and placed from the phone cart, whose five total rows
-// are the desktop cart's figures to the cent, as the order the shop stores is.
+// are the desktop cart's figures to the cent, as the order the shop stores is, and paid on the
+// phone payment flow, whose summary page shows the desktop payment screen's figures.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@
 #include "app/presentation/widgets/order/discount_sheet_logic.h"
 #include "app/presentation/widgets/order/discount_sheet_parts.h"
 #include "tests/end_to_end/order_edit_steps.h"
+#include "tests/end_to_end/phone_payment_steps.h"
 #include "tests/end_to_end/program_rig.h"
 #include "tests/end_to_end/split_steps.h"
 #include "tests/support/task_runner.h"
@@ -512,11 +514,12 @@ void priceTheCart(const MoneyRow& row) {
         << "the shop prices the discounts";
 }
 
-// The payment screen's summary: the rows the cart showed, then the tip, adding up to the total.
-void expectSummaryOf(zelmora::PaymentScreen* payment, const zelmora::OrderSummaryRows& cartRows,
-                     double tip, Currency currency) {
+// A payment summary (the desktop screen's, the phone's summary page): the rows the cart showed,
+// then the tip and what a gift card takes, adding up to the total.
+void expectSummaryOf(zelmora::PaymentSummaryWidget* summary,
+                     const zelmora::OrderSummaryRows& cartRows, double tip, Currency currency,
+                     double giftCard = 0) {
   using namespace zelmora;
-  PaymentSummaryWidget* summary = payment->summary();
   const auto shown = [&](const char* name) {
     PriceInfoWidget* w = summary->row(QString::fromLatin1(name));
     return w && w->isVisible() ? w->amount()->text() : QStringLiteral("(not shown)");
@@ -535,7 +538,8 @@ void expectSummaryOf(zelmora::PaymentScreen* payment, const zelmora::OrderSummar
     EXPECT_EQ(shown("extraFee"), money(cartRows.extraFee, currency)) << "the fees show";
   EXPECT_EQ(shown("discount"), money(-cartRows.discount, currency));
   EXPECT_EQ(shown("tip"), money(tip, currency));
-  EXPECT_EQ(shown("total"), money(cartRows.total + tip, currency));
+  if (giftCard > 0) EXPECT_EQ(shown("giftCard"), money(-giftCard, currency));
+  EXPECT_EQ(shown("total"), money(cartRows.total + tip - giftCard, currency));
 }
 
 struct NoPaymentSettings final : zelmora::PaymentSettingsSource {
@@ -658,6 +662,35 @@ void typeAtFocus(const char* typed) {
   QTest::keyClicks(focus, QString::fromLatin1(typed));
 }
 
+// Part of the amount due on the card SFGIFT6000, from the gift card action `action`: the row's
+// keys typed over the whole amount the amount sheet proposes, Return, and the card sheet closed.
+void payPartOnTheGiftCard(zelmora_test::ScopedThrottleClock& throttle, QWidget* action,
+                          const MoneyRow& row) {
+  using namespace zelmora;
+  ASSERT_TRUE(action);
+  tap(throttle, action);
+  GCBottomSheet* cards = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (cards = shownInWindow<GCBottomSheet>()) != nullptr; }, 5000));
+  cards->codeField()->controller().setText(QStringLiteral("SFGIFT6000"));
+  tap(throttle, cards->addButton());
+  GCEditBottomSheet* amount = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        amount = shownInWindow<GCEditBottomSheet>();
+        return amount && amount->amountInput()->hasFocus() &&
+               amount->amountInput()->selectedText() == amount->amountInput()->text();
+      },
+      10000))
+      << "the amount sheet opens on the whole amount due, selected";
+  typeAtFocus(row.typed);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInWindow<GCEditBottomSheet>(); }, 10000))
+      << "Return applies the card";
+  QTest::keyClick(cards->codeField()->editor(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInWindow<GCBottomSheet>(); }, 5000));
+}
+
 // The row's tender beyond the method chosen: the cash typed into the Received field, or a gift
 // card's amount typed into its sheet with cash proposed for the rest; the split is paid later.
 void handOver(zelmora_test::ScopedThrottleClock& throttle, zelmora::PaymentScreen* payment,
@@ -684,27 +717,9 @@ void handOver(zelmora_test::ScopedThrottleClock& throttle, zelmora::PaymentScree
         << "the change of what was typed: " << received->text().toStdString();
   }
   if (row.tender == Tender::giftCardThenCash) {
-    tap(throttle, payment->actions()->actionList()->row(QStringLiteral("giftCard")));
-    GCBottomSheet* cards = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (cards = shownInWindow<GCBottomSheet>()) != nullptr; }, 5000));
-    cards->codeField()->controller().setText(QStringLiteral("SFGIFT6000"));
-    tap(throttle, cards->addButton());
-    GCEditBottomSheet* amount = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          amount = shownInWindow<GCEditBottomSheet>();
-          return amount && amount->amountInput()->hasFocus() &&
-                 amount->amountInput()->selectedText() == amount->amountInput()->text();
-        },
-        10000))
-        << "the amount sheet opens on the whole amount due, selected";
-    typeAtFocus(row.typed);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInWindow<GCEditBottomSheet>(); }, 10000))
-        << "Return applies the card";
-    QTest::keyClick(cards->codeField()->editor(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInWindow<GCBottomSheet>(); }, 5000));
+    payPartOnTheGiftCard(throttle,
+                         payment->actions()->actionList()->row(QStringLiteral("giftCard")), row);
+    if (::testing::Test::HasFatalFailure()) return;
     const QString rest = money(due - typedCents(row.typed, currency), currency);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return rest.endsWith(received->text()) && !received->text().isEmpty(); }, 5000))
@@ -715,12 +730,11 @@ void handOver(zelmora_test::ScopedThrottleClock& throttle, zelmora::PaymentScree
 
 // The split sheet from the payment screen's actions, three rows: cash typed over the first row's
 // even share, a card on the shop's terminal for the second's, cash for what remains.
-void paySplitThree(zelmora_test::ScopedThrottleClock& throttle, zelmora::PaymentScreen* payment,
+void paySplitThree(zelmora_test::ScopedThrottleClock& throttle, QWidget* action,
                    const MoneyRow& row) {
   using namespace zelmora;
-  auto* actions = payment->findChild<PaymentActionListWidget*>();
-  ASSERT_TRUE(actions);
-  tap(throttle, actions->row(QStringLiteral("splitPayment")));
+  ASSERT_TRUE(action);
+  tap(throttle, action);
   SplitPaymentWidget* sheet = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -789,6 +803,50 @@ void expectPaymentsOf(const Json& transactions, const MoneyRow& row, double due,
       EXPECT_GT(number(first, "proceeds"), number(first, "amount")) << "change on the first row";
       break;
   }
+}
+
+// A row paid and its route closed: the shop holds the payments of the total and the tip, cash
+// change as the screen said; one receipt a payment reached the bill printer; the receipt bound
+// for the order and the history's detail show the figures the screens showed.
+void expectPaid(const MoneyRow& row, const QString& orderId, const Figures& placed,
+                const zelmora::OrderSummaryRows& cartRows, double tip, const QString& changeShown,
+                ReceiptCount& receiptsAt, int receiptsBefore, Currency currency) {
+  using namespace zelmora;
+  auto& l = ServiceLocator::instance();
+  const bool included = l.get<CartBloc>()->priceSession().isPriceIncludedTax;
+  // The shop holds the payments of the total and the tip; cash change as the screen said.
+  const Json paid = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);
+  ASSERT_TRUE(paid.is_object()) << paid.dump();
+  expectSame(placed, figuresOf(paid), "stored order before / after paying");
+  const Json& transactions = paid["orderTransactions"];
+  expectPaymentsOf(transactions, row, placed.total + tip, tip, changeShown, currency);
+  // One receipt a payment reaches the bill printer: each split row's, the last one the order's.
+  const int receiptsWanted = receiptsBefore + static_cast<int>(transactions.size());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return receiptsAt() >= receiptsWanted; }, 60000))
+      << receiptsAt() - receiptsBefore << " receipts for " << transactions.size() << " payments";
+  if (row.tender == Tender::splitThree)
+    EXPECT_FALSE(QTest::qWaitFor([&] { return receiptsAt() > receiptsWanted; }, 3000))
+        << "not one more for the order: " << receiptsAt() - receiptsBefore;
+
+  // The receipt the program binds for the order.
+  auto receipts = l.get<ReceiptRepository>();
+  const auto bound =
+      zelmora_test::runTask(receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
+  ASSERT_TRUE(bound.isSuccess && bound.data && bound.data->html);
+  expectReceiptOf(*bound.data->html, row, placed, cartRows, tip, currency);
+  expectPaymentRowsOf(*bound.data->html, transactions, currency);
+
+  // The history's detail of the order: the same figures.
+  const Json detail = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/pos/order/") + orderId);
+  ASSERT_TRUE(detail.is_object()) << detail.dump();
+  const PosOrder read = PosOrder::fromJson(detail);
+  const Figures history{read.subTotal.value_or(0), read.taxAmount.value_or(0),
+                        read.extraFee.value_or(0), read.discountAmount.value_or(0),
+                        read.grandTotal.value_or(0)};
+  expectSame(placed, history, "stored order / history detail");
+  expectDetailOf(read, cartRows, tip, included, currency);
+  // The history list's row: the same total.
+  EXPECT_EQ(posOrderRowTexts(read, currency).amount, money(cartRows.total + tip, currency));
 }
 
 void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* screen,
@@ -950,7 +1008,7 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
       },
       10000))
       << "the tip is on the total";
-  expectSummaryOf(payment, cartRows, tip, currency);
+  expectSummaryOf(summary, cartRows, tip, currency);
   if (row.tender != Tender::quick) {
     handOver(throttle, payment, row, placed.total + tip, currency);
     if (::testing::Test::HasFatalFailure()) return;
@@ -963,7 +1021,9 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
         QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
   }
   if (row.tender == Tender::splitThree) {
-    paySplitThree(throttle, payment, row);
+    auto* actions = payment->findChild<PaymentActionListWidget*>();
+    ASSERT_TRUE(actions);
+    paySplitThree(throttle, actions->row(QStringLiteral("splitPayment")), row);
     if (::testing::Test::HasFatalFailure()) return;
   } else {
     ButtonContainer* confirm = summary->confirmButton();
@@ -974,46 +1034,16 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
       << program->topRoute().toStdString() << "\n"
       << shopLog();
 
-  // The shop holds the payments of the total and the tip; cash change as the screen said.
-  const Json paid = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/orders/") + orderId);
-  ASSERT_TRUE(paid.is_object()) << paid.dump();
-  expectSame(placed, figuresOf(paid), "stored order before / after paying");
-  const Json& transactions = paid["orderTransactions"];
-  expectPaymentsOf(transactions, row, placed.total + tip, tip, changeShown, currency);
-  // One receipt a payment reaches the bill printer: each split row's, the last one the order's.
-  const int receiptsWanted = receiptsBefore + static_cast<int>(transactions.size());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return receiptsAt() >= receiptsWanted; }, 60000))
-      << receiptsAt() - receiptsBefore << " receipts for " << transactions.size() << " payments";
-  if (row.tender == Tender::splitThree)
-    EXPECT_FALSE(QTest::qWaitFor([&] { return receiptsAt() > receiptsWanted; }, 3000))
-        << "not one more for the order: " << receiptsAt() - receiptsBefore;
-
-  // The receipt the program binds for the order.
-  auto receipts = l.get<ReceiptRepository>();
-  const auto bound =
-      zelmora_test::runTask(receipts->getCustomerReceipt(orderId, QString(), QString()), 20000);
-  ASSERT_TRUE(bound.isSuccess && bound.data && bound.data->html);
-  expectReceiptOf(*bound.data->html, row, placed, cartRows, tip, currency);
-  expectPaymentRowsOf(*bound.data->html, transactions, currency);
-
-  // The history's detail of the order: the same figures.
-  const Json detail = managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/pos/order/") + orderId);
-  ASSERT_TRUE(detail.is_object()) << detail.dump();
-  const PosOrder read = PosOrder::fromJson(detail);
-  const Figures history{read.subTotal.value_or(0), read.taxAmount.value_or(0),
-                        read.extraFee.value_or(0), read.discountAmount.value_or(0),
-                        read.grandTotal.value_or(0)};
-  expectSame(placed, history, "stored order / history detail");
-  expectDetailOf(read, cartRows, tip, included, currency);
-  // The history list's row: the same total.
-  EXPECT_EQ(posOrderRowTexts(read, currency).amount, money(cartRows.total + tip, currency));
+  expectPaid(row, orderId, placed, cartRows, tip, changeShown, receiptsAt, receiptsBefore,
+             currency);
 }
 
 // A row put together as on the desktop, then "/cart" from the phone sale screen's cart bar: the
 // bar, the phone cart's five rows and its footer show the desktop cart's figures, and placing
-// from its own button stores the same figures.
+// from its own button stores the same figures. Paid on the phone flow, its summary page shows
+// what the desktop payment screen shows, and the shop, the receipt and the history agree.
 void walkRowOnThePhone(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* screen,
-                       const MoneyRow& row) {
+                       zelmora_test::FakePrinter& bills, const MoneyRow& row) {
   using namespace zelmora;
   SCOPED_TRACE(row.name);
   auto cart = ServiceLocator::instance().get<CartBloc>();
@@ -1071,6 +1101,8 @@ void walkRowOnThePhone(zelmora_test::ScopedThrottleClock& throttle, zelmora::Hom
   BottomOrderInfoMobileWidgetV2* footer = phone->footer()->panel();
   EXPECT_EQ(footer->totalText(), money(cartRows.total, currency)) << "the phone footer";
 
+  ReceiptCount receiptsAt(bills);
+  const int receiptsBefore = receiptsAt();
   // Placed with the phone cart's own button; a shop with ticket numbers asks for one first.
   if (row.ticket) {
     ASSERT_TRUE(placeWithTicket(throttle, footer->mainButton(), QString::number(row.ticket + 100)))
@@ -1091,8 +1123,97 @@ void walkRowOnThePhone(zelmora_test::ScopedThrottleClock& throttle, zelmora::Hom
   expectSame(estimate, figuresOf(stored), "phone cart / stored order");
   EXPECT_EQ(rowsOf(stored, cart->priceSession().isPriceIncludedTax, currency), cartRows)
       << "the stored order's rows";
-  navigator->popUntil(RouteName::home);
-  ASSERT_TRUE(program->waitForRoute(RouteName::home, 10000));
+  const QString orderId = args->orderId;
+  const Figures placed = figuresOf(stored);
+
+  // Paid on the phone flow by its own buttons: the method, the tip and the cash on their sheets,
+  // the actions for a gift card or a split; the summary page checked as the desktop screen's.
+  auto* payment = program->waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment && payment->mobile()) << "the phone flow";
+  MobilePaymentScreen* page = shownPhonePaymentPage(payment);
+  ASSERT_TRUE(page);
+  PaymentMethodItemWidget* method = methodOf(row);
+  ASSERT_TRUE(method) << "the method dialog";
+  tap(throttle, method);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return page->header()->info()->amount()->text() == money(placed.total, currency); },
+      10000))
+      << "the header's total: " << page->header()->info()->amount()->text().toStdString();
+  double tip = 0;
+  if (row.tipPercent) {
+    tap(throttle, page->inputs()->tipRow()->tap());
+    PaymentInputBottomSheet* sheet = shownPhoneInputSheet(QStringLiteral("tipInputSheet"));
+    ASSERT_TRUE(sheet);
+    auto* button =
+        sheet->findChild<SuggestButtonWidget*>(QStringLiteral("tip%1").arg(row.tipPercent));
+    ASSERT_TRUE(button) << "the shop's tip choices";
+    tip = cents(button->value().amount);  // the tip as the desktop's quick tip takes it
+    tap(throttle, button);
+    tap(throttle, sheet->doneButton());
+    ASSERT_TRUE(phoneInputSheetsGone());
+    EXPECT_GT(tip, 0);
+  }
+  const double due = placed.total + tip;
+  // Cash typed on the cash sheet's keypad; `units` is what the sheet then holds.
+  const auto typeCash = [&](const QString& keys, double units) {
+    tap(throttle, page->inputs()->cashRow()->tap());
+    PaymentInputBottomSheet* sheet = shownPhoneInputSheet(QStringLiteral("cashInputSheet"));
+    ASSERT_TRUE(sheet);
+    typeOnPhoneKeypad(throttle, sheet, keys);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(sheet->amount(), units) << "typed " << keys.toStdString();
+    tap(throttle, sheet->doneButton());
+    ASSERT_TRUE(phoneInputSheetsGone());
+  };
+  if (row.pay == Pay::cash && row.cashWithChange) {
+    // The next ten dollars, or hundred thousand dong, above what is due.
+    const double step = currency == Currency::vnd ? 10000000 : 1000;
+    const double given = (std::floor(due / step) + 1) * step;
+    typeCash(QString::number(currency == Currency::vnd ? given / 100 : given, 'f', 0), given / 100);
+  }
+  if (row.tender == Tender::typedCash)
+    typeCash(QString::fromLatin1(row.typed), typedCents(row.typed, currency) / 100);
+  if (row.tender == Tender::giftCardThenCash) {
+    // Keys typed on the gift card's amount sheet go to the active window.
+    program->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program->window().windowHandle()));
+    payPartOnTheGiftCard(throttle, page->action(QStringLiteral("giftCard")), row);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return page->inputs()->cashRow()->valueLabel()->text() ==
+                 money(due - typedCents(row.typed, currency), currency);
+        },
+        5000))
+        << "cash proposed for the rest: "
+        << page->inputs()->cashRow()->valueLabel()->text().toStdString();
+  }
+  if (::testing::Test::HasFatalFailure()) return;
+  if (row.pay == Pay::card || row.tender == Tender::splitThree) {
+    auto terminals = ServiceLocator::instance().get<PaymentTerminalCubit>();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+  }
+  QString changeShown;
+  if (row.tender == Tender::splitThree) {
+    paySplitThree(throttle, page->action(QStringLiteral("splitPayment")), row);
+    if (::testing::Test::HasFatalFailure()) return;
+  } else {
+    PaymentSummaryScreen* summaryPage = openPhoneSummary(throttle, payment, page);
+    ASSERT_TRUE(summaryPage) << "Confirm opens the summary page";
+    expectSummaryOf(summaryPage->summary(), cartRows, tip, currency,
+                    row.tender == Tender::giftCardThenCash ? typedCents(row.typed, currency) : 0);
+    changeShown = summaryPage->summary()->change()->amount()->text();
+    ButtonContainer* confirm = summaryPage->summary()->confirmButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm->options().disabled; }, 5000));
+    tap(throttle, confirm);
+  }
+  ASSERT_TRUE(program->waitForRoute(RouteName::home, 30000))
+      << program->topRoute().toStdString() << "\n"
+      << shopLog();
+  expectPaid(row, orderId, placed, cartRows, tip, changeShown, receiptsAt, receiptsBefore,
+             currency);
 }
 
 class MoneyTableEndToEndTest : public ::testing::Test {};
@@ -1108,7 +1229,8 @@ TEST_F(MoneyTableEndToEndTest, EveryDongOrderOfTheTableShowsOneSetOfFigures) {
   walkInSteps("MoneyTableEndToEndTest", "MoneyTableStep", {"shop-hcm"});
 }
 
-// The same rows on the phone cart, a program in the phone layout for each shop.
+// The same rows on the phone cart and the phone payment flow, a program in the phone layout for
+// each shop.
 TEST_F(MoneyTableEndToEndTest, EveryOrderOfTheTableShowsTheDesktopFiguresOnThePhoneCart) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone rows";
   ShopProgram shop;
@@ -1160,7 +1282,7 @@ TEST_F(MoneyTableEndToEndTest, MoneyTableStep) {
   for (const MoneyRow& row : rows()) {
     if (QString::fromLatin1(row.shopId) != shopId) continue;
     if (compact)
-      walkRowOnThePhone(throttle, screen, row);
+      walkRowOnThePhone(throttle, screen, billPrinter, row);
     else
       walkRow(throttle, screen, labelPrinter, billPrinter, row);
     if (HasFatalFailure()) return;

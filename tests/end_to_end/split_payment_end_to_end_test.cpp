@@ -1,17 +1,24 @@
 // The split payment sheet of the built program against the sample shop: an order placed at the
 // shop is opened on "/payment", split from its action list and paid row by row, each row's
-// method chosen in its drop-down and its amount through the amount sheet, as a cashier does.
+// method chosen in its drop-down and its amount through the amount sheet, as a cashier does. In
+// the phone layout the order is placed from the phone cart and split from the payment page's
+// action row into cash and a card on the shop's terminal.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 
 #include "app/basekit/text_controller.h"
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
+#include "app/common/utils/money_utils.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/features/payment/bloc/split_payment_bloc.h"
 #include "app/presentation/features/payment/payment_result_watch.h"
+#include "app/presentation/features/payment/screens/mobile_payment_screen.h"
 #include "app/presentation/features/payment/screens/payment_screen.h"
 #include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
 #include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
@@ -26,7 +33,9 @@
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
+#include "tests/end_to_end/phone_payment_steps.h"
 #include "tests/end_to_end/program_end_to_end.h"
+#include "tests/end_to_end/program_rig.h"
 #include "tests/support/task_runner.h"
 
 namespace {
@@ -148,7 +157,12 @@ void chooseRowMethod(zelmora::SplitPaymentWidget* sheet, size_t n, const QString
 void setRowAmount(zelmora_test::ScopedThrottleClock& throttle, zelmora::SplitPaymentWidget* sheet,
                   size_t n, const char* shortcut, const QString& written) {
   using namespace zelmora;
-  tapTarget(throttle, sheet->list()->items().at(n)->editButton());
+  SplitPaymentMethodItem* row = sheet->list()->items().at(n);
+  // The phone's card has no Edit: its amount is tapped.
+  if (row->amountTap())
+    tap(throttle, row->amountTap());
+  else
+    tapTarget(throttle, row->editButton());
   SplitAmountInputBottomSheet* amount = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (amount = shownInProgram<SplitAmountInputBottomSheet>()) != nullptr; }, 5000))
@@ -365,6 +379,132 @@ TEST_F(ProgramEndToEndTest, SplitQRStep) {
   EXPECT_EQ(statusOf(second), "succeeded");
   EXPECT_EQ(statusOf(third), "succeeded");
   EXPECT_FALSE(programLog().contains(QStringLiteral("/_sample/pay/"))) << "no link in the log";
+}
+
+// The phone layout, a program of its own started with "--compact" against a sample shop of its
+// own: a to-go order of eighteen canned coffees and their tax placed from the phone cart, split
+// from the payment page's action row into $10.00 in cash, typed on the amount sheet, and the
+// rest by card on the shop's terminal; both rows paid, "/payment" closes and the shop holds both
+// transactions.
+class SplitPaymentPhoneEndToEndTest : public ::testing::Test {};
+
+TEST_F(SplitPaymentPhoneEndToEndTest, AnOrderPlacedOnThePhoneIsSplitIntoCashAndACard) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone split walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
+  QTemporaryDir screens;
+  ASSERT_TRUE(screens.isValid());
+  QFile config(screens.filePath(QStringLiteral("screens.json")));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.close();
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "SplitPaymentPhoneEndToEndTest", "PhoneSplitStep",
+                      {{QStringLiteral("ZELMORA_E2E_STEP"), QStringLiteral("phone")},
+                       {QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop.statePath()},
+                       {QStringLiteral("QT_QPA_PLATFORM"),
+                        QStringLiteral("offscreen:configfile=") + config.fileName()}}))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+}
+
+TEST_F(SplitPaymentPhoneEndToEndTest, PhoneSplitStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the phone split walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 720), {QStringLiteral("--compact")});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(AppHandler::instance().isSmallDevice());
+  ProgramInProcess* before = std::exchange(ProgramEndToEndTest::program, &program);
+  const auto restore = qScopeGuard([before] { ProgramEndToEndTest::program = before; });
+  // Keys typed on the amount sheet go to the active window.
+  program.window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(program.window().windowHandle()));
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashier(program, throttle, QStringLiteral("Zel Café Mission Street"));
+  if (HasFatalFailure()) return;
+  auto terminals = ServiceLocator::instance().get<PaymentTerminalCubit>();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return terminals->state().selectedTerminalId.has_value(); }, 20000));
+
+  const QString orderId =
+      placeToGoOnThePhone(program, throttle, QStringLiteral("sf-p070"), QStringLiteral("66"), 18);
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(orderId.isEmpty());
+  const Json placed = managerGet("shop-sf", QStringLiteral("/api/v1/kiosk/orders/") + orderId);
+  ASSERT_TRUE(placed.is_object()) << placed.dump();
+  const double total = placed.value("grandTotal", 0.0);
+  ASSERT_GT(total, 1000) << "more than the cash row";
+  Navigator* root = program.window().findChild<AppRoot*>()->navigator();
+  auto* payment = program.waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment && payment->mobile());
+  MobilePaymentScreen* page = shownPhonePaymentPage(payment);
+  ASSERT_TRUE(page);
+  PaymentMethodItemWidget* cashMethod = dialogMethod(QStringLiteral("Cash"));
+  ASSERT_TRUE(cashMethod) << "the method dialog";
+  tap(throttle, cashMethod);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !shownWidget(QStringLiteral("paymentMethodDialog")); }, 5000));
+
+  tap(throttle, page->action(QStringLiteral("splitPayment")));
+  SplitPaymentWidget* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = shownInProgram<SplitPaymentWidget>();
+        return sheet && !sheet->shimmer()->isVisible() && sheet->list()->items().size() == 2;
+      },
+      10000))
+      << "the split sheet with two rows";
+  EXPECT_EQ(program.topRoute(), SplitPaymentWidget::kRouteName) << "on the root navigator";
+  ASSERT_NE(sheet->list()->items().at(0)->amountTap(), nullptr) << "the phone's rows";
+
+  // $10.00 in cash: typed over the amount sheet's field, then the cash sheet's Confirm.
+  chooseRowMethod(sheet, 0, QStringLiteral("Cash"));
+  tap(throttle, sheet->list()->items().at(0)->amountTap());
+  SplitAmountInputBottomSheet* amount = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (amount = shownInProgram<SplitAmountInputBottomSheet>()) != nullptr; }, 5000))
+      << "the amount sheet";
+  amount->controller()->setText(QString());
+  QWidget* field = amount->findChild<QLineEdit*>();
+  ASSERT_TRUE(field);
+  field->setFocus();
+  QTest::keyClicks(field, QStringLiteral("1000"));
+  EXPECT_EQ(amount->controller()->text(), QStringLiteral("10.00"));
+  tapTarget(throttle, amount->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInProgram<SplitAmountInputBottomSheet>(); }, 5000))
+      << "the amount sheet closes on Confirm";
+  tapTarget(throttle, sheet->list()->items().at(0)->payButton());
+  SplitCashReceivedInputBottomSheet* cash = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (cash = shownInProgram<SplitCashReceivedInputBottomSheet>()) != nullptr; },
+      5000))
+      << "the cash sheet";
+  EXPECT_EQ(cash->controller()->text(), QStringLiteral("10.00"));
+  tapTarget(throttle, cash->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowPaid(sheet, 0); }, 20000)) << shopLog();
+  EXPECT_TRUE(root->contains(RouteName::payment)) << "one row of two";
+
+  // The rest by card on the terminal, whose result the shop publishes.
+  chooseRowMethod(sheet, 1, QStringLiteral("Card"));
+  setRowAmount(throttle, sheet, 1, "remaining", formatCurrency(total - 1000).mid(1));
+  if (HasFatalFailure()) return;
+  tapTarget(throttle, sheet->list()->items().at(1)->payButton());
+  ASSERT_TRUE(program.waitForRoute(RouteName::home, 30000))
+      << program.topRoute().toStdString() << "\n"
+      << shopLog();
+  EXPECT_FALSE(root->contains(RouteName::payment)) << "the payment route closed";
+
+  const Json transactions = splitOrderTransactions("shop-sf", orderId);
+  ASSERT_EQ(transactions.size(), 2u) << transactions.dump();
+  EXPECT_EQ(transactions[0].value("paymentMethod", std::string()), "cash");
+  EXPECT_EQ(transactions[0].value("amount", 0.0), 1000);
+  EXPECT_EQ(transactions[1].value("paymentMethod", std::string()), "credit");
+  EXPECT_EQ(transactions[1].value("amount", 0.0), total - 1000);
+  for (const Json& t : transactions)
+    EXPECT_EQ(t.value("status", std::string()), "succeeded") << t.dump();
 }
 
 }  // namespace

@@ -49,11 +49,16 @@ inline void chooseSplitMethod(zelmora::SplitPaymentWidget* sheet, size_t n, cons
       << name.toStdString();
 }
 
-// Row `n`'s amount through its Edit button and the amount sheet's `shortcut`.
+// Row `n`'s amount through its Edit button (on the phone, a tap on the amount) and the amount
+// sheet's `shortcut`.
 inline void setSplitAmount(zelmora_test::ScopedThrottleClock& throttle,
                            zelmora::SplitPaymentWidget* sheet, size_t n, const char* shortcut) {
   using namespace zelmora;
-  tapInner(throttle, sheet->list()->items().at(n)->editButton());
+  SplitPaymentMethodItem* row = sheet->list()->items().at(n);
+  if (row->amountTap())
+    tap(throttle, row->amountTap());
+  else
+    tapInner(throttle, row->editButton());
   SplitAmountInputBottomSheet* amount = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (amount = shownInWindow<SplitAmountInputBottomSheet>()) != nullptr; }, 5000));

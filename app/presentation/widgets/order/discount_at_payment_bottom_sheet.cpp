@@ -1,4 +1,5 @@
 #include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
+#include "app/common/di/app_handler.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -32,8 +33,10 @@ DiscountAtPaymentBottomSheet::DiscountAtPaymentBottomSheet(std::optional<Discoun
 
   auto* column = discountSheetColumn(this);
   auto* reasonField = new DiscountOutlinedField(
-      reason_,
-      {.label = kitText("common.reason"), .hint = kitText("common.reasonHint"), .readOnly = false});
+      reason_, {.label = kitText("common.reason"),
+                .hint = kitText("common.reasonHint"),
+                .readOnly = false,
+                .verticalPadding = AppHandler::instance().isSmallDevice() ? 12.0 : 16.0});
   reasonField->setObjectName(u"reason"_s);
   column->addWidget(reasonField);
 

@@ -133,7 +133,8 @@ DiscountOutlinedField::DiscountOutlinedField(TextController* controller, Options
 
   auto* row = new QHBoxLayout(box_);
   const int pad = Scale::px(Scale::w(8));
-  row->setContentsMargins(Scale::px(Scale::w(12)), pad, pad, pad);
+  const int vertical = Scale::px(Scale::w(options.verticalPadding));
+  row->setContentsMargins(Scale::px(Scale::w(12)), vertical, pad, vertical);
   row->addWidget(input_, 1);
   if (options.suffix) row->addWidget(options.suffix);
   box_->setMinimumHeight(Scale::px(Scale::w(56)));

@@ -86,11 +86,14 @@ class DiscountOutlinedField : public QWidget {
     bool readOnly = true;
     QWidget* suffix = nullptr;  // owned
     std::function<void()> onTap;
+    double verticalPadding = 8;  // inside the outline, above and below the text (.w)
   };
   // `controller` is not owned.
   DiscountOutlinedField(TextController* controller, Options options, QWidget* parent = nullptr);
 
   QLineEdit* input() const { return input_; }
+  // The outlined box holding the input.
+  QWidget* box() const { return box_; }
   void setHighlighted(bool highlighted);
   bool isHighlighted() const { return highlighted_; }
   void setLabel(const QString& label);

@@ -4,12 +4,14 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/basekit/text_controller.h"
+#include "app/common/di/app_handler.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/count_up_time/count_up_time.h"
 #include "app/presentation/widgets/order/apply_item_discount_bottom_sheet.h"
 #include "app/presentation/widgets/order/coupon_bottom_sheet.h"
@@ -285,6 +287,25 @@ TEST_F(OrderSheetsTest, PaymentSheetPrefillsAndChangesTheDiscountItCarries) {
   EXPECT_EQ(updates[0]->toJson().dump(),
             R"({"id":"d-9","value":50.0,"reason":"Regular","discountAction":"fixed_percent",)"
             R"("approvedById":"m1"})");
+}
+
+// The reason field's inner padding above and below its text: 12 on the phone, 16 otherwise.
+TEST_F(OrderSheetsTest, PaymentSheetsReasonPaddingFollowsTheLayout) {
+  for (bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "desktop");
+    std::optional<AppHandler::ScopedSmallDevice> small;
+    if (phone) small.emplace(true);
+    PaymentDiscountActions actions;
+    actions.currentDiscount = [] { return std::optional<Discount>(); };
+    DiscountAtPaymentBottomSheet sheet(std::nullopt, u"m1"_s, actions,
+                                       {u"shop-1"_s, Currency::usd, &now});
+    auto* reason = sheet.findChild<DiscountOutlinedField*>(u"reason"_s);
+    ASSERT_NE(reason, nullptr);
+    const QMargins m = reason->box()->layout()->contentsMargins();
+    const int want = Scale::px(Scale::w(phone ? 12 : 16));
+    EXPECT_EQ(m.top(), want);
+    EXPECT_EQ(m.bottom(), want);
+  }
 }
 
 TEST_F(OrderSheetsTest, ItemDiscountSheetReloadsTheLineAndRemovesItsDiscount) {

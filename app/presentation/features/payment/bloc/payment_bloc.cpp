@@ -480,6 +480,11 @@ QCoro::Task<> PaymentBloc::onEditGiftCardCode(const EditGiftCardCodeEvent& event
   PaymentStateChanges changes{.giftCardGroups = makeSharedList(std::move(others))};
   // Fully covered by gift cards: the rest is a cash payment of nothing.
   if (sum == payable) changes.method = defaultCashMethod();
+  // Cash still at the amount due follows it down: no change is offered out of money nobody
+  // handed over. An amount the cashier typed stays.
+  const auto cents = [](double due) { return Ex::toCent(convertDollar(std::max(0.0, due))); };
+  if (Ex::toCent(s.cashAdvance) == cents(s.total()))
+    changes.cashAdvance = convertDollar(std::max(0.0, payable - sum));
   out(s.copyWith(changes));
   complete(event.callback, std::nullopt);
 }

@@ -8,6 +8,8 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
 #include "app/presentation/features/payment/sheets/payment_modal.h"
+#include "app/presentation/features/payment/widgets/gc_input_customer_info_mobile_widget.h"
+#include "app/presentation/features/payment/widgets/gc_payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_mobile_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
@@ -17,6 +19,7 @@
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -163,6 +166,11 @@ void PaymentHeaderMobileWidget::render(const PaymentState& s) {
              s.isGiftCardOrder() || (s.order && s.order->toGo.value_or(false)),
              s.order ? s.order->tableName : std::nullopt,
              s.order ? s.order->ticketNumber : std::nullopt);
+  // Until the order is there its place is unknown, not an empty table.
+  if (!s.order) {
+    info_->toGo()->hide();
+    info_->dineIn()->hide();
+  }
 }
 
 // ---- payment page ---------------------------------------------------------------------------
@@ -241,7 +249,20 @@ MobilePaymentScreen::MobilePaymentScreen(MobilePaymentFlow flow, QWidget* parent
       face);
   confirm_->setObjectName(u"confirm"_s);
   confirm_->setDefaultFor(this);
-  content->addWidget(whiteBox(confirm_, Scale::px(Scale::w(16))));
+  QWidget* confirmArea = whiteBox(confirm_, Scale::px(Scale::w(16)));
+  if (flow_.isGiftCardOrder) {
+    // A gift-card sale goes back to its buyer's page from here.
+    back_ = ButtonContainer::outline(
+        [this] {
+          if (Navigator* nav = Navigator::of(this)) nav->systemBack();
+        },
+        kitText("common.back"), 12, 16);
+    back_->setObjectName(u"back"_s);
+    auto* stack = static_cast<QVBoxLayout*>(confirmArea->layout());
+    stack->setSpacing(Scale::px(Scale::w(12)));
+    stack->addWidget(back_);
+  }
+  content->addWidget(confirmArea);
   column->addWidget(body_, 1);
 
   empty_ = new EmptyWidget(u"assets/images/normal_empty.png"_s, kitText("common.loadFail"), [this] {
@@ -262,6 +283,8 @@ QWidget* MobilePaymentScreen::firstFocus() {
 }
 
 bool MobilePaymentScreen::interceptSystemBack() {
+  Navigator* nav = Navigator::of(this);
+  if (nav && nav->contains(MobilePaymentNestedScreen::kCustomerInfoPage)) return false;
   if (flow_.leaveAsked) flow_.leaveAsked();
   return true;
 }
@@ -322,6 +345,51 @@ PaymentSummaryScreen::PaymentSummaryScreen(const MobilePaymentFlow& flow, QWidge
   column->addWidget(summary_, 1);
 }
 
+// ---- the buyer's page -----------------------------------------------------------------------
+
+PaymentCustomerInfoScreen::PaymentCustomerInfoScreen(const MobilePaymentFlow& flow, QWidget* parent)
+    : ScreenBase(parent), leaveAsked_(flow.leaveAsked) {
+  setObjectName(u"paymentCustomerInfoScreen"_s);
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* strip = new QWidget;
+  strip->setFixedHeight(Scale::px(Scale::w(20)));
+  bar_ = new MainAppBar(kitText("common.payment"),
+                        MainAppBarOptions{.onBack =
+                                              [this] {
+                                                if (Navigator* nav = Navigator::of(this))
+                                                  nav->systemBack();
+                                              },
+                                          .bottom = strip});
+  column->addWidget(bar_);
+  heading_ = new ElidedLabel(kitText("payment.customerInformation"), TextRole::titleLarge);
+  heading_->setObjectName(u"heading"_s);
+  auto* headingBox = new QWidget;
+  auto* headingRow = new QVBoxLayout(headingBox);
+  const int pad = Scale::px(Scale::w(16));
+  headingRow->setContentsMargins(pad, pad, pad, Scale::px(Scale::w(4)));
+  headingRow->addWidget(heading_);
+  column->addWidget(headingBox);
+  column->addSpacing(Scale::px(Scale::w(12)));
+  form_ = new GCInputCustomerInfoMobileWidget(flow.payment, flow.openPayment, flow.timers);
+  column->addWidget(form_, 1);
+}
+
+bool PaymentCustomerInfoScreen::interceptSystemBack() {
+  if (leaveAsked_) leaveAsked_();
+  return true;
+}
+
+QWidget* PaymentCustomerInfoScreen::firstFocus() {
+  // The name: the code search would open its result popup before anything was typed.
+  return form_->nameField()->input();
+}
+
 // ---- nested navigator -----------------------------------------------------------------------
 
 MobilePaymentNestedScreen::MobilePaymentNestedScreen(MobilePaymentFlow flow, QWidget* parent)
@@ -330,6 +398,10 @@ MobilePaymentNestedScreen::MobilePaymentNestedScreen(MobilePaymentFlow flow, QWi
   NestedNavigatorPage::Options options;
   auto shared = std::make_shared<MobilePaymentFlow>(std::move(flow));
   shared->openSummary = [this] { openSummary(); };
+  shared->openPayment = [this] { openPayment(); };
+  options.routes.insert(kCustomerInfoPage, [shared](const RouteSettings&) -> QWidget* {
+    return new PaymentCustomerInfoScreen(*shared);
+  });
   options.routes.insert(kPaymentPage, [shared](const RouteSettings&) -> QWidget* {
     return new MobilePaymentScreen(*shared);
   });
@@ -337,8 +409,8 @@ MobilePaymentNestedScreen::MobilePaymentNestedScreen(MobilePaymentFlow flow, QWi
     return new PaymentSummaryScreen(*shared);
   });
   options.slideNames = {kSummaryPage};
-  // The customer page of a gift-card sale comes first once it exists; until then the payment.
-  options.initialName = kPaymentPage;
+  // A gift-card sale asks for its buyer first.
+  options.initialName = shared->isGiftCardOrder ? kCustomerInfoPage : kPaymentPage;
   options.analyticsScope = u"payment"_s;
   nested_ = new NestedNavigatorPage(std::move(options));
   auto* layout = new QVBoxLayout(this);
@@ -357,6 +429,19 @@ MobilePaymentScreen* MobilePaymentNestedScreen::paymentPage() const {
 
 PaymentSummaryScreen* MobilePaymentNestedScreen::summaryPage() const {
   return nested_->findChild<PaymentSummaryScreen*>();
+}
+
+PaymentCustomerInfoScreen* MobilePaymentNestedScreen::customerInfoPage() const {
+  return nested_->findChild<PaymentCustomerInfoScreen*>();
+}
+
+void MobilePaymentNestedScreen::openPayment() {
+  // Confirm twice on the buyer's page opens one payment page.
+  if (navigator()->contains(kPaymentPage)) {
+    navigator()->popUntil(kPaymentPage);
+    return;
+  }
+  navigator()->open(nested_->routeFor({kPaymentPage, {}}));
 }
 
 void MobilePaymentNestedScreen::openSummary() {

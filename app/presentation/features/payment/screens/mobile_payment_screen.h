@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/common/bloc/timer_scheduler.h"
 #include "app/presentation/features/payment/widgets/payment_action_container_widget.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/screen_base.h"
@@ -17,7 +18,9 @@
 namespace zelmora {
 
 class ButtonContainer;
+class ElidedLabel;
 class EmptyWidget;
+class GCInputCustomerInfoMobileWidget;
 class InkwellWidget;
 class MainAppBar;
 class NestedNavigatorPage;
@@ -39,9 +42,11 @@ struct MobilePaymentFlow {
   bool isGiftCardOrder = false;
   PaymentActions actions;
   std::function<bool()> pricesIncludeTax;
-  std::function<void()> leaveAsked;    // back on the payment page: the leave question
-  std::function<void()> loadFailBack;  // the go-back of the load-failure view
-  std::function<void()> openSummary;   // set by the flow's navigator
+  std::function<void()> leaveAsked;        // back on the payment page: the leave question
+  std::function<void()> loadFailBack;      // the go-back of the load-failure view
+  std::function<void()> openSummary;       // set by the flow's navigator
+  std::function<void()> openPayment;       // set by the flow's navigator (after the buyer's page)
+  std::shared_ptr<TimerScheduler> timers;  // none: Qt timers
   // "Edit order" of the payment page with the order's id; none: the button is inert.
   std::function<void(QString orderId)> editOrder;
   std::function<bool(const Order&)> canEdit;  // none: always
@@ -101,7 +106,8 @@ class MobilePaymentScreen : public ScreenBase, public SystemBackGuard {
  public:
   explicit MobilePaymentScreen(MobilePaymentFlow flow, QWidget* parent = nullptr);
 
-  // Back never pops this page by itself: it asks first.
+  // Back never leaves the flow by itself: it asks first. Above the buyer's page of a gift-card
+  // sale it goes back to that page.
   bool interceptSystemBack() override;
 
   PaymentHeaderMobileWidget* header() const { return header_; }
@@ -110,6 +116,8 @@ class MobilePaymentScreen : public ScreenBase, public SystemBackGuard {
   // "giftCard", "discount", "extraFee", "splitPayment"; none without an action row.
   InkwellWidget* action(const QString& name) const;
   ButtonContainer* confirmButton() const { return confirm_; }
+  // The back button under Confirm of a gift-card sale; none otherwise.
+  ButtonContainer* backButton() const { return back_; }
   EmptyWidget* emptyView() const { return empty_; }
 
  protected:
@@ -128,7 +136,32 @@ class MobilePaymentScreen : public ScreenBase, public SystemBackGuard {
   InkwellWidget* discount_ = nullptr;
   InkwellWidget* extraFee_ = nullptr;
   ButtonContainer* confirm_;
+  ButtonContainer* back_ = nullptr;
   EmptyWidget* empty_;
+};
+
+// "/customerInfo", the first page of a gift-card sale: the buyer's details, then "/payment".
+class PaymentCustomerInfoScreen : public ScreenBase, public SystemBackGuard {
+  Q_OBJECT
+
+ public:
+  explicit PaymentCustomerInfoScreen(const MobilePaymentFlow& flow, QWidget* parent = nullptr);
+
+  // Back asks before leaving the payment.
+  bool interceptSystemBack() override;
+
+  MainAppBar* appBar() const { return bar_; }
+  ElidedLabel* heading() const { return heading_; }
+  GCInputCustomerInfoMobileWidget* form() const { return form_; }
+
+ protected:
+  QWidget* firstFocus() override;
+
+ private:
+  std::function<void()> leaveAsked_;
+  MainAppBar* bar_;
+  ElidedLabel* heading_;
+  GCInputCustomerInfoMobileWidget* form_;
 };
 
 class PaymentSummaryScreen : public ScreenBase {
@@ -149,6 +182,7 @@ class MobilePaymentNestedScreen : public QWidget {
   Q_OBJECT
 
  public:
+  static inline const QString kCustomerInfoPage = QStringLiteral("/customerInfo");
   static inline const QString kPaymentPage = QStringLiteral("/payment");
   static inline const QString kSummaryPage = QStringLiteral("/summary");
 
@@ -158,7 +192,9 @@ class MobilePaymentNestedScreen : public QWidget {
   // The payment page, under every other page and dialog of the flow.
   MobilePaymentScreen* paymentPage() const;
   PaymentSummaryScreen* summaryPage() const;
+  PaymentCustomerInfoScreen* customerInfoPage() const;
   void openSummary();
+  void openPayment();
 
  private:
   NestedNavigatorPage* nested_;

@@ -102,6 +102,7 @@ PaymentScreen::PaymentScreen(QString orderId, bool isGiftCardOrder, PaymentScree
       };
       flow.canEdit = deps_.canEdit;
     }
+    flow.timers = deps_.timers;
     flow.loadFailBack = [this] {
       Navigator* nav = Navigator::of(this);
       if (leaving_ || !nav) return;
@@ -379,8 +380,11 @@ void PaymentScreen::returnTo(const QString& page) {
 }
 
 QWidget* PaymentScreen::host() {
-  if (mobile_)
+  if (mobile_) {
     if (QWidget* page = mobile_->paymentPage()) return page;
+    // A gift-card sale on its buyer's page, before the payment page opened.
+    if (QWidget* page = mobile_->customerInfoPage()) return page;
+  }
   return this;
 }
 
@@ -635,7 +639,10 @@ QCoro::Task<> PaymentScreen::splitPayment() {
                                                   .printDecline = deps_.printDecline,
                                                   .printQR = deps_.printQR}),
       .timers = deps_.timers};
-  co_await PaymentModal::showSplitPaymentModal(this, std::move(sheetDeps));
+  if (mobile_)
+    co_await PaymentModal::showMobileSplitPaymentBottomSheet(this, std::move(sheetDeps));
+  else
+    co_await PaymentModal::showSplitPaymentModal(this, std::move(sheetDeps));
   // Rows paid in the sheet are not in either holder's order yet.
   if (!self || !deps_.split->isUpdate()) co_return;
   deps_.payment->add(InitialValue{orderId_});

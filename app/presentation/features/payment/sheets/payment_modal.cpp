@@ -58,6 +58,16 @@ QCoro::Task<> PaymentModal::showSplitPaymentModal(QWidget* context, SplitPayment
   co_await std::move(shown);
 }
 
+QCoro::Task<> PaymentModal::showMobileSplitPaymentBottomSheet(QWidget* context,
+                                                              SplitPaymentDeps deps) {
+  auto* content = new SplitPaymentWidget(std::move(deps));
+  SheetOptions options = sheetOptions(
+      {.title = kitText("payment.byPaymentMethods"), .routeName = SplitPaymentWidget::kRouteName});
+  options.phoneHeight = PhoneSheetHeight::upTo80;
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(options));
+  co_await std::move(shown);
+}
+
 QCoro::Task<> PaymentModal::showSplitInputAmountModal(QWidget* context, SplitPayment row,
                                                       std::shared_ptr<SplitPaymentBloc> bloc,
                                                       std::shared_ptr<SettingCubit> setting) {
@@ -70,6 +80,18 @@ QCoro::Task<> PaymentModal::showSplitInputAmountModal(QWidget* context, SplitPay
   co_await std::move(shown);
 }
 
+QCoro::Task<> PaymentModal::showMobileAdjustAmountBottomSheet(
+    QWidget* context, SplitPayment row, std::shared_ptr<SplitPaymentBloc> bloc,
+    std::shared_ptr<SettingCubit> setting) {
+  auto* content =
+      new SplitAmountInputBottomSheet(std::move(row), std::move(bloc), std::move(setting));
+  SheetOptions options = sheetOptions(
+      {.title = kitText("payment.adjustAmount"), .routeName = QStringLiteral("splitInputAmount")});
+  options.phoneHeight = PhoneSheetHeight::upTo80;
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(options));
+  co_await std::move(shown);
+}
+
 QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startCash, QString rowId,
                                                  std::shared_ptr<SplitPaymentBloc> bloc,
                                                  std::shared_ptr<SettingCubit> setting,
@@ -77,10 +99,10 @@ QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startC
                                                  std::shared_ptr<TimerScheduler> timers) {
   auto* content = new SplitCashReceivedInputBottomSheet(
       startCash, std::move(rowId), std::move(bloc), std::move(setting), std::move(timers));
-  auto shown =
-      BaseBottomSheet::show<bool>(context, content,
-                                  sheetOptions({.title = kitText("payment.cashReceived"),
-                                                .routeName = QStringLiteral("cashAdvance")}));
+  SheetOptions options = sheetOptions(
+      {.title = kitText("payment.cashReceived"), .routeName = QStringLiteral("cashAdvance")});
+  options.phoneHeight = PhoneSheetHeight::upTo90;
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(options));
   const std::optional<bool> confirmed = co_await std::move(shown);
   if (confirmed.value_or(false) && onConfirmed) onConfirmed();
 }

@@ -55,10 +55,16 @@ class PaymentModal {
 
   // The order paid row by row, titled by SplitPaymentHeader; its route is "splitPayment".
   static QCoro::Task<> showSplitPaymentModal(QWidget* context, SplitPaymentDeps deps);
+  // The phone form: "By payment methods", at most 80 % of the window high.
+  static QCoro::Task<> showMobileSplitPaymentBottomSheet(QWidget* context, SplitPaymentDeps deps);
   // The amount of one unpaid split row ("Adjust amount").
   static QCoro::Task<> showSplitInputAmountModal(QWidget* context, SplitPayment row,
                                                  std::shared_ptr<SplitPaymentBloc> bloc,
                                                  std::shared_ptr<SettingCubit> setting);
+  // The phone's "Adjust amount", at most 80 % of the window high.
+  static QCoro::Task<> showMobileAdjustAmountBottomSheet(QWidget* context, SplitPayment row,
+                                                         std::shared_ptr<SplitPaymentBloc> bloc,
+                                                         std::shared_ptr<SettingCubit> setting);
   // The cash handed over for a split row paid in cash ("Cash Received"), `startCash` in
   // currency units. `onConfirmed` runs only when the sheet closes through Confirm.
   static QCoro::Task<> showCashAdvanceModal(QWidget* context, double startCash, QString rowId,

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/common/utils/money_utils.h"
+#include "app/common/utils/phone/phone_number_format.h"
 #include "app/common/utils/utils_context.h"
 #include "app/data/models/order_summary.h"
 #include "app/i18n/locale_settings.h"
@@ -137,6 +138,42 @@ PaymentSummaryWidget::PaymentSummaryWidget(std::shared_ptr<PaymentBloc> bloc,
   auto* content = new QWidget;
   auto* contentColumn = new QVBoxLayout(content);
   contentColumn->setContentsMargins(0, 0, 0, 0);
+  contentColumn->setSpacing(0);
+  if (AppHandler::instance().isSmallDevice()) {
+    // The buyer of a gift-card sale above the amounts, the summary's title scrolling with them.
+    customer_ = new QWidget;
+    customer_->setObjectName(QStringLiteral("customerBlock"));
+    auto* block = new QVBoxLayout(customer_);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(0);
+    customerTitle_ = new ThemedLabel({}, TextRole::headlineSmall, textColor());
+    block->addWidget(customerTitle_);
+    block->addSpacing(Scale::px(Scale::w(12)));
+    auto* contacts = new RoundedFace(color(AppColors::fieldFill), Scale::w(12));
+    auto* contactRows = new QVBoxLayout(contacts);
+    contactRows->setContentsMargins(inner, inner, inner, inner);
+    contactRows->setSpacing(Scale::px(Scale::w(12)));
+    for (const char* name : {"name", "email", "phone"}) {
+      auto* line = new QWidget;
+      auto* lineRow = new QHBoxLayout(line);
+      lineRow->setContentsMargins(0, 0, 0, 0);
+      auto* label = new ThemedLabel({}, TextRole::bodyLarge, textColor());
+      label->setObjectName(QStringLiteral("label"));
+      auto* value = new ThemedLabel({}, TextRole::titleMedium, textColor());
+      value->setObjectName(QString::fromLatin1(name));
+      value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      lineRow->addWidget(label);
+      lineRow->addWidget(value, 1);
+      contactRows->addWidget(line);
+    }
+    block->addWidget(contacts);
+    block->addSpacing(Scale::px(Scale::w(20)));
+    innerTitle_ = new ThemedLabel({}, TextRole::headlineSmall, textColor());
+    block->addWidget(innerTitle_);
+    block->addSpacing(Scale::px(Scale::w(12)));
+    customer_->hide();
+    contentColumn->addWidget(customer_);
+  }
   contentColumn->addWidget(box);
   contentColumn->addStretch(1);
   scroll->setWidget(content);
@@ -177,6 +214,10 @@ PriceInfoWidget* PaymentSummaryWidget::row(const QString& name) const {
   return findChild<PriceInfoWidget*>(name);
 }
 
+ThemedLabel* PaymentSummaryWidget::contactValue(const QString& name) const {
+  return customer_ ? customer_->findChild<ThemedLabel*>(name) : nullptr;
+}
+
 void PaymentSummaryWidget::render(const PaymentState& s) {
   const QColor dark = textColor();
   const QColor green = color(AppColors::success);
@@ -214,10 +255,31 @@ void PaymentSummaryWidget::render(const PaymentState& s) {
   confirm_->setLoading(s.status == PaymentStatus::loading ||
                        s.discountStatus == PaymentDiscountStatus::loading);
   confirm_->setInactive(!s.validate());
+  if (customer_) {
+    const bool buyer = s.isGiftCardOrder();
+    customer_->setVisible(buyer);
+    title_->setVisible(!buyer);
+    const std::optional<Customer>& c = s.selectCustomer;
+    contactValue(QStringLiteral("name"))->setText(c ? c->name() : QString());
+    contactValue(QStringLiteral("email"))->setText(c ? c->email.value_or(QString()) : QString());
+    contactValue(QStringLiteral("phone"))
+        ->setText(c && c->phoneNumber ? formatPhoneNumber(*c->phoneNumber) : QString());
+  }
 }
 
 void PaymentSummaryWidget::retranslate() {
   title_->setText(kitText("payment.paymentSummary"));
+  if (customer_) {
+    customerTitle_->setText(kitText("payment.customerInformation"));
+    innerTitle_->setText(kitText("payment.paymentSummary"));
+    const std::pair<const char*, const char*> labels[] = {
+        {"name", "common.name"}, {"email", "common.email"}, {"phone", "common.phone"}};
+    for (const auto& [name, key] : labels)
+      contactValue(QString::fromLatin1(name))
+          ->parentWidget()
+          ->findChild<ThemedLabel*>(QStringLiteral("label"))
+          ->setText(kitText(key));
+  }
   gross_->label()->setText(kitText("common.grossTotal"));
   extraFee_->label()->setText(kitText("common.extraFee"));
   retranslateTax();

@@ -73,6 +73,10 @@ class PaymentSummaryWidget : public QWidget {
   PriceInfoWidget* row(const QString& name) const;
   ChangeAmountWidget* change() const { return change_; }
   ButtonContainer* confirmButton() const { return confirm_; }
+  // The buyer of a gift-card sale, in the phone layout only; its values by name: "name",
+  // "email", "phone".
+  QWidget* customerBlock() const { return customer_; }
+  ThemedLabel* contactValue(const QString& name) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -90,6 +94,9 @@ class PaymentSummaryWidget : public QWidget {
   std::function<bool()> pricesIncludeTax_;
   bool taxIncluded_ = false;
   ThemedLabel* title_;
+  QWidget* customer_ = nullptr;
+  ThemedLabel* customerTitle_ = nullptr;
+  ThemedLabel* innerTitle_ = nullptr;
   PriceInfoWidget* gross_;
   PriceInfoWidget* extraFee_;
   PriceInfoWidget* tax_;

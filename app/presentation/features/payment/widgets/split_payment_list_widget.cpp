@@ -2,11 +2,14 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/money_utils.h"
 #include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/setting/setting_cubit.h"
@@ -149,11 +152,18 @@ SplitPaymentInfoWidget::SplitPaymentInfoWidget(std::shared_ptr<SplitPaymentBloc>
   steps->addWidget(minus_);
   steps->addWidget(count_);
   steps->addWidget(plus_);
-  auto* row = new QHBoxLayout(this);
+  // Side by side, or stacked at full width on the phone.
+  auto* row = new QBoxLayout(
+      AppHandler::instance().isSmallDevice() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
+      this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(splitPx(16));
-  row->addWidget(panel(unpaidTitle_, unpaid_), 1);
-  row->addWidget(panel(timesTitle_, stepper), 1);
+  auto* unpaidPanel = panel(unpaidTitle_, unpaid_);
+  unpaidPanel->setObjectName(u"unpaidPanel"_s);
+  auto* timesPanel = panel(timesTitle_, stepper);
+  timesPanel->setObjectName(u"timesPanel"_s);
+  row->addWidget(unpaidPanel, 1);
+  row->addWidget(timesPanel, 1);
   bindState(this, *bloc, [this](const SplitPaymentState& s) {
     unpaid_->setText(formatCurrency(s.unpaidAmount()));
     count_->setText(QString::number(s.splitPayments.size()));
@@ -255,25 +265,151 @@ SplitPaymentMethodItem::SplitPaymentMethodItem(SplitPayment row,
   actionRow->addWidget(pay_, 1);
   actionRow->addWidget(remove_);
 
-  auto* line = new QHBoxLayout(this);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(splitPx(12));
-  line->addWidget(method);
-  line->addStretch(1);
-  line->addWidget(paidMark_);
-  line->addWidget(amount_);
-  line->addWidget(edit_);
-  line->addWidget(actions);
-  setFixedHeight(splitPx(56));
+  if (AppHandler::instance().isSmallDevice()) {
+    // Pay and remove move onto the card first: the desktop's action column goes.
+    layOutPhone(method);
+    delete actions;
+  } else {
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(splitPx(12));
+    line->addWidget(method);
+    line->addStretch(1);
+    line->addWidget(paidMark_);
+    line->addWidget(amount_);
+    line->addWidget(edit_);
+    line->addWidget(actions);
+    setFixedHeight(splitPx(56));
+  }
   retranslate();
   setRow(std::move(row));
 }
 
 SplitPaymentMethodItem::~SplitPaymentMethodItem() = default;
 
+void SplitPaymentMethodItem::layOutPhone(QWidget* method) {
+  setFixedHeight(splitPx(kPhoneHeight));
+  ButtonContainer::Options deleteFace;
+  deleteFace.background = color(AppColors::error);
+  deleteFace.radius = 12;
+  deleteFace.throttleTag = u"split-delete"_s;
+  delete_ = new ButtonContainer(
+      QString(),
+      [this] {
+        if (removable()) bloc_->add(SplitRemoveEvent{row_.id});
+      },
+      deleteFace, this);
+  delete_->setObjectName(u"delete"_s);
+  delete_->hide();
+  // The desktop's remove mark has no place on the card: Delete stands for it.
+  remove_->setParent(this);
+  remove_->hide();
+  edit_->setParent(this);
+  edit_->hide();
+
+  card_ = new SplitPanel(this);
+  card_->setObjectName(u"card"_s);
+  auto* column = new QVBoxLayout(card_);
+  const int pad = splitPx(16);
+  column->setContentsMargins(pad, pad, pad, pad);
+  column->setSpacing(splitPx(12));
+  method->setMinimumWidth(0);
+  method->setMaximumWidth(QWIDGETSIZE_MAX);
+  // The drop-down fits the card, however long a method's name.
+  methods_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  methods_->setMinimumContentsLength(6);
+  label_->icon()->setFixedSize(splitPx(24), splitPx(24));
+  column->addWidget(method);
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(splitPx(8));
+  auto* amountBox = new QWidget;
+  auto* amountRow = new QHBoxLayout(amountBox);
+  amountRow->setContentsMargins(0, 0, 0, 0);
+  amountRow->setSpacing(splitPx(8));
+  amountRow->addWidget(paidMark_);
+  amountRow->addWidget(amount_);
+  amountRow->addStretch(1);
+  amountTap_ = new InkwellWidget(amountBox, [this] {
+    if (row_.isPaid.value_or(false)) return;
+    run(PaymentModal::showMobileAdjustAmountBottomSheet(this, row_, bloc_, setting_),
+        u"splitEdit"_s);
+  });
+  amountTap_->setObjectName(u"amountTap"_s);
+  bottom->addWidget(amountTap_, 1);
+  pay_->setFixedWidth(splitPx(120));
+  bottom->addWidget(pay_);
+  column->addLayout(bottom);
+  card_->raise();
+}
+
+bool SplitPaymentMethodItem::removable() const {
+  return !row_.isPaid.value_or(false) && !bloc_->disableRemove();
+}
+
+void SplitPaymentMethodItem::setSwipeOpen(bool open) {
+  if (!card_) return;
+  open = open && removable();
+  if (open == swipeOpen_) return;
+  swipeOpen_ = open;
+  // Behind the card while closed: shown (and a Tab stop) only once swiped open.
+  delete_->setVisible(open);
+  placeCard();
+  if (open) emit swipeOpened();
+}
+
+void SplitPaymentMethodItem::placeCard() {
+  if (!card_) return;
+  const int pane = splitPx(kDeleteWidth);
+  delete_->setGeometry(width() - pane, 0, pane, height());
+  card_->setGeometry(swipeOpen_ ? -pane - splitPx(8) : 0, 0, width(), height());
+}
+
+void SplitPaymentMethodItem::resizeEvent(QResizeEvent* event) {
+  ScreenBase::resizeEvent(event);
+  placeCard();
+}
+
+void SplitPaymentMethodItem::mousePressEvent(QMouseEvent* event) {
+  if (!card_) return ScreenBase::mousePressEvent(event);
+  pressX_ = int(event->position().x());
+  event->accept();
+}
+
+void SplitPaymentMethodItem::mouseMoveEvent(QMouseEvent* event) {
+  if (!card_ || pressX_ < 0) return ScreenBase::mouseMoveEvent(event);
+  const int moved = int(event->position().x()) - pressX_;
+  if (moved < -splitPx(40)) setSwipeOpen(true);
+  if (moved > splitPx(40)) setSwipeOpen(false);
+}
+
+void SplitPaymentMethodItem::mouseReleaseEvent(QMouseEvent* event) {
+  if (!card_) return ScreenBase::mouseReleaseEvent(event);
+  // A tap on an open card closes it.
+  if (pressX_ >= 0 && std::abs(int(event->position().x()) - pressX_) < splitPx(8))
+    setSwipeOpen(false);
+  pressX_ = -1;
+}
+
+void SplitPaymentMethodItem::keyPressEvent(QKeyEvent* event) {
+  // The menu key (or Shift+F10) opens Delete from the keyboard; Escape closes it.
+  const bool menu = event->key() == Qt::Key_Menu ||
+                    (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier);
+  if (card_ && menu) {
+    setSwipeOpen(!swipeOpen_);
+    if (swipeOpen_) delete_->setFocus(Qt::TabFocusReason);
+    return;
+  }
+  if (card_ && swipeOpen_ && event->key() == Qt::Key_Escape) {
+    setSwipeOpen(false);
+    return;
+  }
+  ScreenBase::keyPressEvent(event);
+}
+
 void SplitPaymentMethodItem::retranslate() {
   edit_->label()->setText(kitText("common.edit"));
   pay_->label()->setText(kitText("common.pay"));
+  if (delete_) delete_->label()->setText(kitText("common.delete"));
   if (!row_.id.isEmpty()) setRow(row_);
 }
 
@@ -289,7 +425,8 @@ void SplitPaymentMethodItem::setRow(const SplitPayment& row) {
   amount_->setText(formatCurrency(row_.amount));
   amount_->setTextColor(color(paid ? AppColors::secondaryText : AppColors::text));
   paidMark_->setVisible(paid);
-  edit_->setVisible(!paid);
+  // The phone card has no Edit: its amount is tapped.
+  edit_->setVisible(!paid && !card_);
   pay_->setInactive(paid || row_.amount <= 0 || !row_.paymentMethod);
   const bool noRemove = paid || bloc_->disableRemove();
   remove_->setInactive(noRemove);
@@ -298,6 +435,11 @@ void SplitPaymentMethodItem::setRow(const SplitPayment& row) {
   methods_->setEnabled(!paid);
   setAttribute(Qt::WA_TransparentForMouseEvents, paid);
   remove_->setFocusPolicy(noRemove ? Qt::NoFocus : Qt::StrongFocus);
+  if (delete_) {
+    delete_->setInactive(noRemove);
+    if (noRemove) setSwipeOpen(false);
+    setFocusPolicy(noRemove ? Qt::NoFocus : Qt::TabFocus);
+  }
 }
 
 void SplitPaymentMethodItem::fillMethods() {
@@ -364,7 +506,11 @@ SplitPaymentListWidget::SplitPaymentListWidget(std::shared_ptr<SplitPaymentBloc>
   headings->addWidget(methodsHeading_);
   headings->addStretch(1);
   headings->addWidget(amountHeading_);
-  headings->addSpacing(splitPx(SplitPaymentMethodItem::kActionWidth));
+  // The phone's rows carry their amounts: the heading names the methods only.
+  if (AppHandler::instance().isSmallDevice())
+    amountHeading_->hide();
+  else
+    headings->addSpacing(splitPx(SplitPaymentMethodItem::kActionWidth));
   column->addLayout(headings);
   rows_ = new QVBoxLayout;
   rows_->setSpacing(splitPx(16));
@@ -391,6 +537,11 @@ void SplitPaymentListWidget::render(const SplitPaymentState& s) {
       item->setRow(row);
     } else {
       item = new SplitPaymentMethodItem(row, bloc_, setting_, timers_, this);
+      // One row's Delete at a time.
+      connect(item, &SplitPaymentMethodItem::swipeOpened, this, [this, item] {
+        for (auto& [id, other] : items_)
+          if (other != item) other->setSwipeOpen(false);
+      });
     }
     next[row.id] = item;
   }

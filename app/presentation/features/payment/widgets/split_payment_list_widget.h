@@ -105,14 +105,18 @@ class PaymentMethodLabelWidget : public QWidget {
   ThemedLabel* name_;
 };
 
-// One desktop row: the method drop-down (240), the amount, and Pay and remove (160). A paid
-// row takes no input. Its own overlay covers the screen while its payment is sent.
+// One row: on the desktop the method drop-down (240), the amount, and Pay and remove (160); on
+// the phone a grey card 124 high, the drop-down over the amount (a tap adjusts it) and Pay,
+// swiped to the left for Delete. A paid row takes no input. Its own overlay covers the screen
+// while its payment is sent.
 class SplitPaymentMethodItem : public ScreenBase {
   Q_OBJECT
 
  public:
   static constexpr double kMethodWidth = 240;
   static constexpr double kActionWidth = 160;
+  static constexpr double kPhoneHeight = 124;
+  static constexpr double kDeleteWidth = 96;
 
   SplitPaymentMethodItem(SplitPayment row, std::shared_ptr<SplitPaymentBloc> bloc,
                          std::shared_ptr<SettingCubit> setting,
@@ -129,11 +133,28 @@ class SplitPaymentMethodItem : public ScreenBase {
   ButtonContainer* editButton() const { return edit_; }
   ButtonContainer* payButton() const { return pay_; }
   InkwellWidget* removeButton() const { return remove_; }
+  // Phone only (none on the desktop): the amount's tap area, the Delete behind the card.
+  InkwellWidget* amountTap() const { return amountTap_; }
+  ButtonContainer* deleteButton() const { return delete_; }
+  bool isSwipeOpen() const { return swipeOpen_; }
+  // Refused (stays closed) while the row may not be removed.
+  void setSwipeOpen(bool open);
+
+ signals:
+  void swipeOpened();
 
  protected:
   void retranslate() override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void layOutPhone(QWidget* method);
+  void placeCard();
+  bool removable() const;
   void fillMethods();
   void onPay();
   void send();
@@ -152,6 +173,11 @@ class SplitPaymentMethodItem : public ScreenBase {
   InkwellWidget* remove_;
   SvgIcon* removeIcon_;
   bool filling_ = false;
+  QWidget* card_ = nullptr;
+  InkwellWidget* amountTap_ = nullptr;
+  ButtonContainer* delete_ = nullptr;
+  bool swipeOpen_ = false;
+  int pressX_ = -1;
 };
 
 class SplitPaymentListWidget : public QWidget {

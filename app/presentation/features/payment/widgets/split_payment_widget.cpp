@@ -4,6 +4,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/common/payment/payment_error_type.h"
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/features/payment/bloc/payment_bloc.h"
@@ -34,7 +35,7 @@ SplitPaymentWidget::SplitPaymentWidget(SplitPaymentDeps deps, QWidget* parent)
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  const int side = Scale::px(Scale::w(24));
+  const int side = Scale::px(Scale::w(AppHandler::instance().isSmallDevice() ? 16 : 24));
   column->setContentsMargins(side, 0, side, side);
   column->setSpacing(0);
   info_ = new SplitPaymentInfoWidget(deps_.split);
@@ -44,6 +45,10 @@ SplitPaymentWidget::SplitPaymentWidget(SplitPaymentDeps deps, QWidget* parent)
   column->addWidget(list_);
   column->addStretch(1);
   content_ = new TransparentScrollArea(body);
+  // On the phone the rows take the sheet's width: they scroll up and down only.
+  if (AppHandler::instance().isSmallDevice())
+    static_cast<TransparentScrollArea*>(content_)->setHorizontalScrollBarPolicy(
+        Qt::ScrollBarAlwaysOff);
   stack_->addWidget(content_);
 
   bindState(this, *deps_.split, [this](const SplitPaymentState& s) { onState(s); });

@@ -2,22 +2,38 @@
 
 #include <algorithm>
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include "app/basekit/phone_field_state.h"
 #include "app/basekit/text_controller.h"
+#include "app/presentation/features/payment/payment_result_watch.h"
 #include "app/presentation/features/payment/screens/mobile_payment_screen.h"
+#include "app/presentation/features/payment/sheets/payment_qr_code_dialog.h"
+#include "app/presentation/features/payment/sheets/wait_for_payment_dialog.h"
+#include "app/presentation/features/payment/widgets/gc_input_customer_info_mobile_widget.h"
+#include "app/presentation/features/payment/widgets/gc_payment_info_widget.h"
+#include "app/presentation/features/payment/widgets/payment_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_mobile_widget.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
+#include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
+#include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/form/phone_number_field.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
+#include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
+#include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 
 namespace zelmora {
@@ -433,6 +449,581 @@ TEST(MobilePaymentKeyboard, TabWalksThePageAndTextsContrast) {
   }
 }
 
+// ---- the split sheet on the phone -------------------------------------------------------------
+
+class MobilePaymentSplitSheet : public testing::TestWithParam<QSize> {};
+
+TEST_P(MobilePaymentSplitSheet, ByPaymentMethodsOnTheRootStackedAtMost80PercentHigh) {
+  PhoneRig p({namedMethod(Type::cash, "Cash")}, Currency::usd, GetParam());
+  p.r.hold(payable("o-1", 10000));
+  p.r.open("o-1");
+  p.r.click(p.page()->action(qs("splitPayment")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.r.root->top() && p.r.root->top()->settings().name == qs("splitPayment"); },
+      2000))
+      << "a sheet on the root navigator";
+  QWidget* sheet = p.r.root->top()->widget();
+  auto* split = sheet->findChild<SplitPaymentWidget*>();
+  ASSERT_NE(split, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return zelmora_test::routesSettledNow(p.r.root); }, 3000));
+  QStringList titles;
+  for (auto* label : sheet->findChildren<QLabel*>())
+    if (label->isVisibleTo(sheet) && !split->isAncestorOf(label)) titles << label->text();
+  EXPECT_TRUE(titles.contains(qs("By payment methods"))) << titles.join(u'|').toStdString();
+  EXPECT_EQ(sheet->findChild<SplitPaymentHeader*>(), nullptr) << "no place or total beside it";
+  auto* frame = qobject_cast<BaseBottomSheet*>(sheet);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_LE(frame->box()->height(), GetParam().height() * 0.8 + 1);
+  auto* unpaid = split->findChild<QWidget*>(qs("unpaidPanel"));
+  auto* times = split->findChild<QWidget*>(qs("timesPanel"));
+  ASSERT_TRUE(unpaid && times);
+  EXPECT_LT(unpaid->mapTo(split, QPoint()).y(), times->mapTo(split, QPoint()).y()) << "stacked";
+  EXPECT_EQ(unpaid->width(), times->width()) << "both at full width";
+  zelmora_test::edgeShot(p.r.root, qs("mobile_split_sheet"));
+}
+
+TEST(MobilePaymentSplit, ClosingTheSheetReloadsOnlyAfterARowWasPaid) {
+  for (bool paid : {false, true}) {
+    SCOPED_TRACE(paid ? "a row paid" : "nothing paid");
+    PhoneRig p;
+    p.r.hold(payable("o-1", 10000));
+    p.r.interactor->split.answer = [](const SplitPaymentRequest&) {
+      return BaseResponse<SplitPaymentRes>{
+          .data = SplitPaymentRes{.orderTransactionId = qs("tx-s")}, .isSuccess = true};
+    };
+    p.r.open("o-1");
+    p.r.click(p.page()->action(qs("splitPayment")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p.r.root->top() && p.r.root->top()->settings().name == qs("splitPayment"); },
+        2000));
+    if (paid) {
+      const QString id = p.r.split->state().splitPayments.at(0).id;
+      p.r.split->add(SplitUpdateAmountEvent{.amount = 3000, .id = id});
+      p.r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = method(Type::cash), .id = id});
+      p.r.split->add(SplitPayEvent{.id = id, .callback = [](auto) {}});
+      QCoreApplication::processEvents();
+    }
+    const size_t loads = p.r.interactor->order.calls.size();
+    p.r.root->pop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.r.interactor->order.calls.size() > loads, paid);
+    EXPECT_FALSE(p.r.result->done) << "the payment stays open";
+  }
+}
+
+// The split sheet open over the phone payment of an order of 100.00 with `rows` rows.
+struct PhoneSplitRig : PhoneRig {
+  explicit PhoneSplitRig(int rows = 2, QSize size = {390, 844})
+      : PhoneRig({namedMethod(Type::cash, "Cash")}, Currency::usd, size) {
+    r.hold(payable("o-1", 10000));
+    r.interactor->split.answer = [](const SplitPaymentRequest&) {
+      return BaseResponse<SplitPaymentRes>{
+          .data = SplitPaymentRes{.orderTransactionId = qs("tx-s")}, .isSuccess = true};
+    };
+    r.open("o-1");
+    r.click(page()->action(qs("splitPayment")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list() && !rowAt(0).empty(); }, 2000));
+    for (int n = 2; n < rows; ++n) r.split->add(SplitUpdateEvent{SplitUpdateType::add});
+    QCoreApplication::processEvents();
+  }
+  SplitPaymentListWidget* list() const { return r.root->findChild<SplitPaymentListWidget*>(); }
+  std::vector<SplitPaymentMethodItem*> rowAt(int) const {
+    return list() ? list()->items() : std::vector<SplitPaymentMethodItem*>{};
+  }
+  SplitPaymentMethodItem* row(size_t i) const { return list()->items().at(i); }
+  // A drag of the row's card to the left, as a finger swipes.
+  void swipe(SplitPaymentMethodItem* item) {
+    const QPoint from(item->width() - 20, item->height() / 2);
+    QTest::mousePress(item, Qt::LeftButton, {}, from);
+    QTest::mouseMove(item, from - QPoint(120, 0));
+    QTest::mouseRelease(item, Qt::LeftButton, {}, from - QPoint(120, 0));
+  }
+  void payFirstInCash() {
+    const QString id = r.split->state().splitPayments.at(0).id;
+    r.split->add(SplitUpdateAmountEvent{.amount = 3000, .id = id});
+    r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = method(Type::cash), .id = id});
+    r.split->add(SplitPayEvent{.id = id, .callback = [](auto) {}});
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_P(MobilePaymentSplitSheet, RowsAre124HighCards) {
+  PhoneSplitRig p(3, GetParam());
+  ASSERT_EQ(p.list()->items().size(), 3u);
+  for (SplitPaymentMethodItem* item : p.list()->items()) {
+    EXPECT_EQ(item->height(), Scale::px(Scale::w(SplitPaymentMethodItem::kPhoneHeight)));
+    EXPECT_LE(item->width(), GetParam().width());
+    ASSERT_NE(item->amountTap(), nullptr);
+    EXPECT_FALSE(item->editButton()->isVisible()) << "the amount itself is tapped";
+    EXPECT_FALSE(item->removeButton()->isVisible()) << "Delete is swiped out";
+  }
+}
+
+TEST(MobilePaymentSplit, RowsSwipeTapAndRemoveByTheirState) {
+  enum class Act { swipe, tapAmount, swipeAndDelete };
+  const struct {
+    const char* name;
+    int rows;
+    bool paid;  // the first row paid first
+    Act act;
+    bool opens;
+    const char* sheet;  // the top route of the root afterwards
+    size_t rowsAfter;
+  } cases[] = {
+      {"three unpaid rows: a swipe shows Delete", 3, false, Act::swipe, true, "splitPayment", 3},
+      {"Delete removes the row", 3, false, Act::swipeAndDelete, true, "splitPayment", 2},
+      {"two rows: no swipe", 2, false, Act::swipe, false, "splitPayment", 2},
+      {"a paid row: no swipe", 3, true, Act::swipe, false, "splitPayment", 3},
+      {"an unpaid amount opens Adjust amount", 3, false, Act::tapAmount, false, "splitInputAmount",
+       3},
+      {"a paid amount ignores the tap", 3, true, Act::tapAmount, false, "splitPayment", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhoneSplitRig p(c.rows);
+    if (c.paid) {
+      p.payFirstInCash();
+      ASSERT_TRUE(p.r.split->state().splitPayments.at(0).isPaid.value_or(false));
+      EXPECT_TRUE(p.row(0)->payButton()->options().disabled);
+    }
+    SplitPaymentMethodItem* item = p.row(0);
+    switch (c.act) {
+      case Act::swipe:
+      case Act::swipeAndDelete:
+        p.swipe(item);
+        EXPECT_EQ(item->isSwipeOpen(), c.opens);
+        EXPECT_EQ(item->deleteButton()->isVisible(), c.opens);
+        if (c.act == Act::swipeAndDelete) p.r.click(item->deleteButton());
+        break;
+      case Act::tapAmount:
+        if (!c.paid)
+          p.r.click(item->amountTap());
+        else
+          QTest::mouseClick(
+              p.list()->window(), Qt::LeftButton, {},
+              item->amountTap()->mapTo(p.list()->window(), item->amountTap()->rect().center()));
+        break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.r.root->top()->settings().name, qs(c.sheet));
+    EXPECT_EQ(p.r.split->state().splitPayments.size(), c.rowsAfter);
+    if (qs(c.sheet) == qs("splitInputAmount")) {
+      auto* frame = qobject_cast<BaseBottomSheet*>(p.r.root->top()->widget());
+      ASSERT_NE(frame, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return zelmora_test::routesSettledNow(p.r.root); }, 3000));
+      EXPECT_LE(frame->box()->height(), 844 * 0.8 + 1) << "at most 80 % high";
+    }
+  }
+}
+
+TEST(MobilePaymentSplit, ASecondSwipeClosesTheFirstAndKeysOpenDelete) {
+  PhoneSplitRig p(3);
+  p.swipe(p.row(0));
+  ASSERT_TRUE(p.row(0)->isSwipeOpen());
+  p.swipe(p.row(1));
+  EXPECT_TRUE(p.row(1)->isSwipeOpen());
+  EXPECT_FALSE(p.row(0)->isSwipeOpen()) << "one Delete at a time";
+  // A tap on the open card closes it.
+  QTest::mouseClick(p.row(1), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_FALSE(p.row(1)->isSwipeOpen());
+  // The menu key opens it from the keyboard with the focus on Delete; Escape closes it.
+  p.row(2)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(p.row(2), Qt::Key_Menu);
+  EXPECT_TRUE(p.row(2)->isSwipeOpen());
+  EXPECT_EQ(QApplication::focusWidget(), p.row(2)->deleteButton());
+  QTest::keyClick(p.row(2), Qt::Key_Escape);
+  EXPECT_FALSE(p.row(2)->isSwipeOpen());
+}
+
+TEST(MobilePaymentSplit, ThePlaceholderIsThePhoneLayout) {
+  zelmora_test::ScopedCompactLayout compact;
+  SplitPaymentShimmer shimmer;
+  shimmer.resize(390, 844);
+  EXPECT_EQ(shimmer.amountHeading(), nullptr) << "the methods heading alone";
+  EXPECT_EQ(shimmer.methodsHeading()->text(), qs("Payment methods"));
+  QList<QWidget*> cards = shimmer.findChildren<QWidget*>(qs("rowShimmer"));
+  ASSERT_EQ(cards.size(), SplitPaymentShimmer::kRows);
+  for (QWidget* card : cards)
+    EXPECT_EQ(card->height(), Scale::px(Scale::w(SplitPaymentShimmer::kPhoneRowHeight)));
+  shimmer.show();
+  QCoreApplication::processEvents();
+  auto* info = shimmer.findChild<QWidget*>(qs("infoShimmer"));
+  const auto bars = info->findChildren<QWidget*>(qs("bar"));
+  ASSERT_EQ(bars.size(), 2);
+  EXPECT_LT(bars[0]->y(), bars[1]->y()) << "stacked";
+  EXPECT_EQ(bars[0]->width(), info->width()) << "at full width";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, MobilePaymentSplitSheet,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
+
+// ---- the buyer's page of a gift-card sale -----------------------------------------------------
+
+Order giftCardSale() {
+  Order o = order("o-1", 5000);
+  o.orderItemType = OrderItemTypeEnum::gift_card;
+  o.toGo = true;
+  return o;
+}
+
+Customer codedBuyer() {
+  Customer c;
+  c.id = qs("cus-7");
+  c.code = qs("CUS007");
+  c.fullName = qs("Jordan Lee");
+  c.email = qs("jl@example.test");
+  c.phoneNumber = qs("+12025550123");
+  return c;
+}
+
+// A gift-card sale opened on the phone: the flow starts on the buyer's page.
+struct BuyerPhoneRig : PhoneRig {
+  explicit BuyerPhoneRig(QSize size = {390, 844})
+      : PhoneRig({namedMethod(Type::cash, "Cash")}, Currency::usd, size) {
+    r.hold(giftCardSale());
+    r.open("o-1", true);
+  }
+  PaymentCustomerInfoScreen* buyerPage() const { return r.screen->mobile()->customerInfoPage(); }
+  GCInputCustomerInfoMobileWidget* form() const { return buyerPage()->form(); }
+  void type(const char* name, const char* email, const char* phone) {
+    if (name) form()->nameField()->controller().setText(qs(name));
+    if (email) form()->emailField()->controller().setText(qs(email));
+    if (phone) {
+      QLineEdit* input = form()->phoneField()->input();
+      input->setFocus();
+      QTest::keyClicks(input, qs(phone));
+    }
+  }
+  QString field(const char* name) const {
+    if (qs(name) == qs("phone")) return form()->phoneField()->state().value().value_or(QString());
+    auto* field = qs(name) == qs("name") ? form()->nameField() : form()->emailField();
+    return field->state().value().value_or(QString());
+  }
+};
+
+TEST(MobilePaymentBuyer, TheFormIsCheckedOnEveryChange) {
+  const struct {
+    const char* name;
+    bool picked;
+    const char* typedName;
+    const char* typedEmail;
+    const char* typedPhone;
+    bool valid;
+    const char* phoneError;
+  } cases[] = {
+      {"opened empty", false, nullptr, nullptr, nullptr, false, nullptr},
+      {"a name and a valid e-mail, no phone", false, "Walk In", "walk@example.test", nullptr, true,
+       nullptr},
+      {"an e-mail that is not one", false, "Walk In", "walk-at-example", nullptr, false, nullptr},
+      {"a phone not valid for the region", false, "Walk In", "walk@example.test", "123", false,
+       "Please enter a valid phone number"},
+      {"a picked customer", true, nullptr, nullptr, nullptr, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuyerPhoneRig p;
+    ASSERT_EQ(p.topName(), qs("/customerInfo")) << "the buyer's page first";
+    ASSERT_NE(p.buyerPage(), nullptr);
+    EXPECT_EQ(p.buyerPage()->heading()->fullText(), qs("Customer information"));
+    EXPECT_EQ(p.page(), nullptr) << "no payment page yet";
+    if (c.picked) p.r.bloc->add(UpdateCustomerEvent{codedBuyer()});
+    p.type(c.typedName, c.typedEmail, c.typedPhone);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.form()->isValid(), c.valid);
+    EXPECT_EQ(p.form()->confirmButton()->options().disabled, !c.valid);
+    EXPECT_EQ(p.form()->phoneField()->state().errorText(),
+              c.phoneError ? std::optional<QString>(qs(c.phoneError)) : std::nullopt);
+    if (c.picked) {
+      EXPECT_EQ(p.field("name"), qs("Jordan Lee"));
+      EXPECT_EQ(p.field("email"), qs("jl@example.test"));
+      EXPECT_FALSE(p.field("phone").isEmpty());
+      ASSERT_NE(p.form()->codeBand(), nullptr) << "the customer's code with its close mark";
+    }
+  }
+}
+
+TEST(MobilePaymentBuyer, DetachingThePickedCustomerEmptiesTheFields) {
+  BuyerPhoneRig p;
+  p.r.bloc->add(UpdateCustomerEvent{codedBuyer()});
+  QCoreApplication::processEvents();
+  ASSERT_NE(p.form()->codeBand(), nullptr);
+  p.r.click(p.form()->codeBand()->closeButton());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.r.bloc->state().selectCustomer, std::nullopt);
+  EXPECT_EQ(p.form()->codeBand(), nullptr);
+  for (const char* name : {"name", "email", "phone"}) EXPECT_EQ(p.field(name), QString()) << name;
+  EXPECT_TRUE(p.form()->confirmButton()->options().disabled);
+}
+
+TEST(MobilePaymentBuyer, ConfirmSendsWhatWasTypedKeepsTheIdAndOpensThePayment) {
+  for (bool picked : {true, false}) {
+    SCOPED_TRACE(picked ? "a picked customer renamed" : "a new buyer");
+    BuyerPhoneRig p;
+    if (picked) p.r.bloc->add(UpdateCustomerEvent{codedBuyer()});
+    p.type("  Jordan L.  ", picked ? nullptr : "walk@example.test", nullptr);
+    p.r.click(p.form()->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+    const std::optional<Customer>& sent = p.r.bloc->state().selectCustomer;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->fullName, qs("Jordan L.")) << "trimmed";
+    EXPECT_EQ(sent->id, picked ? std::optional<QString>(qs("cus-7")) : std::nullopt);
+    EXPECT_EQ(sent->code, picked ? std::optional<QString>(qs("CUS007")) : std::nullopt);
+    EXPECT_EQ(sent->email, qs(picked ? "jl@example.test" : "walk@example.test"));
+    // The payment page of a gift-card sale: no tip, no actions, Back under Confirm.
+    ASSERT_NE(p.page(), nullptr);
+    EXPECT_EQ(p.page()->inputs()->tipRow(), nullptr);
+    EXPECT_EQ(p.page()->action(qs("giftCard")), nullptr);
+    ASSERT_NE(p.page()->backButton(), nullptr);
+    EXPECT_GT(p.page()->backButton()->mapTo(p.page(), QPoint()).y(),
+              p.page()->confirmButton()->mapTo(p.page(), QPoint()).y())
+        << "stacked under Confirm";
+    p.r.click(p.page()->backButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/customerInfo"); }, 2000))
+        << "Back returns to the buyer's page";
+    EXPECT_EQ(p.dialog(), QString()) << "nothing asked on the way back";
+    EXPECT_FALSE(p.r.result->done);
+  }
+}
+
+TEST(MobilePaymentBuyer, BackOnTheBuyersPageAsksBeforeLeaving) {
+  BuyerPhoneRig p;
+  QTest::keyClick(p.r.root, Qt::Key_Back);
+  ASSERT_EQ(p.dialog(), qs("navigateBackDialog"));
+  EXPECT_FALSE(p.r.result->done);
+  p.r.click(p.inDialog<ButtonContainer>("confirmButton"));
+  EXPECT_NE(p.r.closedWith(), std::optional<bool>(true)) << "nothing to reload";
+  EXPECT_EQ(p.r.paymentUpdated, 0);
+}
+
+TEST(MobilePaymentBuyer, TheSummaryShowsTheBuyer) {
+  const struct {
+    const char* name;
+    bool withPhone;
+    QStringList shown;
+  } cases[] = {
+      {"name, e-mail and phone",
+       true,
+       {qs("Jordan Lee"), qs("jl@example.test"), qs("+1 (202)-555-0123")}},
+      {"no phone", false, {qs("Jordan Lee"), qs("jl@example.test"), QString()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuyerPhoneRig p;
+    Customer picked = codedBuyer();
+    if (!c.withPhone) picked.phoneNumber.reset();
+    p.r.bloc->add(UpdateCustomerEvent{picked});
+    p.r.click(p.form()->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+    p.r.screen->mobile()->openSummary();
+    PaymentSummaryWidget* summary = p.summaryPage()->summary();
+    ASSERT_NE(summary->customerBlock(), nullptr);
+    EXPECT_TRUE(summary->customerBlock()->isVisibleTo(summary));
+    QStringList shown;
+    for (const char* name : {"name", "email", "phone"})
+      shown << summary->contactValue(qs(name))->text();
+    EXPECT_EQ(shown, c.shown);
+  }
+  // Any other sale shows no buyer.
+  PhoneRig other;
+  other.r.hold(payable("o-2", 2000));
+  other.r.open("o-2");
+  other.r.screen->mobile()->openSummary();
+  EXPECT_FALSE(
+      other.summaryPage()->summary()->customerBlock()->isVisibleTo(other.summaryPage()->summary()));
+}
+
+TEST(MobilePaymentBuyer, TabWalksTheFormReturnConfirmsAndTextsContrast) {
+  BuyerPhoneRig p;
+  GCInputCustomerInfoMobileWidget* form = p.form();
+  std::vector<QWidget*> order;
+  form->search()->field()->editor()->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 20 && QApplication::focusWidget(); ++i) {
+    QWidget* now = QApplication::focusWidget();
+    if (std::find(order.begin(), order.end(), now) != order.end()) break;
+    order.push_back(now);
+    QTest::keyClick(now, Qt::Key_Tab);
+  }
+  const auto at = [&](QWidget* w) {
+    return std::find(order.begin(), order.end(), w) - order.begin();
+  };
+  QWidget* const walk[] = {form->search()->field()->editor(), form->nameField()->input(),
+                           form->emailField()->input(), form->phoneField()->input()};
+  for (size_t i = 0; i < std::size(walk); ++i) {
+    EXPECT_LT(at(walk[i]), std::ptrdiff_t(order.size())) << "not reached by Tab: " << i;
+    if (i > 0) EXPECT_LT(at(walk[i - 1]), at(walk[i])) << "reading order at " << i;
+  }
+  // The code search's result popup closes once the focus has left it.
+  form->nameField()->input()->setFocus();
+  p.r.timers->advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
+  p.type("Walk In", "walk@example.test", nullptr);
+  EXPECT_TRUE(form->isValid());
+  // Return in the last field confirms the valid form.
+  form->phoneField()->input()->setFocus();
+  QTest::keyClick(form->phoneField()->input(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+  p.r.screen->mobile()->openSummary();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000));
+  EXPECT_EQ(lowContrastTexts(p.r.root), QStringList());
+}
+
+class MobilePaymentBuyerShots : public testing::TestWithParam<QSize> {};
+
+TEST_P(MobilePaymentBuyerShots, TheFormEmptyAndFilledAndTheSummaryNothingCut) {
+  BuyerPhoneRig p(GetParam());
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_buyer_empty"));
+  p.r.bloc->add(UpdateCustomerEvent{codedBuyer()});
+  QCoreApplication::processEvents();
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_buyer_filled"));
+  p.r.click(p.form()->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/payment"); }, 2000));
+  p.r.screen->mobile()->openSummary();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000));
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_buyer_summary"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, MobilePaymentBuyerShots,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
+
+// ---- the online wait on the phone ------------------------------------------------------------
+
+// Order "o-1" paid on the phone pages with a terminal card or a QR method, its wait subscribed
+// on a private broker; the server's transaction as set.
+class MobilePaymentWaitTest : public PaymentBrokerSuite {
+ protected:
+  static PaymentMethodModel terminalCard() {
+    PaymentMethodModel m = method(Type::credit, "finix");
+    m.name = qs("Card");
+    return m;
+  }
+  static PaymentMethodModel qrMethod() {
+    PaymentMethodModel m = method(Type::credit, "gpay");
+    m.name = qs("VietQR");
+    return m;
+  }
+  static OrderTransaction onTheServer(OrderTransactionStatus status) {
+    OrderTransaction t = transaction(status, 2500, 0);
+    t.id = qs("tx-9");
+    return t;
+  }
+
+  void payOnThePages(PaymentMethodModel method, const char* clientSecret = "") {
+    p.r.realtimeClient = [this] {
+      MqttClientOptions options = productionMqttOptions(broker_->wsUrl());
+      options.brokerUrl = QUrl(broker_->wsUrl());
+      options.connectTimeout = std::chrono::milliseconds(2000);
+      options.logSink = [this](LogLevel, const QString& line) { clientLog << line; };
+      return std::make_unique<MQTTClientManager>(options);
+    };
+    p.r.interactor->paid.answer = [clientSecret](const PaymentRequest&) {
+      auto answer = paidAs("tx-9");
+      answer.data->clientSecret = qs(clientSecret);
+      return answer;
+    };
+    p.r.interactor->checked.answer = [this](const QString&) {
+      return BaseResponse<OrderTransaction>{.data = server, .isSuccess = true};
+    };
+    p.r.hold(payable("o-1", 2500));
+    p.r.open("o-1");
+    p.r.bloc->add(SetPaymentMethodEvent{std::move(method)});
+    p.confirmAndSummary();
+    p.pay();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return clientLog.filter(qs("onSubscribed")).size() >= 1; }, 5000));
+  }
+  // The view of type W on top of the flow's navigator; null without one.
+  template <class W>
+  W* onTheFlow() const {
+    const Route* top = p.flow()->top();
+    return top && top->widget() ? top->widget()->findChild<W*>() : nullptr;
+  }
+  void publish(const char* status) {
+    ASSERT_TRUE(
+        broker_->publish(qs("payment_shop_s1"),
+                         QByteArray(R"({"orderId":"o-1","orderTransactionId":"tx-9","status":")") +
+                             status + R"(","amount":2500})"));
+  }
+
+  // Declared before the page: a wait still open when the test ends logs its disconnect here.
+  QStringList clientLog;
+  PhoneRig p{{namedMethod(Type::cash, "Cash"), terminalCard()}};
+  OrderTransaction server = onTheServer(OrderTransactionStatus::draft);
+};
+
+TEST_F(MobilePaymentWaitTest, TheTerminalWaitOpensOnTheFlowAndItsResultPaysOnce) {
+  payOnThePages(terminalCard());
+  ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr) << "the waiting view on the flow";
+  EXPECT_EQ(p.r.popup(), nullptr) << "nothing on the root navigator";
+  EXPECT_EQ(p.r.interactor->paid.calls.size(), 1u);
+
+  server = onTheServer(OrderTransactionStatus::succeeded);
+  publish("succeeded");
+  ASSERT_EQ(p.r.closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(p.r.printed.size(), 1u);
+  EXPECT_EQ(p.r.announced, std::vector<double>{2500});
+  EXPECT_EQ(p.r.toastTexts(), std::vector<QString>{qs("Payment successful")});
+  EXPECT_EQ(p.r.paymentUpdated, 1) << "the order holder is told once";
+}
+
+TEST_F(MobilePaymentWaitTest, ADeclineEndsTheWaitOnTheSummaryWithTheFailDialog) {
+  payOnThePages(terminalCard());
+  ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr);
+  server = onTheServer(OrderTransactionStatus::failed);
+  publish("failed");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.dialog() == qs("paymentFailDialog"); }, 5000));
+  EXPECT_EQ(onTheFlow<WaitingPaymentWidget>(), nullptr) << "one dialog on the flow at a time";
+  EXPECT_TRUE(p.r.screen->resultWatch()->isStopped());
+  p.r.click(p.inDialog<ButtonContainer>("cancelButton"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/summary"); }, 2000));
+  EXPECT_FALSE(p.r.result->done) << "the page stays for another try";
+  EXPECT_TRUE(p.r.printed.empty());
+}
+
+// The route closed while the terminal still works: the wait's listener goes with the page, so a
+// result published afterwards lands nowhere.
+TEST_F(MobilePaymentWaitTest, LeavingDuringTheWaitEndsItsListener) {
+  payOnThePages(terminalCard());
+  ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr);
+  QPointer<PaymentResultWatch> watch(p.r.screen->resultWatch());
+  ASSERT_TRUE(watch);
+  const size_t checks = p.r.interactor->checked.calls.size();
+  ASSERT_TRUE(p.r.root->pop());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return p.r.root->findChild<PaymentScreen*>() == nullptr;
+      },
+      3000))
+      << "the payment screen is gone";
+  EXPECT_TRUE(!watch || watch->isStopped());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !clientLog.filter(qs("onDisconnected")).isEmpty(); }, 5000))
+      << "the wait's client left the broker";
+  server = onTheServer(OrderTransactionStatus::succeeded);
+  publish("succeeded");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(p.r.printed.empty()) << "no receipt for a closed route";
+  EXPECT_TRUE(p.r.announced.empty());
+  EXPECT_EQ(p.r.interactor->checked.calls.size(), checks) << "nobody asked the server";
+}
+
+TEST_F(MobilePaymentWaitTest, TheQRWaitOpensOnTheFlowAndItsCloseReturnsToTheSummary) {
+  payOnThePages(qrMethod(), "http://127.0.0.1:1/_sample/pay/tx-9");
+  auto* code = onTheFlow<PaymentQRCodeWidget>();
+  ASSERT_NE(code, nullptr) << "the QR view on the flow";
+  EXPECT_EQ(p.r.popup(), nullptr);
+  PaymentResultWatch* watch = p.r.screen->resultWatch();
+  p.r.click(code->cancelButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/summary"); }, 5000));
+  EXPECT_TRUE(watch->isStopped());
+  EXPECT_NE(p.r.bloc->state().status, PaymentStatus::waitOnlineResponse);
+  EXPECT_FALSE(p.r.result->done);
+}
+
 class MobilePaymentShots : public testing::TestWithParam<QSize> {};
 
 TEST_P(MobilePaymentShots, PaymentAndSummaryNothingCut) {
@@ -440,14 +1031,31 @@ TEST_P(MobilePaymentShots, PaymentAndSummaryNothingCut) {
     const char* stem;
     Currency currency;
     bool loadFail;
+    bool loading = false;
   } cases[] = {{"mobile_payment_usd", Currency::usd, false},
                {"mobile_payment_vnd", Currency::vnd, false},
-               {"mobile_payment_load_failed", Currency::usd, true}};
+               {"mobile_payment_load_failed", Currency::usd, true},
+               {"mobile_payment_loading", Currency::usd, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stem);
     PhoneRig p({namedMethod(Type::cash, "Cash"), namedMethod(Type::custom, "Voucher")}, c.currency,
                GetParam());
     if (!c.loadFail) p.r.hold(payable("o-1", c.currency == Currency::usd ? 2345 : 7035000));
+    CoroGate held;
+    if (c.loading) {
+      // Both loads held: the page under the overlay, nothing of the order yet.
+      p.r.interactor->order.gates = {&held, &held};
+      p.r.open("o-1");
+      ASSERT_TRUE(QTest::qWaitFor([&] { return LoadingOverlay::instance().visible(); }, 2000));
+      EXPECT_EQ(p.dialog(), QString()) << "nothing is asked before the order is there";
+      EXPECT_TRUE(p.page()->confirmButton()->options().disabled);
+      EXPECT_FALSE(p.page()->header()->info()->dineIn()->isVisible()) << "no place yet";
+      EXPECT_FALSE(p.page()->header()->info()->toGo()->isVisible());
+      zelmora_test::edgeShot(p.r.root, qs(c.stem));
+      held.open();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !LoadingOverlay::instance().visible(); }, 2000));
+      continue;
+    }
     p.r.open("o-1");
     if (!c.loadFail) {
       ASSERT_EQ(p.dialog(), qs("paymentMethodDialog"));

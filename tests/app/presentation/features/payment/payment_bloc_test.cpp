@@ -764,6 +764,36 @@ TEST(PaymentBlocGiftCard, EditChecksTheAmountAgainstWhatIsPayable) {
   }
 }
 
+// Cash still at the amount due follows it as gift cards come and go; typed cash stays.
+TEST(PaymentBlocGiftCard, CashAtTheAmountDueFollowsItTypedCashStays) {
+  struct Case {
+    const char* name;
+    std::optional<double> typed;  // units
+    double tip;                   // units
+    std::vector<GiftCardCode> edits;
+    double cash;  // units, after the edits
+  };
+  // Owing 7000.
+  const Case cases[] = {
+      {"part on a card", std::nullopt, 0, {card("g1", 3000)}, 40},
+      {"the tip is due too", std::nullopt, 1.5, {card("g1", 3000)}, 41.5},
+      {"all on cards", std::nullopt, 0, {card("g1", 3000), card("g2", 4000)}, 0},
+      {"the card taken off again", std::nullopt, 0, {card("g1", 3000), card("g1", 0)}, 70},
+      {"typed cash stays", 100.0, 0, {card("g1", 3000)}, 100},
+      {"a refused amount changes nothing", std::nullopt, 0, {card("g1", 7001)}, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaymentBlocRig r;
+    r.load(owing("o-1", 7000));
+    r.bloc->add(SetPaymentMethodEvent{method(Type::cash)});
+    if (c.tip != 0) r.bloc->add(UpdateTipEvent{c.tip});
+    if (c.typed) r.bloc->add(SetCashAdvance{*c.typed});
+    for (const GiftCardCode& edit : c.edits) r.bloc->add(EditGiftCardCodeEvent{edit, {}});
+    EXPECT_DOUBLE_EQ(r.bloc->state().cashAdvance, c.cash);
+  }
+}
+
 // ---- extra fees, billable time, reset --------------------------------------------------------
 
 TEST(PaymentBlocOrder, ExtraFeesAreSentOnlyWhenTheyChange) {

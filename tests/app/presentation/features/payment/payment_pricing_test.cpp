@@ -13,11 +13,14 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/widgets/discount_bottom_sheet.h"
 #include "app/presentation/features/payment/payment_price_steps.h"
+#include "app/presentation/features/payment/screens/mobile_payment_screen.h"
 #include "app/presentation/features/payment/sheets/payment_modal.h"
+#include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/loading_overlay.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/widgets/order/coupon_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_at_payment_bottom_sheet.h"
 #include "app/presentation/widgets/order/extra_fee_item_widget.h"
@@ -501,7 +504,9 @@ std::vector<PaymentMethodModel> cashOnly() {
 
 // The Extra fee row of the payment page: the update under the page's overlay.
 struct FeeRowRig : PaymentScreenRig {
-  FeeRowRig() : PaymentScreenRig(cashOnly()) {
+  // `phone`: the window's size in the phone layout (the caller holds the flag).
+  explicit FeeRowRig(std::optional<QSize> phone = std::nullopt) : PaymentScreenRig(cashOnly()) {
+    if (phone) zelmora_test::useWindowSize(root, *phone);
     pricing.extraFees = extraFees;
     pricing.context = {qs("shop-1"), Currency::usd, &clock};
     extraFees->fees = {fee("service", "Service charge", "REQUIRED"), fee("music", "Live music")};
@@ -514,10 +519,16 @@ struct FeeRowRig : PaymentScreenRig {
     open("o-1");
   }
   PaymentExtraFeeBottomSheet* openFees() {
-    ActionButtonWidget* row = screen->actions()->actionList()->row(qs("extraFee"));
+    QWidget* row =
+        screen->mobile()
+            ? static_cast<QWidget*>(screen->mobile()->paymentPage()->action(qs("extraFee")))
+            : screen->actions()->actionList()->row(qs("extraFee"));
     EXPECT_NE(row, nullptr);
     if (!row) return nullptr;
-    QTest::keyClick(row, Qt::Key_Return);
+    if (screen->mobile())
+      click(row);
+    else
+      QTest::keyClick(row, Qt::Key_Return);
     PaymentExtraFeeBottomSheet* sheet = nullptr;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -583,6 +594,56 @@ TEST(PaymentExtraFeeRow, ARefusalKeepsTheSheetAndHidesTheOverlay) {
   EXPECT_EQ(r.toastTexts(), std::vector<QString>{qs("Something went wrong, please try again!")});
   EXPECT_NE(r.root->findChild<PaymentExtraFeeBottomSheet*>(), nullptr);
   EXPECT_FALSE(LoadingOverlay::instance().visible());
+}
+
+// The phone page's Extra fee action: the same sheet on the root navigator, the update under the
+// overlay; the reloaded order's figures reach the header and the summary page, a refusal keeps
+// the sheet and the figures.
+TEST(PaymentExtraFeeRow, OnThePhoneTheReloadedFiguresShow) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "accepted");
+    zelmora_test::ScopedCompactLayout compact;
+    FeeRowRig r(QSize(390, 844));
+    ASSERT_NE(r.screen->mobile(), nullptr);
+    MobilePaymentScreen* page = r.screen->mobile()->paymentPage();
+    EXPECT_EQ(page->header()->info()->amount()->text(), qs("$100.00"));
+    if (refused)
+      r.interactor->fees.answer = [](const UpdateExtraFeesRequest&) {
+        return BaseResponse<bool>{.data = false, .isSuccess = true};
+      };
+    // What the shop answers once the music fee is off.
+    Order updated = order("o-1", 10500);
+    updated.extraFeeIds = {qs("service")};
+    updated.extraFee = 500;
+    updated.subTotal = 10000;
+    if (!refused) r.hold(updated);
+    auto* sheet = r.openFees();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->window(), r.root->window());
+    EXPECT_EQ(r.root->top()->settings().name, qs("paymentExtraFee")) << "a sheet on the root";
+    r.click(sheet->tiles()[1]);
+    r.click(sheet->buttons()->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.toastTexts().empty(); }, 2000));
+    EXPECT_FALSE(LoadingOverlay::instance().visible());
+    ASSERT_EQ(r.interactor->fees.calls.size(), 1u);
+    if (refused) {
+      EXPECT_EQ(r.toastTexts(),
+                std::vector<QString>{qs("Something went wrong, please try again!")});
+      EXPECT_NE(r.root->findChild<PaymentExtraFeeBottomSheet*>(), nullptr);
+      EXPECT_EQ(page->header()->info()->amount()->text(), qs("$100.00"));
+      continue;
+    }
+    EXPECT_EQ(r.toastTexts(), std::vector<QString>{qs("Update extra fee successfully!")});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !r.root->findChild<PaymentExtraFeeBottomSheet*>(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page->header()->info()->amount()->text() == qs("$105.00"); }, 2000))
+        << page->header()->info()->amount()->text().toStdString();
+    r.screen->mobile()->openSummary();
+    PaymentSummaryWidget* summary = r.screen->mobile()->summaryPage()->summary();
+    EXPECT_EQ(summary->row(qs("extraFee"))->amount()->text(), qs("$5.00"));
+    EXPECT_EQ(summary->row(qs("total"))->amount()->text(), qs("$105.00"));
+  }
 }
 
 // ---- the Discount row ---------------------------------------------------------------------------
