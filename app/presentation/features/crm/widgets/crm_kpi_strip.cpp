@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/crm_colors.h"
@@ -49,10 +50,13 @@ CrmKpiCard::CrmKpiCard(const KpiData& data, bool compact, QWidget* parent) : QWi
   setStyleSheet(
       u"#crmKpiCard { background: white; border: 1px solid #E5E7EB; border-radius: %1px; }"_s.arg(
           px(12)));
+  // Phones: a smaller tile and insets, so that a label fits beside it in half the width.
+  const bool phone = kitIsSmallDevice();
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(px(12), px(12), px(12), px(12));
-  row->setSpacing(px(12));
-  const double tileSide = compact ? 56 : 80;
+  const int inset = px(phone ? 10 : 12);
+  row->setContentsMargins(inset, inset, inset, inset);
+  row->setSpacing(px(phone ? 8 : 12));
+  const double tileSide = phone ? 32 : (compact ? 56 : 80);
   auto* tile = new QWidget;
   tile->setObjectName(u"crmKpiTile"_s);
   tile->setAttribute(Qt::WA_StyledBackground);
@@ -69,8 +73,10 @@ CrmKpiCard::CrmKpiCard(const KpiData& data, bool compact, QWidget* parent) : QWi
   row->addWidget(tile);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  value_ = new ThemedLabel(data.value, compact ? TextRole::headlineMedium : TextRole::displaySmall,
-                           valueColour(data.value));
+  const TextRole valueRole = phone     ? TextRole::titleLarge
+                             : compact ? TextRole::headlineMedium
+                                       : TextRole::displaySmall;
+  value_ = new ThemedLabel(data.value, valueRole, valueColour(data.value));
   value_->setObjectName(u"crmKpiValue"_s);
   label_ =
       new ThemedLabel(data.label, TextRole::bodySmall, QColor::fromRgba(AppColors::secondaryText));
@@ -101,6 +107,7 @@ void CrmKpiStrip::setKpi(const std::optional<CrmKpi>& kpi) {
 }
 
 int CrmKpiStrip::columnsFor(int width) const {
+  if (kitIsSmallDevice()) return 2;  // four cards do not fit one phone row
   if (compact_) return static_cast<int>(cards_.size());
   const int columns = width > px(kWideFrom) ? 4 : 2;
   return std::clamp(columns, 1, static_cast<int>(cards_.size()));
@@ -110,7 +117,7 @@ int CrmKpiStrip::heightForWidth(int width) const {
   const int columns = columnsFor(width);
   const int rows = (static_cast<int>(cards_.size()) + columns - 1) / columns;
   const int cardHeight = cards_.empty() ? 0 : cards_.front()->sizeHint().height();
-  return rows * cardHeight + (rows - 1) * px(kGap);
+  return rows * cardHeight + (rows - 1) * px(kitIsSmallDevice() ? kPhoneGap : kGap);
 }
 
 QSize CrmKpiStrip::sizeHint() const {
@@ -125,7 +132,7 @@ void CrmKpiStrip::resizeEvent(QResizeEvent*) {
 void CrmKpiStrip::place() {
   const int width = std::max(1, this->width());
   const int columns = columnsFor(width);
-  const int gap = px(kGap);
+  const int gap = px(kitIsSmallDevice() ? kPhoneGap : kGap);
   const int cardWidth = std::max(1, (width - (columns - 1) * gap) / columns);
   const int cardHeight = cards_.empty() ? 0 : cards_.front()->sizeHint().height();
   for (std::size_t i = 0; i < cards_.size(); ++i) {

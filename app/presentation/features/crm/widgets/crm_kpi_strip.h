@@ -2,7 +2,8 @@
 
 // The four customer totals ("Total customers", "VIP customers", "Today", "Birthdays") as cards:
 // in one row sharing the width (compact), or wrapping in four columns above 640 units of width
-// and two below (full). A value of "0" shows in grey.
+// and two below (full). A value of "0" shows in grey. Phones always take two columns, 8 apart,
+// of smaller cards.
 
 #include <QtCore/QString>
 #include <QtGui/QRgb>
@@ -46,6 +47,7 @@ class CrmKpiStrip : public QWidget {
 
  public:
   static constexpr double kGap = 12;
+  static constexpr double kPhoneGap = 8;
   static constexpr double kWideFrom = 640;
 
   CrmKpiStrip(std::optional<CrmKpi> kpi, bool compact, QWidget* parent = nullptr);
