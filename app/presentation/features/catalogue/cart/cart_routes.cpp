@@ -65,6 +65,10 @@ void registerCartRoutes(RouteTable& table) {
     ServiceLocator& l = ServiceLocator::instance();
     SaleHolders holders = saleHoldersFromLocator();
     holders.customers = l.tryGet<CustomerBloc>();
+    // The picker's pencil, as on the sale screen: the customer on the detail's edit tab (1).
+    holders.customerDetail = [holders](QWidget* from, Customer customer) {
+      return MainModal::showCustomerDetailModal(from, holders, std::move(customer), 1);
+    };
     auto crm = l.tryGet<CrmCustomerListBloc>();
     auto* screen = new CartScreen(cartScreenDepsFromLocator(holders), args);
     if (holders.customers) closeWithPage(holders.customers, screen);
