@@ -894,6 +894,16 @@ TEST_F(CustomerPhonePickerTest, TheTotalsStripTakesTheListsCountAndTheSummarysOt
       << "nothing listed yet: the summary's total";
   loadSettles();
   EXPECT_EQ(kpiValues(), (QStringList{u"25"_s, u"12"_s, u"3"_s, u"2"_s}));
+  // One row of 152-unit cards, 56 high and 8 apart, wider than the phone: it scrolls sideways.
+  const auto& cards = picker->kpiStrip()->cards();
+  EXPECT_EQ(picker->kpiStrip()->height(), Scale::px(Scale::w(CrmKpiStrip::kPhoneHeight)));
+  for (CrmKpiCard* card : cards) {
+    EXPECT_EQ(card->width(), Scale::px(Scale::w(CrmKpiStrip::kPhoneCardWidth)));
+    EXPECT_EQ(card->y(), cards.front()->y());
+  }
+  EXPECT_EQ(cards[1]->x() - cards[0]->x() - cards[0]->width(),
+            Scale::px(Scale::w(CrmKpiStrip::kPhoneGap)));
+  EXPECT_GT(cards.back()->x() + cards.back()->width(), picker->kpiStrip()->width());
   picker->refresh();
   loadSettles();
   EXPECT_EQ(summary->asked, 2) << "a refresh reloads the summary";
