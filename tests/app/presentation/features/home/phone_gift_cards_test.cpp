@@ -133,6 +133,9 @@ class PhoneGiftCardsTest : public HomeRig {
     deps.gcCart = gcCart;
     deps.user = user;
     deps.openCart = [this] { ++cartsOpened; };
+    deps.openGiftCard = [this](QWidget*, const GiftCard& card) {
+      opened << card.id.value_or(QString());
+    };
     deps.timers = timers;
     listScreen = mount(new MobileGiftCardScreen(std::move(deps)));
     settle();
@@ -147,6 +150,7 @@ class PhoneGiftCardsTest : public HomeRig {
   std::vector<PaymentArgs> payments;
   int closed = 0;
   int cartsOpened = 0;
+  QStringList opened;
 };
 
 TEST_F(PhoneGiftCardsTest, TheDetailAddsFromOneAndAnEditedLineGoesDownToZeroAndIsRemoved) {
@@ -291,6 +295,20 @@ TEST_F(PhoneGiftCardsTest, TheListLoadsOnceLaidOutAndItsBarFollowsTheCartAndTheR
   press(listScreen->cartButton()->button()->tapArea());
   EXPECT_EQ(cartsOpened, 1);
 
+  // By keyboard: Tab from the search reaches the cards, then the bar; on a card "+" adds and
+  // Return opens its sheet.
+  listScreen->searchHeader()->input()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(listScreen->searchHeader()->input(), Qt::Key_Tab);
+  QAbstractItemView* grid = listScreen->list()->grid();
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  grid->setCurrentIndex(grid->model()->index(1, 0));
+  QTest::keyClick(grid, Qt::Key_Plus);
+  EXPECT_EQ(lines(), (std::vector<std::pair<QString, int>>{{qs("1"), 1}, {qs("2"), 1}}));
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(opened, QStringList{qs("2")});
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), listScreen->cartButton()->button()->tapArea());
+
   // Without the right to create orders: no bar, even with lines.
   signInAs({});
   QApplication::processEvents();
@@ -323,7 +341,8 @@ TEST_F(PhoneGiftCardsTest, AtThePhoneSizesNothingIsCutTextsReadAndTabWalksTheCar
       walked << at->objectName();
       QTest::keyClick(at, Qt::Key_Tab);
     }
-    EXPECT_TRUE(walked.contains(qs("gcCartShowMore")) || walked.join(u',').contains(qs("ShowMore")))
+    EXPECT_EQ(walked, (QStringList{qs("gcLineTap"), qs("gcCartShowMore"), qs("customerChip"),
+                                   qs("secondButton"), qs("mainButton"), qs("appBarBack")}))
         << walked.join(qs(", ")).toStdString();
     delete cartScreen;
 

@@ -28,6 +28,7 @@
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
+#include "app/presentation/widgets/order/cart_item_slidable_widget.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,6 +40,16 @@ constexpr double kGcChipsAbove = 8;  // the chip floats this far above the foote
 
 int gcPx(double units) {
   return Scale::px(Scale::w(units));
+}
+
+// The focusable widgets of `widget` (itself included) in focus-chain order.
+std::vector<QWidget*> gcTabStopsOf(QWidget* widget) {
+  std::vector<QWidget*> stops;
+  if (widget->focusPolicy() & Qt::TabFocus) stops.push_back(widget);
+  for (QWidget* next = widget->nextInFocusChain(); next != widget && widget->isAncestorOf(next);
+       next = next->nextInFocusChain())
+    if (next->focusPolicy() & Qt::TabFocus) stops.push_back(next);
+  return stops;
 }
 
 // "/payment" for the placed order, with every route above the gift-card list closed first.
@@ -77,6 +88,7 @@ GCCartScreen::GCCartScreen(GCCartScreenDeps deps, QWidget* parent)
   scroller_->setFrameShape(QFrame::NoFrame);
   scroller_->setWidgetResizable(true);
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller_->setFocusPolicy(Qt::NoFocus);
   auto* scrollBody = new QWidget;
   scrollBody->setAutoFillBackground(false);
   auto* scrollColumn = new QVBoxLayout(scrollBody);
@@ -242,6 +254,24 @@ void GCCartScreen::render(const GCCartState& state) {
                                      .onTap = [cart] { cart->add(ClearGCCartEvent{}); },
                                      .isDisabled = !state.validate()};
   footer_->setParams(std::move(footer));
+  keepReadingOrder();
+}
+
+void GCCartScreen::keepReadingOrder() {
+  // Rows and footer buttons made anew would be reached last: Tab follows the reading order.
+  std::vector<QWidget*> stops;
+  const auto add = [&stops](QWidget* widget) {
+    for (QWidget* stop : gcTabStopsOf(widget)) stops.push_back(stop);
+  };
+  add(appBar_);
+  for (GCCartItemMobileWidget* row : rows_) {
+    add(row->tapArea());
+    add(row->slidable()->deleteAction());
+  }
+  add(more_);
+  add(chips_);
+  add(footer_);
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void GCCartScreen::onStatus(const GCCartState& state) {

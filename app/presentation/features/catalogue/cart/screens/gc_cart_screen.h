@@ -63,6 +63,7 @@ class GCCartScreen : public ScreenBase {
 
  private:
   void placeChips();
+  void keepReadingOrder();
   void render(const GCCartState& state);
   void onStatus(const GCCartState& state);
   QCoro::Task<> addCustomer();
