@@ -11,6 +11,8 @@ namespace zelmora::GiftCardColors {
 inline constexpr QRgb badgeFace = 0xFFC62828;
 inline constexpr QRgb orange = 0xFFBF430F;
 inline constexpr double shadeAlpha = 0.62;
+// The phone card's price and saving over the shade: a light green that keeps 4.5:1 there.
+inline constexpr QRgb phonePrice = 0xFFB9F6CA;
 // White texts over a white picture sit on this grey under the shade.
 inline constexpr QRgb shadeOverWhite =
     qRgb(static_cast<int>(255 * (1 - shadeAlpha)), static_cast<int>(255 * (1 - shadeAlpha)),

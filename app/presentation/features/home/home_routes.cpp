@@ -26,10 +26,12 @@
 #include "app/presentation/features/catalogue/widgets/menu/home_product_info_widget_v2.h"
 #include "app/presentation/features/catalogue/widgets/product_actions.h"
 #include "app/presentation/features/catalogue/widgets/product_info_widget.h"
+#include "app/presentation/features/home/screens/mobile_gift_card_screen.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/home/screens/order_add_new_item_screen.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/shift/shift_report_print.h"
+#include "app/presentation/kit/holder_closer.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
@@ -233,6 +235,27 @@ void registerHomeRoutes(RouteTable& table,
     auto order = holders.order;
     return new OrderAddNewItemScreen(mobileHomeDepsFromLocator(std::move(holders), {}),
                                      std::move(order));
+  });
+  // The phone gift-card list, over a list holder of its own that closes with the page.
+  table.setPage(RouteName::giftCard, [](const RouteSettings&) -> QWidget* {
+    ServiceLocator& l = ServiceLocator::instance();
+    SaleHolders holders = saleHoldersFromLocator();
+    MobileGiftCardDeps deps;
+    deps.giftCards = l.tryGet<GiftCardBloc>();
+    deps.gcCart = holders.gcCart;
+    deps.user = holders.user;
+    deps.notifications = l.tryGet<NotificationCubit>();
+    if (!deps.giftCards || !deps.gcCart) return nullptr;
+    HomeDrawerDeps drawer = homeDrawerDepsFromLocator();
+    deps.drawer = [drawer] { return new HomeDrawerWidget(drawer); };
+    deps.openGiftCard = [holders](QWidget* from, const GiftCard& card) {
+      unawaited(MainModal::showMobileGiftCardDetailModal(from, holders, card));
+    };
+    deps.openCart = [] { AppNavigate::openNamed(RouteName::cart, CartArgs{true, false}); };
+    auto giftCards = deps.giftCards;
+    auto* screen = new MobileGiftCardScreen(std::move(deps));
+    closeWithPage(giftCards, screen);
+    return screen;
   });
 }
 

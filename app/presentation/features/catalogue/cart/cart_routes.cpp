@@ -1,6 +1,7 @@
 #include "app/presentation/features/catalogue/cart/cart_routes.h"
 
 #include "app/common/di/service_locator.h"
+#include "app/common/utils/error_routing.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/discount/discount_bloc.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
@@ -10,6 +11,7 @@
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/cart/screens/order_edit_screen.h"
+#include "app/presentation/features/catalogue/cart/screens/gc_cart_screen.h"
 #include "app/presentation/features/catalogue/cart/widgets/cart_info_widget.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_bloc.h"
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
@@ -62,10 +64,30 @@ void registerCartRoutes(RouteTable& table) {
       if (!given) return nullptr;
       args = *given;
     }
-    if (args.isGiftCardCart) return new NotAvailableScreen(RouteName::cart);
     ServiceLocator& l = ServiceLocator::instance();
+    if (args.isGiftCardCart) {
+      // The gift-card cart needs only its own holders: without the app-wide one, no page.
+      SaleHolders holders;
+      holders.gcCart = l.tryGet<GCCartBloc>();
+      holders.user = l.tryGet<UserCubit>();
+      holders.customers = l.tryGet<CustomerBloc>();
+      if (!holders.gcCart) return nullptr;
+      GCCartScreenDeps deps;
+      deps.gcCart = holders.gcCart;
+      deps.chipSheets = MainModal::chipSheets(holders);
+      deps.openLine = [holders](QWidget* from, const GiftCard& line) {
+        unawaited(MainModal::showMobileGiftCardDetailModal(from, holders, line, true));
+      };
+      auto* screen = new GCCartScreen(std::move(deps));
+      if (holders.customers) closeWithPage(holders.customers, screen);
+      return screen;
+    }
     SaleHolders holders = saleHoldersFromLocator();
     holders.customers = l.tryGet<CustomerBloc>();
+    // The picker's pencil, as on the sale screen: the customer on the detail's edit tab (1).
+    holders.customerDetail = [holders](QWidget* from, Customer customer) {
+      return MainModal::showCustomerDetailModal(from, holders, std::move(customer), 1);
+    };
     auto crm = l.tryGet<CrmCustomerListBloc>();
     auto* screen = new CartScreen(cartScreenDepsFromLocator(holders), args);
     if (holders.customers) closeWithPage(holders.customers, screen);

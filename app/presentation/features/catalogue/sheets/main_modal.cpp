@@ -315,6 +315,27 @@ QCoro::Task<> MainModal::showGiftCardModal(QWidget* context, SaleHolders holders
   co_await std::move(shown);
 }
 
+QCoro::Task<> MainModal::showMobileGiftCardDetailModal(QWidget* context, SaleHolders holders,
+                                                       GiftCard card, bool isEdit) {
+  SheetOptions options;
+  options.title = card.name.value_or(QString());
+  options.allowBottomInset = false;
+  phoneHeights(options, 0, 0.85);
+  bool canOrder = false;
+  if (holders.user) {
+    const auto& signedIn = holders.user->state().user;
+    canOrder = signedIn && signedIn->canCreateOrder();
+  }
+  auto* sheet =
+      new GiftCardDetailMobileWidget(std::move(card), isEdit, holders.gcCart, canOrder, {});
+  QPointer<GiftCardDetailWidget> guard = sheet;
+  sheet->setDone([guard] {
+    if (auto* navigator = guard ? Navigator::of(guard) : nullptr) navigator->pop();
+  });
+  auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
+  co_await std::move(shown);
+}
+
 QCoro::Task<> MainModal::showQuickSaleProductModal(QWidget* context, SaleHolders holders) {
   SheetOptions options;
   options.title = kitText("main.createQuicksaleItem");

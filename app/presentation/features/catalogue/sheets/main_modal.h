@@ -153,6 +153,10 @@ class MainModal {
   // The gift-card sheet titled with the card's name: adding the card, or editing a cart line.
   static QCoro::Task<> showGiftCardModal(QWidget* context, SaleHolders holders, GiftCard card,
                                          bool isEdit = false);
+  // The phone form of the same sheet, at most 85 % of the screen high; editing a line may set
+  // it to 0, which removes it.
+  static QCoro::Task<> showMobileGiftCardDetailModal(QWidget* context, SaleHolders holders,
+                                                     GiftCard card, bool isEdit = false);
   // "Categories": the category sheet over the catalogue; a chosen category closes it.
   static QCoro::Task<> showCategoryModal(QWidget* context, SaleHolders holders);
   // "Categories" on phones, up to 70 %: a chosen category closes the sheet, runs `onClear`, then

@@ -1,12 +1,14 @@
 #include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/crm_colors.h"
@@ -49,10 +51,13 @@ CrmKpiCard::CrmKpiCard(const KpiData& data, bool compact, QWidget* parent) : QWi
   setStyleSheet(
       u"#crmKpiCard { background: white; border: 1px solid #E5E7EB; border-radius: %1px; }"_s.arg(
           px(12)));
+  // Phones: a smaller tile and insets, so that a label fits beside it in half the width.
+  const bool phone = kitIsSmallDevice();
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(px(12), px(12), px(12), px(12));
-  row->setSpacing(px(12));
-  const double tileSide = compact ? 56 : 80;
+  const int inset = px(phone ? 8 : 12);
+  row->setContentsMargins(inset, inset, inset, inset);
+  row->setSpacing(px(phone ? 6 : 12));
+  const double tileSide = phone ? 32 : (compact ? 56 : 80);
   auto* tile = new QWidget;
   tile->setObjectName(u"crmKpiTile"_s);
   tile->setAttribute(Qt::WA_StyledBackground);
@@ -69,11 +74,13 @@ CrmKpiCard::CrmKpiCard(const KpiData& data, bool compact, QWidget* parent) : QWi
   row->addWidget(tile);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  value_ = new ThemedLabel(data.value, compact ? TextRole::headlineMedium : TextRole::displaySmall,
-                           valueColour(data.value));
+  const TextRole valueRole = phone     ? TextRole::titleMedium
+                             : compact ? TextRole::headlineMedium
+                                       : TextRole::displaySmall;
+  value_ = new ThemedLabel(data.value, valueRole, valueColour(data.value));
   value_->setObjectName(u"crmKpiValue"_s);
-  label_ =
-      new ThemedLabel(data.label, TextRole::bodySmall, QColor::fromRgba(AppColors::secondaryText));
+  label_ = new ThemedLabel(data.label, phone ? TextRole::labelSmall : TextRole::bodySmall,
+                           QColor::fromRgba(AppColors::secondaryText));
   label_->setObjectName(u"crmKpiLabel"_s);
   texts->addStretch(1);
   texts->addWidget(value_);
@@ -89,8 +96,31 @@ void CrmKpiCard::setData(const KpiData& data) {
 }
 
 CrmKpiStrip::CrmKpiStrip(std::optional<CrmKpi> kpi, bool compact, QWidget* parent)
-    : QWidget(parent), compact_(compact) {
+    : QWidget(parent), compact_(compact), phone_(kitIsSmallDevice()) {
   setObjectName(u"crmKpiStrip"_s);
+  if (phone_) {
+    // Phones: one row of fixed cards that scrolls sideways.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(u"crmKpiScroll"_s);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(
+        u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(px(kPhoneGap));
+    for (const KpiData& data : crmKpiData(kpi)) {
+      auto* card = new CrmKpiCard(data, true, row);
+      card->setFixedSize(px(kPhoneCardWidth), px(kPhoneHeight));
+      line->addWidget(card);
+      cards_.push_back(card);
+    }
+    scroll_->setWidget(row);
+    setFixedHeight(px(kPhoneHeight));
+    return;
+  }
   for (const KpiData& data : crmKpiData(kpi)) cards_.push_back(new CrmKpiCard(data, compact, this));
   place();
 }
@@ -101,12 +131,14 @@ void CrmKpiStrip::setKpi(const std::optional<CrmKpi>& kpi) {
 }
 
 int CrmKpiStrip::columnsFor(int width) const {
+  if (phone_) return static_cast<int>(cards_.size());
   if (compact_) return static_cast<int>(cards_.size());
   const int columns = width > px(kWideFrom) ? 4 : 2;
   return std::clamp(columns, 1, static_cast<int>(cards_.size()));
 }
 
 int CrmKpiStrip::heightForWidth(int width) const {
+  if (phone_) return px(kPhoneHeight);
   const int columns = columnsFor(width);
   const int rows = (static_cast<int>(cards_.size()) + columns - 1) / columns;
   const int cardHeight = cards_.empty() ? 0 : cards_.front()->sizeHint().height();
@@ -123,6 +155,10 @@ void CrmKpiStrip::resizeEvent(QResizeEvent*) {
 }
 
 void CrmKpiStrip::place() {
+  if (phone_) {
+    scroll_->setGeometry(rect());
+    return;
+  }
   const int width = std::max(1, this->width());
   const int columns = columnsFor(width);
   const int gap = px(kGap);

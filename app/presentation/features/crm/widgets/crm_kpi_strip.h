@@ -2,7 +2,8 @@
 
 // The four customer totals ("Total customers", "VIP customers", "Today", "Birthdays") as cards:
 // in one row sharing the width (compact), or wrapping in four columns above 640 units of width
-// and two below (full). A value of "0" shows in grey.
+// and two below (full). A value of "0" shows in grey. Phones show one row 56 units high of
+// cards 152 wide, 8 apart, that scrolls sideways.
 
 #include <QtCore/QString>
 #include <QtGui/QRgb>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/data/models/crm_records.h"
+
+class QScrollArea;
 
 namespace zelmora {
 
@@ -46,6 +49,9 @@ class CrmKpiStrip : public QWidget {
 
  public:
   static constexpr double kGap = 12;
+  static constexpr double kPhoneGap = 8;
+  static constexpr double kPhoneCardWidth = 152;
+  static constexpr double kPhoneHeight = 56;
   static constexpr double kWideFrom = 640;
 
   CrmKpiStrip(std::optional<CrmKpi> kpi, bool compact, QWidget* parent = nullptr);
@@ -65,6 +71,8 @@ class CrmKpiStrip : public QWidget {
   void place();
 
   bool compact_;
+  bool phone_ = false;
+  QScrollArea* scroll_ = nullptr;  // phones
   std::vector<CrmKpiCard*> cards_;
 };
 

@@ -120,17 +120,16 @@ class CartScreenTest : public CartViewRig {
   std::vector<Product> openedLines;
 };
 
-// The sale cart's route builds its screen; the gift-card cart is not built yet, and another
-// argument is refused.
-TEST(CartRouteTest, TheGiftCardFlagKeepsThePlaceholderAndAWrongArgumentIsRefused) {
+// The sale cart's route builds its screen; the gift-card flag needs the app-wide gift-card
+// cart (without one there is no page, not a placeholder), and another argument is refused.
+TEST(CartRouteTest, TheGiftCardFlagNeedsTheGiftCardCartAndAWrongArgumentIsRefused) {
   RouteTable table;
   registerCartRoutes(table);
   EXPECT_FALSE(table.isPlaceholder(RouteName::cart));
   std::unique_ptr<QWidget> giftCard(
       table.buildPage({RouteName::cart, CartArgs{.isGiftCardCart = true, .isTableOrder = false}}));
-  auto* placeholder = qobject_cast<NotAvailableScreen*>(giftCard.get());
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->routeName(), RouteName::cart);
+  EXPECT_EQ(qobject_cast<NotAvailableScreen*>(giftCard.get()), nullptr);
+  EXPECT_NE(qobject_cast<ErrorScreen*>(giftCard.get()), nullptr);
   std::unique_ptr<QWidget> wrong(table.buildPage({RouteName::cart, PaymentArgs{}}));
   EXPECT_NE(qobject_cast<ErrorScreen*>(wrong.get()), nullptr);
 }

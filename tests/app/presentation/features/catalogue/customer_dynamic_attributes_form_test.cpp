@@ -21,6 +21,7 @@
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/common/utils/fake_utils_context.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
@@ -237,6 +238,37 @@ TEST_F(DynamicAttributesFormTest, TheSwitchAndTheBoxDrawTheFocusFrame) {
     const int focused = framePixels(toggle);
     // Around the whole control: at least its outline once over.
     EXPECT_GE(focused - unfocused, toggle->width() + toggle->height()) << name.toStdString();
+  }
+}
+
+// Phones: every shown field on a line of its own, in order, 8 apart, the whole width.
+TEST_F(DynamicAttributesFormTest, OnPhonesOneFieldALineEightApart) {
+  zelmora_test::ScopedCompactLayout compact;
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    zelmora_test::ScopedWindowScale scale(size);
+    FormState pageForm;
+    CustomerDynamicAttributesForm page({.definitions = schema.definitions,
+                                        .presets = schema.presets,
+                                        .customer = filledCustomer(),
+                                        .form = &pageForm});
+    page.setStyleSheet(u"background: white;"_s);
+    page.resize(size.width() - 32, 2400);
+    page.show();
+    QApplication::processEvents();
+    std::vector<QWidget*> fields;
+    for (const char* code : {"newsletter", "nickname", "allergy_notes", "favourite_category"})
+      fields.push_back(page.fieldWidget(QString::fromUtf8(code)));
+    for (QWidget* field : fields) {
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->x(), 0);
+      EXPECT_EQ(field->width(), page.width());
+    }
+    EXPECT_EQ(fields[1]->y() - (fields[0]->y() + fields[0]->height()), 8)
+        << "the two halves that share a row on wider screens";
+    EXPECT_GT(fields[2]->y(), fields[1]->y());
+    EXPECT_EQ(zelmora_test::cutTexts(&page), QStringList());
+    zelmora_test::saveShot(&page,
+                           zelmora_test::sizedShotName(u"customer_attributes_phone"_s, size));
   }
 }
 

@@ -1323,6 +1323,207 @@ TEST_F(CustomerDetailTest, Screenshots) {
   crmAnswers->profileGate = nullptr;
 }
 
+// Phones: each pair of fields one above the other, the whole width, in the order of the wide
+// form; the existing-customer card still fits.
+TEST_F(CustomerFormTest, OnPhonesEachPairStandsOneAboveTheOther) {
+  zelmora_test::ScopedCompactLayout compact;
+  interactor->remote = {stored(u"anh"_s, u"+84912345678"_s, u"Minh Anh"_s)};
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    zelmora_test::useWindowSize(root, size);
+    mountForm();
+    form->resize(size.width() - 32, size.height() - 120);
+    settle();
+    const auto at = [&](QWidget* w) { return w->mapTo(form, QPoint(0, 0)); };
+    const std::vector<std::pair<QWidget*, QWidget*>> pairs{
+        {form->emailField(), form->phoneField()},
+        {form->firstNameField(), form->lastNameField()},
+        {form->dobField(), form->genderField()}};
+    for (const auto& [upper, lower] : pairs) {
+      EXPECT_EQ(at(upper).x(), at(lower).x()) << upper->objectName().toStdString();
+      EXPECT_GT(at(lower).y(), at(upper).y() + upper->height() - 1)
+          << lower->objectName().toStdString() << " below " << upper->objectName().toStdString();
+      EXPECT_EQ(upper->width(), lower->width());
+    }
+    EXPECT_GT(at(form->firstNameField()).y(), at(form->phoneField()).y());
+    EXPECT_GT(at(form->noteField()).y(), at(form->genderField()).y());
+    typePhone(u"912345678"_s);
+    timers->advance(1s);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->card() != nullptr; }, 2000));
+    settle();
+    EXPECT_EQ(zelmora_test::cutTexts(form), QStringList()) << size.width();
+    EXPECT_LE(form->card()->width(), form->width()) << "the card fits the width";
+    zelmora_test::saveShot(form, zelmora_test::sizedShotName(u"customer_form_phone"_s, size));
+    // Read unscrolled, every field in sight.
+    form->resize(form->width(), 1400);
+    settle();
+    EXPECT_TRUE(lowContrastTexts(form).isEmpty())
+        << lowContrastTexts(form).join(u"; "_s).toStdString();
+    delete form;
+  }
+}
+
+class CustomerPhoneDetailTest : public CustomerDetailTest {
+ protected:
+  CustomerDetailWidget* mountPhoneDetail(Customer customer, bool withCrm = true,
+                                         QSize size = zelmora_test::kPhoneWindowSizes[0]) {
+    zelmora_test::useWindowSize(root, size);
+    mountDetail(std::move(customer), 0, withCrm);
+    detail->resize(size.width(), size.height() - 60);
+    settle();
+    return detail;
+  }
+  static Customer her() {
+    Customer c = anh();
+    c.email = u"minhanh.pham@example.com"_s;
+    c.gender = Gender::female;
+    c.dob = DateTime::utc(1990, 9, 7, 0, 0);
+    c.tierName = u"Silver"_s;
+    return c;
+  }
+  void fillAnswers() {
+    crmAnswers->profile.profile.name = u"Phạm Minh Anh"_s;
+    crmAnswers->profile.memberSince = DateTime::utc(2025, 3, 10, 12, 0);
+    crmAnswers->loyalty = CrmLoyalty{.currentPoints = 850, .tierName = u"Gold"_s};
+    crmAnswers->stats = CrmStats{.totalSpent = 184500, .orderCount = 12};
+    for (int i = 0; i < 6; ++i)
+      crmAnswers->orders.push_back(detailOrder(QString::number(901 - i).toLatin1().constData(),
+                                               DateTime::utc(2026, 5, 18 - 3 * i, 9, 30),
+                                               1250 + 500 * i));
+    for (const char* name : {"Latte", "Bánh mì", "Cold brew"})
+      crmAnswers->favorites.push_back(CrmFavoriteProduct{.id = QString::fromUtf8(name),
+                                                         .name = QString::fromUtf8(name),
+                                                         .purchaseCount = 4,
+                                                         .totalSpend = 2000});
+  }
+  QStringList profileLabels() const {
+    QStringList out;
+    for (QWidget* card : detail->profileCards()->cards()) out << card->accessibleName();
+    return out;
+  }
+
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+// The header is the overview's first item and scrolls with it: name and tier, the points chip,
+// phone and e-mail a line each, then gender, birthday and registration date in one row.
+TEST_F(CustomerPhoneDetailTest, TheHeaderScrollsInTheOverviewWithFiveProfileItems) {
+  fillAnswers();
+  mountPhoneDetail(her());
+  ASSERT_EQ(detail->overviewBody(), u"content"_s);
+  auto* scroll = detail->findChild<QScrollArea*>(u"detailOverviewScroll"_s);
+  ASSERT_NE(scroll, nullptr);
+  auto* header = detail->findChild<QWidget*>(u"customerDetailHeader"_s);
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(scroll->widget()->isAncestorOf(header)) << "inside the overview";
+  EXPECT_GT(detail->tabBar()->mapTo(detail, QPoint(0, 0)).y(), -1);
+  EXPECT_LT(detail->tabBar()->mapTo(detail, QPoint(0, 0)).y(),
+            header->mapTo(detail, QPoint(0, 0)).y())
+      << "the tabs above it";
+  EXPECT_EQ(detail->findChild<QWidget*>(u"detailAvatar"_s), nullptr) << "no avatar on phones";
+  EXPECT_EQ(detail->findChild<ElidedLabel*>(u"detailName"_s)->fullText(), u"Phạm Minh Anh"_s);
+  ASSERT_NE(detail->tierBadge(), nullptr);
+  EXPECT_EQ(detail->tierBadge()->accessibleName(), u"Gold"_s);
+  auto* points = detail->findChild<ThemedLabel*>(u"detailPoints"_s);
+  ASSERT_NE(points, nullptr);
+  EXPECT_EQ(points->text(), u"850"_s);
+
+  EXPECT_EQ(profileLabels(), (QStringList{u"Phone number"_s, u"Email address"_s, u"Gender"_s,
+                                          u"Birthday"_s, u"Registration date"_s}));
+  const auto& cards = detail->profileCards()->cards();
+  const int full = detail->profileCards()->width();
+  EXPECT_EQ(cards[0]->width(), full);
+  EXPECT_EQ(cards[1]->width(), full);
+  EXPECT_GT(cards[1]->y(), cards[0]->y());
+  for (int i = 2; i < 5; ++i) {
+    EXPECT_EQ(cards[static_cast<std::size_t>(i)]->y(), cards[2]->y()) << i;
+    EXPECT_NEAR(cards[static_cast<std::size_t>(i)]->width(), cards[2]->width(), 1) << i;
+  }
+  EXPECT_EQ(cards[4]->focusPolicy(), Qt::NoFocus) << "the registration date is read-only";
+  click(cards[3]);
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+  detail->setCurrentIndex(CustomerDetailWidget::kOverviewTab);
+  click(detail->nameEdit());
+  EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+  detail->setCurrentIndex(CustomerDetailWidget::kOverviewTab);
+
+  // The figures in one strip of 145-unit cards that scrolls sideways, the favourites narrower.
+  ASSERT_NE(detail->figureCards()->strip(), nullptr);
+  ASSERT_EQ(detail->figureCards()->cards().size(), 8u);
+  for (QWidget* card : detail->figureCards()->cards())
+    EXPECT_EQ(card->width(), Scale::px(Scale::w(CustomerFigureCards::kPhoneCardWidth)));
+  const auto& figures = detail->figureCards()->cards();
+  const QWidget* strip = detail->figureCards()->strip()->widget();
+  EXPECT_EQ(figures[1]->mapTo(strip, QPoint(0, 0)).x() -
+                (figures[0]->mapTo(strip, QPoint(0, 0)).x() + figures[0]->width()),
+            Scale::px(Scale::w(CustomerFigureCards::kPhoneGap)));
+  EXPECT_GT(strip->width(), detail->figureCards()->strip()->viewport()->width())
+      << "wider than the phone: it scrolls";
+  ASSERT_EQ(detail->favorites()->tiles().size(), 3u);
+  EXPECT_EQ(detail->favorites()->tiles().front()->width(),
+            Scale::px(Scale::w(CustomerFavoriteProductsCard::kPhoneTileWidth)));
+  delete detail;
+
+  // Without a points figure anywhere: no chip.
+  crmAnswers->loyalty = CrmLoyalty{};
+  Customer none = her();
+  none.pointsBalance.reset();
+  mountPhoneDetail(none);
+  EXPECT_EQ(detail->findChild<ThemedLabel*>(u"detailPoints"_s), nullptr);
+  delete detail;
+}
+
+// Without the customer-360 holder: the header, then the one grey contact line.
+TEST_F(CustomerPhoneDetailTest, WithoutTheCustomer360TheHeaderAndTheContactLine) {
+  mountPhoneDetail(her(), false);
+  ASSERT_EQ(detail->overviewBody(), u"description"_s);
+  auto* header = detail->findChild<QWidget*>(u"customerDetailHeader"_s);
+  auto* line = detail->findChild<ThemedLabel*>(u"detailDescription"_s);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), u"+84 912 345 678"_s);
+  EXPECT_LT(header->mapTo(detail, QPoint(0, 0)).y(), line->mapTo(detail, QPoint(0, 0)).y());
+  EXPECT_EQ(profileLabels().size(), 5);
+  delete detail;
+}
+
+TEST_F(CustomerPhoneDetailTest, KeyboardWalkContrastAndScreenshots) {
+  fillAnswers();
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    mountPhoneDetail(her(), true, size);
+    // Tab from the name's edit icon: the four editable items, in reading order.
+    detail->nameEdit()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(showsFocusFrame(detail->nameEdit()));
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+      QWidget* at = QApplication::focusWidget();
+      walked << (at->accessibleName().isEmpty() ? at->objectName() : at->accessibleName());
+      QTest::keyClick(at, Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked, (QStringList{u"Edit customer"_s, u"Phone number"_s, u"Email address"_s,
+                                   u"Gender"_s, u"Birthday"_s}))
+        << walked.join(u", "_s).toStdString();
+    QWidget* email = detail->profileCards()->cards()[1];
+    email->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(email, Qt::Key_Return);
+    EXPECT_EQ(detail->currentIndex(), CustomerDetailWidget::kEditTab);
+    EXPECT_EQ(zelmora_test::cutTexts(detail->form()), QStringList()) << size.width();
+    zelmora_test::saveShot(detail,
+                           zelmora_test::sizedShotName(u"customer_detail_phone_edit"_s, size));
+    detail->setCurrentIndex(CustomerDetailWidget::kOverviewTab);
+    if (auto* scroll = detail->findChild<QScrollArea*>(u"detailOverviewScroll"_s))
+      scroll->verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_TRUE(lowContrastTexts(detail).isEmpty())
+        << lowContrastTexts(detail).join(u"; "_s).toStdString();
+    EXPECT_EQ(zelmora_test::cutTexts(detail->findChild<QWidget*>(u"customerDetailHeader"_s)),
+              QStringList())
+        << size.width();
+    zelmora_test::saveShot(detail, zelmora_test::sizedShotName(u"customer_detail_phone"_s, size));
+    delete detail;
+  }
+}
+
 // The sheet the sale opens: titled, full screen, its own holders, Escape closes it and its
 // customer-360 holder goes with it; "View details" of the form's card opens it too.
 TEST_F(CustomerDetailTest, TheSheetOpensFromViewDetailsAndClosesWithEscape) {

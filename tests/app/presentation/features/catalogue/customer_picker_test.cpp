@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
@@ -22,13 +23,16 @@
 #include "app/presentation/features/catalogue/customer/widgets/customer_bottom_sheet.h"
 #include "app/presentation/features/catalogue/customer/widgets/customer_form_widget.h"
 #include "app/presentation/features/catalogue/customer/widgets/customer_modal_title_widget.h"
+#include "app/presentation/features/crm/crm_interactor.h"
 #include "app/presentation/features/crm/crm_palette.h"
+#include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/phone_number_field.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/order/float_button_group_info_mobile_widget.h"
@@ -769,6 +773,262 @@ TEST_F(CustomerPickerTest, Screenshots) {
         customers->add(SetCustomerFilterEvent{QString()});
         loadSettles();
       }
+      delete picker;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The phone sheet's totals: only the summary answers; it counts the calls.
+class PhonePickerSummary final : public CrmInteractor {
+ public:
+  std::optional<CrmKpi> summary;
+  int asked = 0;
+
+  QCoro::Task<BaseResponse<CrmKpi>> getSummary() override {
+    ++asked;
+    if (!summary) co_return BaseResponse<CrmKpi>{.errors = Json("down"), .isSuccess = false};
+    co_return BaseResponse<CrmKpi>{.data = summary, .isSuccess = true};
+  }
+  QCoro::Task<BaseResponse<PaginationResponse<CrmCustomer>>> getCustomers(
+      CrmCustomerQuery) override {
+    co_return {};
+  }
+  QCoro::Task<BaseResponse<std::vector<CrmTierInfo>>> getTiers() override { co_return {}; }
+  QCoro::Task<BaseResponse<CrmCustomerDetail>> getProfile(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<CrmStats>> getStats(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<CrmLoyalty>> getLoyalty(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<std::vector<CrmOrderSummary>>> getRecentOrders(QString, int,
+                                                                          int) override {
+    co_return {};
+  }
+  QCoro::Task<BaseResponse<std::vector<CrmFavoriteProduct>>> getFavoriteProducts(QString, int,
+                                                                                 int) override {
+    co_return {};
+  }
+  QCoro::Task<BaseResponse<std::vector<CrmNote>>> getNotes(QString) override { co_return {}; }
+  QCoro::Task<BaseResponse<CrmNote>> addNote(QString, QString) override { co_return {}; }
+  bool supportsNotes() const override { return false; }
+};
+
+class CustomerPhonePickerTest : public CustomerPickerTest {
+ protected:
+  // The phone sheet over the fixture's holders, filling a phone window.
+  CustomerBottomSheet* mountPhonePicker(std::optional<QString> key = std::nullopt,
+                                        QSize size = zelmora_test::kPhoneWindowSizes[0]) {
+    zelmora_test::useWindowSize(root, size);
+    CustomerPickerDeps d;
+    d.customers = customers;
+    d.user = user;
+    d.crmSwitch = [this] { return crm; };
+    d.newMetrics = [this] {
+      ++metricsMade;
+      return std::make_shared<CustomerMetricsCubit>(figures, [this] { return crm; });
+    };
+    d.createCustomer = [this](QWidget*) -> QCoro::Task<std::optional<Customer>> {
+      ++createOpened;
+      co_return std::nullopt;
+    };
+    d.showDetail = holders().customerDetail;
+    d.timers = timers;
+    d.interactor = summary;
+    picker = mount(new CustomerMobileBottomSheet(std::move(d), std::move(key)));
+    picker->resize(size);
+    settle();
+    return picker;
+  }
+  QStringList kpiValues() const {
+    QStringList out;
+    if (!picker->kpiStrip()) return out;
+    for (CrmKpiCard* card : picker->kpiStrip()->cards()) out << card->valueLabel()->text();
+    return out;
+  }
+  QRect cardOf(const QString& id) const {
+    const auto at = picker->positionOf(id);
+    return at ? picker->controlRect(at->first, at->second, u"card"_s) : QRect();
+  }
+
+  zelmora_test::ScopedCompactLayout compact;
+  std::shared_ptr<PhonePickerSummary> summary = std::make_shared<PhonePickerSummary>();
+};
+
+// One customer a row, 8 apart, under a grey heading; a later section 16 below the last row;
+// the marked row in the accent face, the others light grey.
+TEST_F(CustomerPhonePickerTest, OneCustomerARowUnderItsInitialWithTheMarkedRowInTheAccent) {
+  mountPhonePicker(u"c5"_s);
+  loadSettles();
+  ASSERT_TRUE(picker->isPhoneForm());
+  EXPECT_EQ(groups(), (QStringList{u"#"_s, u"7"_s, u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}));
+  EXPECT_EQ(cardNames().size(), 20);
+  for (const CustomerPickerRow& row : *picker->model()->rows()) EXPECT_LE(row.cards.size(), 1u);
+  const QRect c0 = cardOf(u"c0"_s);
+  const QRect c5 = cardOf(u"c5"_s);
+  const QRect c15 = cardOf(u"c15"_s);  // the last of section A on page 1
+  const QRect c1 = cardOf(u"c1"_s);    // the first of section B
+  ASSERT_FALSE(c0.isEmpty() || c5.isEmpty() || c15.isEmpty() || c1.isEmpty());
+  EXPECT_NEAR(c0.width(), picker->list()->viewport()->width(), 1.5) << "the whole width";
+  EXPECT_NEAR(c5.top() - c0.bottom() - 1, Scale::w(8), 1.5);
+  const double heading = QFontMetricsF(Theme::font(14, true)).height();
+  EXPECT_NEAR(c1.top() - c15.bottom() - 1, Scale::w(16) + heading + Scale::w(8), 1.5);
+  EXPECT_EQ(cardFace(u"c5"_s), color(AppColors::primaryLight));
+  EXPECT_EQ(cardFace(u"c0"_s), color(AppColors::fieldFill));
+  QAbstractItemModelTester tester(picker->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  picker->loadMore();
+  loadSettles();
+  EXPECT_EQ(cardNames().size(), 25);
+}
+
+// The strip: the list's total before the summary's, the summary's other counts, zeros without
+// one; a pull-down asks the summary again.
+TEST_F(CustomerPhonePickerTest, TheTotalsStripTakesTheListsCountAndTheSummarysOtherFigures) {
+  summary->summary =
+      CrmKpi{.totalCustomers = 5400, .vipCount = 12, .todayCount = 3, .birthdayCount = 2};
+  mountPhonePicker();
+  ASSERT_NE(picker->kpiStrip(), nullptr);
+  EXPECT_EQ(summary->asked, 1);
+  EXPECT_EQ(kpiValues(), (QStringList{u"5400"_s, u"12"_s, u"3"_s, u"2"_s}))
+      << "nothing listed yet: the summary's total";
+  loadSettles();
+  EXPECT_EQ(kpiValues(), (QStringList{u"25"_s, u"12"_s, u"3"_s, u"2"_s}));
+  // One row of 152-unit cards, 56 high and 8 apart, wider than the phone: it scrolls sideways.
+  const auto& cards = picker->kpiStrip()->cards();
+  EXPECT_EQ(picker->kpiStrip()->height(), Scale::px(Scale::w(CrmKpiStrip::kPhoneHeight)));
+  for (CrmKpiCard* card : cards) {
+    EXPECT_EQ(card->width(), Scale::px(Scale::w(CrmKpiStrip::kPhoneCardWidth)));
+    EXPECT_EQ(card->y(), cards.front()->y());
+  }
+  EXPECT_EQ(cards[1]->x() - cards[0]->x() - cards[0]->width(),
+            Scale::px(Scale::w(CrmKpiStrip::kPhoneGap)));
+  EXPECT_GT(cards.back()->x() + cards.back()->width(), picker->kpiStrip()->width());
+  picker->refresh();
+  loadSettles();
+  EXPECT_EQ(summary->asked, 2) << "a refresh reloads the summary";
+  delete picker;
+
+  summary->summary.reset();  // the summary fails
+  mountPhonePicker();
+  loadSettles();
+  EXPECT_EQ(kpiValues(), (QStringList{u"25"_s, u"0"_s, u"0"_s, u"0"_s}));
+  EXPECT_GE(summary->asked, 3);
+}
+
+TEST_F(CustomerPhonePickerTest, WithTheSwitchOffNoStripNoCreateAndNoFigures) {
+  crm = false;
+  summary->summary = CrmKpi{.totalCustomers = 5400};
+  mountPhonePicker();
+  loadSettles();
+  EXPECT_EQ(picker->kpiStrip(), nullptr);
+  EXPECT_EQ(summary->asked, 0);
+  EXPECT_EQ(picker->createButton(), nullptr);
+  EXPECT_EQ(metricsMade, 0);
+  QTest::keyClicks(picker->search()->input(), u"zz"_s);
+  loadSettles();
+  EXPECT_EQ(picker->currentPage(), picker->emptyView());
+  EXPECT_EQ(picker->addButton(), nullptr) << "no \"Add customer\" either";
+  // Rows without the extras are shorter: no badge line kept.
+  customers->add(SetCustomerFilterEvent{QString()});
+  loadSettles();
+  const int without = cardOf(u"c0"_s).height();
+  crm = true;
+  delete picker;
+  mountPhonePicker();
+  loadSettles();
+  EXPECT_GT(cardOf(u"c0"_s).height(), without);
+}
+
+// Through the hub: the row's corner pencil opens the detail and what it hands back closes the
+// picker with it; a tap on the row picks.
+TEST_F(CustomerPhonePickerTest, TheCornerPencilOpensTheDetailAndARowTapPicks) {
+  zelmora_test::useWindowSize(root, zelmora_test::kPhoneWindowSizes[1]);
+  detailAnswer = pickerCustomer(u"c1"_s, u"Bna 1"_s, u"+14155551001"_s);
+  detailAnswer->note = u"edited"_s;
+  ASSERT_NE(openHubPicker(), nullptr);
+  ASSERT_NE(qobject_cast<CustomerMobileBottomSheet*>(sheetShown), nullptr);
+  const auto at = sheetShown->positionOf(u"c1"_s);
+  ASSERT_TRUE(at);
+  const QRect edit = sheetShown->controlRect(at->first, at->second, u"edit"_s);
+  const QRect card = sheetShown->controlRect(at->first, at->second, u"card"_s);
+  EXPECT_EQ(edit.topRight(), card.topRight()) << "in the top right corner";
+  EXPECT_GE(edit.width(), Theme::kMinTouchTarget);
+  tapCard(sheetShown, u"c1"_s, u"edit"_s);
+  EXPECT_EQ(detailOf, std::vector<QString>{u"c1"_s});
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->note, u"edited"_s);
+
+  QPointer<CustomerBottomSheet> gone = sheetShown;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 3000));
+  ASSERT_NE(openHubPicker(), nullptr);
+  tapCard(sheetShown, u"c4"_s, u"card"_s);
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->id, u"c4"_s);
+}
+
+TEST_F(CustomerPhonePickerTest, TheKeyboardWalksSearchCreateAndTheRows) {
+  mountPhonePicker(u"c0"_s);
+  loadSettles();
+  picker->search()->editor()->setFocus(Qt::TabFocusReason);
+  installFocusFrame(*qApp);
+  QTest::keyClick(picker->search()->editor(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), picker->createButton());
+  QTest::keyClick(picker->createButton(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), picker->list());
+  const auto idAt = [&] {
+    const auto [row, slot] = picker->cursor();
+    const Customer* c = picker->customerAt(row, slot);
+    return c ? c->id.value_or(QString()) : QString();
+  };
+  EXPECT_EQ(idAt(), u"n0"_s);
+  QTest::keyClick(picker->list(), Qt::Key_Down);
+  EXPECT_EQ(idAt(), u"d7"_s) << "down is the next customer, across sections";
+  QTest::keyClick(picker->list(), Qt::Key_Down);
+  QTest::keyClick(picker->list(), Qt::Key_Down);
+  EXPECT_EQ(idAt(), u"c5"_s);
+  QTest::keyClick(picker->list(), Qt::Key_Up);
+  EXPECT_EQ(idAt(), u"c0"_s);
+  const auto [row, slot] = picker->cursor();
+  const QRect box = picker->controlRect(row, slot, u"card"_s);
+  const QImage shot = picker->list()->viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(box.center().x(), box.top() + 1), color(AppColors::focusFrame));
+  QTest::keyClick(picker->list(), Qt::Key_F2);
+  settle();
+  EXPECT_EQ(detailOf, std::vector<QString>{u"c0"_s});
+  EXPECT_TRUE(lowContrastTexts(picker).isEmpty())
+      << lowContrastTexts(picker).join(u"; "_s).toStdString();
+}
+
+TEST_F(CustomerPhonePickerTest, Screenshots) {
+  figures->metricsFor = [](const std::vector<QString>& phones) {
+    std::vector<Customer360MetricsDto> answer;
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+      Customer360MetricsDto m;
+      m.phone = phones[i];
+      m.revenue = 1250.0 * static_cast<double>(i + 1);
+      m.points = static_cast<std::int64_t>(10 * i);
+      m.tierName = i % 3 == 0 ? u"Gold"_s : (i % 3 == 1 ? u"VIP"_s : u"Silver"_s);
+      answer.push_back(m);
+    }
+    return answer;
+  };
+  summary->summary =
+      CrmKpi{.totalCustomers = 5400, .vipCount = 120, .todayCount = 3, .birthdayCount = 14};
+  server->all[3].email = u"ana.lee@example.test"_s;
+  server->all[3].dob = DateTime::local(1990, 7, 9, 0, 0);
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    for (const bool on : {true, false}) {
+      crm = on;
+      mountPhonePicker(u"c1"_s, size);
+      loadSettles();
+      EXPECT_EQ(zelmora_test::cutTexts(picker), QStringList()) << size.width();
+      EXPECT_TRUE(lowContrastTexts(picker).isEmpty())
+          << lowContrastTexts(picker).join(u"; "_s).toStdString();
+      zelmora_test::saveShot(
+          picker,
+          zelmora_test::sizedShotName(
+              on ? u"customer_picker_phone"_s : u"customer_picker_phone_switch_off"_s, size));
       delete picker;
     }
   }

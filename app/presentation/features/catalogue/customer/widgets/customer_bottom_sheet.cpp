@@ -24,11 +24,14 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_bloc.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_metrics_cubit.h"
+#include "app/presentation/features/catalogue/customer/widgets/customer_modal_title_widget.h"
 #include "app/presentation/features/catalogue/customer/widgets/tier_badge.h"
 #include "app/presentation/features/crm/crm_entry.h"
 #include "app/presentation/features/crm/crm_format.h"
+#include "app/presentation/features/crm/crm_interactor.h"
 #include "app/presentation/features/crm/crm_palette.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
+#include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
@@ -73,7 +76,9 @@ bool sameText(const std::optional<QString>& value, const QString& key) {
 
 }  // namespace
 
-std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(CustomerGroups groups) {
+std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(CustomerGroups groups,
+                                                                         int perRow) {
+  const std::size_t per = static_cast<std::size_t>(std::max(1, perRow));
   // The rows share one allocation with the groups they point into.
   struct Held {
     CustomerGroups groups;
@@ -84,17 +89,15 @@ std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(Custome
   if (held->groups) {
     std::size_t count = 0;
     for (const auto& [key, customers] : *held->groups)
-      if (!customers.empty()) count += 1 + (customers.size() + 1) / 2;
+      if (!customers.empty()) count += 1 + (customers.size() + per - 1) / per;
     held->rows.reserve(count);
     for (const auto& [key, customers] : *held->groups) {
       if (customers.empty()) continue;
       held->rows.push_back(CustomerPickerRow{true, key, {}});
-      for (std::size_t i = 0; i < customers.size(); i += 2) {
+      for (std::size_t i = 0; i < customers.size(); i += per) {
         CustomerPickerRow row{false, key, {}};
-        if (i + 1 < customers.size())
-          row.cards = {&customers[i], &customers[i + 1]};
-        else
-          row.cards = {&customers[i]};
+        for (std::size_t j = i; j < std::min(customers.size(), i + per); ++j)
+          row.cards.push_back(&customers[j]);
         held->rows.push_back(std::move(row));
       }
     }
@@ -152,6 +155,16 @@ QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIn
   const auto& rows = model_->rows();
   if (!rows || index.row() < 0 || index.row() >= static_cast<int>(rows->size())) return {1, 1};
   const CustomerPickerRow& row = (*rows)[static_cast<std::size_t>(index.row())];
+  if (phone_) {
+    // Rows 8 apart; a later section's heading adds the rest of the 16.
+    double height = 0;
+    if (row.isHeader)
+      height = pickerPx(index.row() == 0 ? 0 : kPhoneSectionGap - kGap) +
+               QFontMetricsF(Theme::font(14, true)).height();
+    else if (!row.cards.empty())
+      height = phoneRowHeight(*row.cards.front());
+    return {1, static_cast<int>(std::lround(height + pickerPx(kGap)))};
+  }
   // A card row keeps the gap under it; a later section's header adds the rest of the 14.
   double height = kCardHeight + kGap;
   if (row.isHeader) height = (index.row() == 0 ? 0 : kSectionGap - kGap) + kPickerChipHeight + kGap;
@@ -163,6 +176,9 @@ QRectF CustomerCardDelegate::cardBox(const QRectF& cell, int row, int slot) cons
   if (!rows || row < 0 || row >= static_cast<int>(rows->size())) return {};
   const CustomerPickerRow& r = (*rows)[static_cast<std::size_t>(row)];
   if (r.isHeader || slot < 0 || slot >= static_cast<int>(r.cards.size())) return {};
+  if (phone_)
+    return QRectF(cell.left(), cell.top(), cell.width(),
+                  phoneRowHeight(*r.cards[static_cast<std::size_t>(slot)]));
   const double gap = pickerPx(kGap);
   const double width = (cell.width() - gap) / 2;
   return QRectF(cell.left() + slot * (width + gap), cell.top(), width, pickerPx(kCardHeight));
@@ -173,6 +189,10 @@ QRectF CustomerCardDelegate::controlRect(const QRectF& cell, int row, int slot,
   const QRectF card = cardBox(cell, row, slot);
   if (card.isEmpty()) return {};
   if (name == u"card"_s) return card;
+  if (name == u"edit"_s && editable_ && phone_) {
+    const double side = std::max<double>(Theme::kMinTouchTarget, pickerPx(kPhoneEditSide));
+    return QRectF(card.right() - side, card.top(), side, side);
+  }
   if (name == u"edit"_s && editable_) {
     const double w = pickerPx(kPickerEditWidth);
     return QRectF(card.right() - w, card.top(), w, card.height());
@@ -199,7 +219,19 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF cell(option.rect);
-  if (row.isHeader) {
+  if (row.isHeader && phone_) {
+    const QFont font = Theme::font(14, true);
+    const double line = QFontMetricsF(font).height();
+    p.setFont(font);
+    p.setPen(color(AppColors::secondaryText));
+    p.drawText(QRectF(cell.left(), cell.bottom() + 1 - pickerPx(kGap) - line, cell.width(), line),
+               Qt::AlignLeft | Qt::AlignVCenter, row.group);
+  } else if (phone_) {
+    const bool focused = option.widget && option.widget->hasFocus();
+    if (!row.cards.empty())
+      paintPhoneRow(p, cardBox(cell, index.row(), 0), *row.cards.front(),
+                    focused && index.row() == cursorRow_ && cursorSlot_ == 0);
+  } else if (row.isHeader) {
     // The key in a chip, then a rule to the right edge.
     const QRectF band(cell.left(), cell.bottom() + 1 - pickerPx(kGap + kPickerChipHeight),
                       cell.width(), pickerPx(kPickerChipHeight));
@@ -369,6 +401,97 @@ void CustomerCardDelegate::paintCard(QPainter& p, const QRectF& box, const Custo
   }
 }
 
+namespace {
+
+QFont phoneNameFont() {
+  return Theme::font(15, true);
+}
+
+QFont phoneSmallFont() {
+  return Theme::font(13, false);
+}
+
+}  // namespace
+
+double CustomerCardDelegate::phoneRowHeight(const Customer& c) const {
+  const double pad = pickerPx(kPickerPadding);
+  const double small = QFontMetricsF(phoneSmallFont()).height();
+  // The badge's line is kept whenever the extras show: figures that arrive later move nothing.
+  double left = QFontMetricsF(phoneNameFont()).height() + pickerPx(4) + small;
+  if (crm_) left += pickerPx(20) + pickerPx(4);
+  if (c.dob) left += pickerPx(2) + small;
+  return std::max(left + 2 * pad, std::max<double>(Theme::kMinTouchTarget, pickerPx(64)));
+}
+
+void CustomerCardDelegate::paintPhoneRow(QPainter& p, const QRectF& box, const Customer& c,
+                                         bool focused) const {
+  const bool selected = isCustomerSelected(c, key_);
+  const double radius = Scale::r(12);
+  p.setPen(selected ? QPen(color(AppColors::primary), 1.5) : QPen(QColor(kPickerCardBorder), 1));
+  p.setBrush(selected ? color(AppColors::primaryLight) : color(AppColors::fieldFill));
+  p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+
+  const double pad = pickerPx(kPickerPadding);
+  const double editSide =
+      editable_ ? std::max<double>(Theme::kMinTouchTarget, pickerPx(kPhoneEditSide)) : 0;
+  if (editable_) {
+    const int icon = static_cast<int>(std::lround(pickerPx(18)));
+    const QRectF corner(box.right() - editSide, box.top(), editSide, editSide);
+    p.drawImage(QPointF(corner.center().x() - icon / 2.0, corner.center().y() - icon / 2.0),
+                SvgIcon::render(u"assets/icons/ic_edit.svg"_s, QSize(icon, icon),
+                                color(AppColors::primary)));
+  }
+  double right = box.right() - pad;
+  const QFont nameFont = phoneNameFont();
+  const QFont smallFont = phoneSmallFont();
+  const double nameLine = QFontMetricsF(nameFont).height();
+  const double smallLine = QFontMetricsF(smallFont).height();
+  const double left = box.left() + pad;
+  double y = box.top() + pad;
+  // The name leaves the corner to the edit button.
+  const double nameWidth = std::max(1.0, box.right() - std::max(editSide, pad) - left);
+  p.setFont(nameFont);
+  p.setPen(selected ? color(AppColors::primary) : color(AppColors::text));
+  p.drawText(QRectF(left, y, nameWidth, nameLine), Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(nameFont).elidedText(c.name(), Qt::ElideRight, nameWidth));
+  y += nameLine + pickerPx(4);
+
+  std::optional<CustomerMetrics> figures;
+  if (crm_ && metrics_) figures = metrics_->metricsFor(c.phoneNumber);
+  if (crm_) {
+    const MetricsColumnTexts texts = metricsColumnTexts(c.pointsBalance, figures);
+    if (!texts.isEmpty()) {
+      const QSizeF size = metricsColumnSize(texts);
+      const QRectF column(right - size.width(), y, size.width(), size.height());
+      paintMetricsColumn(p, column, texts);
+      right = column.left() - pickerPx(8);
+    }
+  }
+  const double width = std::max(1.0, right - left);
+  if (crm_) {
+    if (const std::optional<TierBadgeLook> badge = rowTierBadge(c.tierName, figures)) {
+      const QSizeF size = tierBadgeSize(*badge);
+      paintTierBadge(p,
+                     QRectF(QPointF(left, y), QSizeF(std::min(size.width(), width), size.height())),
+                     *badge);
+    }
+    y += pickerPx(20) + pickerPx(4);
+  }
+  const QString description = c.descriptionInfo();
+  p.setFont(smallFont);
+  p.setPen(selected ? QColor(CrmColors::selectedContact) : color(AppColors::secondaryText));
+  p.drawText(QRectF(left, y, width, smallLine), Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(smallFont).elidedText(description, Qt::ElideRight, width));
+  y += smallLine + pickerPx(2);
+  if (c.dob) paintBirthdayRow(p, QRectF(left, y, width, smallLine), birthdayLook(*c.dob, selected));
+
+  if (focused) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color(AppColors::focusFrame), 2));
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+  }
+}
+
 void CustomerPickerListView::keyPressEvent(QKeyEvent* event) {
   if (onKey && onKey(event)) {
     event->accept();
@@ -381,17 +504,32 @@ void CustomerPickerListView::keyPressEvent(QKeyEvent* event) {
 
 CustomerBottomSheet::CustomerBottomSheet(CustomerPickerDeps deps, std::optional<QString> key,
                                          QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), key_(std::move(key)) {
+    : CustomerBottomSheet(std::move(deps), std::move(key), Form::regular, parent) {}
+
+CustomerMobileBottomSheet::CustomerMobileBottomSheet(CustomerPickerDeps deps,
+                                                     std::optional<QString> key, QWidget* parent)
+    : CustomerBottomSheet(std::move(deps), std::move(key), Form::phone, parent) {}
+
+CustomerBottomSheet::CustomerBottomSheet(CustomerPickerDeps deps, std::optional<QString> key,
+                                         Form form, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)), key_(std::move(key)), phone_(form == Form::phone) {
   setObjectName(u"customerPicker"_s);
   if (!deps_.crmSwitch) deps_.crmSwitch = [] { return Config::crmEnabled().value_or(false); };
   if (!deps_.newMetrics)
     deps_.newMetrics = [] { return CustomerMetricsCubit::make(ServiceLocator::instance()); };
   if (!deps_.timers) deps_.timers = qtTimerScheduler();
+  if (phone_ && !deps_.interactor)
+    deps_.interactor = ServiceLocator::instance().tryGet<CrmInteractor>();
 
   auto* column = new QVBoxLayout(this);
-  const int side = Scale::px(pickerPx(24));
+  const int side = Scale::px(pickerPx(phone_ ? 16 : 24));
   column->setContentsMargins(side, Scale::px(pickerPx(8)), side, 0);
-  column->setSpacing(Scale::px(pickerPx(16)));
+  column->setSpacing(Scale::px(pickerPx(phone_ ? 12 : 16)));
+  if (phone_ && crmExtras()) {
+    kpi_ = new CrmKpiStrip(std::nullopt, true, this);
+    kpi_->setObjectName(u"customerPickerKpi"_s);
+    column->addWidget(kpi_);
+  }
 
   auto* searchRow = new QHBoxLayout;
   searchRow->setSpacing(Scale::px(pickerPx(12)));
@@ -429,6 +567,7 @@ CustomerBottomSheet::CustomerBottomSheet(CustomerPickerDeps deps, std::optional<
       },
       [](const CustomerPickerRow& row) { return pickerRowId(row); }, this);
   delegate_ = new CustomerCardDelegate(model_, this);
+  delegate_->setPhoneRows(phone_);
   delegate_->setSelectedKey(key_);
   delegate_->setEditable(static_cast<bool>(deps_.showDetail));
 
@@ -509,11 +648,41 @@ CustomerBottomSheet::CustomerBottomSheet(CustomerPickerDeps deps, std::optional<
 
   if (deps_.user)
     bindState(this, *deps_.user, [this](const UserState&) {
+      const bool was = delegate_->crmExtras();
       delegate_->setCrmExtras(crmExtras());
+      // The phone rows' heights follow the extras.
+      if (phone_ && was != delegate_->crmExtras()) list_->doItemsLayout();
       list_->viewport()->update();
     });
   if (deps_.customers)
     bindState(this, *deps_.customers, [this](const CustomerState& s) { render(s); });
+  if (deps_.customers && kpi_)
+    bindSlice(
+        this, *deps_.customers,
+        [](const CustomerState& s) { return std::pair(s.total, s.overallTotal); },
+        [this](const std::pair<std::int64_t, std::int64_t>&) { redrawKpi(); });
+  redrawKpi();
+}
+
+void CustomerBottomSheet::redrawKpi() {
+  if (!kpi_) return;
+  const CustomerState empty;
+  const CustomerState& state = deps_.customers ? deps_.customers->state() : empty;
+  kpi_->setKpi(CustomerModalTitleWidget::figures(summary_, state.total, state.overallTotal));
+}
+
+void CustomerBottomSheet::loadSummary() {
+  if (!phone_ || !crmOn() || !deps_.interactor) return;
+  std::shared_ptr<bool> alive = alive_;
+  QPointer<CustomerBottomSheet> self = this;
+  unawaited([](std::shared_ptr<CrmInteractor> interactor, std::shared_ptr<bool> alive,
+               QPointer<CustomerBottomSheet> self) -> QCoro::Task<> {
+    auto response = co_await interactor->getSummary();
+    // A failure leaves the list's totals and zeros.
+    if (!*alive || self.isNull() || !response.isSuccess || !response.data) co_return;
+    self->summary_ = *response.data;
+    self->redrawKpi();
+  }(deps_.interactor, std::move(alive), std::move(self)));
 }
 
 CustomerBottomSheet::~CustomerBottomSheet() {
@@ -536,6 +705,7 @@ QWidget* CustomerBottomSheet::currentPage() const {
 void CustomerBottomSheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (std::exchange(firstShown_, true)) return;
+  loadSummary();
   QPointer<CustomerBottomSheet> self = this;
   // A turn after showing, like every screen: the sheet's frame takes the focus as it opens.
   afterFirstLayout(this, [self] {
@@ -579,7 +749,7 @@ void CustomerBottomSheet::render(const CustomerState& state) {
     // The keyboard's card follows its customer through a page that rebuilt the rows.
     const Customer* focused = customerAt(cursorRow_, cursorSlot_);
     const std::optional<Customer> keep = focused ? std::optional<Customer>(*focused) : std::nullopt;
-    model_->setRows(customerPickerRows(state.mapCustomers));
+    model_->setRows(customerPickerRows(state.mapCustomers, phone_ ? 1 : 2));
     std::optional<std::pair<int, int>> at;
     if (keep) {
       const auto& rows = *model_->rows();
@@ -726,6 +896,7 @@ QCoro::Task<> CustomerBottomSheet::runCreate() {
 }
 
 void CustomerBottomSheet::refresh() {
+  loadSummary();
   if (!deps_.customers) {
     refresher_->controller()->refreshFailed();
     return;

@@ -7,6 +7,9 @@
 //
 // By keyboard: Tab goes from the search to "Create" and into the list; the arrows move between
 // the cards (across sections), Return picks the focused card, F2 opens its detail.
+//
+// `CustomerMobileBottomSheet` is the phone form of the same sheet: the shop's totals strip above
+// the search, one row a customer, and "Create" only with the "crm" switch on.
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QRectF>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "app/common/bloc/timer_scheduler.h"
+#include "app/data/models/crm_records.h"
 #include "app/data/models/customer.h"
 #include "app/presentation/features/catalogue/customer/bloc/customer_state.h"
 #include "app/presentation/kit/list_rows.h"
@@ -33,6 +37,8 @@ class ButtonContainer;
 class CustomTextFormField;
 class CustomerBloc;
 class CustomerMetricsCubit;
+class CrmInteractor;
+class CrmKpiStrip;
 class LoadMoreFooter;
 class UserCubit;
 
@@ -53,6 +59,8 @@ struct CustomerPickerDeps {
   std::function<QCoro::Task<std::optional<Customer>>(QWidget* context, Customer customer)>
       showDetail;
   std::shared_ptr<TimerScheduler> timers;  // none: Qt timers (the refresher's)
+  // The phone sheet's totals; none: the registered interactor, if any.
+  std::shared_ptr<CrmInteractor> interactor;
 };
 
 // A section's header, or one row of up to two cards of a section. The cards point into the
@@ -65,8 +73,9 @@ struct CustomerPickerRow {
 };
 using CustomerPickerModel = RecordListModel<CustomerPickerRow>;
 
-// The groups as rows: per non-empty group its header, then its customers two by two.
-std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(CustomerGroups groups);
+// The groups as rows: per non-empty group its header, then its customers `perRow` at a time.
+std::shared_ptr<const std::vector<CustomerPickerRow>> customerPickerRows(CustomerGroups groups,
+                                                                         int perRow = 2);
 
 // No key (or an empty one) marks nobody; else the id, else the phone, else the code equals it.
 bool isCustomerSelected(const Customer& customer, const std::optional<QString>& key);
@@ -78,9 +87,11 @@ class CustomerCardDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr double kCardHeight = 96;  // .w
-  static constexpr double kGap = 8;          // .w, between cards both ways
-  static constexpr double kSectionGap = 14;  // .w, above every section but the first
+  static constexpr double kCardHeight = 96;       // .w
+  static constexpr double kGap = 8;               // .w, between cards both ways
+  static constexpr double kSectionGap = 14;       // .w, above every section but the first
+  static constexpr double kPhoneSectionGap = 16;  // .w
+  static constexpr double kPhoneEditSide = 40;    // .w, the phone row's corner button
 
   explicit CustomerCardDelegate(const CustomerPickerModel* model, QObject* parent = nullptr);
   ~CustomerCardDelegate() override;
@@ -89,6 +100,10 @@ class CustomerCardDelegate : public QStyledItemDelegate {
   void setCrmExtras(bool on) { crm_ = on; }
   void setMetrics(std::shared_ptr<CustomerMetricsCubit> metrics) { metrics_ = std::move(metrics); }
   void setEditable(bool on) { editable_ = on; }
+  // Phones: one customer a row, the group key as a grey heading.
+  void setPhoneRows(bool on) { phone_ = on; }
+  bool phoneRows() const { return phone_; }
+  bool crmExtras() const { return crm_; }
   // The keyboard's card, drawn with the focus frame while the list has the focus.
   void setCursor(int row, int slot) {
     cursorRow_ = row;
@@ -107,6 +122,8 @@ class CustomerCardDelegate : public QStyledItemDelegate {
 
  private:
   void paintCard(QPainter& p, const QRectF& box, const Customer& c, bool focused) const;
+  void paintPhoneRow(QPainter& p, const QRectF& box, const Customer& c, bool focused) const;
+  double phoneRowHeight(const Customer& c) const;
   QRectF cardBox(const QRectF& cell, int row, int slot) const;
   struct PaintedKey;
   struct PaintedImages;
@@ -121,6 +138,7 @@ class CustomerCardDelegate : public QStyledItemDelegate {
   std::shared_ptr<CustomerMetricsCubit> metrics_;
   bool crm_ = false;
   bool editable_ = false;
+  bool phone_ = false;
   int cursorRow_ = -1;
   int cursorSlot_ = 0;
   std::unique_ptr<PaintedImages> painted_;
@@ -144,6 +162,10 @@ class CustomerBottomSheet : public QWidget {
   CustomerBottomSheet(CustomerPickerDeps deps, std::optional<QString> selectedKey,
                       QWidget* parent = nullptr);
   ~CustomerBottomSheet() override;
+
+  bool isPhoneForm() const { return phone_; }
+  CrmKpiStrip* kpiStrip() const { return kpi_; }  // phones, while the view may be entered
+  const std::optional<CrmKpi>& summary() const { return summary_; }
 
   CustomTextFormField* search() const { return search_; }
   ButtonContainer* createButton() const { return create_; }  // none with the switch off
@@ -174,10 +196,16 @@ class CustomerBottomSheet : public QWidget {
   void startCreate();
 
  protected:
+  enum class Form { regular, phone };
+  CustomerBottomSheet(CustomerPickerDeps deps, std::optional<QString> selectedKey, Form form,
+                      QWidget* parent);
+
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void loadSummary();
+  void redrawKpi();
   void render(const CustomerState& state);
   void ensureMetrics();
   void askMetrics();
@@ -192,6 +220,9 @@ class CustomerBottomSheet : public QWidget {
 
   CustomerPickerDeps deps_;
   std::optional<QString> key_;
+  bool phone_ = false;
+  CrmKpiStrip* kpi_ = nullptr;
+  std::optional<CrmKpi> summary_;
   CustomTextFormField* search_;
   ButtonContainer* create_ = nullptr;
   ButtonContainer* add_ = nullptr;
@@ -213,6 +244,14 @@ class CustomerBottomSheet : public QWidget {
   int cursorSlot_ = 0;
   ViewportTap tap_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class CustomerMobileBottomSheet : public CustomerBottomSheet {
+  Q_OBJECT
+
+ public:
+  CustomerMobileBottomSheet(CustomerPickerDeps deps, std::optional<QString> selectedKey,
+                            QWidget* parent = nullptr);
 };
 
 }  // namespace zelmora

@@ -30,6 +30,7 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/loaders.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
@@ -133,6 +134,38 @@ class DetailEditIcon : public QWidget {
   std::function<void()> onTap_;
 };
 
+// The phone header's points: the number over its caption, on a light accent face.
+class DetailPointsChip : public QWidget {
+ public:
+  DetailPointsChip(std::int64_t points, QWidget* parent) : QWidget(parent) {
+    setObjectName(u"detailPointsChip"_s);
+    auto* lines = new QVBoxLayout(this);
+    const int inset = detailUnits(10);
+    lines->setContentsMargins(inset, detailUnits(6), inset, detailUnits(6));
+    lines->setSpacing(0);
+    auto* value = new ThemedLabel(QString::number(points), TextRole::titleMedium,
+                                  color(AppColors::primary), this);
+    value->setObjectName(u"detailPoints"_s);
+    value->setAlignment(Qt::AlignCenter);
+    lines->addWidget(value);
+    auto* caption = new ThemedLabel(t().crm().pointsCurrentLabel(), TextRole::labelSmall,
+                                    color(AppColors::text), this);
+    caption->setAlignment(Qt::AlignCenter);
+    lines->addWidget(caption);
+    setAccessibleName(caption->text() + u' ' + value->text());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color(AppColors::primaryLight));
+    const double radius = Scale::r(10);
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
+  }
+};
+
 }  // namespace
 
 CustomerDetailWidget::CustomerDetailWidget(CustomerDetailDeps deps, Customer customer,
@@ -163,8 +196,9 @@ CustomerDetailWidget::CustomerDetailWidget(CustomerDetailDeps deps, Customer cus
     recent_->showReordering([sale](const QString& id) { return sale->isReordering(id); });
   };
 
+  phone_ = kitIsSmallDevice();
   auto* column = new QVBoxLayout(this);
-  const int side = detailUnits(24);
+  const int side = detailUnits(phone_ ? 16 : 24);
   column->setContentsMargins(side, 0, side, detailUnits(12));
   column->setSpacing(detailUnits(12));
   headerHost_ = new QVBoxLayout;
@@ -260,6 +294,7 @@ void CustomerDetailWidget::onCrmState(const CrmCustomerDetailState& state) {
 }
 
 void CustomerDetailWidget::renderHeader() {
+  if (phone_) return;  // the phone header is the overview's first item
   const std::optional<CrmCustomerDetail> held = detail();
   QString name = held ? held->profile.name.value_or(QString()) : QString();
   if (name.isEmpty()) name = customer_.name();
@@ -324,6 +359,48 @@ void CustomerDetailWidget::renderHeader() {
   if (hadFocus) edit->setFocus(Qt::OtherFocusReason);
 }
 
+QWidget* CustomerDetailWidget::phoneHeader(QWidget* parent) {
+  const std::optional<CrmCustomerDetail> held = detail();
+  QString name = held ? held->profile.name.value_or(QString()) : QString();
+  if (name.isEmpty()) name = customer_.name();
+  QString tier = held ? held->loyalty.tierName.value_or(QString()) : QString();
+  if (tier.isEmpty()) tier = customer_.tierName.value_or(QString());
+  std::optional<std::int64_t> points = held ? held->loyalty.currentPoints : std::nullopt;
+  if (!points) points = customer_.pointsBalance;
+
+  auto* header = new QWidget(parent);
+  header->setObjectName(u"customerDetailHeader"_s);
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(0, detailUnits(4), 0, 0);
+  column->setSpacing(detailUnits(10));
+  auto* top = new QHBoxLayout;
+  top->setSpacing(detailUnits(8));
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(detailUnits(4));
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(detailUnits(2));
+  auto* nameLabel = new ElidedLabel(name, TextRole::titleMedium, color(AppColors::text), 1, header);
+  nameLabel->setObjectName(u"detailName"_s);
+  nameRow->addWidget(nameLabel, 1);
+  auto* edit = new DetailEditIcon([this] { setCurrentIndex(kEditTab); }, header);
+  nameEdit_ = edit;
+  nameRow->addWidget(edit);
+  lines->addLayout(nameRow);
+  tierBadge_ = nullptr;
+  if (!tier.isEmpty())
+    if (const auto look = detailTierBadge(tier)) {
+      tierBadge_ = new DetailTierPill(*look, header);
+      lines->addWidget(tierBadge_, 0, Qt::AlignLeft);
+    }
+  top->addLayout(lines, 1);
+  if (points) top->addWidget(new DetailPointsChip(*points, header), 0, Qt::AlignTop);
+  column->addLayout(top);
+  profileCards_ = new CustomerProfileCards(
+      customerProfileItems(customer_, held), [this] { setCurrentIndex(kEditTab); }, header);
+  column->addWidget(profileCards_);
+  return header;
+}
+
 std::vector<Product> CustomerDetailWidget::favoriteCandidates() const {
   std::vector<Product> out;
   if (deps_.products) {
@@ -368,13 +445,26 @@ void CustomerDetailWidget::renderOverview() {
     line->setObjectName(u"detailDescription"_s);
     line->setAlignment(Qt::AlignCenter);
     overview_ = line;
+    if (phone_) {
+      auto* content = new QWidget;
+      auto* items = new QVBoxLayout(content);
+      items->setContentsMargins(0, 0, 0, detailUnits(16));
+      items->setSpacing(detailUnits(16));
+      items->addWidget(phoneHeader(content));
+      line->setParent(content);
+      items->addWidget(line);
+      items->addStretch(1);
+      overview_ = new TransparentScrollArea(content, host);
+      overview_->setObjectName(u"detailOverviewScroll"_s);
+    }
   } else if (status == CrmLoadStatus::loading && !held) {
     overviewBody_ = u"loading"_s;
     auto* box = new QWidget(host);
     box->setObjectName(u"detailLoading"_s);
     box->setAccessibleName(t().crm().loading());
     auto* line = new QVBoxLayout(box);
-    line->addWidget(new CircleSpinner(color(AppColors::primary), 32, 1200, box), 0,
+    if (phone_) line->addWidget(phoneHeader(box));
+    line->addWidget(new CircleSpinner(color(AppColors::primary), 32, 1200, box), 1,
                     Qt::AlignCenter);
     overview_ = box;
   } else {
@@ -384,6 +474,7 @@ void CustomerDetailWidget::renderOverview() {
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, detailUnits(16));
     list->setSpacing(detailUnits(16));
+    if (phone_) list->addWidget(phoneHeader(content));
     auto* title = new ThemedLabel(t().crm().overviewTitle(), TextRole::titleMedium,
                                   color(AppColors::text), content);
     title->setObjectName(u"detailOverviewTitle"_s);
@@ -412,7 +503,7 @@ void CustomerDetailWidget::renderOverview() {
     recent.totalSpent = stats.totalSpent;
     recent.onSeeAll = seeAll(CrmDetailListKind::orders, orders.size());
     recent.showTotals = true;
-    recent.balancedPreview = true;
+    recent.balancedPreview = !phone_;
     recent.onReorder = [this](const CrmOrderSummary& order) {
       unawaited(sale_->reorder(this, order, customer_));
     };

@@ -2,7 +2,9 @@
 
 // The sale's detail of one customer: the profile header above two tabs, the overview with the
 // customer-360 figures, favourite products and recent orders, and the edit tab holding the
-// customer form. The customer-360 holder is the widget's own and goes with it.
+// customer form. The customer-360 holder is the widget's own and goes with it. On phones the
+// header (name, tier, points, five profile items) is the overview's first item and scrolls
+// with it.
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
@@ -88,6 +90,7 @@ class CustomerDetailWidget : public ScreenBase {
  private:
   void onCrmState(const CrmCustomerDetailState& state);
   void renderHeader();
+  QWidget* phoneHeader(QWidget* parent);
   void renderOverview();
   void onCustomerSaved(const Customer& saved);
   void onCancelEdit();
@@ -100,6 +103,7 @@ class CustomerDetailWidget : public ScreenBase {
   CustomerDetailDeps deps_;
   std::unique_ptr<CustomerSaleActions> sale_;
   Customer customer_;
+  bool phone_ = false;
   int index_ = kOverviewTab;
   QVBoxLayout* headerHost_ = nullptr;
   QWidget* header_ = nullptr;

@@ -10,6 +10,7 @@
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -80,7 +81,8 @@ CustomerFavoriteProductsCard::CustomerFavoriteProductsCard(Options o, QWidget* p
     : QWidget(parent) {
   setObjectName(u"customerFavoriteProducts"_s);
   auto* column = new QVBoxLayout(this);
-  const int inset = favUnits(16);
+  const bool phone = kitIsSmallDevice();
+  const int inset = favUnits(phone ? 12 : 16);
   column->setContentsMargins(inset, inset, inset, inset);
   column->setSpacing(favUnits(14));
 
@@ -116,7 +118,7 @@ CustomerFavoriteProductsCard::CustomerFavoriteProductsCard(Options o, QWidget* p
   auto* strip = new QWidget;
   auto* line = new QHBoxLayout(strip);
   line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(favUnits(12));
+  line->setSpacing(favUnits(phone ? 8 : 12));
   for (const CrmFavoriteProduct& favorite : o.favorites) {
     auto onTap = o.onTap;
     auto* tile = new FavoriteTileWidget(
@@ -124,7 +126,7 @@ CustomerFavoriteProductsCard::CustomerFavoriteProductsCard(Options o, QWidget* p
           if (onTap) onTap(favorite);
         },
         strip);
-    tile->setFixedWidth(favUnits(kTileWidth));
+    tile->setFixedWidth(favUnits(phone ? kPhoneTileWidth : kTileWidth));
     tile->setAccessibleName(favorite.name.value_or(QString()));
     auto* lines = new QVBoxLayout(tile);
     lines->setContentsMargins(favUnits(12), favUnits(12), favUnits(12), favUnits(12));

@@ -37,6 +37,7 @@ class CustomerFavoriteProductsCard : public QWidget {
 
  public:
   static constexpr double kTileWidth = 176;
+  static constexpr double kPhoneTileWidth = 148;  // phones: narrower tiles, closer together
 
   struct Options {
     std::vector<CrmFavoriteProduct> favorites;

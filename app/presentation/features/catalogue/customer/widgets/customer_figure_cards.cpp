@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "app/presentation/features/crm/crm_format.h"
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -121,11 +124,38 @@ std::vector<CustomerFigureText> customerFigureTexts(const CustomerFigures& f) {
 CustomerFigureCards::CustomerFigureCards(const CustomerFigures& figures, QWidget* parent)
     : QWidget(parent) {
   setObjectName(u"customerFigureCards"_s);
+  const auto texts = customerFigureTexts(figures);
+  if (kitIsSmallDevice()) {
+    // Phones: one strip of fixed-width cards that scrolls sideways.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    strip_ = new QScrollArea(this);
+    strip_->setObjectName(u"figureStrip"_s);
+    strip_->setFrameShape(QFrame::NoFrame);
+    strip_->setWidgetResizable(true);
+    strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(figureUnits(kPhoneGap));
+    for (const auto& text : texts) {
+      auto* card = new FigureCard(text, row);
+      card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+      card->setFixedWidth(figureUnits(kPhoneCardWidth));
+      line->addWidget(card);
+      cards_.push_back(card);
+    }
+    line->addStretch(1);
+    strip_->setWidget(row);
+    strip_->setMinimumHeight(row->sizeHint().height() +
+                             strip_->horizontalScrollBar()->sizeHint().height());
+    outer->addWidget(strip_);
+    return;
+  }
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(figureUnits(10));
   for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
-  const auto texts = customerFigureTexts(figures);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     auto* card = new FigureCard(texts[i], this);
     grid->addWidget(card, static_cast<int>(i) / 4, static_cast<int>(i) % 4);

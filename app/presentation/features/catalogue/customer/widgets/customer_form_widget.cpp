@@ -38,6 +38,7 @@
 #include "app/presentation/kit/form/phone_number_field.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
@@ -80,11 +81,21 @@ QString hashOf(const QByteArray& bytes) {
       QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().left(12));
 }
 
+// Phones stack the pair, one above the other.
 QWidget* sideBySide(QWidget* left, QWidget* right) {
   auto* row = new QWidget;
+  const int gap = Scale::px(Scale::w(16));
+  if (kitIsSmallDevice()) {
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(gap);
+    layout->addWidget(left);
+    layout->addWidget(right);
+    return row;
+  }
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(Scale::px(Scale::w(16)));
+  layout->setSpacing(gap);
   layout->addWidget(left, 1, Qt::AlignTop);
   layout->addWidget(right, 1, Qt::AlignTop);
   return row;
@@ -160,7 +171,9 @@ ExistingCustomerCard::ExistingCustomerCard(const Customer& customer,
                   0, Qt::AlignTop);
   column->addLayout(body);
 
-  auto* actions = new QHBoxLayout;
+  // Phones have no room for the three side by side: one above the other.
+  QBoxLayout* actions = kitIsSmallDevice() ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                                           : static_cast<QBoxLayout*>(new QHBoxLayout);
   actions->setSpacing(Scale::px(Scale::w(8)));
   if (onView) {
     view_ = cardButton(kitText("main.viewCustomerDetails"), std::move(onView), false);

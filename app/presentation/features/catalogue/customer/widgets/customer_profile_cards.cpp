@@ -13,6 +13,7 @@
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
@@ -40,15 +41,21 @@ class ProfileCard : public QWidget {
     setObjectName(u"customerProfileCard"_s);
     setAccessibleName(item.label);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Phones put three in a row: tighter insets, a smaller value, a label that may wrap.
+    const bool phone = kitIsSmallDevice();
     auto* row = new QHBoxLayout(this);
-    const int inset = profileUnits(12);
-    row->setContentsMargins(inset, profileUnits(10), inset, profileUnits(10));
-    row->setSpacing(profileUnits(8));
+    const int inset = profileUnits(phone ? 8 : 12);
+    row->setContentsMargins(inset, profileUnits(phone ? 8 : 10), inset,
+                            profileUnits(phone ? 8 : 10));
+    row->setSpacing(profileUnits(phone ? 4 : 8));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(profileUnits(2));
-    lines->addWidget(
-        new ThemedLabel(item.label, TextRole::labelSmall, color(AppColors::secondaryLabel), this));
-    auto* value = new ElidedLabel(item.value, TextRole::bodyLarge, color(AppColors::text), 1, this);
+    auto* label =
+        new ThemedLabel(item.label, TextRole::labelSmall, color(AppColors::secondaryLabel), this);
+    label->setWordWrap(phone);
+    lines->addWidget(label);
+    auto* value = new ElidedLabel(item.value, phone ? TextRole::bodyMedium : TextRole::bodyLarge,
+                                  color(AppColors::text), 1, this);
     value->setObjectName(u"profileValue"_s);
     lines->addWidget(value);
     row->addLayout(lines, 1);
@@ -56,7 +63,8 @@ class ProfileCard : public QWidget {
       setFocusPolicy(Qt::NoFocus);
       return;
     }
-    auto* mark = crmIcon(u"assets/icons/ic_pencil.svg"_s, 16, color(AppColors::primary), this);
+    auto* mark =
+        crmIcon(u"assets/icons/ic_pencil.svg"_s, phone ? 14 : 16, color(AppColors::primary), this);
     mark->setObjectName(u"profileEditMark"_s);
     row->addWidget(mark, 0, Qt::AlignTop);
     setCursor(Qt::PointingHandCursor);
@@ -108,6 +116,23 @@ CustomerProfileCards::CustomerProfileCards(std::vector<CustomerProfileItem> item
   grid_ = new QGridLayout(this);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(profileUnits(kGap));
+  phone_ = kitIsSmallDevice();
+  if (phone_) {
+    // Phones: phone and e-mail full width, then gender, birthday and registration date; the
+    // header shows the name and tier itself.
+    constexpr std::size_t kPhoneItems[] = {0, 1, 3, 4, 6};
+    for (std::size_t i : kPhoneItems)
+      if (i < items.size()) cards_.push_back(new ProfileCard(items[i], onEdit, this));
+    for (int c = 0; c < 3; ++c) grid_->setColumnStretch(c, 1);
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+      if (i < 2)
+        grid_->addWidget(cards_[i], static_cast<int>(i), 0, 1, 3);
+      else
+        grid_->addWidget(cards_[i], 2, static_cast<int>(i) - 2);
+    }
+    perRow_ = 3;
+    return;
+  }
   for (const CustomerProfileItem& item : items)
     cards_.push_back(new ProfileCard(item, onEdit, this));
   place(3);
@@ -115,6 +140,7 @@ CustomerProfileCards::CustomerProfileCards(std::vector<CustomerProfileItem> item
 
 void CustomerProfileCards::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (phone_) return;
   const double unit = Scale::w(1);
   const int perRow = customerProfileCardsPerRow(unit > 0 ? width() / unit : width());
   if (perRow != perRow_) place(perRow);

@@ -4,6 +4,7 @@
 // tier, registration date) laid out in rows of equal cards: 4 a row when the width is over
 // 750 units, else 3, 8 units apart. The first five are editable: an edit mark, and a tap or
 // Return/Space asks for the edit tab; the last two are read-only and take no focus.
+// Phones show five: phone and e-mail a line each, then gender, birthday and registration date.
 
 #include <QtWidgets/QWidget>
 
@@ -52,6 +53,7 @@ class CustomerProfileCards : public QWidget {
   std::vector<QWidget*> cards_;
   QGridLayout* grid_ = nullptr;
   int perRow_ = 0;
+  bool phone_ = false;
 };
 
 }  // namespace zelmora

@@ -123,8 +123,7 @@ QCoro::Task<std::optional<Customer>> MainModal::showMobileCustomerModal(
   options.isFullScreen = true;
   options.allowBottomInset = false;
   options.title = kitText("common.customer");
-  // The phone picker's own content is still to come; until then the wide one, full screen.
-  auto* sheet = new CustomerBottomSheet(pickerDeps(holders), std::move(selectedKey));
+  auto* sheet = new CustomerMobileBottomSheet(pickerDeps(holders), std::move(selectedKey));
   auto picked = openPicker(context, sheet, std::move(options));
   co_return co_await std::move(picked);
 }

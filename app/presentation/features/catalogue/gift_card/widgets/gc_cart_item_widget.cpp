@@ -12,6 +12,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
+#include "app/presentation/widgets/order/cart_item_slidable_widget.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -129,6 +130,57 @@ void GCCartItemWidget::onReduceItemQuantity(bool isSubtract) {
   }
   const int next = isSubtract ? line_.quantity - 1 : line_.quantity + 1;
   cart_->add(ReduceItemGCCartEvent{line_.copyWith(next, std::nullopt), std::nullopt});
+}
+
+GCCartItemMobileWidget::GCCartItemMobileWidget(
+    std::shared_ptr<GCCartBloc> cart, GiftCard line,
+    std::function<void(QWidget*, const GiftCard&)> openEdit, QWidget* parent)
+    : QWidget(parent), cart_(std::move(cart)), line_(std::move(line)) {
+  setObjectName(u"gcCartItemMobile"_s);
+  tap_ = new FocusTapTarget({}, FocusTapTarget::Options{.fill = QColor(Qt::white), .radius = 8});
+  tap_->setObjectName(u"gcLineTap"_s);
+  tap_->setMinimumHeight(gcLinePx(70));
+  if (openEdit) tap_->setOnTap([this, openEdit = std::move(openEdit)] { openEdit(this, line_); });
+  auto* row = new QHBoxLayout(tap_);
+  const int pad = gcLinePx(12);
+  row->setContentsMargins(pad, pad, pad, pad);
+  row->setSpacing(gcLinePx(8));
+  auto* badge = new ThemedLabel(QString::number(line_.quantity) + u'x', TextRole::titleSmall,
+                                color(AppColors::text));
+  badge->setObjectName(u"gcLineQuantity"_s);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setFixedSize(gcLinePx(32), gcLinePx(32));
+  badge->setStyleSheet(u"background: #F4F5F5; border-radius: %1px;"_s.arg(gcLinePx(6)));
+  row->addWidget(badge, 0, Qt::AlignTop);
+  auto* details = new QVBoxLayout;
+  details->setContentsMargins(0, 0, 0, 0);
+  details->setSpacing(gcLinePx(4));
+  auto* name = new RowLabel(line_.name.value_or(QString()), TextRole::titleSmall,
+                            color(AppColors::text), RowLabel::Face{}, 2);
+  name->setObjectName(u"gcLineName"_s);
+  // Room for its two lines: the row's height does not follow the width.
+  name->setMinimumHeight(2 * name->fontMetrics().lineSpacing());
+  details->addWidget(name);
+  details->addWidget(new GiftCardDescriptionWidget(line_));
+  if (QWidget* expiry = newGiftCardExpiredWidget(line_)) details->addWidget(expiry);
+  row->addLayout(details, 1);
+  amount_ = new RowLabel(formatCurrency(line_.price * line_.quantity), TextRole::titleSmall,
+                         color(AppColors::text));
+  amount_->setObjectName(u"gcLineAmount"_s);
+  amount_->setWhole(true);
+  amount_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  amount_->setMinimumWidth(amount_->sizeHint().width());
+  row->addWidget(amount_, 0, Qt::AlignTop);
+  tap_->setAccessibleName(line_.name.value_or(QString()));
+
+  std::shared_ptr<GCCartBloc> held = cart_;
+  const GiftCard removed = line_;
+  slidable_ = new CartItemSlidableWidget(
+      tap_, [held, removed] { held->add(RemoveItemGCCartEvent{removed}); },
+      SlidableOptions{.groupTag = u"gcCartLines"_s});
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(slidable_);
 }
 
 }  // namespace zelmora

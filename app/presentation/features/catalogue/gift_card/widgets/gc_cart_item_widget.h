@@ -14,6 +14,7 @@
 
 namespace zelmora {
 
+class CartItemSlidableWidget;
 class GCCartBloc;
 class ItemActionButton;
 class ThemedLabel;
@@ -45,6 +46,29 @@ class GCCartItemWidget : public FocusTapTarget {
   FocusTapTarget* close_;
   ItemActionButton* minus_;
   ItemActionButton* plus_;
+};
+
+// One phone line of the gift-card cart (at least 70 high): the quantity badge ("2x"), the name
+// over its value and expiry lines, price × quantity at the end; a tap opens the phone sheet to
+// edit it, and the line slides sideways to Delete.
+class GCCartItemMobileWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  GCCartItemMobileWidget(std::shared_ptr<GCCartBloc> cart, GiftCard line,
+                         std::function<void(QWidget*, const GiftCard&)> openEdit,
+                         QWidget* parent = nullptr);
+  const GiftCard& line() const { return line_; }
+  FocusTapTarget* tapArea() const { return tap_; }
+  RowLabel* amountLabel() const { return amount_; }
+  CartItemSlidableWidget* slidable() const { return slidable_; }
+
+ private:
+  std::shared_ptr<GCCartBloc> cart_;
+  GiftCard line_;
+  FocusTapTarget* tap_;
+  RowLabel* amount_;
+  CartItemSlidableWidget* slidable_;
 };
 
 }  // namespace zelmora

@@ -6,6 +6,10 @@
 // Confirming sends the card with the chosen quantity to the gift-card cart and closes the sheet.
 // A user who may not create orders sees no confirm. Also the two lines a gift-card cart line
 // shows under its name.
+//
+// `GiftCardDetailMobileWidget` is the phone form: the picture over the texts in one scrolling
+// column, then a strip of the quantity and the full-width confirm. Editing a cart line there
+// may go down to 0, and confirming 0 removes the line.
 
 #include <QtWidgets/QWidget>
 
@@ -42,9 +46,16 @@ class GiftCardDetailWidget : public QWidget {
   void submit();
 
  protected:
+  enum class Form { regular, phone };
+  GiftCardDetailWidget(GiftCard card, bool isEdit, std::shared_ptr<GCCartBloc> cart, bool canOrder,
+                       std::function<void()> onDone, Form form, QWidget* parent);
+
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  QWidget* buildConfirm(bool phone);
+
+  bool phone_ = false;
   GiftCard card_;
   bool isEdit_;
   std::shared_ptr<GCCartBloc> cart_;
@@ -55,6 +66,15 @@ class GiftCardDetailWidget : public QWidget {
   InkwellWidget* plus_ = nullptr;
   InkwellWidget* confirm_ = nullptr;
   ThemedLabel* amount_ = nullptr;
+};
+
+class GiftCardDetailMobileWidget : public GiftCardDetailWidget {
+  Q_OBJECT
+
+ public:
+  GiftCardDetailMobileWidget(GiftCard card, bool isEdit, std::shared_ptr<GCCartBloc> cart,
+                             bool canOrder, std::function<void()> onDone,
+                             QWidget* parent = nullptr);
 };
 
 // "Gift card worth " and the card's value.

@@ -23,7 +23,47 @@ constexpr double kRadius = 12;
 constexpr double kPad = 8;
 constexpr double kAddSide = 40;
 constexpr double kPriceRow = 56;
+constexpr double kPhonePad = 12;
+constexpr double kPhoneAdd = 40;
+
+// The phone card's parts inside its cell: the card above the gap, the "+" at the bottom end,
+// the validity badge at the top end.
+struct PhoneGeometry {
+  QRectF card;
+  QRectF add;
+  QRectF validity;
+  static PhoneGeometry of(const QRectF& cell) {
+    PhoneGeometry g;
+    g.card = QRectF(cell.left(), cell.top(), cell.width(),
+                    std::max(0.0, cell.height() - Scale::w(GiftCardItemDelegate::kPhoneGap)));
+    const double pad = Scale::w(kPhonePad);
+    const double add = Scale::w(kPhoneAdd);
+    g.add = QRectF(g.card.right() - pad - add, g.card.bottom() - pad - add, add, add);
+    const double badge = Scale::w(24);
+    g.validity = QRectF(g.card.left() + g.card.width() / 2, g.card.top() + pad,
+                        g.card.width() / 2 - pad, badge);
+    return g;
+  }
+};
+
 }  // namespace
+
+GiftCardMobileTexts GiftCardMobileTexts::of(const GiftCard& card) {
+  GiftCardMobileTexts texts;
+  texts.name = card.name.value_or(QString());
+  const double charged = card.price * card.quantity;
+  texts.price = formatCurrency(charged);
+  if (card.balance != charged) {
+    texts.struckBalance = formatCurrency(card.balance);
+    texts.saving = t().main().saveValue({.value = formatCurrency(card.balance - card.price)});
+  }
+  if (const std::optional<DateTime> until = card.expired())
+    texts.expiry =
+        t().common().expirationDate() + DateTimeUtils::getDate(*until, {.isShowHhMM = true});
+  if (card.periodTimeType)
+    texts.validity = toName(*card.periodTimeType, card.expiredDate.value_or(0));
+  return texts;
+}
 
 GiftCardItemTexts GiftCardItemTexts::of(const GiftCard& card) {
   GiftCardItemTexts texts;
@@ -82,6 +122,12 @@ const GiftCard* GiftCardItemDelegate::cardAt(const QModelIndex& index) const {
 }
 
 QRectF GiftCardItemDelegate::controlRect(const QRectF& cell, const QString& name) const {
+  if (phone_) {
+    const PhoneGeometry g = PhoneGeometry::of(cell);
+    if (name == u"add"_s) return g.add;
+    if (name == u"card"_s) return g.card;
+    return {};
+  }
   const GiftCardItemGeometry g = GiftCardItemGeometry::of(cell, gap());
   if (name == u"add"_s) return g.add;
   if (name == u"card"_s) return g.card;
@@ -89,6 +135,12 @@ QRectF GiftCardItemDelegate::controlRect(const QRectF& cell, const QString& name
 }
 
 QString GiftCardItemDelegate::hitTest(const QRectF& cell, QPointF at) const {
+  if (phone_) {
+    const PhoneGeometry g = PhoneGeometry::of(cell);
+    if (g.add.contains(at)) return u"add"_s;
+    if (g.card.contains(at)) return u"card"_s;
+    return {};
+  }
   const GiftCardItemGeometry g = GiftCardItemGeometry::of(cell, gap());
   if (g.add.contains(at)) return u"add"_s;
   if (g.card.contains(at)) return u"card"_s;
@@ -99,6 +151,12 @@ void GiftCardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index) const {
   const GiftCard* card = cardAt(index);
   if (!card) return;
+  if (phone_) {
+    painter->save();
+    paintPhone(*painter, QRectF(option.rect), *card, option.state & QStyle::State_HasFocus);
+    painter->restore();
+    return;
+  }
   QPainter& p = *painter;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
@@ -197,6 +255,112 @@ void GiftCardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     p.drawRoundedRect(g.card.adjusted(1, 1, -1, -1), radius, radius);
   }
   p.restore();
+}
+
+void GiftCardItemDelegate::paintPhone(QPainter& p, const QRectF& cell, const GiftCard& card,
+                                      bool focused) const {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const PhoneGeometry g = PhoneGeometry::of(cell);
+  const GiftCardMobileTexts texts = GiftCardMobileTexts::of(card);
+  const double radius = Scale::r(kRadius);
+  const double pad = Scale::w(kPhonePad);
+
+  QPainterPath face;
+  face.addRoundedRect(g.card, radius, radius);
+  p.save();
+  p.setClipPath(face);
+  p.fillRect(g.card, color(kTileFace));
+  paintTilePicture(p, images_, card.image.value_or(QString()), card.id.value_or(QString()), g.card);
+  // Transparent at the top to dark at the bottom, where the white and green texts sit.
+  QLinearGradient shade(g.card.topLeft(), g.card.bottomLeft());
+  shade.setColorAt(0, QColor(0, 0, 0, 0));
+  shade.setColorAt(0.35, QColor(0, 0, 0, int(255 * kGiftCardShadeAlpha)));
+  shade.setColorAt(1, QColor(0, 0, 0, int(255 * (kGiftCardShadeAlpha + 0.15))));
+  p.fillRect(g.card, shade);
+  p.restore();
+
+  if (texts.validity) {
+    const QFont font = Theme::font(12, true);
+    const QFontMetricsF metrics(font);
+    const double width =
+        std::min(g.validity.width(), metrics.horizontalAdvance(*texts.validity) + Scale::w(16));
+    const QRectF pill(g.validity.right() - width, g.validity.top(), width, g.validity.height());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(pill, Scale::r(6), Scale::r(6));
+    p.setFont(font);
+    p.setPen(color(AppColors::text));
+    p.drawText(pill, Qt::AlignCenter,
+               metrics.elidedText(*texts.validity, Qt::ElideRight, pill.width() - Scale::w(8)));
+  }
+
+  // The texts from the bottom up, left of the "+".
+  const double left = g.card.left() + pad;
+  const double width = std::max(1.0, g.add.left() - Scale::w(8) - left);
+  const QFont nameFont = Theme::font(15, true);
+  const QFont priceFont = Theme::font(20, true);
+  const QFont small = Theme::font(12, false);
+  const double smallLine = QFontMetricsF(small).lineSpacing();
+  const double priceLine = QFontMetricsF(priceFont).lineSpacing();
+  const double nameLine = QFontMetricsF(nameFont).lineSpacing();
+  double y = g.card.bottom() - pad;
+  if (texts.expiry) y -= smallLine;
+  const double expiryTop = y;
+  if (texts.saving) y -= smallLine;
+  const double savingTop = y;
+  y -= priceLine;
+  const double priceTop = y;
+  y -= nameLine;
+  const double nameTop = y;
+
+  p.setPen(Qt::white);
+  p.setFont(nameFont);
+  p.drawText(QRectF(left, nameTop, width, nameLine), Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(nameFont).elidedText(texts.name, Qt::ElideRight, width));
+  p.setFont(priceFont);
+  p.setPen(QColor::fromRgba(GiftCardColors::phonePrice));
+  const double priceWidth =
+      std::min(width, QFontMetricsF(priceFont).horizontalAdvance(texts.price));
+  p.drawText(QRectF(left, priceTop, priceWidth, priceLine), Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(priceFont).elidedText(texts.price, Qt::ElideRight, width));
+  if (texts.struckBalance) {
+    QFont struck = small;
+    struck.setStrikeOut(true);
+    p.setFont(struck);
+    p.setPen(Qt::white);
+    const double x = left + priceWidth + Scale::w(6);
+    const double room = std::max(1.0, left + width - x);
+    p.drawText(QRectF(x, priceTop, room, priceLine), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(struck).elidedText(*texts.struckBalance, Qt::ElideRight, room));
+  }
+  p.setFont(small);
+  if (texts.saving) {
+    p.setPen(QColor::fromRgba(GiftCardColors::phonePrice));
+    p.drawText(QRectF(left, savingTop, width, smallLine), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(small).elidedText(*texts.saving, Qt::ElideRight, width));
+  }
+  if (texts.expiry) {
+    p.setPen(Qt::white);
+    p.drawText(QRectF(left, expiryTop, width, smallLine), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(small).elidedText(*texts.expiry, Qt::ElideRight, width));
+  }
+
+  p.setPen(Qt::NoPen);
+  p.setBrush(canAdd_ ? color(kGiftCardOrange) : color(AppColors::disabled));
+  p.drawRoundedRect(g.add, Scale::r(8), Scale::r(8));
+  p.setPen(QPen(canAdd_ ? QColor(Qt::white) : color(AppColors::disabledLabel), Scale::w(2.5),
+                Qt::SolidLine, Qt::RoundCap));
+  const QPointF c = g.add.center();
+  const double arm = g.add.width() * 0.22;
+  p.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+  p.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
+
+  if (focused) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color(AppColors::focusFrame), 2));
+    p.drawRoundedRect(g.card.adjusted(1, 1, -1, -1), radius, radius);
+  }
 }
 
 }  // namespace zelmora

@@ -4,6 +4,10 @@
 // the value badge, the validity badge, name and expiry in white) over the price row (price,
 // the struck value when it differs, the "+" control). Painted controls are hit-tested by name:
 // "add" for the "+", "card" for the rest of the card.
+//
+// Phones paint another card, one a row, 190 units high, 8 apart: the picture fills it under the
+// gradient, the validity badge at its top end, and at its bottom the name, the price in green
+// (with the struck value and "Save …" when discounted), the expiry with its time, and "+".
 
 #include <QtCore/QRectF>
 #include <QtWidgets/QStyledItemDelegate>
@@ -43,6 +47,17 @@ struct GiftCardItemTexts {
   static GiftCardItemTexts of(const GiftCard& card);
 };
 
+// What a phone card says.
+struct GiftCardMobileTexts {
+  QString name;
+  QString price;                         // price × quantity
+  std::optional<QString> struckBalance;  // when discounted
+  std::optional<QString> saving;         // "Save " and balance − price, when discounted
+  std::optional<QString> expiry;         // "Expiration date: " and the date with its time
+  std::optional<QString> validity;       // whenever the period's unit is set
+  static GiftCardMobileTexts of(const GiftCard& card);
+};
+
 struct GiftCardItemGeometry {
   QRectF card;
   QRectF picture;
@@ -63,7 +78,12 @@ class GiftCardItemDelegate : public QStyledItemDelegate {
   explicit GiftCardItemDelegate(const GiftCardListModel* model, QObject* parent = nullptr);
 
   void setCellSize(QSize size) { cell_ = size; }
+  static constexpr double kPhoneCardHeight = 190;  // .w
+  static constexpr double kPhoneGap = 8;           // .w, under every phone card
+
   void setCanAdd(bool canAdd) { canAdd_ = canAdd; }
+  void setPhoneCards(bool on) { phone_ = on; }
+  bool phoneCards() const { return phone_; }
   bool canAdd() const { return canAdd_; }
   double gap() const;
   TileImages& images() { return images_; }
@@ -79,10 +99,13 @@ class GiftCardItemDelegate : public QStyledItemDelegate {
   QRectF controlRect(const QRectF& cell, const QString& name) const;
 
  private:
+  void paintPhone(QPainter& p, const QRectF& cell, const GiftCard& card, bool focused) const;
+
   const GiftCardListModel* model_;
   mutable TileImages images_;
   QSize cell_{200, 182};
   bool canAdd_ = true;
+  bool phone_ = false;
 };
 
 }  // namespace zelmora

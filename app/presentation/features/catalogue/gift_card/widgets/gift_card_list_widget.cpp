@@ -21,6 +21,7 @@
 #include "app/presentation/features/catalogue/widgets/catalogue_grid.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/box_fit.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/pull_to_refresh.h"
 #include "app/presentation/theme/scale.h"
@@ -55,8 +56,9 @@ GiftCardListWidget::GiftCardListWidget(CatalogueViewDeps deps, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
   setObjectName(u"giftCardList"_s);
   if (!deps_.timers) deps_.timers = qtTimerScheduler();
+  phone_ = kitIsSmallDevice();
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, Scale::px(Scale::w(16)), 0, 0);
+  column->setContentsMargins(0, Scale::px(Scale::w(phone_ ? 12 : 16)), 0, 0);
   stack_ = new QStackedWidget;
   column->addWidget(stack_);
 
@@ -72,6 +74,7 @@ GiftCardListWidget::GiftCardListWidget(CatalogueViewDeps deps, QWidget* parent)
       },
       this);
   delegate_ = new GiftCardItemDelegate(model_, this);
+  delegate_->setPhoneCards(phone_);
   delegate_->images().onLoaded = [this](const QSet<QString>&) { grid_->viewport()->update(); };
 
   grid_ = new GiftCardGridView;
@@ -135,8 +138,10 @@ void GiftCardListWidget::render(const GiftCardState& state) {
     if (state.page == 1) paging->clearAllLoaded();
     if (restart) scrollToTop();
   }
+  // Phones show no picture for an empty list: the search above it stays alone.
   stack_->setCurrentWidget(
-      state.status == GiftCardStatus::success && state.giftCards.empty() ? empty_ : page_);
+      !phone_ && state.status == GiftCardStatus::success && state.giftCards.empty() ? empty_
+                                                                                    : page_);
   auto rows = std::make_shared<std::vector<GiftCardRow>>();
   rows->reserve(state.giftCards.size());
   QHash<QString, int> seen;
@@ -148,7 +153,11 @@ void GiftCardListWidget::render(const GiftCardState& state) {
 
 void GiftCardListWidget::relayout() {
   const QSize cell =
-      cardGridCell(grid_->viewport()->width(), columns_, delegate_->gap(), kCellAspect);
+      // One a row: a cell as wide as the viewport would not wrap.
+      phone_ ? QSize(std::max(1, grid_->viewport()->width() - 1),
+                     Scale::px(Scale::w(GiftCardItemDelegate::kPhoneCardHeight +
+                                        GiftCardItemDelegate::kPhoneGap)))
+             : cardGridCell(grid_->viewport()->width(), columns_, delegate_->gap(), kCellAspect);
   if (delegate_->sizeHint({}, {}) == cell && grid_->gridSize() == cell) return;
   delegate_->setCellSize(cell);
   grid_->setGridSize(cell);

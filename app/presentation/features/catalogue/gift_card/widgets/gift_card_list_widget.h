@@ -8,6 +8,9 @@
 // A tap on "+" adds the card as listed to the gift-card cart, a tap elsewhere opens its sheet.
 // By keyboard: arrows move, Return or Space opens the sheet, "+" or Insert adds. A user who may
 // not create orders sees "+" disabled; the card still opens.
+//
+// On phones the same list shows one phone card a row (the delegate's phone form) and no empty
+// picture.
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
@@ -88,6 +91,7 @@ class GiftCardListWidget : public QWidget {
   QPointer<QVariantAnimation> scroll_;
   std::optional<int> shownPage_;
   int columns_ = 4;
+  bool phone_ = false;  // one phone card a row, no empty picture
   ViewportTap tap_;
 };
 

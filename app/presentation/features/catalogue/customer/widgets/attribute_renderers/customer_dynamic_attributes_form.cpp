@@ -5,6 +5,7 @@
 #include "app/common/json/json_codec.h"
 #include "app/presentation/features/catalogue/customer/widgets/attribute_renderers/attribute_field_renderer.h"
 #include "app/presentation/features/catalogue/customer/widgets/attribute_renderers/attribute_values.h"
+#include "app/presentation/kit/modal_frames.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kColumnGap = 12;
 constexpr int kRowGap = 16;
+constexpr int kPhoneRowGap = 8;  // phones: one field a line
 
 }  // namespace
 
@@ -23,13 +25,19 @@ CustomerDynamicAttributesForm::CustomerDynamicAttributesForm(Options options, QW
   setObjectName(u"customerDynamicAttributesForm"_s);
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(kRowGap);
+  const bool phone = kitIsSmallDevice();
+  rows->setSpacing(phone ? kPhoneRowGap : kRowGap);
   const auto shown = av::visibleDefinitions(options_.definitions);
   std::vector<bool> full;
   std::vector<QWidget*> built;
   for (const auto& d : shown) {
     full.push_back(AttributeFieldRendererFactory::getRenderer(d.type).isFullWidth(d));
     built.push_back(build(d));
+  }
+  if (phone) {
+    for (QWidget* field : built) rows->addWidget(field);
+    rows->addStretch(1);
+    return;
   }
   for (const auto& row : av::layoutRows(full)) {
     auto* line = new QHBoxLayout;
