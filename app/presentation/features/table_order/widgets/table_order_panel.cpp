@@ -426,9 +426,13 @@ std::vector<QWidget*> TableOrderActionWidget::tabStops() const {
 }
 
 QCoro::Task<> TableOrderActionWidget::onPrintAll() {
-  if (!screen_) co_return;
-  QPointer<TableOrderScreen> screen = screen_;
-  auto asked = handleConfirmDialog(screen_, t().tableOrder().printAllConfirm(), [screen] {
+  auto asked = askPrintAllTableOrders(screen_);
+  co_await std::move(asked);
+}
+
+QCoro::Task<> askPrintAllTableOrders(QPointer<TableOrderScreen> screen) {
+  if (!screen) co_return;
+  auto asked = handleConfirmDialog(screen, t().tableOrder().printAllConfirm(), [screen] {
     if (!screen) return;
     const TableOrderScreenDeps& deps = screen->deps();
     std::vector<QString> ids = deps.orders->orderIds();

@@ -81,6 +81,9 @@ class TableOrderRightContainerWidget : public QWidget {
   BottomOrderInfoWidget* summary_;
 };
 
+// "Print All", both layouts: the confirmation, then every listed order to the printers.
+QCoro::Task<> askPrintAllTableOrders(QPointer<TableOrderScreen> screen);
+
 class TableOrderActionWidget : public QWidget {
   Q_OBJECT
 
