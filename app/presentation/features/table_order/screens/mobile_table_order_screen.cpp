@@ -141,8 +141,8 @@ void TableOrderInfoMobileWidget::setOrder(const Order& order) {
     auto* label = new ThemedLabel(row.label, TextRole::bodyMedium, labelInk);
     label->setObjectName(u"infoLabel"_s);
     line->addWidget(label);
-    line->addStretch(1);
     if (row.key == u"seatTime"_s && order.createdAt) {
+      line->addStretch(1);
       seatTime_ = keepSeat ? kept.data() : new CountUpTime(*order.createdAt, deps.timers);
       seatTime_->setObjectName(u"seatTimeCount"_s);
       seatTimeFor_ = orderId;

@@ -121,10 +121,12 @@ class FakeServer final : public TableOrderInteractor {
   std::vector<std::int64_t> paxSent;
   std::vector<CancelOrderRequest> cancels;
   int solveCalls = 0;
+  int listCalls = 0;
   int clearCalls = 0;
   int detailCalls = 0;
 
   QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByTable(QString) override {
+    ++listCalls;
     if (holdList) co_await holdList->wait();
     if (listFails) throw std::runtime_error("list down");
     co_return BaseResponse<std::vector<Order>>{.data = orders, .isSuccess = true};
@@ -247,6 +249,7 @@ class TableOrderScreenTest : public testing::Test {
         splits.push_back(args.order.id.value_or(QString()));
         co_return splitAnswer;
       };
+      if (adjustDeps) adjustDeps(deps);
       screen = new TableOrderScreen(args->table, std::move(deps));
       return screen;
     });
@@ -336,7 +339,9 @@ class TableOrderScreenTest : public testing::Test {
       nullptr, std::make_shared<order_test::FakeOrderEditSettings>(), nullptr, editServer);
   RouteTable pages;
   struct Carts : cart_test::CartFixture {
+    using CartFixture::addLine;
     using CartFixture::bloc;
+    using CartFixture::interactor;
     void TestBody() override {}
   } carts;
   std::vector<StartPrintCustomerReceiptEvent> bills;
@@ -354,6 +359,8 @@ class TableOrderScreenTest : public testing::Test {
   } picker;
   std::vector<QString> splits;
   std::optional<bool> splitAnswer = true;
+  // Changes the screen's collaborators before it is built.
+  std::function<void(TableOrderScreenDeps&)> adjustDeps;
   TableOrderScreen* screen = nullptr;
   std::shared_ptr<zelmora_test::TaskOutcome<std::optional<bool>>> result;
 };
