@@ -23,7 +23,7 @@
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/widgets/order/table_card_painter.h"
 #include "app/presentation/widgets/order/table_group_tab_widget.h"
-#include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/table_walk_steps.h"
 
 namespace phone_tables_walk {
 namespace {
@@ -153,17 +153,7 @@ TEST_F(PhoneTablesEndToEndTest, PhoneTablesStep) {
                state().tableGroup->name == u"Tầng 1"_s && phone->areaForm() == u"grid"_s;
       },
       15000));
-  auto* grid = phone->grid();
-  const auto& rows = *grid->gridModel()->rows();
-  const auto t7 =
-      std::find_if(rows.begin(), rows.end(), [](const TableInfo& t) { return t.name == u"T7"_s; });
-  ASSERT_NE(t7, rows.end());
-  const QModelIndex index = grid->gridModel()->index(static_cast<int>(t7 - rows.begin()));
-  grid->scrollTo(index);
-  QCoreApplication::processEvents();
-  throttle.clock->advance(std::chrono::seconds(2));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-  ASSERT_TRUE(program.waitForRoute(RouteName::tableOrder, 10000))
+  ASSERT_TRUE(tapPhoneTable(program, throttle, screen, u"T7"_s))
       << program.topRoute().toStdString();
   AppNavigate::pop();
   ASSERT_TRUE(program.waitForRoute(RouteName::table, 10000)) << program.topRoute().toStdString();
