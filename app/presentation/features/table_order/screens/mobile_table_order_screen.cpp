@@ -10,6 +10,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
@@ -234,7 +235,8 @@ MobileTableOrderScreen::MobileTableOrderScreen(TableOrderScreen* screen, QWidget
       u"printAllOrders"_s, t().tableOrder().printAll(), orangeInk, color(kPhoneOrangeFace),
       [this] { screen_->run(askPrintAllTableOrders(screen_), u"printAll"_s); });
   add_ = labelledButton(u"addNewOrder"_s, t().common().add(), color(0xFFFFFFFF),
-                        faceUnderWhite(kPhoneEditFace), [this] { emit addRequested(); });
+                        faceUnderWhite(kPhoneEditFace),
+                        [this] { screen_->run(addNewOrder(), u"addNewOrder"_s); });
   titleLine->addWidget(printAll_);
   titleLine->addWidget(add_);
 
@@ -461,6 +463,38 @@ void MobileTableOrderScreen::onEdit() {
   auto opened = [self, orders, push] { unawaited(pushOrderEdit(self, orders, push)); };
   screen_->run(editSelectedTableOrder(screen_, screen_->deps(), std::move(opened)),
                u"tableOrderEdit"_s);
+}
+
+QCoro::Task<> MobileTableOrderScreen::addNewOrder() {
+  const TableOrderScreenDeps& deps = screen_->deps();
+  const std::optional<TableInfo> table = deps.orders ? deps.orders->state().table : std::nullopt;
+  if (!table || !deps.cart) co_return;
+  if (deps.orderEdit && deps.orderEdit->state().order)
+    deps.orderEdit->add(ResetOrderWithKeepTableEvent{});
+  // A fresh dine-in cart at this table.
+  deps.cart->add(ClearCartEvent{});
+  deps.cart->add(UpdateCartTypeEvent{CartType::dineIn});
+  deps.cart->add(UpdateTableEvent{table});
+  const std::int64_t guests = table->pax.value_or(1);
+  const auto choose = deps.chooseProduct;
+  const auto openCatalogue = [choose] {
+    if (choose)
+      choose();
+    else
+      AppNavigate::openNamed(RouteName::chooseProduct);
+  };
+  const bool countsGuests = deps.user && deps.user->state().currentShop &&
+                            deps.user->state().currentShop->setting.isCountGuest;
+  if (!countsGuests || !deps.inputPax) {
+    deps.cart->add(EditNumOfPeopleEvent{guests});
+    openCatalogue();
+    co_return;
+  }
+  QPointer<MobileTableOrderScreen> self(this);
+  // No confirm action of its own: the sheet gives a valid count to the cart itself.
+  auto asked = deps.inputPax(screen_, guests, {});
+  const std::optional<bool> counted = co_await std::move(asked);
+  if (self && counted == std::optional<bool>(true)) openCatalogue();
 }
 
 void MobileTableOrderScreen::onViewMore() {

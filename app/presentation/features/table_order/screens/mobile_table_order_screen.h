@@ -6,6 +6,7 @@
 // empty picture and the table actions' slot. Every flow is the screen's; this view adds the
 // phone's change tracking, read when the screen leaves.
 
+#include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -76,9 +77,10 @@ class MobileTableOrderScreen : public QWidget {
   // The selected tab, else back.
   QWidget* firstFocus() const;
 
- signals:
-  // "Add" of the title row: a new order at this table.
-  void addRequested();
+ public:
+  // "Add": a new dine-in order at this table, then "/chooseProduct" (after the guest count
+  // where the shop counts guests; a sheet closed without one stays here).
+  QCoro::Task<> addNewOrder();
 
  private:
   void render(const TableOrderState& state);

@@ -380,14 +380,16 @@ TableOrderScreenDeps TableOrderScreenDeps::fromLocator(std::shared_ptr<TableOrde
   auto cart = l.tryGet<CartBloc>();
   deps.cart = cart;
   deps.orderEdit = l.tryGet<OrderBloc>();
-  deps.inputPax = [cart](QWidget* context, std::int64_t count,
-                         std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<> {
+  deps.inputPax =
+      [cart](QWidget* context, std::int64_t count,
+             std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<std::optional<bool>> {
     SaleHolders holders;
     holders.cart = cart;
     auto shown =
         MainModal::showInputPaxModal(context, std::move(holders), count, std::move(onConfirm));
-    co_await std::move(shown);
+    co_return co_await std::move(shown);
   };
+
   auto tables = l.tryGet<TableCubit>();
   deps.chooseTable = [tables, user = deps.user](QWidget* context,
                                                 std::function<void(const TableInfo&)> onChosen,

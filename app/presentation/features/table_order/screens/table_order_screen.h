@@ -59,9 +59,10 @@ struct TableOrderScreenDeps {
   std::function<bool()> pricesIncludeTax;             // none: tax is added
   // Loads the order into the edit holder with its approver; `done` gets the outcome.
   std::function<void(std::optional<QString> approvedById, Order order, Completion done)> openEdit;
-  // The guest-count sheet preset to `count`; a confirmed count goes to `onConfirm`.
-  std::function<QCoro::Task<>(QWidget* context, std::int64_t count,
-                              std::function<void(std::int64_t)> onConfirm)>
+  // The guest-count sheet preset to `count`; a confirmed count goes to `onConfirm`. Gives the
+  // sheet's result (true for a count on a phone; none when dismissed).
+  std::function<QCoro::Task<std::optional<bool>>(QWidget* context, std::int64_t count,
+                                                 std::function<void(std::int64_t)> onConfirm)>
       inputPax;
   std::function<void()> goHome;  // none: back to "/home" on the root navigator
   // Print requests to the print holder; none: nothing prints.
@@ -88,6 +89,8 @@ struct TableOrderScreenDeps {
   // The phone's actions sheet titled `title`; true when an action changed the table. None: no
   // "View more".
   std::function<QCoro::Task<bool>(QWidget* context, QString title)> showActions;
+  // The phone's "/chooseProduct" for a new order; none: the root navigator's route.
+  std::function<void()> chooseProduct;
 
   // `openEdit` over the app's edit holder: the approver, then the order.
   static std::function<void(std::optional<QString>, Order, Completion)> openEditIn(

@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 
 #include "app/common/utils/money_utils.h"
+#include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/tab_primary.h"
@@ -35,6 +36,7 @@ class MobileTableOrderScreenTest : public CompactFirst,
         ++editsOpened;
         co_return editAnswer;
       };
+      d.chooseProduct = [this] { ++catalogueOpened; };
       d.showActions = [this](QWidget*, QString title) -> QCoro::Task<bool> {
         actionTitles.push_back(title);
         co_return actionsAnswer;
@@ -73,6 +75,7 @@ class MobileTableOrderScreenTest : public CompactFirst,
   }
 
   int editsOpened = 0;
+  int catalogueOpened = 0;
   std::optional<bool> editAnswer = true;
   std::vector<QString> actionTitles;
   bool actionsAnswer = false;
@@ -105,13 +108,50 @@ TEST_P(MobileTableOrderScreenTest, ATableWithoutOrdersShowsThePictureAndAddOnlyF
   EXPECT_TRUE(phone()->addButton()->isVisibleTo(phone())) << "the shop sells dine-in";
   EXPECT_EQ(phone()->appBar()->titleLabel()->fullText(), u"T7"_s);
   zelmora_test::edgeShot(rig.root, u"phone_table_order_no_orders"_s);
-  QSignalSpy added(phone(), &MobileTableOrderScreen::addRequested);
-  rig.click(phone()->addButton());
-  EXPECT_EQ(added.count(), 1);
 
   carts.interactor->shop = cart_test::shopAllowing(false, true, CartType::toGo);
   carts.bloc->add(InitCartEvent{});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !phone()->addButton()->isVisibleTo(phone()); }, 2000));
+}
+
+TEST_P(MobileTableOrderScreenTest, AddStartsADineInCartAtTheTableAndOpensTheCatalogue) {
+  // Guests not counted: one guest for a table without seats, straight to the catalogue.
+  signIn({}, false);
+  openPhone();
+  carts.bloc->add(UpdateCartTypeEvent{CartType::toGo});
+  carts.addLine(cart_test::line("tea", 100));
+  // An order under edit is let go, keeping its table.
+  edits->add(AddOrderEvent{server->orders[0], {}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edits->state().order.has_value(); }, 2000));
+  rig.click(phone()->addButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return catalogueOpened == 1; }, 2000));
+  EXPECT_FALSE(edits->state().order.has_value());
+  const Cart& cart = carts.bloc->activeCart();
+  ASSERT_TRUE(cart.selectedTable.has_value());
+  EXPECT_EQ(cart.selectedTable->id, u"t7"_s);
+  EXPECT_EQ(cart.type, CartType::dineIn);
+  EXPECT_EQ(cart.numOfPeople, 1);
+  EXPECT_TRUE(cart.items->empty()) << "a new cart";
+
+  // Guests counted: a sheet closed without a count stays here; a count opens the catalogue.
+  signIn({}, true);
+  rig.throttle.clock->advance(std::chrono::seconds(2));
+  rig.click(phone()->addButton());
+  EditOrderMemberWidget* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (sheet = rig.root->findChild<EditOrderMemberWidget*>()) != nullptr; }, 2000));
+  rig.root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topRoute() == RouteName::tableOrder; }, 2000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(catalogueOpened, 1);
+  rig.throttle.clock->advance(std::chrono::seconds(2));
+  rig.click(phone()->addButton());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (sheet = rig.root->findChild<EditOrderMemberWidget*>()) != nullptr; }, 2000));
+  sheet->count().setText(u"3"_s);
+  rig.click(sheet->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return catalogueOpened == 2; }, 2000));
+  EXPECT_EQ(carts.bloc->activeCart().numOfPeople, 3);
 }
 
 TEST_P(MobileTableOrderScreenTest, LoadingAndFailureHaveTheirOwnForms) {

@@ -219,12 +219,13 @@ class TableOrderScreenTest : public testing::Test {
       deps.pinPrompt = prompt;
       deps.currency = [this] { return std::optional(rig.utils.currency_); };
       deps.openEdit = TableOrderScreenDeps::openEditIn(edits);
-      deps.inputPax = [this](QWidget* context, std::int64_t count,
-                             std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<> {
+      deps.inputPax =
+          [this](QWidget* context, std::int64_t count,
+                 std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<std::optional<bool>> {
         SaleHolders holders;
         holders.cart = carts.bloc;
         auto shown = MainModal::showInputPaxModal(context, holders, count, std::move(onConfirm));
-        co_await std::move(shown);
+        co_return co_await std::move(shown);
       };
       deps.printBill = [this](StartPrintCustomerReceiptEvent e) { bills.push_back(std::move(e)); };
       deps.printVoid = [this](StartPrintVoidOrderEvent e) { voids.push_back(e.orderId); };
