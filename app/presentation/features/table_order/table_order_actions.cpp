@@ -118,7 +118,8 @@ OrderActionRules orderActionRules(const TableOrderState& state, const OrderSessi
 }
 
 OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent)
-    : QWidget(parent), screen_(screen), chosen_(std::make_shared<std::optional<TableInfo>>()) {
+    : QWidget(parent), screen_(screen), choice_(std::make_shared<TableActionChoice>()) {
+  choice_->screen = screen;
   setObjectName(u"orderActions"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +159,7 @@ OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent
 }
 
 const std::optional<TableInfo>& OrderActionsWidget::chosenTable() const {
-  return *chosen_;
+  return choice_->chosen;
 }
 
 void OrderActionsWidget::render() {
@@ -179,60 +180,13 @@ std::vector<QWidget*> OrderActionsWidget::tabStops() const {
 
 QCoro::Task<> OrderActionsWidget::onMoveOrder() {
   if (!rules_.canMove) co_return;
-  auto picking = pickTable(false);
+  auto picking = pickTableForAction(choice_, false);
   co_await std::move(picking);
 }
 
 QCoro::Task<> OrderActionsWidget::onMergeTable() {
-  auto picking = pickTable(true);
+  auto picking = pickTableForAction(choice_, true);
   co_await std::move(picking);
-}
-
-QCoro::Task<> OrderActionsWidget::pickTable(bool merge) {
-  if (!screen_ || !screen_->deps().chooseTable) co_return;
-  QPointer<OrderActionsWidget> self(this);
-  const std::optional<TableInfo> here = screen_->deps().orders->state().table;
-  auto onChosen = [self, merge, chosen = chosen_](const TableInfo& table) {
-    if (!self || !self->screen_) return;
-    *chosen = table;
-    const auto& texts = t().tableOrder();
-    const QString thisName = nameOf(self->screen_->deps().orders->state().table);
-    TableConfirmActionWidget::Params params;
-    if (merge) {
-      params.title = texts.confirmMerge();
-      params.value = thisName + u" + "_s + nameOf(table);
-      params.icon = u"assets/icons/ic_merge_table.svg"_s;
-      params.description =
-          texts.descriptionConfirmMergeTable({.fromTable = nameOf(table), .toTable = thisName});
-      // The table stored when the card was confirmed.
-      params.onConfirm = [self, chosen] {
-        if (self && *chosen) self->runMerge(**chosen);
-      };
-    } else {
-      const QString number = numberOf(self->screen_->deps().orders->state().order);
-      params.title = texts.confirmMove();
-      params.value = texts.titleConfirmMove({.numberOrder = number, .table = nameOf(table)});
-      params.icon = u"assets/icons/ic_move_order.svg"_s;
-      params.description =
-          texts.descriptionConfirmMove({.numberOrder = number, .table = nameOf(table)});
-      // The table this card was built for.
-      params.onConfirm = [self, table] {
-        if (self) self->runMove(table);
-      };
-    }
-    auto card = [](QPointer<OrderActionsWidget> widget, TableConfirmActionWidget::Params p,
-                   std::shared_ptr<std::optional<TableInfo>> stored) -> QCoro::Task<> {
-      if (!widget) co_return;
-      auto shown = TableOrderModal::showTableConfirmActionModal(widget->screen_, std::move(p));
-      co_await std::move(shown);
-      stored->reset();
-    };
-    self->screen_->run(card(self, std::move(params), chosen), u"tableConfirmAction"_s);
-  };
-  const std::optional<QString> disableId = here ? here->id : std::nullopt;
-  auto picking = screen_->deps().chooseTable(screen_, std::move(onChosen), disableId);
-  co_await std::move(picking);
-  if (self) self->chosen_->reset();
 }
 
 namespace {
@@ -253,21 +207,68 @@ Completion pickerOutcome(QPointer<TableOrderScreen> screen, QString success) {
   };
 }
 
-}  // namespace
-
-void OrderActionsWidget::runMove(TableInfo table) {
-  if (!screen_) return;
-  screen_->showLoading();
-  unawaited(screen_->deps().orders->moveOrder(
-      table.id.value_or(QString()), pickerOutcome(screen_, t().tableOrder().moveOrderSuccess()),
+void runMove(QPointer<TableOrderScreen> screen, TableInfo table) {
+  if (!screen) return;
+  screen->showLoading();
+  unawaited(screen->deps().orders->moveOrder(
+      table.id.value_or(QString()), pickerOutcome(screen, t().tableOrder().moveOrderSuccess()),
       table.name));
 }
 
-void OrderActionsWidget::runMerge(TableInfo table) {
-  if (!screen_) return;
-  screen_->showLoading();
-  unawaited(screen_->deps().orders->mergeTable(
-      table.id.value_or(QString()), pickerOutcome(screen_, t().tableOrder().mergeTableSuccess())));
+void runMerge(QPointer<TableOrderScreen> screen, TableInfo table) {
+  if (!screen) return;
+  screen->showLoading();
+  unawaited(screen->deps().orders->mergeTable(
+      table.id.value_or(QString()), pickerOutcome(screen, t().tableOrder().mergeTableSuccess())));
+}
+
+QCoro::Task<> confirmCard(QPointer<TableOrderScreen> screen, TableConfirmActionWidget::Params p,
+                          std::shared_ptr<TableActionChoice> choice) {
+  if (!screen) co_return;
+  auto shown = TableOrderModal::showTableConfirmActionModal(screen, std::move(p));
+  co_await std::move(shown);
+  choice->chosen.reset();
+}
+
+}  // namespace
+
+QCoro::Task<> pickTableForAction(std::shared_ptr<TableActionChoice> choice, bool merge) {
+  QPointer<TableOrderScreen> screen = choice->screen;
+  if (!screen || !screen->deps().chooseTable) co_return;
+  const std::optional<TableInfo> here = screen->deps().orders->state().table;
+  auto onChosen = [choice, merge](const TableInfo& table) {
+    QPointer<TableOrderScreen> on = choice->screen;
+    if (!on) return;
+    choice->chosen = table;
+    const auto& texts = t().tableOrder();
+    const QString thisName = nameOf(on->deps().orders->state().table);
+    TableConfirmActionWidget::Params params;
+    if (merge) {
+      params.title = texts.confirmMerge();
+      params.value = thisName + u" + "_s + nameOf(table);
+      params.icon = u"assets/icons/ic_merge_table.svg"_s;
+      params.description =
+          texts.descriptionConfirmMergeTable({.fromTable = nameOf(table), .toTable = thisName});
+      // The table stored when the card was confirmed.
+      params.onConfirm = [choice] {
+        if (choice->chosen) runMerge(choice->screen, *choice->chosen);
+      };
+    } else {
+      const QString number = numberOf(on->deps().orders->state().order);
+      params.title = texts.confirmMove();
+      params.value = texts.titleConfirmMove({.numberOrder = number, .table = nameOf(table)});
+      params.icon = u"assets/icons/ic_move_order.svg"_s;
+      params.description =
+          texts.descriptionConfirmMove({.numberOrder = number, .table = nameOf(table)});
+      // The table this card was built for.
+      params.onConfirm = [choice, table] { runMove(choice->screen, table); };
+    }
+    on->run(confirmCard(on, std::move(params), choice), u"tableConfirmAction"_s);
+  };
+  const std::optional<QString> disableId = here ? here->id : std::nullopt;
+  auto picking = screen->deps().chooseTable(screen, std::move(onChosen), disableId);
+  co_await std::move(picking);
+  choice->chosen.reset();
 }
 
 QCoro::Task<> OrderActionsWidget::onMergeOrder() {

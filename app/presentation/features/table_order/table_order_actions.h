@@ -37,6 +37,17 @@ struct OrderActionRules {
 OrderActionRules orderActionRules(const TableOrderState& state, const OrderSession& session,
                                   const std::optional<UserInfo>& user);
 
+// The table chosen in the open picker of one action component, and its screen.
+struct TableActionChoice {
+  QPointer<TableOrderScreen> screen;
+  std::optional<TableInfo> chosen;
+};
+
+// Move order (`merge` false) or merge table, both layouts: the picker with this table dimmed,
+// then the card of each chosen table; Confirm runs the action, whose success closes the picker
+// (the screen's `closeChooseTable`) under its toast and whose failure keeps it open.
+QCoro::Task<> pickTableForAction(std::shared_ptr<TableActionChoice> choice, bool merge);
+
 class OrderActionsWidget : public QWidget {
   Q_OBJECT
 
@@ -60,10 +71,6 @@ class OrderActionsWidget : public QWidget {
 
  private:
   void render();
-  // The picker, then the card of each chosen table.
-  QCoro::Task<> pickTable(bool merge);
-  void runMove(TableInfo table);
-  void runMerge(TableInfo table);
 
   QPointer<TableOrderScreen> screen_;
   OrderActionRules rules_;
@@ -71,7 +78,7 @@ class OrderActionsWidget : public QWidget {
   ButtonContainer* mergeOrder_;
   ButtonContainer* split_;
   ButtonContainer* mergeTable_;
-  std::shared_ptr<std::optional<TableInfo>> chosen_;
+  std::shared_ptr<TableActionChoice> choice_;
 };
 
 }  // namespace zelmora

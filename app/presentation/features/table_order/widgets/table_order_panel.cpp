@@ -467,12 +467,15 @@ QCoro::Task<> TableOrderActionWidget::onAddNew() {
 }
 
 void TableOrderActionWidget::onClearTable() {
-  if (!screen_) return;
-  const auto& table = screen_->deps().orders->state().table;
+  clearTableOfScreen(screen_);
+}
+
+void clearTableOfScreen(QPointer<TableOrderScreen> screen) {
+  if (!screen) return;
+  const auto& table = screen->deps().orders->state().table;
   if (table && table->status == TableStatusEnum::empty) return;
-  screen_->showLoading();
-  QPointer<TableOrderScreen> screen = screen_;
-  unawaited(screen_->deps().orders->clearTable([screen](std::optional<QString> error) {
+  screen->showLoading();
+  unawaited(screen->deps().orders->clearTable([screen](std::optional<QString> error) {
     if (!screen) return;
     screen->hideLoading();
     if (error) return showTableOrderError(screen, error);
