@@ -50,59 +50,54 @@ QString numberOf(const std::optional<Order>& order) {
   return order && order->incrementId ? QString::number(*order->incrementId) : QString();
 }
 
-// One action: a 20-unit icon over its label, grey and deaf to taps while off.
-class OrderActionButton final : public ButtonContainer {
- public:
-  OrderActionButton(const QString& name, const QString& icon, const QString& text,
-                    std::function<void()> onTap)
-      : ButtonContainer(makeContent(icon, text), std::move(onTap), options(name)) {
-    setObjectName(name);
-    setAccessibleName(text);
-    icon_ = findChild<SvgIcon*>(u"actionIcon"_s);
-    label_ = findChild<ThemedLabel*>(u"actionLabel"_s);
-  }
+ButtonOptions actionButtonOptions(const QString& name, std::optional<double> height) {
+  ButtonOptions o;
+  o.height = height;
+  o.background = color(kFace);
+  o.disabledColor = color(kGreyFace);
+  o.throttleTag = name;
+  return o;
+}
 
-  void setOn(bool on) {
-    setInactive(!on);
-    const QRgb face = on ? kFace : kGreyFace;
-    label_->setTextColor(readable(on ? kOrange : kGreyInk, face));
-    icon_->setTint(on ? color(kOrange) : color(kGreyInk));
-  }
-
- private:
-  static ButtonOptions options(const QString& name) {
-    ButtonOptions o;
-    o.background = color(kFace);
-    o.disabledColor = color(kGreyFace);
-    o.throttleTag = name;
-    return o;
-  }
-  static QWidget* makeContent(const QString& icon, const QString& text) {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(unit(4), unit(8), unit(4), unit(8));
-    column->setSpacing(unit(4));
-    auto* shownIcon =
-        new SvgIcon(u"assets/icons/"_s + icon,
-                    SvgIcon::Options{.width = 20, .height = 20, .tint = color(kOrange)});
-    shownIcon->setObjectName(u"actionIcon"_s);
-    column->addWidget(shownIcon, 0, Qt::AlignHCenter);
-    auto* label = new ThemedLabel(text, TextRole::labelMedium, readable(kOrange, kFace));
-    label->setObjectName(u"actionLabel"_s);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    return content;
-  }
-
-  SvgIcon* icon_ = nullptr;
-  ThemedLabel* label_ = nullptr;
-};
+QWidget* actionButtonContent(const QString& icon, const QString& text) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(unit(4), unit(8), unit(4), unit(8));
+  column->setSpacing(unit(4));
+  auto* shownIcon =
+      new SvgIcon(u"assets/icons/"_s + icon,
+                  SvgIcon::Options{.width = 20, .height = 20, .tint = color(kOrange)});
+  shownIcon->setObjectName(u"actionIcon"_s);
+  column->addWidget(shownIcon, 0, Qt::AlignHCenter);
+  auto* label = new ThemedLabel(text, TextRole::labelMedium, readable(kOrange, kFace));
+  label->setObjectName(u"actionLabel"_s);
+  label->setAlignment(Qt::AlignCenter);
+  column->addWidget(label);
+  return content;
+}
 
 ThemedLabel* heading(const QString& text) {
   return new ThemedLabel(text, TextRole::titleSmall, color(kDark));
 }
 
 }  // namespace
+
+OrderActionButton::OrderActionButton(const QString& name, const QString& icon, const QString& text,
+                                     std::function<void()> onTap, std::optional<double> height)
+    : ButtonContainer(actionButtonContent(icon, text), std::move(onTap),
+                      actionButtonOptions(name, height)) {
+  setObjectName(name);
+  setAccessibleName(text);
+  icon_ = findChild<SvgIcon*>(u"actionIcon"_s);
+  label_ = findChild<ThemedLabel*>(u"actionLabel"_s);
+}
+
+void OrderActionButton::setOn(bool on) {
+  setInactive(!on);
+  const QRgb face = on ? kFace : kGreyFace;
+  label_->setTextColor(readable(on ? kOrange : kGreyInk, face));
+  icon_->setTint(on ? color(kOrange) : color(kGreyInk));
+}
 
 OrderActionRules orderActionRules(const TableOrderState& state, const OrderSession& session,
                                   const std::optional<UserInfo>& user) {

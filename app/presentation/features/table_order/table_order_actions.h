@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "app/data/models/table_info.h"
+#include "app/presentation/kit/buttons.h"
 
 namespace zelmora {
 
-class ButtonContainer;
+class SvgIcon;
+class ThemedLabel;
 class TableOrderScreen;
 struct OrderSession;
 struct TableOrderState;
@@ -36,6 +38,20 @@ struct OrderActionRules {
 // and the payment right.
 OrderActionRules orderActionRules(const TableOrderState& state, const OrderSession& session,
                                   const std::optional<UserInfo>& user);
+
+// One action of either layout: a 20-unit icon over its label on a light orange face, grey and
+// deaf to taps while off.
+class OrderActionButton final : public ButtonContainer {
+ public:
+  // `height` in design units; none: the kit's button height.
+  OrderActionButton(const QString& name, const QString& icon, const QString& text,
+                    std::function<void()> onTap, std::optional<double> height = std::nullopt);
+  void setOn(bool on);
+
+ private:
+  SvgIcon* icon_ = nullptr;
+  ThemedLabel* label_ = nullptr;
+};
 
 // The table chosen in the open picker of one action component, and its screen.
 struct TableActionChoice {

@@ -13,6 +13,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
+#include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
 #include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
 #include "app/presentation/features/table_order/widgets/table_order_panel.h"
@@ -177,6 +178,33 @@ QStringList TableOrderInfoMobileWidget::rowTexts() const {
   return out;
 }
 
+// ---- the table actions ----------------------------------------------------------------------
+
+TableActionGroupWidget::TableActionGroupWidget(TableOrderScreen* screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), choice_(std::make_shared<TableActionChoice>()) {
+  setObjectName(u"tableActionGroup"_s);
+  choice_->screen = screen;
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(unit(12));
+  const auto& texts = t().tableOrder();
+  mergeTable_ = new OrderActionButton(
+      u"mergeTable"_s, u"ic_merge_table.svg"_s, texts.mergeTable(),
+      [this] { screen_->run(pickTableForAction(choice_, true), u"mergeTable"_s); }, 64);
+  clearTable_ = new OrderActionButton(
+      u"clearTable"_s, u"ic_clean.svg"_s, texts.clearTable(),
+      [this] { clearTableOfScreen(screen_); }, 64);
+  row->addWidget(mergeTable_, 1);
+  row->addWidget(clearTable_, 1);
+  if (screen_->deps().orders)
+    bindState(this, *screen_->deps().orders, [this](const TableOrderState& s) { render(s); });
+}
+
+void TableActionGroupWidget::render(const TableOrderState& state) {
+  mergeTable_->setOn(true);
+  clearTable_->setOn(!(state.table && state.table->status == TableStatusEnum::empty));
+}
+
 // ---- the screen -----------------------------------------------------------------------------
 
 MobileTableOrderScreen::MobileTableOrderScreen(TableOrderScreen* screen, QWidget* parent)
@@ -292,6 +320,8 @@ MobileTableOrderScreen::MobileTableOrderScreen(TableOrderScreen* screen, QWidget
   emptyColumn->addWidget(phoneEmptyPicture());
   actionsSlot_ = new QVBoxLayout;
   actionsSlot_->setSpacing(unit(8));
+  tableActions_ = new TableActionGroupWidget(screen_);
+  actionsSlot_->addWidget(tableActions_);
   emptyColumn->addLayout(actionsSlot_);
   emptyColumn->addStretch(1);
 
@@ -517,6 +547,10 @@ void MobileTableOrderScreen::chainFocus() {
   if (solved_->isVisibleTo(this)) chain.push_back(solved_);
   if (printAll_->isVisibleTo(this)) chain.push_back(printAll_);
   if (add_->isVisibleTo(this)) chain.push_back(add_);
+  if (body_ == Body::empty) {
+    chain.push_back(tableActions_->mergeTableButton());
+    chain.push_back(tableActions_->clearTableButton());
+  }
   if (body_ == Body::content) {
     for (auto* tab : tabs_->tabs()) chain.push_back(tab);
     chain.push_back(edit_);

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,10 +23,12 @@ namespace zelmora {
 class ButtonContainer;
 class CountUpTime;
 class MainAppBar;
+class OrderActionButton;
 class TabPrimaryMobileWidget;
 class TableOrderProductList;
 class TableOrderScreen;
 class ThemedLabel;
+struct TableActionChoice;
 struct TableOrderInfoRow;
 struct TableOrderState;
 
@@ -47,6 +50,25 @@ class TableOrderInfoMobileWidget : public QWidget {
   std::vector<QWidget*> shown_;
   CountUpTime* seatTime_ = nullptr;
   QString seatTimeFor_;
+};
+
+// The table actions of a table without orders: "Merge table" and "Clear table" (off for a
+// free table), running the desktop's flows.
+class TableActionGroupWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TableActionGroupWidget(TableOrderScreen* screen, QWidget* parent = nullptr);
+  OrderActionButton* mergeTableButton() const { return mergeTable_; }
+  OrderActionButton* clearTableButton() const { return clearTable_; }
+
+ private:
+  void render(const TableOrderState& state);
+
+  TableOrderScreen* screen_;
+  std::shared_ptr<TableActionChoice> choice_;
+  OrderActionButton* mergeTable_;
+  OrderActionButton* clearTable_;
 };
 
 class MobileTableOrderScreen : public QWidget {
@@ -74,6 +96,7 @@ class MobileTableOrderScreen : public QWidget {
   ButtonContainer* viewMoreButton() const { return viewMore_; }
   // Where the table actions of a table without orders go.
   QVBoxLayout* actionsSlot() const { return actionsSlot_; }
+  TableActionGroupWidget* tableActions() const { return tableActions_; }
   // The selected tab, else back.
   QWidget* firstFocus() const;
 
@@ -113,6 +136,7 @@ class MobileTableOrderScreen : public QWidget {
   ButtonContainer* viewMore_;
   QWidget* titleRow_;
   QWidget* titleHolder_ = nullptr;
+  TableActionGroupWidget* tableActions_ = nullptr;
 };
 
 }  // namespace zelmora

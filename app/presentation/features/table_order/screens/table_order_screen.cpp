@@ -35,6 +35,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/holder_closer.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -412,6 +413,8 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
   column->setSpacing(0);
 
   if (AppHandler::instance().isSmallDevice()) {
+    // After a picker's action the phone goes back to this screen by name.
+    if (!deps_.closeChooseTable) deps_.closeChooseTable = returnToTableOrder;
     mobile_ = new MobileTableOrderScreen(this);
     column->addWidget(mobile_, 1);
   } else {
@@ -573,6 +576,16 @@ QWidget* TableOrderScreen::firstFocus() {
   if (mobile_) return mobile_->firstFocus();
   if (QWidget* number = numbers_->focusTarget()) return number;
   return backButton();
+}
+
+void returnToTableOrder(QWidget* context) {
+  Navigator* navigator = rootNavigatorOf(context);
+  if (!navigator) return;
+  // Never past the table order screen: opened elsewhere, only the top closes.
+  if (navigator->contains(RouteName::tableOrder))
+    navigator->popUntil(RouteName::tableOrder);
+  else
+    navigator->pop();
 }
 
 void registerTableOrderRoutes(RouteTable& table) {

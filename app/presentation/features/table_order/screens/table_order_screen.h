@@ -241,6 +241,10 @@ class TableOrderScreen final : public ScreenBase {
   OrderActionsWidget* orderActions_ = nullptr;
 };
 
+// The phone's return after an action: the root navigator of `context` pops back to
+// "/tableOrder" when that route lies below, else closes only its top route.
+void returnToTableOrder(QWidget* context);
+
 // The route "/tableOrder": with TableOrderArgs a new TableOrderCubit from the locator, closed
 // with the page; any other argument gives the error page.
 void registerTableOrderRoutes(RouteTable& table);

@@ -13,6 +13,7 @@
 #include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/widgets/order/table_confirm_action_widget.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/table_order/table_order_screen_rig.h"
@@ -152,6 +153,76 @@ TEST_P(MobileTableOrderScreenTest, AddStartsADineInCartAtTheTableAndOpensTheCata
   rig.click(sheet->confirmButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return catalogueOpened == 2; }, 2000));
   EXPECT_EQ(carts.bloc->activeCart().numOfPeople, 3);
+}
+
+TEST_P(MobileTableOrderScreenTest, AnEmptyTableOffersMergeTableAndClearTable) {
+  server->orders.clear();
+  // The phone's own return after a picker's action.
+  auto rigDeps = adjustDeps;
+  adjustDeps = [rigDeps](TableOrderScreenDeps& d) {
+    rigDeps(d);
+    d.closeChooseTable = nullptr;
+  };
+  openPhone();
+  TableActionGroupWidget* actions = phone()->tableActions();
+  ASSERT_TRUE(actions->isVisibleTo(phone()));
+  EXPECT_FALSE(actions->clearTableButton()->options().disabled) << "an occupied table";
+  TableInfo free = tableOf(false);
+  free.status = TableStatusEnum::empty;
+  orders->setTable(free);
+  EXPECT_TRUE(actions->clearTableButton()->options().disabled) << "a free table";
+  EXPECT_FALSE(actions->mergeTableButton()->options().disabled);
+
+  // Merge table: the picker with this table dimmed, the card, Confirm, back on this screen.
+  rig.click(actions->mergeTableButton());
+  ASSERT_TRUE(picker.open);
+  EXPECT_EQ(picker.disableId, std::optional<QString>(u"t7"_s));
+  TableInfo t9;
+  t9.id = u"t9"_s;
+  t9.name = u"T9"_s;
+  picker.onChosen(t9);
+  TableConfirmActionWidget* card = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (card = rig.root->findChild<TableConfirmActionWidget*>()) != nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w = card; w; w = w->parentWidget())
+          if (w->graphicsEffect()) return false;
+        return true;
+      },
+      2000));
+  rig.click(card->buttons()->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->tableMerges.size() == 1; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().empty(); }, 2000));
+  EXPECT_EQ(toasts().back(), t().tableOrder().mergeTableSuccess());
+  EXPECT_EQ(topRoute(), RouteName::tableOrder) << "never past the table order screen";
+
+  // Clear table on an occupied table: the screen closes with true.
+  orders->setTable(tableOf(false));
+  EXPECT_FALSE(actions->clearTableButton()->options().disabled);
+  rig.throttle.clock->advance(std::chrono::seconds(2));
+  rig.click(actions->clearTableButton());
+  EXPECT_EQ(closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(server->clearCalls, 1);
+}
+
+TEST_P(MobileTableOrderScreenTest, TheReturnToTheTableOrderNeverPopsPastIt) {
+  openPhone();
+  const int here = rig.root->depth();
+  // Two pages over the table order screen: both go.
+  for (int i = 0; i < 2; ++i)
+    rig.root->open(std::make_unique<Route>(RouteSettings{u"/above"_s}, [] { return new QWidget; }));
+  ASSERT_EQ(rig.root->depth(), here + 2);
+  returnToTableOrder(rig.root->top()->widget());
+  EXPECT_EQ(topRoute(), RouteName::tableOrder);
+  EXPECT_EQ(rig.root->depth(), here);
+  // Without a table order screen below, only the top route closes.
+  rig.root->popUntil(RouteName::home);
+  const int home = rig.root->depth();
+  rig.root->open(std::make_unique<Route>(RouteSettings{u"/sheet"_s}, [] { return new QWidget; }));
+  returnToTableOrder(rig.root->top()->widget());
+  EXPECT_EQ(topRoute(), RouteName::home);
+  EXPECT_EQ(rig.root->depth(), home);
 }
 
 TEST_P(MobileTableOrderScreenTest, LoadingAndFailureHaveTheirOwnForms) {
