@@ -1,16 +1,20 @@
 // The phone table order screen end to end: the program started with "--compact" (a process of
 // its own) signs the cashier in to the dong shop, whose T7 guests asked for help; "Table
 // Management", T7 from the sideways grid: its two orders as tabs, "Solved" and its toast, the
-// second tab's facts and line, "Edit" with the manager's PIN into "/editOrder", and back to the
-// table list, which reloads without the help request.
+// second tab's facts and line, "Edit" with the manager's PIN into "/editOrder", back to the
+// table list, which reloads without the help request; then a free garden table's "Add" with
+// the guests counted into "/chooseProduct".
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
 
+#include "app/basekit/text_controller.h"
 #include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/order/order_bloc.h"
+#include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/home/widgets/home_mobile_app_bar.h"
 #include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
@@ -19,6 +23,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/widgets/order/table_group_tab_widget.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "tests/end_to_end/table_walk_steps.h"
 #include "tests/end_to_end/walk_steps.h"
@@ -151,6 +156,42 @@ TEST_F(PhoneTableOrderEndToEndTest, PhoneTableOrderStep) {
         return false;
       },
       15000));
+
+  // A free garden table: no orders, its two table actions, and "Add" with the guests counted
+  // reaches "/chooseProduct" with the table and the guests on the cart.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return tables->mobile()->groupTabs()->tabs().size() == 2; }, 10000));
+  tap(throttle, tables->mobile()->groupTabs()->tabs()[1]);
+  ASSERT_TRUE(tapPhoneTable(program, throttle, tables, u"T13"_s))
+      << program.topRoute().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        screen = onTop<TableOrderScreen>();
+        return screen && screen->mobile() &&
+               screen->mobile()->body() == MobileTableOrderScreen::Body::empty;
+      },
+      15000));
+  ASSERT_TRUE(routesSettle());
+  phone = screen->mobile();
+  EXPECT_TRUE(phone->tableActions()->isVisible());
+  tap(throttle, phone->addButton());
+  EditOrderMemberWidget* guests = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        guests = program.window().findChild<EditOrderMemberWidget*>();
+        return guests && guests->isVisible();
+      },
+      10000));
+  ASSERT_TRUE(routesSettle());
+  guests->count().setText(u"2"_s);
+  tap(throttle, guests->confirmButton());
+  ASSERT_TRUE(program.waitForRoute(RouteName::chooseProduct, 10000))
+      << program.topRoute().toStdString();
+  const Cart& cart = ServiceLocator::instance().get<CartBloc>()->activeCart();
+  ASSERT_TRUE(cart.selectedTable.has_value());
+  EXPECT_EQ(cart.selectedTable->name, std::optional<QString>(u"T13"_s));
+  EXPECT_EQ(cart.numOfPeople, 2);
+  EXPECT_EQ(cart.type, CartType::dineIn);
 }
 
 }  // namespace
