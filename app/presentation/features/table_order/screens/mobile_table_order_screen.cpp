@@ -352,6 +352,7 @@ MobileTableOrderScreen::MobileTableOrderScreen(TableOrderScreen* screen, QWidget
 
 void MobileTableOrderScreen::listenForChanges() {
   const TableOrderScreenDeps& deps = screen_->deps();
+  if (!deps.orders) return;
   // Each compares with the state before, so one change reloads once.
   if (deps.cart)
     bindSlice(
