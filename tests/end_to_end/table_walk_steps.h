@@ -10,6 +10,7 @@
 
 #include "app/presentation/features/home/widgets/home_product_header.h"
 #include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
+#include "app/presentation/features/table/screens/mobile_table_screen.h"
 #include "app/presentation/features/table/screens/table_screen.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
@@ -96,6 +97,35 @@ inline void confirmSplitSave(zelmora_test::ScopedThrottleClock& throttle) {
       10000));
   ASSERT_TRUE(routesSettle());  // its fade-in
   tap(throttle, dialog->findChild<QWidget*>(QStringLiteral("confirmButton")));
+}
+
+// Taps the table named `name` in the phone table screen's sideways grid until "/tableOrder"
+// opens (a tap on a table left a moment ago is let go, as on the device); whether it opened.
+inline bool tapPhoneTable(ProgramWindow& program, zelmora_test::ScopedThrottleClock& throttle,
+                          zelmora::TableScreen* tables, const QString& name) {
+  using namespace zelmora;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    TableSimpleListMobileWidget* grid = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+              grid = tables->mobile() ? tables->mobile()->grid() : nullptr;
+              return tables->tablesState().status == KioskTableStatus::success && grid &&
+                     tables->mobile()->areaForm() == QStringLiteral("grid");
+            },
+            15000))
+      return false;
+    const auto& rows = *grid->gridModel()->rows();
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const TableInfo& t) { return t.name == name; });
+    if (found == rows.end()) return false;
+    const QModelIndex index = grid->gridModel()->index(static_cast<int>(found - rows.begin()));
+    grid->scrollTo(index);
+    QCoreApplication::processEvents();
+    throttle.clock->advance(std::chrono::seconds(2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    if (program.waitForRoute(RouteName::tableOrder, 2000)) return true;
+  }
+  return false;
 }
 
 }  // namespace zelmora_e2e

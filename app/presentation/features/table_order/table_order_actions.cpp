@@ -50,59 +50,54 @@ QString numberOf(const std::optional<Order>& order) {
   return order && order->incrementId ? QString::number(*order->incrementId) : QString();
 }
 
-// One action: a 20-unit icon over its label, grey and deaf to taps while off.
-class OrderActionButton final : public ButtonContainer {
- public:
-  OrderActionButton(const QString& name, const QString& icon, const QString& text,
-                    std::function<void()> onTap)
-      : ButtonContainer(makeContent(icon, text), std::move(onTap), options(name)) {
-    setObjectName(name);
-    setAccessibleName(text);
-    icon_ = findChild<SvgIcon*>(u"actionIcon"_s);
-    label_ = findChild<ThemedLabel*>(u"actionLabel"_s);
-  }
+ButtonOptions actionButtonOptions(const QString& name, std::optional<double> height) {
+  ButtonOptions o;
+  o.height = height;
+  o.background = color(kFace);
+  o.disabledColor = color(kGreyFace);
+  o.throttleTag = name;
+  return o;
+}
 
-  void setOn(bool on) {
-    setInactive(!on);
-    const QRgb face = on ? kFace : kGreyFace;
-    label_->setTextColor(readable(on ? kOrange : kGreyInk, face));
-    icon_->setTint(on ? color(kOrange) : color(kGreyInk));
-  }
-
- private:
-  static ButtonOptions options(const QString& name) {
-    ButtonOptions o;
-    o.background = color(kFace);
-    o.disabledColor = color(kGreyFace);
-    o.throttleTag = name;
-    return o;
-  }
-  static QWidget* makeContent(const QString& icon, const QString& text) {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(unit(4), unit(8), unit(4), unit(8));
-    column->setSpacing(unit(4));
-    auto* shownIcon =
-        new SvgIcon(u"assets/icons/"_s + icon,
-                    SvgIcon::Options{.width = 20, .height = 20, .tint = color(kOrange)});
-    shownIcon->setObjectName(u"actionIcon"_s);
-    column->addWidget(shownIcon, 0, Qt::AlignHCenter);
-    auto* label = new ThemedLabel(text, TextRole::labelMedium, readable(kOrange, kFace));
-    label->setObjectName(u"actionLabel"_s);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    return content;
-  }
-
-  SvgIcon* icon_ = nullptr;
-  ThemedLabel* label_ = nullptr;
-};
+QWidget* actionButtonContent(const QString& icon, const QString& text) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(unit(4), unit(8), unit(4), unit(8));
+  column->setSpacing(unit(4));
+  auto* shownIcon =
+      new SvgIcon(u"assets/icons/"_s + icon,
+                  SvgIcon::Options{.width = 20, .height = 20, .tint = color(kOrange)});
+  shownIcon->setObjectName(u"actionIcon"_s);
+  column->addWidget(shownIcon, 0, Qt::AlignHCenter);
+  auto* label = new ThemedLabel(text, TextRole::labelMedium, readable(kOrange, kFace));
+  label->setObjectName(u"actionLabel"_s);
+  label->setAlignment(Qt::AlignCenter);
+  column->addWidget(label);
+  return content;
+}
 
 ThemedLabel* heading(const QString& text) {
   return new ThemedLabel(text, TextRole::titleSmall, color(kDark));
 }
 
 }  // namespace
+
+OrderActionButton::OrderActionButton(const QString& name, const QString& icon, const QString& text,
+                                     std::function<void()> onTap, std::optional<double> height)
+    : ButtonContainer(actionButtonContent(icon, text), std::move(onTap),
+                      actionButtonOptions(name, height)) {
+  setObjectName(name);
+  setAccessibleName(text);
+  icon_ = findChild<SvgIcon*>(u"actionIcon"_s);
+  label_ = findChild<ThemedLabel*>(u"actionLabel"_s);
+}
+
+void OrderActionButton::setOn(bool on) {
+  setInactive(!on);
+  const QRgb face = on ? kFace : kGreyFace;
+  label_->setTextColor(readable(on ? kOrange : kGreyInk, face));
+  icon_->setTint(on ? color(kOrange) : color(kGreyInk));
+}
 
 OrderActionRules orderActionRules(const TableOrderState& state, const OrderSession& session,
                                   const std::optional<UserInfo>& user) {
@@ -118,7 +113,8 @@ OrderActionRules orderActionRules(const TableOrderState& state, const OrderSessi
 }
 
 OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent)
-    : QWidget(parent), screen_(screen), chosen_(std::make_shared<std::optional<TableInfo>>()) {
+    : QWidget(parent), screen_(screen), choice_(std::make_shared<TableActionChoice>()) {
+  choice_->screen = screen;
   setObjectName(u"orderActions"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +154,7 @@ OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent
 }
 
 const std::optional<TableInfo>& OrderActionsWidget::chosenTable() const {
-  return *chosen_;
+  return choice_->chosen;
 }
 
 void OrderActionsWidget::render() {
@@ -179,60 +175,13 @@ std::vector<QWidget*> OrderActionsWidget::tabStops() const {
 
 QCoro::Task<> OrderActionsWidget::onMoveOrder() {
   if (!rules_.canMove) co_return;
-  auto picking = pickTable(false);
+  auto picking = pickTableForAction(choice_, false);
   co_await std::move(picking);
 }
 
 QCoro::Task<> OrderActionsWidget::onMergeTable() {
-  auto picking = pickTable(true);
+  auto picking = pickTableForAction(choice_, true);
   co_await std::move(picking);
-}
-
-QCoro::Task<> OrderActionsWidget::pickTable(bool merge) {
-  if (!screen_ || !screen_->deps().chooseTable) co_return;
-  QPointer<OrderActionsWidget> self(this);
-  const std::optional<TableInfo> here = screen_->deps().orders->state().table;
-  auto onChosen = [self, merge, chosen = chosen_](const TableInfo& table) {
-    if (!self || !self->screen_) return;
-    *chosen = table;
-    const auto& texts = t().tableOrder();
-    const QString thisName = nameOf(self->screen_->deps().orders->state().table);
-    TableConfirmActionWidget::Params params;
-    if (merge) {
-      params.title = texts.confirmMerge();
-      params.value = thisName + u" + "_s + nameOf(table);
-      params.icon = u"assets/icons/ic_merge_table.svg"_s;
-      params.description =
-          texts.descriptionConfirmMergeTable({.fromTable = nameOf(table), .toTable = thisName});
-      // The table stored when the card was confirmed.
-      params.onConfirm = [self, chosen] {
-        if (self && *chosen) self->runMerge(**chosen);
-      };
-    } else {
-      const QString number = numberOf(self->screen_->deps().orders->state().order);
-      params.title = texts.confirmMove();
-      params.value = texts.titleConfirmMove({.numberOrder = number, .table = nameOf(table)});
-      params.icon = u"assets/icons/ic_move_order.svg"_s;
-      params.description =
-          texts.descriptionConfirmMove({.numberOrder = number, .table = nameOf(table)});
-      // The table this card was built for.
-      params.onConfirm = [self, table] {
-        if (self) self->runMove(table);
-      };
-    }
-    auto card = [](QPointer<OrderActionsWidget> widget, TableConfirmActionWidget::Params p,
-                   std::shared_ptr<std::optional<TableInfo>> stored) -> QCoro::Task<> {
-      if (!widget) co_return;
-      auto shown = TableOrderModal::showTableConfirmActionModal(widget->screen_, std::move(p));
-      co_await std::move(shown);
-      stored->reset();
-    };
-    self->screen_->run(card(self, std::move(params), chosen), u"tableConfirmAction"_s);
-  };
-  const std::optional<QString> disableId = here ? here->id : std::nullopt;
-  auto picking = screen_->deps().chooseTable(screen_, std::move(onChosen), disableId);
-  co_await std::move(picking);
-  if (self) self->chosen_->reset();
 }
 
 namespace {
@@ -253,21 +202,68 @@ Completion pickerOutcome(QPointer<TableOrderScreen> screen, QString success) {
   };
 }
 
-}  // namespace
-
-void OrderActionsWidget::runMove(TableInfo table) {
-  if (!screen_) return;
-  screen_->showLoading();
-  unawaited(screen_->deps().orders->moveOrder(
-      table.id.value_or(QString()), pickerOutcome(screen_, t().tableOrder().moveOrderSuccess()),
+void runMove(QPointer<TableOrderScreen> screen, TableInfo table) {
+  if (!screen) return;
+  screen->showLoading();
+  unawaited(screen->deps().orders->moveOrder(
+      table.id.value_or(QString()), pickerOutcome(screen, t().tableOrder().moveOrderSuccess()),
       table.name));
 }
 
-void OrderActionsWidget::runMerge(TableInfo table) {
-  if (!screen_) return;
-  screen_->showLoading();
-  unawaited(screen_->deps().orders->mergeTable(
-      table.id.value_or(QString()), pickerOutcome(screen_, t().tableOrder().mergeTableSuccess())));
+void runMerge(QPointer<TableOrderScreen> screen, TableInfo table) {
+  if (!screen) return;
+  screen->showLoading();
+  unawaited(screen->deps().orders->mergeTable(
+      table.id.value_or(QString()), pickerOutcome(screen, t().tableOrder().mergeTableSuccess())));
+}
+
+QCoro::Task<> confirmCard(QPointer<TableOrderScreen> screen, TableConfirmActionWidget::Params p,
+                          std::shared_ptr<TableActionChoice> choice) {
+  if (!screen) co_return;
+  auto shown = TableOrderModal::showTableConfirmActionModal(screen, std::move(p));
+  co_await std::move(shown);
+  choice->chosen.reset();
+}
+
+}  // namespace
+
+QCoro::Task<> pickTableForAction(std::shared_ptr<TableActionChoice> choice, bool merge) {
+  QPointer<TableOrderScreen> screen = choice->screen;
+  if (!screen || !screen->deps().chooseTable) co_return;
+  const std::optional<TableInfo> here = screen->deps().orders->state().table;
+  auto onChosen = [choice, merge](const TableInfo& table) {
+    QPointer<TableOrderScreen> on = choice->screen;
+    if (!on) return;
+    choice->chosen = table;
+    const auto& texts = t().tableOrder();
+    const QString thisName = nameOf(on->deps().orders->state().table);
+    TableConfirmActionWidget::Params params;
+    if (merge) {
+      params.title = texts.confirmMerge();
+      params.value = thisName + u" + "_s + nameOf(table);
+      params.icon = u"assets/icons/ic_merge_table.svg"_s;
+      params.description =
+          texts.descriptionConfirmMergeTable({.fromTable = nameOf(table), .toTable = thisName});
+      // The table stored when the card was confirmed.
+      params.onConfirm = [choice] {
+        if (choice->chosen) runMerge(choice->screen, *choice->chosen);
+      };
+    } else {
+      const QString number = numberOf(on->deps().orders->state().order);
+      params.title = texts.confirmMove();
+      params.value = texts.titleConfirmMove({.numberOrder = number, .table = nameOf(table)});
+      params.icon = u"assets/icons/ic_move_order.svg"_s;
+      params.description =
+          texts.descriptionConfirmMove({.numberOrder = number, .table = nameOf(table)});
+      // The table this card was built for.
+      params.onConfirm = [choice, table] { runMove(choice->screen, table); };
+    }
+    on->run(confirmCard(on, std::move(params), choice), u"tableConfirmAction"_s);
+  };
+  const std::optional<QString> disableId = here ? here->id : std::nullopt;
+  auto picking = screen->deps().chooseTable(screen, std::move(onChosen), disableId);
+  co_await std::move(picking);
+  choice->chosen.reset();
 }
 
 QCoro::Task<> OrderActionsWidget::onMergeOrder() {

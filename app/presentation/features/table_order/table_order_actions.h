@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "app/data/models/table_info.h"
+#include "app/presentation/kit/buttons.h"
 
 namespace zelmora {
 
-class ButtonContainer;
+class SvgIcon;
+class ThemedLabel;
 class TableOrderScreen;
 struct OrderSession;
 struct TableOrderState;
@@ -36,6 +38,31 @@ struct OrderActionRules {
 // and the payment right.
 OrderActionRules orderActionRules(const TableOrderState& state, const OrderSession& session,
                                   const std::optional<UserInfo>& user);
+
+// One action of either layout: a 20-unit icon over its label on a light orange face, grey and
+// deaf to taps while off.
+class OrderActionButton final : public ButtonContainer {
+ public:
+  // `height` in design units; none: the kit's button height.
+  OrderActionButton(const QString& name, const QString& icon, const QString& text,
+                    std::function<void()> onTap, std::optional<double> height = std::nullopt);
+  void setOn(bool on);
+
+ private:
+  SvgIcon* icon_ = nullptr;
+  ThemedLabel* label_ = nullptr;
+};
+
+// The table chosen in the open picker of one action component, and its screen.
+struct TableActionChoice {
+  QPointer<TableOrderScreen> screen;
+  std::optional<TableInfo> chosen;
+};
+
+// Move order (`merge` false) or merge table, both layouts: the picker with this table dimmed,
+// then the card of each chosen table; Confirm runs the action, whose success closes the picker
+// (the screen's `closeChooseTable`) under its toast and whose failure keeps it open.
+QCoro::Task<> pickTableForAction(std::shared_ptr<TableActionChoice> choice, bool merge);
 
 class OrderActionsWidget : public QWidget {
   Q_OBJECT
@@ -60,10 +87,6 @@ class OrderActionsWidget : public QWidget {
 
  private:
   void render();
-  // The picker, then the card of each chosen table.
-  QCoro::Task<> pickTable(bool merge);
-  void runMove(TableInfo table);
-  void runMerge(TableInfo table);
 
   QPointer<TableOrderScreen> screen_;
   OrderActionRules rules_;
@@ -71,7 +94,7 @@ class OrderActionsWidget : public QWidget {
   ButtonContainer* mergeOrder_;
   ButtonContainer* split_;
   ButtonContainer* mergeTable_;
-  std::shared_ptr<std::optional<TableInfo>> chosen_;
+  std::shared_ptr<TableActionChoice> choice_;
 };
 
 }  // namespace zelmora

@@ -302,6 +302,55 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
   const auto amountInk = [&](double fontSize) {
     return Theme::font(fontSize, true).pixelSize() >= kLargeBoldPixels ? accentLarge : accentText;
   };
+  if (options.isPicker && options.isMobile) {
+    // The phone picker's summary: seat time, then guests, items and waiting as bare numbers,
+    // then the amount over a thin bar at the bottom.
+    const double side = Scale::w(12);
+    const auto iconRow = [&](const QString& asset, QRgb tint, double x) {
+      icon(asset, QRectF(x, y + (bodyH - side) / 2, side, side), tint);
+      return x + side + Scale::w(3);
+    };
+    const auto number = [&](const QString& name, const QString& text, double x, bool bold,
+                            QRgb ink) {
+      const double w = widthOf(text, bodySize, bold) + Scale::w(2);
+      const double right = std::min(inner.right(), x + w);
+      add(name, text, QRectF(x, y, std::max(0.0, right - x), bodyH), bodySize, bold, ink);
+      return x + w + Scale::w(8);
+    };
+    if (table.seatTime) {
+      const double x = iconRow(u"assets/icons/ic_clock_outline.svg"_s, accentText, inner.left());
+      number(u"seatTime"_s, seatTimeText(*table.seatTime, now), x, true, accentText);
+      y += bodyH + Scale::w(2);
+    }
+    {
+      const QRgb waitingText = readableOn(kWaiting, bg);
+      double x = iconRow(u"assets/icons/ic_seat.svg"_s, kName, inner.left());
+      x = number(
+          u"guests"_s,
+          QString::number(orZero(table.paxCount)) + u"/"_s + QString::number(orZero(table.pax)), x,
+          false, kName);
+      x = iconRow(u"assets/icons/ic_task.svg"_s, kWaiting, x);
+      x = number(u"items"_s, QString::number(orZero(table.totalItems)), x, false, waitingText);
+      if (orZero(table.pendingItems) > 0) {
+        x = iconRow(u"assets/icons/ic_clock.svg"_s, kWaiting, x);
+        number(u"waiting"_s, QString::number(orZero(table.pendingItems)), x, false, waitingText);
+      }
+      y += bodyH + Scale::w(2);
+    }
+    const double barH = Scale::w(3);
+    out.bar = QRectF(inner.left(), inner.bottom() - barH, inner.width(), barH);
+    out.barFraction = servedFraction(table);
+    out.barColor = accent;
+    const double room = out.bar->top() - Scale::w(2) - y;
+    double amountSize = std::max(kLargeBoldDesign, 16 * k);
+    while (amountSize > bodySize && lineHeight(amountSize) > room) amountSize -= 1;
+    const double amountH = lineHeight(amountSize);
+    add(u"amount"_s, formatCurrencyShort(total, currency),
+        QRectF(inner.left(), std::max(y, out.bar->top() - Scale::w(2) - amountH), inner.width(),
+               amountH),
+        amountSize, true, amountInk(amountSize));
+    return out;
+  }
   if (options.isPicker) {
     if (total > 0) {
       const double amountSize = std::max(kLargeBoldDesign, 16 * k);

@@ -3,8 +3,9 @@
 // The table card, painted rather than built: its status row (dot, label, options icon), the
 // name with the guests chip, and a body by status: free and cleaning show an icon and titles,
 // booked only its label and calendar icon, a table in service its seat time, item and waiting
-// counts, amount and served bar. The picker form is shorter. TableCardPainter lays the card out
-// into named parts and paints the layout; the card widget, the floor plan and the table grid's
+// counts, amount and served bar. The picker form is shorter; on a phone it keeps a compact
+// summary (seat time, guests, items, waiting, amount, a thin bar). TableCardPainter lays the card
+// out into named parts and paints the layout; the card widget, the floor plan and the table grid's
 // delegate share it.
 
 #include <QtCore/QRectF>

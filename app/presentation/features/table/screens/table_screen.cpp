@@ -20,6 +20,7 @@
 #include "app/presentation/common/table/table_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/table/bloc/kiosk_table_cubit.h"
+#include "app/presentation/features/table/screens/mobile_table_screen.h"
 #include "app/presentation/features/table/table_card_host_impl.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
@@ -51,22 +52,11 @@ constexpr QRgb kLegendBar = 0xFFF4F5F5;
 constexpr QRgb kClearInk = 0xFFFB7331;
 constexpr QRgb kClearFace = 0xFFFFF2EB;
 const QString kFilterTag = u"table_mgm_filter"_s;
+const QString kPhoneFilterTag = u"table_search"_s;
 
 DateTime nowTime() {
   return DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds());
 }
-
-struct LegendEntry {
-  TableStatusEnum status;
-  const char* icon;
-  QRgb color;
-};
-constexpr LegendEntry kLegend[] = {
-    {TableStatusEnum::occupied, "assets/icons/table_status_occupied.svg", 0xFFFB7331},
-    {TableStatusEnum::done, "assets/icons/table_status_done.svg", 0xFF48C70C},
-    {TableStatusEnum::needHelp, "assets/icons/table_status_help.svg", 0xFFEE6227},
-    {TableStatusEnum::printed, "assets/icons/ic_print.svg", 0xFFFFC226},
-};
 
 QWidget* makeLegend() {
   auto* bar = new RoundedFace(color(kLegendBar), 12);
@@ -76,7 +66,7 @@ QWidget* makeLegend() {
   row->setContentsMargins(pad, Scale::px(Scale::w(10)), pad, Scale::px(Scale::w(10)));
   row->setSpacing(Scale::px(Scale::w(8)));
   bool first = true;
-  for (const LegendEntry& e : kLegend) {
+  for (const TableLegendEntry& e : tableStatusLegend()) {
     if (!first) row->addSpacing(Scale::px(Scale::w(16)));
     first = false;
     auto* icon = new SvgIcon(QString::fromLatin1(e.icon),
@@ -125,6 +115,16 @@ QWidget* makeNothingHere() {
 
 }  // namespace
 
+const std::vector<TableLegendEntry>& tableStatusLegend() {
+  static const std::vector<TableLegendEntry> legend{
+      {TableStatusEnum::occupied, "assets/icons/table_status_occupied.svg", 0xFFFB7331},
+      {TableStatusEnum::done, "assets/icons/table_status_done.svg", 0xFF48C70C},
+      {TableStatusEnum::needHelp, "assets/icons/table_status_help.svg", 0xFFEE6227},
+      {TableStatusEnum::printed, "assets/icons/ic_print.svg", 0xFFFFC226},
+  };
+  return legend;
+}
+
 // ---- the grid -------------------------------------------------------------------------------
 
 TableCardDelegate::TableCardDelegate(const TableGridModel* model, QObject* parent)
@@ -148,8 +148,8 @@ void TableCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   if (it == kept_.end() || !(it->second.table == table) || it->second.size != rect.size() ||
       it->second.minute != minute) {
     Kept k{table, rect.size(), minute,
-           TableCardPainter::layout(table, {.isMobile = AppHandler::instance().isSmallDevice()},
-                                    rect.size(), at)};
+           // Both grids draw the card with every option off.
+           TableCardPainter::layout(table, {}, rect.size(), at)};
     it = kept_.insert_or_assign(id, std::move(k)).first;
   }
   painter->save();
@@ -245,6 +245,22 @@ TableScreen::TableScreen(TableScreenDeps deps, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
+  if (AppHandler::instance().isSmallDevice()) {
+    MobileTableActions actions;
+    actions.search = [this](const QString& text) {
+      debounce_.debounce(kPhoneFilterTag, 500ms, [this, text] { onGetTables(text, std::nullopt); });
+    };
+    actions.chooseGroup = [this](const TableGroup& group) { onGetTables(QString(), group); };
+    actions.clearAll = [this] { onClearTable(); };
+    mobile_ = new MobileTableScreen(deps_.tables, deps_.groups, deps_.host, std::move(actions));
+    column->addWidget(mobile_, 1);
+  } else {
+    buildDesktop(column);
+  }
+  listenAndLoad();
+}
+
+void TableScreen::buildDesktop(QVBoxLayout* column) {
   header_ = new QWidget;
   header_->setObjectName(u"tableHeader"_s);
   auto* headerRow = new QHBoxLayout(header_);
@@ -330,18 +346,25 @@ TableScreen::TableScreen(TableScreenDeps deps, QWidget* parent)
     bindSlice(
         this, *deps_.groups, [](const TableState& s) { return s.tableGroups.get(); },
         [this](const void*) { chainFocus(); });
+}
 
+void TableScreen::listenAndLoad() {
   afterFirstLayout(this, [this] {
     if (deps_.notifications) {
       deps_.notifications->resetTable();
-      bindSlice(
-          this, *deps_.notifications, [](const NotificationState& s) { return s.needHelp; },
-          [this](bool needHelp) {
-            if (!needHelp) return;
-            const auto& table = deps_.notifications->state().table;
-            deps_.tables->helpTable(table && table->tableId ? *table->tableId : QString());
-            deps_.notifications->resetTable();
-          });
+      const auto onHelp = [this] {
+        if (!deps_.notifications->state().needHelp) return;
+        const auto& table = deps_.notifications->state().table;
+        deps_.tables->helpTable(table && table->tableId ? *table->tableId : QString());
+        deps_.notifications->resetTable();
+      };
+      // The phone answers every state that asks for help, the tablet each change to asking.
+      if (mobile_)
+        bindState(this, *deps_.notifications, [onHelp](const NotificationState&) { onHelp(); });
+      else
+        bindSlice(
+            this, *deps_.notifications, [](const NotificationState& s) { return s.needHelp; },
+            [onHelp](bool) { onHelp(); });
     }
     unawaited(deps_.tables->getTables(QString(), deps_.shopId ? deps_.shopId() : QString(),
                                       firstGroup()));
@@ -364,12 +387,16 @@ std::optional<TableGroup> TableScreen::firstGroup() const {
 
 void TableScreen::onGetTables(const QString& text, std::optional<TableGroup> group) {
   // A tab chosen while a search waits wins over it.
-  if (group) debounce_.cancel(kFilterTag);
+  if (group) {
+    debounce_.cancel(kFilterTag);
+    debounce_.cancel(kPhoneFilterTag);
+  }
   unawaited(
       deps_.tables->getTables(text, deps_.shopId ? deps_.shopId() : QString(), std::move(group)));
 }
 
 void TableScreen::onFilterChanged(const std::optional<QString>& filter) {
+  if (!search_) return;
   if ((!filter || filter->isEmpty()) && !search_->text().isEmpty()) {
     const QSignalBlocker quiet(search_);
     search_->clear();
@@ -484,6 +511,7 @@ void TableScreen::renderArea(const KioskTableState& state) {
 }
 
 QString TableScreen::areaForm() const {
+  if (mobile_) return mobile_->areaForm();
   QWidget* now = areaStack_->currentWidget();
   if (now == shimmer_) return u"shimmer"_s;
   if (now == nothing_) return u"nothing"_s;
@@ -492,6 +520,7 @@ QString TableScreen::areaForm() const {
 }
 
 void TableScreen::placeLegend() {
+  if (!legend_ || !area_) return;
   const QSize size = legend_->sizeHint();
   const int x = (area_->width() - size.width()) / 2;
   const int y = area_->height() - size.height() - Scale::px(Scale::w(12));
@@ -504,12 +533,15 @@ void TableScreen::resizeEvent(QResizeEvent* event) {
 }
 
 QWidget* TableScreen::firstFocus() {
-  return search_;
+  return mobile_ ? mobile_->searchField() : search_;
 }
 
 void TableScreen::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    if (auto* bar = findChild<TabletAppBar*>()) bar->back();
+    if (mobile_)
+      mobile_->appBar()->back();
+    else if (auto* bar = findChild<TabletAppBar*>())
+      bar->back();
     event->accept();
     return;
   }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/common/bloc/shared_list.h"
 #include "app/common/utils/keyed_timers.h"
@@ -23,12 +24,14 @@
 
 class QLineEdit;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace zelmora {
 
 class ButtonContainer;
 class CountListWidget;
 class KioskTableCubit;
+class MobileTableScreen;
 class NotificationCubit;
 class RouteTable;
 class TableCardHost;
@@ -38,6 +41,14 @@ class TableVisualizeWidget;
 struct KioskTableState;
 
 using TableGridModel = RecordListModel<TableInfo>;
+
+// The legend's statuses in their order, each with its icon and colour (both layouts).
+struct TableLegendEntry {
+  TableStatusEnum status;
+  const char* icon;
+  QRgb color;
+};
+const std::vector<TableLegendEntry>& tableStatusLegend();
 
 // Paints each cell as a square table card; layouts are kept per table until the table, the
 // cell size or the minute changes.
@@ -116,6 +127,8 @@ class TableScreen final : public ScreenBase {
   QString areaForm() const;
   TableSimpleListWidget* grid() const { return grid_; }
   TableVisualizeWidget* plan() const { return plan_; }
+  // The phone form (the small-device flag on at construction), else none.
+  MobileTableScreen* mobile() const { return mobile_; }
   int headerBuilds() const { return headerBuilds_; }
   int areaBuilds() const { return areaBuilds_; }
 
@@ -125,6 +138,9 @@ class TableScreen final : public ScreenBase {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void buildDesktop(QVBoxLayout* column);
+  // Help requests and the first load, once laid out (both layouts).
+  void listenAndLoad();
   void onGetTables(const QString& text, std::optional<TableGroup> group);
   void onClearTable();
   void renderHeader(const KioskTableState& state);
@@ -137,18 +153,19 @@ class TableScreen final : public ScreenBase {
 
   TableScreenDeps deps_;
   KeyedDebouncer debounce_;
-  QWidget* header_;
+  MobileTableScreen* mobile_ = nullptr;
+  QWidget* header_ = nullptr;
   CountListWidget* counts_ = nullptr;
   ButtonContainer* clearAll_ = nullptr;
-  QLineEdit* search_;
-  TableGroupTabWidget* tabs_;
-  QWidget* area_;
-  QStackedLayout* areaStack_;
-  QWidget* shimmer_;
-  QWidget* nothing_;
+  QLineEdit* search_ = nullptr;
+  TableGroupTabWidget* tabs_ = nullptr;
+  QWidget* area_ = nullptr;
+  QStackedLayout* areaStack_ = nullptr;
+  QWidget* shimmer_ = nullptr;
+  QWidget* nothing_ = nullptr;
   TableSimpleListWidget* grid_ = nullptr;
   TableVisualizeWidget* plan_ = nullptr;
-  QWidget* legend_;
+  QWidget* legend_ = nullptr;
   int headerBuilds_ = 0;
   int areaBuilds_ = 0;
 };

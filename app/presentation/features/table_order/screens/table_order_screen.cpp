@@ -8,6 +8,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/constants/app_constants.h"
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/logger.h"
@@ -23,6 +24,7 @@
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/catalogue/sheets/main_modal.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
+#include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
 #include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
@@ -33,6 +35,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/holder_closer.h"
 #include "app/presentation/kit/layout_pieces.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -378,14 +381,16 @@ TableOrderScreenDeps TableOrderScreenDeps::fromLocator(std::shared_ptr<TableOrde
   auto cart = l.tryGet<CartBloc>();
   deps.cart = cart;
   deps.orderEdit = l.tryGet<OrderBloc>();
-  deps.inputPax = [cart](QWidget* context, std::int64_t count,
-                         std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<> {
+  deps.inputPax =
+      [cart](QWidget* context, std::int64_t count,
+             std::function<void(std::int64_t)> onConfirm) -> QCoro::Task<std::optional<bool>> {
     SaleHolders holders;
     holders.cart = cart;
     auto shown =
         MainModal::showInputPaxModal(context, std::move(holders), count, std::move(onConfirm));
-    co_await std::move(shown);
+    co_return co_await std::move(shown);
   };
+
   auto tables = l.tryGet<TableCubit>();
   deps.chooseTable = [tables, user = deps.user](QWidget* context,
                                                 std::function<void(const TableInfo&)> onChosen,
@@ -407,6 +412,23 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
+  if (AppHandler::instance().isSmallDevice()) {
+    // After a picker's action the phone goes back to this screen by name.
+    if (!deps_.closeChooseTable) deps_.closeChooseTable = returnToTableOrder;
+    mobile_ = new MobileTableOrderScreen(this);
+    column->addWidget(mobile_, 1);
+  } else {
+    buildDesktop(column);
+  }
+
+  afterFirstLayout(this, [this] {
+    if (!deps_.orders) return;
+    deps_.orders->setTable(table_);
+    unawaited(deps_.orders->getOrders(table_.id.value_or(QString())));
+  });
+}
+
+void TableOrderScreen::buildDesktop(QVBoxLayout* column) {
   header_ = new RightHeaderWidget(deps_.orders, deps_.currency,
                                   [this] { run(onSolved(), u"solvedTable"_s); });
   auto* bar =
@@ -463,12 +485,6 @@ TableOrderScreen::TableOrderScreen(TableInfo table, TableOrderScreenDeps deps, Q
         this, *deps_.orders, [](const TableOrderState& s) { return s.table && s.table->isHelp; },
         [this](bool) { chainFocus(); });
   }
-
-  afterFirstLayout(this, [this] {
-    if (!deps_.orders) return;
-    deps_.orders->setTable(table_);
-    unawaited(deps_.orders->getOrders(table_.id.value_or(QString())));
-  });
 }
 
 TableOrderScreen::~TableOrderScreen() = default;
@@ -478,12 +494,13 @@ const TableOrderState& TableOrderScreen::orderState() const {
 }
 
 QWidget* TableOrderScreen::backButton() const {
+  if (mobile_) return mobile_->appBar()->backButton();
   return backFocusOf(static_cast<TabletAppBar*>(appBar_));
 }
 
 bool TableOrderScreen::leaveResult() const {
   const TableOrderState& state = deps_.orders->state();
-  if (state.isUpdated) return true;
+  if (state.isUpdated || (mobile_ && mobile_->changed())) return true;
   if (!table_.isHelp) return false;
   return state.table && state.table->isHelp;
 }
@@ -556,8 +573,19 @@ void TableOrderScreen::chainFocus() {
 }
 
 QWidget* TableOrderScreen::firstFocus() {
+  if (mobile_) return mobile_->firstFocus();
   if (QWidget* number = numbers_->focusTarget()) return number;
   return backButton();
+}
+
+void returnToTableOrder(QWidget* context) {
+  Navigator* navigator = rootNavigatorOf(context);
+  if (!navigator) return;
+  // Never past the table order screen: opened elsewhere, only the top closes.
+  if (navigator->contains(RouteName::tableOrder))
+    navigator->popUntil(RouteName::tableOrder);
+  else
+    navigator->pop();
 }
 
 void registerTableOrderRoutes(RouteTable& table) {

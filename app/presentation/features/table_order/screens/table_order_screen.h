@@ -32,11 +32,13 @@ class CartBloc;
 class TableOrderActionWidget;
 class TableOrderRightContainerWidget;
 struct PaymentArgs;
+struct OrderEditArgs;
 struct SplitOrderArgs;
 struct StartPrintCustomerReceiptEvent;
 struct StartPrintListOrderEvent;
 struct StartPrintVoidOrderEvent;
 class ManagerPinPrompt;
+class MobileTableOrderScreen;
 class OrderBloc;
 class RouteTable;
 class TableOrderCubit;
@@ -57,9 +59,10 @@ struct TableOrderScreenDeps {
   std::function<bool()> pricesIncludeTax;             // none: tax is added
   // Loads the order into the edit holder with its approver; `done` gets the outcome.
   std::function<void(std::optional<QString> approvedById, Order order, Completion done)> openEdit;
-  // The guest-count sheet preset to `count`; a confirmed count goes to `onConfirm`.
-  std::function<QCoro::Task<>(QWidget* context, std::int64_t count,
-                              std::function<void(std::int64_t)> onConfirm)>
+  // The guest-count sheet preset to `count`; a confirmed count goes to `onConfirm`. Gives the
+  // sheet's result (true for a count on a phone; none when dismissed).
+  std::function<QCoro::Task<std::optional<bool>>(QWidget* context, std::int64_t count,
+                                                 std::function<void(std::int64_t)> onConfirm)>
       inputPax;
   std::function<void()> goHome;  // none: back to "/home" on the root navigator
   // Print requests to the print holder; none: nothing prints.
@@ -81,6 +84,13 @@ struct TableOrderScreenDeps {
   std::function<void(QWidget* context)> closeChooseTable;  // none: the root navigator's top
   // "/splitOrder" for the order; none: the root navigator's route.
   std::function<QCoro::Task<std::optional<bool>>(SplitOrderArgs)> split;
+  // The phone's "/editOrder" over the edit holder's order; none: the root navigator's route.
+  std::function<QCoro::Task<std::optional<bool>>(OrderEditArgs)> editOrder;
+  // The phone's actions sheet titled `title`; true when an action changed the table. None: no
+  // "View more".
+  std::function<QCoro::Task<bool>(QWidget* context, QString title)> showActions;
+  // The phone's "/chooseProduct" for a new order; none: the root navigator's route.
+  std::function<void()> chooseProduct;
 
   // `openEdit` over the app's edit holder: the approver, then the order.
   static std::function<void(std::optional<QString>, Order, Completion)> openEditIn(
@@ -196,6 +206,9 @@ class TableOrderScreen final : public ScreenBase {
   TableOrderActionWidget* tableActions() const { return actions_; }
   OrderActionsWidget* orderActions() const { return orderActions_; }
   const TableOrderScreenDeps& deps() const { return deps_; }
+  // The phone form (the small-device flag on at construction), else none; the desktop parts
+  // above are then none.
+  MobileTableOrderScreen* mobile() const { return mobile_; }
 
  protected:
   QWidget* firstFocus() override;
@@ -206,24 +219,31 @@ class TableOrderScreen final : public ScreenBase {
   void chainFocus();
   void focusNumbersOnce();
 
+  void buildDesktop(QVBoxLayout* column);
+
   TableInfo table_;
   TableOrderScreenDeps deps_;
   Body body_ = Body::shimmer;
   bool numbersFocused_ = false;
-  QWidget* appBar_;
-  RightHeaderWidget* header_;
-  QStackedLayout* stack_;
-  QWidget* shimmer_;
-  QWidget* failure_;
-  QWidget* content_;
-  TableOrderNumberWidget* numbers_;
-  TableOrderInfoWidget* info_;
-  QWidget* right_;
-  QVBoxLayout* rightColumn_;
-  TableOrderRightContainerWidget* panel_;
-  TableOrderActionWidget* actions_;
-  OrderActionsWidget* orderActions_;
+  MobileTableOrderScreen* mobile_ = nullptr;
+  QWidget* appBar_ = nullptr;
+  RightHeaderWidget* header_ = nullptr;
+  QStackedLayout* stack_ = nullptr;
+  QWidget* shimmer_ = nullptr;
+  QWidget* failure_ = nullptr;
+  QWidget* content_ = nullptr;
+  TableOrderNumberWidget* numbers_ = nullptr;
+  TableOrderInfoWidget* info_ = nullptr;
+  QWidget* right_ = nullptr;
+  QVBoxLayout* rightColumn_ = nullptr;
+  TableOrderRightContainerWidget* panel_ = nullptr;
+  TableOrderActionWidget* actions_ = nullptr;
+  OrderActionsWidget* orderActions_ = nullptr;
 };
+
+// The phone's return after an action: the root navigator of `context` pops back to
+// "/tableOrder" when that route lies below, else closes only its top route.
+void returnToTableOrder(QWidget* context);
 
 // The route "/tableOrder": with TableOrderArgs a new TableOrderCubit from the locator, closed
 // with the page; any other argument gives the error page.

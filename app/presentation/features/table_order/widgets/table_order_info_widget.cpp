@@ -155,7 +155,7 @@ bool TableOrderInfoWidget::countsGuests() const {
 }
 
 bool TableOrderInfoWidget::canEdit(const Order& order) const {
-  return order.canEdit(deps_.orderSession ? deps_.orderSession() : OrderSession{});
+  return tableOrderCanEdit(deps_, order);
 }
 
 void TableOrderInfoWidget::render(const TableOrderState& state) {
@@ -355,66 +355,78 @@ QCoro::Task<> editTableOrderOnPhone(std::weak_ptr<TableOrderCubit> orders) {
 }  // namespace
 
 QCoro::Task<> TableOrderInfoWidget::onEdit() {
-  if (!deps_.orders) co_return;
-  const std::optional<Order> order = deps_.orders->state().order;
+  auto goHome = deps_.goHome;
+  QPointer<ScreenBase> host = host_;
+  const std::weak_ptr<TableOrderCubit> tableOrders(deps_.orders);
+  auto edited = editSelectedTableOrder(host_, deps_, [host, goHome, tableOrders] {
+    if (kitIsSmallDevice()) {
+      // The phone edits in "/editOrder" over the table order, which a save shows anew.
+      if (host) host->run(editTableOrderOnPhone(tableOrders), u"tableOrder.editOnPhone"_s);
+      return;
+    }
+    // The sale screen's cart panel edits the order the edit holder now holds.
+    if (goHome)
+      goHome();
+    else
+      AppNavigate::popUtilHome();
+  });
+  co_await std::move(edited);
+}
+
+bool tableOrderCanEdit(const TableOrderScreenDeps& deps, const Order& order) {
+  return order.canEdit(deps.orderSession ? deps.orderSession() : OrderSession{});
+}
+
+QCoro::Task<> editSelectedTableOrder(QPointer<ScreenBase> host, const TableOrderScreenDeps& deps,
+                                     std::function<void()> onOpened) {
+  if (!deps.orders || !host) co_return;
+  const std::optional<Order> order = deps.orders->state().order;
   if (!order) co_return;
-  std::shared_ptr<UserCubit> user = deps_.user;
-  std::shared_ptr<ManagerPinPrompt> prompt = deps_.pinPrompt;
-  if (!user || !prompt || !deps_.openEdit) {
+  // Taken now: `deps` belongs to the screen, which may go while a step waits.
+  std::shared_ptr<UserCubit> user = deps.user;
+  std::shared_ptr<ManagerPinPrompt> prompt = deps.pinPrompt;
+  std::shared_ptr<TableOrderCubit> orders = deps.orders;
+  const auto openEdit = deps.openEdit;
+  const auto session = deps.orderSession;
+  if (!user || !prompt || !openEdit) {
     logger().e(u"Table order edit: no session holder, manager check or order editor here"_s);
     co_return;
   }
-  QPointer<TableOrderInfoWidget> self(this);
+  const auto editable = [session](const Order& o) {
+    return o.canEdit(session ? session() : OrderSession{});
+  };
   const bool canVoid = user->state().user && user->state().user->canVoidOrder();
   auto asked = user->requireActionPermission(*prompt, canVoid);
   const std::optional<QString> approver = co_await std::move(asked);
-  if (!self || !host_ || !host_->mounted() || !approver) co_return;
+  if (!host || !host->mounted() || !approver) co_return;
   // The user's own right carries no approver.
   std::optional<QString> approvedById;
   if (!approver->isEmpty()) approvedById = *approver;
-  if (!host_->loaderVisible()) host_->showLoading();
-  QPointer<ScreenBase> host = host_;
+  if (!host->loaderVisible()) host->showLoading();
   // The shop may have closed or cancelled the order since it was shown: the editor takes the
   // order as the shop has it now, and only while it is open.
-  std::shared_ptr<TableOrderCubit> orders = deps_.orders;
   co_await orders->selectOrder(order->id.value_or(QString()));
-  if (!self) {
-    if (host) host->hideLoading();
-    co_return;
-  }
+  if (!host) co_return;
   const std::optional<Order> current = orders->state().order;
-  if (!current || current->id != order->id || !canEdit(*current)) {
-    if (host) {
-      host->hideLoading();
-      ToastContainer::showError(host, msg(OrderEditTypeError::order_invalid),
-                                t().common().notification());
-    }
+  if (!current || current->id != order->id || !editable(*current)) {
+    host->hideLoading();
+    ToastContainer::showError(host, msg(OrderEditTypeError::order_invalid),
+                              t().common().notification());
     orders->refreshTable();
     co_return;
   }
-  auto goHome = deps_.goHome;
-  const std::weak_ptr<TableOrderCubit> tableOrders(orders);
-  deps_.openEdit(
-      std::move(approvedById), *current, [host, goHome, tableOrders](std::optional<QString> error) {
-        if (!host) return;
-        host->hideLoading();
-        if (!error && kitIsSmallDevice()) {
-          // The phone edits in "/editOrder" over the table order, which a save shows anew.
-          host->run(editTableOrderOnPhone(tableOrders), u"tableOrder.editOnPhone"_s);
-          return;
-        }
-        if (!error) {
-          // The sale screen's cart panel edits the order the edit holder now holds.
-          if (goHome)
-            goHome();
-          else
-            AppNavigate::popUtilHome();
-          return;
-        }
-        const std::optional<OrderEditTypeError> type = orderEditTypeErrorFromKey(*error);
-        ToastContainer::showError(host, type ? msg(*type) : t().common().somethingWentWrong(),
-                                  t().common().notification());
-      });
+  openEdit(std::move(approvedById), *current,
+           [host, onOpened = std::move(onOpened)](std::optional<QString> error) {
+             if (!host) return;
+             host->hideLoading();
+             if (!error) {
+               if (onOpened) onOpened();
+               return;
+             }
+             const std::optional<OrderEditTypeError> type = orderEditTypeErrorFromKey(*error);
+             ToastContainer::showError(host, type ? msg(*type) : t().common().somethingWentWrong(),
+                                       t().common().notification());
+           });
 }
 
 QCoro::Task<> TableOrderInfoWidget::onGuestCount() {

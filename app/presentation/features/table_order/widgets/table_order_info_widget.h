@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +55,15 @@ std::vector<TableOrderInfoRow> tableOrderInfoRows(const Order& order, bool count
 
 // "0 item", "1 item", "n items" (or "n món") of the order's item quantity.
 QString tableOrderItemCountText(const Order& order);
+
+// Whether the order may be edited in the screen's session.
+bool tableOrderCanEdit(const TableOrderScreenDeps& deps, const Order& order);
+
+// "Edit" of the selected order, both layouts: the void right or a manager's approval, the order
+// as the shop has it now (a closed one shows "order_invalid"'s text), then the edit holder;
+// `onOpened` runs once the holder took it, and an error shows its text with nothing opened.
+QCoro::Task<> editSelectedTableOrder(QPointer<ScreenBase> host, const TableOrderScreenDeps& deps,
+                                     std::function<void()> onOpened);
 
 // The panel: a skeleton while the detail loads, the empty picture without an order, else the
 // header, the rows beside the lines, and the note.

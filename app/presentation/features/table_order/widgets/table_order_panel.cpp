@@ -426,9 +426,13 @@ std::vector<QWidget*> TableOrderActionWidget::tabStops() const {
 }
 
 QCoro::Task<> TableOrderActionWidget::onPrintAll() {
-  if (!screen_) co_return;
-  QPointer<TableOrderScreen> screen = screen_;
-  auto asked = handleConfirmDialog(screen_, t().tableOrder().printAllConfirm(), [screen] {
+  auto asked = askPrintAllTableOrders(screen_);
+  co_await std::move(asked);
+}
+
+QCoro::Task<> askPrintAllTableOrders(QPointer<TableOrderScreen> screen) {
+  if (!screen) co_return;
+  auto asked = handleConfirmDialog(screen, t().tableOrder().printAllConfirm(), [screen] {
     if (!screen) return;
     const TableOrderScreenDeps& deps = screen->deps();
     std::vector<QString> ids = deps.orders->orderIds();
@@ -463,12 +467,15 @@ QCoro::Task<> TableOrderActionWidget::onAddNew() {
 }
 
 void TableOrderActionWidget::onClearTable() {
-  if (!screen_) return;
-  const auto& table = screen_->deps().orders->state().table;
+  clearTableOfScreen(screen_);
+}
+
+void clearTableOfScreen(QPointer<TableOrderScreen> screen) {
+  if (!screen) return;
+  const auto& table = screen->deps().orders->state().table;
   if (table && table->status == TableStatusEnum::empty) return;
-  screen_->showLoading();
-  QPointer<TableOrderScreen> screen = screen_;
-  unawaited(screen_->deps().orders->clearTable([screen](std::optional<QString> error) {
+  screen->showLoading();
+  unawaited(screen->deps().orders->clearTable([screen](std::optional<QString> error) {
     if (!screen) return;
     screen->hideLoading();
     if (error) return showTableOrderError(screen, error);

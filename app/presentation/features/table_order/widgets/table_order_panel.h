@@ -81,6 +81,13 @@ class TableOrderRightContainerWidget : public QWidget {
   BottomOrderInfoWidget* summary_;
 };
 
+// "Clear table", both layouts: nothing for a free table; else the overlay and the request, and
+// on success the screen closes with true (the table list reloads), on failure the error toast.
+void clearTableOfScreen(QPointer<TableOrderScreen> screen);
+
+// "Print All", both layouts: the confirmation, then every listed order to the printers.
+QCoro::Task<> askPrintAllTableOrders(QPointer<TableOrderScreen> screen);
+
 class TableOrderActionWidget : public QWidget {
   Q_OBJECT
 

@@ -11,6 +11,7 @@
 
 #include "app/basekit/text_controller.h"
 #include "app/common/network/http_error.h"
+#include "app/common/utils/clock.h"
 #include "app/common/utils/keyed_timers.h"
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/presentation/common/table/table_cubit.h"
@@ -282,6 +283,64 @@ TEST_F(MainModalTest, TableSheetLoadsGroupsFirstThenEveryGroupsTables) {
   root->pop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return again->done; }, 2000));
 }
+
+// The phone layout's flag before the rig builds anything.
+struct CompactFirst {
+  zelmora_test::ScopedCompactLayout compact;
+};
+class MainModalPhoneTest : public CompactFirst,
+                           public MainModalTest,
+                           public testing::WithParamInterface<QSize> {};
+
+// The phone table picker: half to 80 % of the window's height, two rows scrolling sideways of
+// the phone picker cards, never the floor plan, nothing cut.
+TEST_P(MainModalPhoneTest, TheTableSheetKeepsItsHeightBoundsAndShowsTheSidewaysGrid) {
+  const QSize size = GetParam();
+  zelmora_test::useWindowSize(root, size);
+  fakeTables->groups = {group("g1", true), group("g2")};
+  for (int i = 0; i < 8; ++i) {
+    TableInfo t = tableIn(qPrintable(u"x%1"_s.arg(i)), qPrintable(u"Patio %1"_s.arg(i)), "g1");
+    t.status = i % 4 == 3 ? TableStatusEnum::empty : TableStatusEnum::occupied;
+    t.paxCount = 2;
+    t.pax = 4;
+    t.totalItems = 3;
+    t.pendingItems = i % 3;
+    t.totalAmount = 4500;
+    t.seatTime = DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds() -
+                                                      (20 + i) * 60'000'000LL);
+    auto& list = fakeTables->tables[qs("g1")];
+    list.insert(list.begin() + i, t);
+  }
+  signIn({});
+  auto shown = zelmora_test::start(MainModal::showChooseTableModal(page, holders(), {}));
+  settle();
+  auto* sheet = find<ChooseTableBottomSheet>("chooseTableBottomSheet");
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->grid() && cardsLaidOut(sheet); }, 2000));
+  EXPECT_EQ(sheet->plan(), nullptr) << "the phone never shows the floor plan";
+  auto* frameSheet = dynamic_cast<BaseBottomSheet*>(frame());
+  ASSERT_NE(frameSheet, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return frameSheet->box()->geometry().bottom() == size.height() - 1; }, 2000));
+  const int height = frameSheet->box()->height();
+  EXPECT_GE(height, qRound(size.height() * 0.5));
+  EXPECT_LE(height, qRound(size.height() * 0.8));
+  const auto& cards = sheet->grid()->cards();
+  ASSERT_GE(cards.size(), 3u);
+  EXPECT_EQ(cards[0]->x(), cards[1]->x()) << "down the first column";
+  EXPECT_GT(cards[1]->y(), cards[0]->y());
+  EXPECT_GT(cards[2]->x(), cards[0]->x()) << "then the next one";
+  EXPECT_GT(cards[0]->width(), cards[0]->height()) << "cells 1.15 wide to 1 high";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frameSheet->graphicsEffect() == nullptr; }, 2000))
+      << "the entrance has ended";
+  zelmora_test::edgeShot(root, u"phone_choose_table_sheet"_s);
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, MainModalPhoneTest,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 TEST_F(MainModalTest, TableSheetWithoutAShopLoadsNothingAndWithoutGroupsShowsThePicture) {
   fakeTables->groups.clear();

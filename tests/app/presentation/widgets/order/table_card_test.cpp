@@ -211,6 +211,55 @@ TEST(TableCardTest, StatesWithoutServiceShowTheirTitlesOnly) {
   EXPECT_FALSE(cardOf(nothingYet, {.isPicker = true}).has(u"amount"_s));
 }
 
+// The phone picker's summary, part by part; "-" for a part not drawn.
+TEST(TableCardTest, ThePhonePickerSummarisesATableInServiceInBareNumbers) {
+  zelmora_test::ScopedDesignScale scale;
+  TableInfo unseated = serving(4, 0);
+  unseated.seatTime.reset();
+  const struct {
+    const char* what;
+    TableInfo table;
+    const char* seatTime;
+    const char* guests;
+    const char* items;
+    const char* waiting;
+    const char* amount;
+    bool bar;
+  } cases[] = {
+      {"in service, two waiting", serving(5, 2), "01:05", "3/4", "5", "2", "$1.3K", true},
+      {"in service, all served", serving(5, 0), "01:05", "3/4", "5", "-", "$1.3K", true},
+      {"in service, not seated", unseated, "-", "3/4", "4", "-", "$1.3K", true},
+      {"free", tableOf(TableStatusEnum::empty), "-", "-", "-", "-", "-", false},
+      {"booked", tableOf(TableStatusEnum::booked), "-", "-", "-", "-", "-", false},
+  };
+  const auto shown = [](const TableCardLayout& l, const char* name) {
+    const QString part = QString::fromLatin1(name);
+    return l.has(part) ? l.text(part) : u"-"_s;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TableCardLayout l = cardOf(c.table, {.isPicker = true, .isMobile = true});
+    EXPECT_EQ(shown(l, "seatTime"), QString::fromLatin1(c.seatTime));
+    EXPECT_EQ(shown(l, "guests"), QString::fromLatin1(c.guests));
+    EXPECT_EQ(shown(l, "items"), QString::fromLatin1(c.items));
+    EXPECT_EQ(shown(l, "waiting"), QString::fromLatin1(c.waiting));
+    EXPECT_EQ(shown(l, "amount"), QString::fromLatin1(c.amount));
+    EXPECT_EQ(l.bar.has_value(), c.bar);
+    EXPECT_FALSE(l.has(u"started"_s)) << "no \"Started\" on the phone picker";
+    EXPECT_FALSE(l.has(u"served"_s)) << "a thin bar without caption";
+    EXPECT_FALSE(l.has(u"status"_s));
+    if (l.bar) {
+      EXPECT_NEAR(l.barFraction, TableCardPainter::servedFraction(c.table), 1e-9);
+      EXPECT_LE(l.bar->bottom(), l.card.bottom());
+      const auto* amount = l.block(u"amount"_s);
+      ASSERT_NE(amount, nullptr);
+      EXPECT_LE(amount->rect.bottom(), l.bar->top()) << "the amount sits over the bar";
+    }
+  }
+  // The tablet picker keeps the amount alone.
+  EXPECT_FALSE(cardOf(serving(5, 2), {.isPicker = true}).has(u"items"_s));
+}
+
 TEST(TableCardTest, FrameFollowsShapeSelectionAndDisabling) {
   zelmora_test::ScopedDesignScale scale;
   TableInfo round = tableOf(TableStatusEnum::empty);
@@ -245,7 +294,8 @@ TEST(TableCardTest, EveryTextReadsOnItsCard) {
                                          printed};
   for (const auto& table : states)
     for (TableCardOptions options : {TableCardOptions{}, TableCardOptions{.isVisualize = true},
-                                     TableCardOptions{.isPicker = true}}) {
+                                     TableCardOptions{.isPicker = true},
+                                     TableCardOptions{.isPicker = true, .isMobile = true}}) {
       const TableCardLayout l = cardOf(table, options);
       for (const auto& b : l.blocks) {
         SCOPED_TRACE(b.name.toStdString() + " " + b.text.toStdString());
