@@ -3,6 +3,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
+#include <optional>
+
 #include "app/common/di/app_handler.h"
 #include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/first_screen.h"
@@ -50,6 +52,19 @@ TEST(RouteTableTest, EveryNameResolvesAndUnknownNamesAreRefused) {
   }
   EXPECT_FALSE(table.isPlaceholder(RouteName::root));
   EXPECT_TRUE(table.placeholders().contains(RouteName::onboarding));
+}
+
+TEST(RouteTableTest, EveryRouteOfTheProgramHasItsScreenOnThePhoneAsOnTheDesktop) {
+  // The program's own table, in both layouts: no name is left to the "not available" page.
+  for (const bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "desktop");
+    std::optional<AppHandler::ScopedSmallDevice> small;
+    if (phone) small.emplace(true);
+    RouteTable table;
+    registerFeatureRoutes(table);
+    // "init" is the program entry's own page, registered where the program starts.
+    EXPECT_EQ(table.placeholders(), QStringList{RouteName::init});
+  }
 }
 
 TEST(RouteTableTest, RegisteredBuildersReadTheirArgumentAndMayRefuseIt) {
