@@ -253,6 +253,18 @@ TEST_F(MenuPhoneScreenTest, OneVisibleMenuStartsAtTheCategoriesAndTwoAtTheMenus)
     const QRect second = view->visualRect(view->model()->index(1, 0));
     EXPECT_EQ(first.top(), second.top());
     EXPECT_GT(first.width(), view->viewport()->width() / 3);
+    if (c.start == Level::categories) {
+      // Without menus the items have no menu strip, and the selected chip brings back the grid
+      // of all categories.
+      tapNamed(shown<MobileCategoryListVerticalWidget>()->grid()->grid(), "Tea");
+      auto* items = shown<MobileProductListByCategoryWidget>();
+      ASSERT_TRUE(items);
+      EXPECT_EQ(items->menuStrip(), nullptr);
+      EXPECT_EQ(items->breadcrumb()->text(), qs("Tea"));
+      tapNamed(items->categoryStrip()->strip(), "Tea");
+      EXPECT_EQ(level(), Level::categories);
+      EXPECT_EQ(names(shown<MobileCategoryListVerticalWidget>()->grid()->model()), c.tiles);
+    }
     delete screen;
   }
 }
