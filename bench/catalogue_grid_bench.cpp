@@ -5,7 +5,11 @@
 // as many names with the default delegate. Targets: first paint under 100 ms, update under
 // 10 ms, a scroll step under 16 ms. The phone list (one painted row per product under its
 // pinned header) takes the same three steps over the same catalogue at 390x844; target: each
-// within 1.5 x of the grid's figure (one column paints fewer tiles).
+// within 1.5 x of the grid's figure (one column paints fewer tiles). The phone's menu layout
+// shows a selected category's items in its two-column grid at 390x844: its first paint and
+// same-ids update beside the wide menu grid's at 1280x800 over the same selection; target within
+// 1.5 x (run with ZELMORA_BENCH_PRODUCTS=20000 for the 20,000-item catalogue with about
+// 2,500 in the category).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QStringListModel>
@@ -14,12 +18,15 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
 #include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
+#include "app/presentation/features/catalogue/widgets/menu/mobile_menu_views.h"
 #include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/catalogue/widgets/product_list_widget.h"
 #include "app/presentation/theme/theme.h"
@@ -52,18 +59,23 @@ class MemoryCatalogue final : public bench::CatalogueStreams {
   }
 };
 
+std::shared_ptr<ProductBloc> newLoadedBloc(const QString& folder) {
+  std::shared_ptr<DataManager> data = zelmora::bench::openFacade(folder);
+  Shop shop;
+  shop.shopId = catalogue().shopId;
+  QCoro::waitFor(data->saveShop(shop));
+  auto products = std::make_shared<ProductBloc>(data, std::make_shared<MemoryCatalogue>(), nullptr,
+                                                [] { return false; });
+  products->add(InitProductEvent{catalogue().shopId});
+  while (products->state().status != ProductStatus::success)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return products;
+}
+
 std::shared_ptr<ProductBloc> loadedBloc() {
   static QTemporaryDir dir;
   static std::shared_ptr<ProductBloc> bloc = [] {
-    std::shared_ptr<DataManager> data = zelmora::bench::openFacade(dir.path());
-    Shop shop;
-    shop.shopId = catalogue().shopId;
-    QCoro::waitFor(data->saveShop(shop));
-    auto products = std::make_shared<ProductBloc>(data, std::make_shared<MemoryCatalogue>(),
-                                                  nullptr, [] { return false; });
-    products->add(InitProductEvent{catalogue().shopId});
-    while (products->state().status != ProductStatus::success)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    auto products = newLoadedBloc(dir.path());
     // The state's lists are derived once, by the first view that reads them (the catalogue
     // holder's own benchmark times that); the grid is timed on a derived state.
     ProductStateExt::filterProducts(products->state(), products->priceSession());
@@ -173,6 +185,81 @@ void BM_ScrollStep_PhoneList(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStep_PhoneList)->Unit(benchmark::kMillisecond);
 
+// A holder of its own with the largest category selected, as the menu layout's item level has it.
+std::shared_ptr<ProductBloc> categoryBloc() {
+  static QTemporaryDir dir;
+  static std::shared_ptr<ProductBloc> bloc = [] {
+    auto products = newLoadedBloc(dir.path());
+    const auto& categories = *products->state().categories;
+    const auto largest = std::max_element(
+        categories.begin(), categories.end(),
+        [](const auto& a, const auto& b) { return a.itemIds.size() < b.itemIds.size(); });
+    products->add(SetProductCategoryEvent{*largest});
+    while (!products->state().category) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ProductStateExt::filterProducts(products->state(), products->priceSession());
+    return products;
+  }();
+  return bloc;
+}
+
+template <typename Grid>
+std::unique_ptr<Grid> shownCategoryGrid(int width, int height) {
+  std::unique_ptr<Grid> grid;
+  if constexpr (std::is_same_v<Grid, MobileProductGridWidget>)
+    grid = std::make_unique<Grid>(MobileMenuViewDeps{.catalogue = {.products = categoryBloc()}});
+  else
+    grid = std::make_unique<Grid>(CatalogueViewDeps{.products = categoryBloc()});
+  grid->resize(width, height);
+  grid->show();
+  return grid;
+}
+
+template <typename Grid>
+void firstPaintOfCategory(benchmark::State& state, int width, int height) {
+  categoryBloc();
+  QImage frame(width, height, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    auto grid = shownCategoryGrid<Grid>(width, height);
+    render(grid->grid()->viewport(), frame);
+    state.counters["tiles"] = grid->model()->rowCount();
+    state.PauseTiming();
+    grid.reset();
+    state.ResumeTiming();
+  }
+}
+
+template <typename Grid>
+void sameIdsUpdateOfCategory(benchmark::State& state, int width, int height) {
+  auto grid = shownCategoryGrid<Grid>(width, height);
+  QImage frame(width, height, QImage::Format_ARGB32_Premultiplied);
+  render(grid->grid()->viewport(), frame);
+  int step = 0;
+  for (auto _ : state) {
+    categoryBloc()->add(SetCategoryFilterEvent{QString::number(++step % 7)});
+    render(grid->grid()->viewport(), frame);
+  }
+}
+
+void BM_FirstPaint_MenuGrid(benchmark::State& state) {
+  firstPaintOfCategory<MainProductListWidgetV2>(state, kWidth, kHeight);
+}
+BENCHMARK(BM_FirstPaint_MenuGrid)->Unit(benchmark::kMillisecond);
+
+void BM_SameIdsUpdate_MenuGrid(benchmark::State& state) {
+  sameIdsUpdateOfCategory<MainProductListWidgetV2>(state, kWidth, kHeight);
+}
+BENCHMARK(BM_SameIdsUpdate_MenuGrid)->Unit(benchmark::kMillisecond);
+
+void BM_FirstPaint_PhoneMenuGrid(benchmark::State& state) {
+  firstPaintOfCategory<MobileProductGridWidget>(state, kPhoneWidth, kPhoneHeight);
+}
+BENCHMARK(BM_FirstPaint_PhoneMenuGrid)->Unit(benchmark::kMillisecond);
+
+void BM_SameIdsUpdate_PhoneMenuGrid(benchmark::State& state) {
+  sameIdsUpdateOfCategory<MobileProductGridWidget>(state, kPhoneWidth, kPhoneHeight);
+}
+BENCHMARK(BM_SameIdsUpdate_PhoneMenuGrid)->Unit(benchmark::kMillisecond);
+
 QStringList names() {
   QStringList out;
   for (const Product& p : catalogue().products) out << p.name.value_or(QString());
@@ -248,5 +335,19 @@ int main(int argc, char** argv) {
     if (row.grid > 0 && row.phone > 0)
       std::printf("phone list %s at %dx%d: %.2f ms, %.2f x the grid's %.2f ms (target <= 1.5 x)\n",
                   row.step, kPhoneWidth, kPhoneHeight, row.phone, row.phone / row.grid, row.grid);
+  const struct {
+    const char* step;
+    double wide;
+    double phone;
+  } menu[] = {{"first paint", reporter.ms("BM_FirstPaint_MenuGrid"),
+               reporter.ms("BM_FirstPaint_PhoneMenuGrid")},
+              {"same-ids update", reporter.ms("BM_SameIdsUpdate_MenuGrid"),
+               reporter.ms("BM_SameIdsUpdate_PhoneMenuGrid")}};
+  for (const auto& row : menu)
+    if (row.wide > 0 && row.phone > 0)
+      std::printf(
+          "phone menu grid %s of a category at %dx%d: %.2f ms, %.2f x the wide menu grid's %.2f ms "
+          "(target <= 1.5 x)\n",
+          row.step, kPhoneWidth, kPhoneHeight, row.phone, row.phone / row.wide, row.wide);
   return 0;
 }

@@ -109,7 +109,9 @@ AppBarIconButton::AppBarIconButton(Params params, QWidget* parent)
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setSpacing(Scale::px(Scale::w(4)));
-  column->setAlignment(Qt::AlignHCenter);
+  const bool bar = params_.look == Look::bottomBar;
+  // The bar's label takes the button's whole share; the other looks keep to the face.
+  if (!bar) column->setAlignment(Qt::AlignHCenter);
 
   auto* face = new IconFace;
   face_ = face;
@@ -117,7 +119,6 @@ AppBarIconButton::AppBarIconButton(Params params, QWidget* parent)
   faceRow->setContentsMargins(0, 0, 0, 0);
   icon_ = new SvgIcon(params_.icon, {.width = 24, .height = 24});
   faceRow->addWidget(icon_, 0, Qt::AlignCenter);
-  const bool bar = params_.look == Look::bottomBar;
   if (bar) {
     face_->setFixedSize(std::max(Theme::kMinTouchTarget, Scale::px(Scale::w(kPillWidth))),
                         Scale::px(Scale::w(kPillHeight)));
@@ -133,7 +134,7 @@ AppBarIconButton::AppBarIconButton(Params params, QWidget* parent)
   column->setContentsMargins(0, onSquare() ? 0 : badge_->sizeHint().height() / 2, 0, 0);
 
   if (bar) {
-    label_ = new ElidedLabel(params_.label, TextRole::labelMedium, color(AppColors::text), 1);
+    label_ = new ElidedLabel(params_.label, TextRole::labelMedium, color(AppColors::text), 2);
     label_->setObjectName(u"appBarLabel"_s);
     label_->setAlignment(Qt::AlignHCenter);
     column->addWidget(label_);

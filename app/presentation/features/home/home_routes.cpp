@@ -3,6 +3,7 @@
 #include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/error_routing.h"
+#include "app/data/app_config/app_config.h"
 #include "app/presentation/common/cart/cart_bloc.h"
 #include "app/presentation/common/discount/discount_bloc.h"
 #include "app/presentation/common/gift_card_cart/gc_cart_bloc.h"
@@ -28,6 +29,7 @@
 #include "app/presentation/features/catalogue/widgets/product_info_widget.h"
 #include "app/presentation/features/home/screens/mobile_gift_card_screen.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
+#include "app/presentation/features/home/screens/mobile_home_screen_v2.h"
 #include "app/presentation/features/home/screens/order_add_new_item_screen.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
 #include "app/presentation/features/shift/shift_report_print.h"
@@ -175,6 +177,9 @@ HomeScreenDeps homeScreenDepsFromLocator(std::shared_ptr<HomeConfigCubit> homeCo
   deps.mobile = [mobile](bool warning, std::function<void()> onHide) -> CataloguePanel* {
     return new MobileHomeScreen(mobile, false, warning, std::move(onHide));
   };
+  deps.mobileV2 = [mobile](bool warning, std::function<void()> onHide) -> CataloguePanel* {
+    return new MobileHomeScreenV2(mobile, false, warning, std::move(onHide));
+  };
   return deps;
 }
 
@@ -225,8 +230,10 @@ void registerHomeRoutes(RouteTable& table,
   // The phone sale screen in choose-product mode, as the table screens push it after filling a
   // table's cart.
   table.setPage(RouteName::chooseProduct, [](const RouteSettings&) -> QWidget* {
-    return new MobileHomeScreen(mobileHomeDepsFromLocator(saleHoldersFromLocator(), {}), true,
-                                false);
+    MobileHomeDeps deps = mobileHomeDepsFromLocator(saleHoldersFromLocator(), {});
+    if (RouteTable::choosesMenuSaleScreen(Config::home().version))
+      return new MobileHomeScreenV2(std::move(deps), true, false);
+    return new MobileHomeScreen(std::move(deps), true, false);
   });
   // The phone's catalogue for the order being edited; it takes no argument.
   table.setPage(RouteName::addNewOrderItem, [](const RouteSettings&) -> QWidget* {

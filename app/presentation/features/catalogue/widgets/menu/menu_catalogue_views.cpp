@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/catalogue/product/bloc/product_bloc.h"
@@ -221,6 +222,10 @@ std::vector<Category> sortCategories(const std::vector<Category>& categories,
 
 // --- the menu grid ---
 
+int MainMenuListVerticalWidget::columns() {
+  return AppHandler::instance().isSmallDevice() ? kPhoneColumns : kColumns;
+}
+
 MainMenuListVerticalWidget::MainMenuListVerticalWidget(CatalogueViewDeps deps,
                                                        SharedList<HomeMenu> menus, QWidget* parent)
     : QWidget(parent),
@@ -253,7 +258,7 @@ MainMenuListVerticalWidget::MainMenuListVerticalWidget(CatalogueViewDeps deps,
 
 bool MainMenuListVerticalWidget::eventFilter(QObject* watched, QEvent* event) {
   if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize)
-    setGridCell(grid_, delegate_, kColumns, 1.0);
+    setGridCell(grid_, delegate_, columns(), 1.0);
   return QWidget::eventFilter(watched, event);
 }
 
@@ -320,6 +325,10 @@ void MainMenuListHorizontalWidget::onTap(const HomeMenu& menu) {
 
 // --- the category grid ---
 
+int MainCategoryListVerticalWidget::columns() {
+  return AppHandler::instance().isSmallDevice() ? kPhoneColumns : kColumns;
+}
+
 MainCategoryListVerticalWidget::MainCategoryListVerticalWidget(CatalogueViewDeps deps,
                                                                SharedList<Category> categories,
                                                                std::optional<HomeMenu> selectedMenu,
@@ -361,7 +370,7 @@ MainCategoryListVerticalWidget::MainCategoryListVerticalWidget(CatalogueViewDeps
 
 bool MainCategoryListVerticalWidget::eventFilter(QObject* watched, QEvent* event) {
   if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize)
-    setGridCell(grid_, delegate_, kColumns, 1.0);
+    setGridCell(grid_, delegate_, columns(), 1.0);
   return QWidget::eventFilter(watched, event);
 }
 
@@ -384,7 +393,7 @@ MainCategoryListHorizontalWidget::MainCategoryListHorizontalWidget(CatalogueView
   delegate_ = new CategoryChipDelegate(this);
   delegate_->setRows(model_);
   delegate_->setClock(&clock_);
-  const int height = designPx(CategoryChipDelegate::kHeight);
+  const int height = CategoryChipDelegate::height();
   delegate_->setCellSize(QSize(2 * height + int(std::lround(delegate_->gap())), height));
   delegate_->images().onLoaded = [this](const QSet<QString>&) { strip_->viewport()->update(); };
   strip_ = new TileListView(TileListView::Shape::strip);
@@ -437,11 +446,23 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
     : QWidget(parent),
       deps_(std::move(deps)),
       clock_([this] { grid_->viewport()->update(); }, deps_.timers) {
+  build(false);
+}
+
+MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, PhoneGrid, QWidget* parent)
+    : QWidget(parent),
+      deps_(std::move(deps)),
+      clock_([this] { grid_->viewport()->update(); }, deps_.timers) {
+  build(true);
+}
+
+void MainProductListWidgetV2::build(bool phone) {
+  phone_ = phone;
   setObjectName(u"productListV2"_s);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   if (!deps_.timers) deps_.timers = qtTimerScheduler();
   auto* column = new QVBoxLayout(this);
-  const int pad = designPx(12);
+  const int pad = phone_ ? 0 : designPx(12);
   column->setContentsMargins(pad, pad, pad, pad);
 
   model_ = new ProductTileModel(
@@ -452,6 +473,7 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
       },
       [](const ProductTileRow& row) { return row.product->id.value_or(QString()); }, this);
   delegate_ = new ProductTileDelegateV2(this);
+  delegate_->setPhone(phone_);
   delegate_->setRows(model_);
   delegate_->setClock(&clock_);
   delegate_->images().onLoaded = [this](const QSet<QString>& ids) {
@@ -479,7 +501,8 @@ MainProductListWidgetV2::MainProductListWidgetV2(CatalogueViewDeps deps, QWidget
       grid_, [this] { onRefresh(); }, deps_.timers);
   column->addWidget(refresher_, 1);
 
-  if (deps_.homeConfig)
+  if (phone_) columns_ = kPhoneColumns;
+  if (deps_.homeConfig && !phone_)
     bindSlice(
         this, *deps_.homeConfig, [](const HomeConfigState& s) { return s.gridCount; },
         [this](HomeGridCount density) {
@@ -504,6 +527,7 @@ MainProductListWidgetV2::~MainProductListWidgetV2() {
 }
 
 void MainProductListWidgetV2::paintEvent(QPaintEvent*) {
+  if (phone_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -564,7 +588,7 @@ void MainProductListWidgetV2::render(const ProductState& state) {
 }
 
 void MainProductListWidgetV2::relayout() {
-  const double aspect = delegate_->isLarge() ? kLargeAspect : 1.0;
+  const double aspect = phone_ ? kPhoneAspect : delegate_->isLarge() ? kLargeAspect : 1.0;
   const QSize cell = cardGridCell(layoutWidth(grid_), columns_, delegate_->gap(), aspect);
   if (!empty_->isHidden()) empty_->setGeometry(grid_->viewport()->rect());
   if (delegate_->cellSize() == cell && grid_->gridSize() == cell) return;

@@ -63,12 +63,14 @@ std::vector<HomeMenu> sortMenus(const std::vector<HomeMenu>& menus,
 std::vector<Category> sortCategories(const std::vector<Category>& categories,
                                      const std::optional<Category>& selected);
 
-// Five columns of menu tiles; a tap selects the menu.
+// Five columns of menu tiles (two on a phone); a tap selects the menu.
 class MainMenuListVerticalWidget : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kColumns = 5;
+  static constexpr int kPhoneColumns = 2;
+  static int columns();
   MainMenuListVerticalWidget(CatalogueViewDeps deps, SharedList<HomeMenu> menus,
                              QWidget* parent = nullptr);
   TileListView* grid() const { return grid_; }
@@ -118,13 +120,15 @@ class MainMenuListHorizontalWidget : public QWidget {
   QPointer<TimedAnimation> scroll_;
 };
 
-// Five columns of category tiles under the menu strip (when the shop has menus); a tap
-// selects the category.
+// Five columns of category tiles (two on a phone) under the menu strip (when the shop has
+// menus); a tap selects the category.
 class MainCategoryListVerticalWidget : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kColumns = 5;
+  static constexpr int kPhoneColumns = 2;
+  static int columns();
   MainCategoryListVerticalWidget(CatalogueViewDeps deps, SharedList<Category> categories,
                                  std::optional<HomeMenu> selectedMenu, SharedList<HomeMenu> menus,
                                  QWidget* parent = nullptr);
@@ -195,6 +199,9 @@ class MainProductListWidgetV2 : public QWidget {
   static constexpr std::chrono::milliseconds kLongPress{500};
   static constexpr std::chrono::milliseconds kEmptyFade{500};
 
+  static constexpr double kPhoneAspect = 2.0;
+  static constexpr int kPhoneColumns = 2;
+
   explicit MainProductListWidgetV2(CatalogueViewDeps deps, QWidget* parent = nullptr);
   ~MainProductListWidgetV2() override;
 
@@ -207,13 +214,18 @@ class MainProductListWidgetV2 : public QWidget {
   const EntranceClock& clock() const { return clock_; }
   int columns() const { return columns_; }
   std::optional<int> rowOf(const QString& productId) const;
-  void gesture(int row, TileGesture gesture);
+  virtual void gesture(int row, TileGesture gesture);
 
  protected:
+  // The phone's grid: two columns of tiles twice as wide as high, on the page itself.
+  struct PhoneGrid {};
+  MainProductListWidgetV2(CatalogueViewDeps deps, PhoneGrid, QWidget* parent = nullptr);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  const CatalogueViewDeps& deps() const { return deps_; }
 
  private:
+  void build(bool phone);
   void render(const ProductState& state);
   void relayout();
   void onRefresh();
@@ -229,6 +241,7 @@ class MainProductListWidgetV2 : public QWidget {
   FilteredProducts shown_;
   std::optional<ProductStatus> status_;
   int columns_ = 5;
+  bool phone_ = false;
   std::unique_ptr<TileTapTracker> taps_;
 };
 

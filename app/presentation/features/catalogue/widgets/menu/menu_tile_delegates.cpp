@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/string_color.h"
 #include "app/presentation/theme/scale.h"
@@ -308,8 +309,23 @@ void CategoryTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 // --- category chips ---
 
+int CategoryChipDelegate::height() {
+  return AppHandler::instance().isSmallDevice() ? kPhoneHeight : Scale::px(Scale::w(kHeight));
+}
+
 const Category* CategoryChipDelegate::categoryAt(const QModelIndex& index) const {
   return rowAt(rows_, index);
+}
+
+QSize CategoryChipDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+  const Category* category = categoryAt(index);
+  if (!category || !AppHandler::instance().isSmallDevice()) return cell_;
+  const QFontMetricsF metrics(Theme::font(15, true));
+  const bool selected = isSelected(*category);
+  const double icon = selected ? std::min(Scale::w(20), metrics.lineSpacing()) + Scale::w(6) : 0;
+  const double width = 2 * Scale::w(12) + icon +
+                       metrics.horizontalAdvance(category->name.value_or(QString())) + gap() + 2;
+  return QSize(int(std::ceil(width)), cell_.height());
 }
 
 bool CategoryChipDelegate::isSelected(const Category& category) const {
@@ -337,7 +353,7 @@ void CategoryChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const double line = metrics.lineSpacing();
   const double pad = Scale::w(6);
   QRectF text = chip.adjusted(pad, 0, -pad, 0);
-  if (showImage_) {
+  if (showImage_ && !AppHandler::instance().isSmallDevice()) {
     const QRectF picture = chip.adjusted(pad, pad, -pad, -(2 * pad + line));
     drawClippedPicture(p, images_, category->imageUrl, category->id, picture, Scale::r(8));
     text = QRectF(chip.left() + pad, picture.bottom() + pad / 2, chip.width() - 2 * pad, line);
@@ -375,13 +391,18 @@ const Product* ProductTileDelegateV2::productAt(const QModelIndex& index) const 
 }
 
 ProductTileV2Geometry ProductTileV2Geometry::of(const QRectF& cell, double gap, bool isLarge,
-                                                bool colorMode) {
+                                                bool colorMode, bool phone) {
   ProductTileV2Geometry g;
   g.card = cell.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2);
   const double pad = Scale::w(8);
   const QRectF inner = g.card.adjusted(pad, pad, -pad, -pad);
   const double line = QFontMetricsF(Theme::font(15, true)).lineSpacing();
-  if (colorMode) {
+  if (phone && !colorMode) {
+    const double side = std::min(inner.height(), inner.width() / 2);
+    g.picture = QRectF(inner.left(), inner.top() + (inner.height() - side) / 2, side, side);
+    g.name = QRectF(g.picture.right() + pad, inner.top(),
+                    std::max(1.0, inner.right() - g.picture.right() - pad), inner.height());
+  } else if (colorMode) {
     g.name = inner.adjusted(Scale::w(4), Scale::w(20), -Scale::w(4), -Scale::w(8));
     g.picture = QRectF();
   } else {
@@ -408,7 +429,7 @@ ProductTileV2Geometry ProductTileV2Geometry::of(const QRectF& cell, double gap, 
 }
 
 ProductTileV2Geometry ProductTileDelegateV2::geometry(const QRectF& cell) const {
-  return ProductTileV2Geometry::of(cell, gap(), large_, colorMode());
+  return ProductTileV2Geometry::of(cell, gap(), large_, colorMode(), phone_);
 }
 
 std::optional<QRectF> ProductTileDelegateV2::badgeRect(const QRectF& cell) const {
@@ -447,7 +468,10 @@ void ProductTileDelegateV2::paint(QPainter* painter, const QStyleOptionViewItem&
   } else {
     drawClippedPicture(p, images_, product->photo, product->id, g.picture, Scale::r(8));
     p.setPen(color(AppColors::text));
-    drawElidedName(p, name, font, g.name, Qt::AlignLeft | Qt::AlignVCenter);
+    if (phone_)
+      drawCentredName(p, name, font, g.name, nameLines());
+    else
+      drawElidedName(p, name, font, g.name, Qt::AlignLeft | Qt::AlignVCenter);
   }
   if (auto label = tileTypeLabel(product->type)) paintTypeLabel(p, g.typeLabel, *label, 12);
   if (manager_) paintTileBadge(p, g.badge, product->visibility);

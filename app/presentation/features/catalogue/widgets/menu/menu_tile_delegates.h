@@ -118,15 +118,20 @@ class CategoryTileDelegate : public MenuCatalogueDelegate {
 };
 
 // A category chip of the strip, twice as wide as high: the picture over the text row in image
-// mode; an orange border and the return icon when selected. Enters sliding down from 20 pixels.
+// mode (the phone's chip is the text row alone); an orange border and the return icon when
+// selected. Enters sliding down from 20 pixels.
 class CategoryChipDelegate : public MenuCatalogueDelegate {
  public:
-  static constexpr double kHeight = 84;  // .w
+  static constexpr double kHeight = 84;    // .w
+  static constexpr int kPhoneHeight = 42;  // logical pixels
+  static int height();
   using MenuCatalogueDelegate::MenuCatalogueDelegate;
   void setRows(const CategoryTileModel* rows) { rows_ = rows; }
   void setSelectedId(std::optional<QString> id) { selected_ = std::move(id); }
   bool isSelected(const Category& category) const;
   const Category* categoryAt(const QModelIndex& index) const;
+  // The phone's chip is as wide as its name (and the return icon) needs; the wide one is fixed.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
 
@@ -142,7 +147,8 @@ struct ProductTileV2Geometry {
   QRectF typeLabel;
   QRectF badge;
   QRectF name;
-  static ProductTileV2Geometry of(const QRectF& cell, double gap, bool isLarge, bool colorMode);
+  static ProductTileV2Geometry of(const QRectF& cell, double gap, bool isLarge, bool colorMode,
+                                  bool phone = false);
 };
 
 // The wide product tile: a light-grey card with a light-orange edge; the picture (2:1 when
@@ -153,12 +159,15 @@ class ProductTileDelegateV2 : public MenuCatalogueDelegate {
  public:
   using MenuCatalogueDelegate::MenuCatalogueDelegate;
   void setRows(const ProductTileModel* rows) { rows_ = rows; }
+  // The phone's tile: a square picture beside the name of up to three lines.
+  void setPhone(bool phone) { phone_ = phone; }
+  bool isPhone() const { return phone_; }
   void setLarge(bool large) { large_ = large; }
   bool isLarge() const { return large_; }
   void setManager(bool manager) { manager_ = manager; }
   bool manager() const { return manager_; }
   bool colorMode() const { return !showImage_; }
-  int nameLines() const { return colorMode() ? (large_ ? 6 : 4) : 1; }
+  int nameLines() const { return phone_ ? 3 : colorMode() ? (large_ ? 6 : 4) : 1; }
   const Product* productAt(const QModelIndex& index) const;
   ProductTileV2Geometry geometry(const QRectF& cell) const;
   std::optional<QRectF> badgeRect(const QRectF& cell) const;
@@ -170,6 +179,7 @@ class ProductTileDelegateV2 : public MenuCatalogueDelegate {
   const ProductTileModel* rows_ = nullptr;
   bool large_ = true;
   bool manager_ = false;
+  bool phone_ = false;
 };
 
 }  // namespace zelmora
