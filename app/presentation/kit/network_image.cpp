@@ -1,7 +1,10 @@
 #include "app/presentation/kit/network_image.h"
 
+#include <algorithm>
+
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 #include "app/common/utils/string_utils.h"
 #include "app/presentation/kit/image_cache.h"
@@ -67,6 +70,11 @@ void NetworkImageWidget::resizeEvent(QResizeEvent*) {
   if (skeleton_) skeleton_->setGeometry(rect());
 }
 
+void NetworkImageWidget::setCornerRadius(double radius) {
+  radius_ = std::max(0.0, radius);
+  update();
+}
+
 void NetworkImageWidget::paintEvent(QPaintEvent*) {
   if (skeleton_) return;
   QPainter p(this);
@@ -74,7 +82,14 @@ void NetworkImageWidget::paintEvent(QPaintEvent*) {
   if (phase_ == Phase::image) {
     const QVariant opacity = fadeIn_.currentValue();
     p.setOpacity(fadeIn_.state() == QAbstractAnimation::Running ? opacity.toDouble() : 1.0);
-    p.setClipRect(rect());
+    if (radius_ > 0) {
+      p.setRenderHint(QPainter::Antialiasing);
+      QPainterPath frame;
+      frame.addRoundedRect(QRectF(rect()), radius_, radius_);
+      p.setClipPath(frame);
+    } else {
+      p.setClipRect(rect());
+    }
     p.drawImage(fitRect(image_.size(), QRectF(rect()), fit_), image_);
     return;
   }

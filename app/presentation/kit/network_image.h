@@ -27,6 +27,8 @@ class NetworkImageWidget : public QWidget {
                      QWidget* parent = nullptr);
 
   Phase phase() const { return phase_; }
+  // Rounds the picture's corners (logical pixels; 0: square).
+  void setCornerRadius(double radius);
   // The address actually requested (after getImageUrl); empty when none was.
   QString requested() const { return requested_; }
   QSize sizeHint() const override;
@@ -42,6 +44,7 @@ class NetworkImageWidget : public QWidget {
   std::optional<double> width_;
   std::optional<double> height_;
   BoxFit fit_;
+  double radius_ = 0;
   Phase phase_ = Phase::placeholder;
   QString requested_;
   QImage image_;

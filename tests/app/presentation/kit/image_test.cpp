@@ -154,6 +154,29 @@ TEST_F(NetworkImageTest, PlaceholderSkeletonThenImageOrPlaceholder) {
   EXPECT_EQ(server.requests().size(), 3u);
 }
 
+TEST_F(NetworkImageTest, ARoundedPictureLeavesItsCornersOut) {
+  for (const double radius : {0.0, 12.0}) {
+    SCOPED_TRACE(radius);
+    NetworkImageWidget photo(url("/good.png"), 80.0, 60.0);
+    photo.resize(80, 60);
+    photo.setCornerRadius(radius);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return photo.phase() == NetworkImageWidget::Phase::image; }, 5000));
+    // After the fade-in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          QImage shot = photo.grab().toImage();
+          return shot.pixelColor(40, 30) == QColor::fromRgba(0xFFFB7331);
+        },
+        3000));
+    const QImage shot = photo.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 0) == QColor::fromRgba(0xFFFB7331), radius == 0)
+        << "the corner is the picture only when square";
+    EXPECT_EQ(shot.pixelColor(79, 59) == QColor::fromRgba(0xFFFB7331), radius == 0);
+    EXPECT_EQ(shot.pixelColor(40, 0), QColor::fromRgba(0xFFFB7331)) << "the edges stay";
+  }
+}
+
 TEST_F(NetworkImageTest, AWidgetClosedWhileLoadingIsLeftAlone) {
   auto* widget = new NetworkImageWidget(url("/good.png"), 80.0, 60.0);
   delete widget;

@@ -84,6 +84,7 @@ ProductDetailScreen::ProductDetailScreen(ProductDetailSheetDeps deps, Product pr
   auto* photo = new NetworkImageWidget(product_.photo.value_or(QString()), std::nullopt,
                                        Scale::w(kPhotoHeight));
   photo->setObjectName(u"productDetailPhoto"_s);
+  photo->setCornerRadius(Scale::r(12));  // the photo's rounded frame
   // Its own height however long the content below: the page scrolls instead.
   photo->setFixedHeight(Scale::px(Scale::w(kPhotoHeight)));
   if (product_.id) photo->setProperty("heroTag", u"photo-"_s + *product_.id);
