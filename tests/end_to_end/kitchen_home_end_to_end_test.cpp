@@ -221,7 +221,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenDrawerStep) {
   KDSOrderListWidget* board = screen->board();
   KdsTicketListView* view = board->flatView();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->ticketModel()->rowCount() >= 3; }, 10000));
-  QTest::qWait(400);  // the tickets have slid in
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->entering(); }, 3000)) << "the tickets slide in";
   KDSOrderDrawerActionWidget* drawer = screen->actionDrawer();
   const auto rowOf = [&](const QString& id) {
     for (int r = 0; r < view->ticketModel()->rowCount(); ++r)
@@ -582,7 +582,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
   ASSERT_GE(row, 0);
   view->scrollTo(view->ticketModel()->index(row));
   QCoreApplication::processEvents();
-  QTest::qWait(350);  // the ticket has slid in
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->entering(); }, 3000)) << "the ticket slides in";
   // By keys, as a cook at a desk would: the ticket, down to its first row, Return.
   view->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 2000));
@@ -724,7 +724,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenRecallStep) {
   KDSOrderListWidget* board = screen->board();
   KdsTicketListView* view = board->flatView();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->ticketModel()->rowCount() >= 1; }, 10000));
-  QTest::qWait(400);  // the tickets have slid in
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->entering(); }, 3000)) << "the tickets slide in";
 
   // A ticket of two lines or more, completed by its close button.
   int at = -1;
@@ -753,7 +753,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenRecallStep) {
                history->ticketModel()->order(0).id == done.id;
       },
       5000));
-  QTest::qWait(400);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !history->entering(); }, 3000));
   history->press(0, kds_card_control::card);
   KDSRecallClosedOrderModal* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
@@ -803,7 +803,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenRecallStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !shopRecallList().isEmpty(); }, 5000));
   tap(throttle, screen->header()->historyButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return history->ticketModel()->rowCount() >= 1; }, 5000));
-  QTest::qWait(400);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !history->entering(); }, 3000));
   history->press(0, kds_card_control::card);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

@@ -249,6 +249,13 @@ KdsCardInputs KdsTicketListView::inputsFor(int row) const {
   return in;
 }
 
+bool KdsTicketListView::entering() const {
+  const qint64 at = animationNow();
+  for (const auto& [key, state] : states_)
+    if (state.enteredAtMs && at - *state.enteredAtMs < kSlideMs) return true;
+  return false;
+}
+
 KdsTicketListView::Entry KdsTicketListView::entryFor(int row) const {
   const TicketState* s = ticketState(row);
   if (!s || !s->enteredAtMs) return {};

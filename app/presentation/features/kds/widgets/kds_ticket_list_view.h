@@ -117,6 +117,8 @@ class KdsTicketListView final : public PaintedCardStrip,
     double offset = 0;
   };
   Entry entryFor(int row) const;
+  // True while some ticket is still sliding in.
+  bool entering() const;
   // The width the tickets take side by side, gaps included.
   int contentWidth() const;
   // Where a ticket is drawn within its cell while it slides in.

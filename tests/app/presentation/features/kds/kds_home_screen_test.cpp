@@ -761,7 +761,14 @@ TEST_F(KdsHomeScreenTest, ButtonTextsReadAndScreenshots) {
   QDir().mkpath(folder);
   const auto save = [&](const QString& name, QSize size) {
     QCoreApplication::processEvents();
-    QTest::qWait(350);  // the tickets have slid in
+    // The tickets have slid in.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (KdsTicketListView* v : window->findChildren<KdsTicketListView*>())
+            if (v->entering()) return false;
+          return true;
+        },
+        3000));
     EXPECT_TRUE(zelmora_test::writePng(
         window->grab(),
         folder + u"/%1_%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
@@ -810,7 +817,14 @@ TEST_F(KdsHomeScreenTest, TheScreensAtTheEdgeSizes) {
       {.summaryItems = {{.productName = u"Bún chả"_s, .qty = 4}}, .hiddenItems = 1});
   const auto shot = [&](const QString& stem) {
     QCoreApplication::processEvents();
-    QTest::qWait(350);  // the tickets have slid in
+    // The tickets have slid in.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (KdsTicketListView* v : window.get()->findChildren<KdsTicketListView*>())
+            if (v->entering()) return false;
+          return true;
+        },
+        3000));
     edgeShot(window.get(), stem);
   };
   for (const QSize size : kEdgeWindowSizes) {
@@ -826,6 +840,8 @@ TEST_F(KdsHomeScreenTest, TheScreensAtTheEdgeSizes) {
     shot(u"kds_home_holds"_s);
     tap(header()->holdsButton());
     screen->scaffold()->openDrawer();
+    // The side menu has slid in from the left edge.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->scaffold()->drawer()->x() == 0; }, 3000));
     shot(u"kds_home_drawer"_s);
     config->syncSetting({.shopId = u"shop"_s,
                          .settingKey = KdsShopSettingKeyEnum::item_summary,
