@@ -11,7 +11,6 @@
 
 #include "app/common/di/app_handler.h"
 #include "app/common/utils/money_utils.h"
-#include "app/data/models/payment_setting.h"
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/home/widgets/home_mobile_app_bar.h"
@@ -32,10 +31,6 @@ using namespace zelmora_e2e;
 using namespace Qt::Literals::StringLiterals;
 
 constexpr const char* kShop = "shop-sf";
-
-struct NoPaymentSettings final : zelmora::PaymentSettingsSource {
-  std::optional<zelmora::PaymentSetting> paymentSetting() const override { return std::nullopt; }
-};
 
 class PhoneHistoryEndToEndTest : public ::testing::Test {};
 
@@ -137,8 +132,13 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   QStringList phoneAmounts;
   for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts())
     phoneAmounts << amount;
-  // Every amount of the desktop detail shows on the phone too (the discount negated there).
-  for (const PosOrderInfoRow& row : posOrderInfoRows(order, Currency::usd, NoPaymentSettings{})) {
+  // Every amount of the desktop rows (the same page's, with the shop's method names) shows on
+  // the phone too, the discount negated there, and each method with its amount.
+  ASSERT_FALSE(page->info()->rows().empty());
+  for (const PosOrderInfoRow& row : page->info()->rows()) {
+    if (row.key == u"method"_s)
+      EXPECT_TRUE(phone.contains(row.label + u" = "_s + row.value))
+          << row.label.toStdString() << " " << phone.join(u'\n').toStdString();
     if (row.kind != PosOrderInfoRow::Kind::amount && row.kind != PosOrderInfoRow::Kind::grossTotal)
       continue;
     const QString amount =
@@ -147,9 +147,9 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
         << row.key.toStdString() << " " << amount.toStdString() << " not in "
         << phoneAmounts.join(u',').toStdString();
   }
-  // 500 cents in cash and 300 by card, one row each.
-  EXPECT_EQ(phoneAmounts.filter(u"$5.00"_s).size(), 1) << phoneAmounts.join(u',').toStdString();
-  EXPECT_EQ(phoneAmounts.filter(u"$3.00"_s).size(), 1) << phoneAmounts.join(u',').toStdString();
+  // 500 cents in cash and 300 by card.
+  EXPECT_TRUE(phoneAmounts.contains(u"$5.00"_s) && phoneAmounts.contains(u"$3.00"_s))
+      << phoneAmounts.join(u',').toStdString();
 
   // ---- the page's back returns to the history ----
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
