@@ -2,7 +2,8 @@
 // "--compact": the cashier opens "/posOrder" from the phone app bar, finds the two-payment
 // order by its number and taps its card; "/posOrderDetail" slides in over the history with the
 // phone summary, whose figures are the desktop detail's for the same order; back returns to
-// the history.
+// the history. "Edit" on the detail of the open table order (the manager's PIN) opens
+// "/editOrder".
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/home/widgets/home_mobile_app_bar.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_action_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 #include "app/presentation/kit/app_bar_buttons.h"
@@ -23,6 +25,7 @@
 #include "app/presentation/widgets/order/order_money_rows.h"
 #include "tests/end_to_end/order_edit_steps.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/walk_steps.h"
 
 namespace phone_history_walk {
 namespace {
@@ -154,8 +157,44 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   // ---- the page's back returns to the history ----
   tap(throttle, page->findChild<QWidget*>(u"closeDetail"_s));
   ASSERT_TRUE(program.waitForRoute(RouteName::posOrder, 10000)) << program.topRoute().toStdString();
-  EXPECT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(QTest::qWaitFor(
       [&] { return program.window().findChild<PosOrderDetailView*>() == nullptr; }, 10000));
+
+  // ---- "Edit" on the detail of an unpaid order opens "/editOrder" (the manager's PIN) ----
+  const Json openData = managerGet(kShop, u"/api/v1/kiosk/pos/order/sf-open-table"_s);
+  ASSERT_TRUE(openData.is_object());
+  const PosOrder open = PosOrder::fromJson(openData);
+  ASSERT_TRUE(open.incrementId);
+  input->setFocus();
+  input->selectAll();
+  QTest::keyClicks(input, QString::number(*open.incrementId));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return history->list()->shown() == u"list"_s &&
+               history->list()->model()->rowOf(u"sf-open-table"_s).has_value();
+      },
+      20000));
+  clickRowControl(throttle, history->list(), u"sf-open-table"_s, row_control::card);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program.waitForRoute(RouteName::posOrderDetail, 10000))
+      << program.topRoute().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* view = program.window().findChild<PosOrderDetailView*>();
+        page = view ? view->page() : nullptr;
+        return page && page->isVisible() && page->orderId() == u"sf-open-table"_s &&
+               page->shown() == PosOrderDetailWidget::Shown::content;
+      },
+      20000));
+  ASSERT_TRUE(routesSettle());
+  ButtonContainer* edit = page->panel()->button(PosOrderAction::edit);
+  ASSERT_NE(edit, nullptr) << "an open order can be edited";
+  tap(throttle, edit);
+  const std::string pinTrouble = managerTypesThePin(throttle);
+  ASSERT_TRUE(pinTrouble.empty()) << pinTrouble;
+  EXPECT_TRUE(program.waitForRoute(RouteName::editOrder, 20000))
+      << program.topRoute().toStdString();
 }
 
 }  // namespace
