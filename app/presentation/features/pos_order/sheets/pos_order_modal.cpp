@@ -113,6 +113,9 @@ QCoro::Task<> PosOrderModal::showTransactionModal(QWidget* context, QString orde
   SheetOptions options;
   options.title = kitText("posOrder.transactions");
   options.routeSettings.name = u"transactions"_s;
+  // The phone form: full width (the frame's rule there), at most 90 % of the screen high.
+  if (AppHandler::instance().isSmallDevice())
+    options.boxConstraints = BoxConstraints{Scale::sw(1), Scale::sw(1), 0, Scale::sh(0.9)};
   auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
   co_await std::move(shown);
 }
