@@ -6,8 +6,10 @@
 // - the list view over 10,000 rows with the history's model and painting delegate: first paint
 //   and one page-down step, with a QListView over a QStringListModel and Qt's default delegate
 //   measured beside it.
+// - 2,000 orders in day sections laid out and painted in a phone window (360 x 640, the phone
+//   layout) beside the same list in a desktop window (1280 x 800), in the same run.
 // Targets: append under 2 ms, filter change under 16 ms, first paint under 100 ms, a step under
-// 16 ms; the ratios are printed at the end.
+// 16 ms, the phone list within 1.3 x the desktop one; the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QStringListModel>
@@ -16,12 +18,15 @@
 #include <QtWidgets/QListView>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/background_release.h"
 #include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_management_widget.h"
+#include "app/presentation/theme/scale.h"
 #include "bench/support/list_steps.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
@@ -139,13 +144,13 @@ void BM_AppendPage_PlainVector(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendPage_PlainVector)->Unit(benchmark::kMillisecond);
 
-std::unique_ptr<QListView> historyView(PosOrderListModel& model) {
+std::unique_ptr<QListView> historyView(PosOrderListModel& model, QSize size = {1280, 800}) {
   auto view = std::make_unique<QListView>();
   view->setUniformItemSizes(false);
   view->setLayoutMode(QListView::Batched);
   view->setBatchSize(200);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view->resize(1280, 800);
+  view->resize(size);
   auto* delegate = new PosOrderListDelegate(&model, {}, view.get());
   delegate->setWidth(view->viewport()->width());
   view->setItemDelegate(delegate);
@@ -265,6 +270,44 @@ void BM_ScrollStep_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStep_Plain)->Unit(benchmark::kMillisecond);
 
+// The days of the first `count` orders.
+PosOrderDays daysOf(int count) {
+  auto interactor = std::make_shared<BenchInteractor>();
+  interactor->first = count;
+  auto cubit = std::make_shared<PosOrderCubit>(interactor);
+  runNow(cubit->onGetPosOrders(QStringLiteral("shop"), firstPage()));
+  PosOrderDays out = cubit->state().mapOrders;
+  cubit->close();
+  return out;
+}
+
+// 2,000 orders laid out and painted in a window of `size`, at that window's scale.
+void layoutAt(benchmark::State& state, QSize size, bool phone) {
+  AppHandler::ScopedSmallDevice layout(phone);
+  Scale::instance().setWindowSize(size);
+  const PosOrderDays days = daysOf(2000);
+  QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    PosOrderListModel model([] { return Currency::usd; });
+    model.setDays(days);
+    auto view = historyView(model, size);
+    view->show();
+    view->viewport()->render(&frame);
+    benchmark::DoNotOptimize(frame.bits());
+  }
+  Scale::instance().setWindowSize(Scale::kDesignSize);
+}
+
+void BM_Layout2000_Phone(benchmark::State& state) {
+  layoutAt(state, QSize(360, 640), true);
+}
+BENCHMARK(BM_Layout2000_Phone)->Unit(benchmark::kMillisecond);
+
+void BM_Layout2000_Desktop(benchmark::State& state) {
+  layoutAt(state, QSize(1280, 800), false);
+}
+BENCHMARK(BM_Layout2000_Desktop)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,6 +321,13 @@ int main(int argc, char** argv) {
   reporter.printLine("first paint of 10,000 rows", "BM_FirstPaint_History", "BM_FirstPaint_Plain",
                      100);
   reporter.printLine("one page-down step", "BM_ScrollStep_History", "BM_ScrollStep_Plain", 16);
+  const double phone = reporter.ms("BM_Layout2000_Phone");
+  const double desktop = reporter.ms("BM_Layout2000_Desktop");
+  if (phone > 0 && desktop > 0)
+    std::printf(
+        "2,000 orders at 360 x 640: %.3f ms, %.2f x the same list at 1280 x 800 (target < "
+        "1.3 x)\n",
+        phone, phone / desktop);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
+#include "app/common/di/app_handler.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -51,8 +52,19 @@ PosOrderScreen::PosOrderScreen(bool isOnlineOrder, PosOrderScreenDeps deps, QWid
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   header_ = new PosOrderHeaderWidget(deps_.views);
-  appBar_ = new TabletAppBar(kitText("common.posOrders"), {.trailing = header_});
+  // A phone has no room beside the title: the tabs and Refresh go on a line under it.
+  const bool phone = AppHandler::instance().isSmallDevice();
+  appBar_ = phone ? new TabletAppBar(kitText("common.posOrders"))
+                  : new TabletAppBar(kitText("common.posOrders"), {.trailing = header_});
   column->addWidget(appBar_);
+  if (phone) {
+    auto* headerLine = new QWidget;
+    headerLine->setObjectName(u"posOrderHeaderLine"_s);
+    auto* headerRow = new QVBoxLayout(headerLine);
+    headerRow->setContentsMargins(16, 8, 16, 0);
+    headerRow->addWidget(header_);
+    column->addWidget(headerLine);
+  }
   filterBar_ = new PosOrderTabWidget(deps_.views);
   auto* bar = new QWidget;
   auto* barRow = new QVBoxLayout(bar);

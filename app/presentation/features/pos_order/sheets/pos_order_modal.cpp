@@ -1,5 +1,6 @@
 #include "app/presentation/features/pos_order/sheets/pos_order_modal.h"
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/logger.h"
 #include "app/i18n/locale_settings.h"
@@ -9,6 +10,10 @@
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/features/pos_order/widgets/print_receipt_type_bottom_sheet.h"
 #include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
+#include "app/presentation/routes/route_args.h"
+#include "app/presentation/routes/route_names.h"
+#include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/scale.h"
 
@@ -63,6 +68,20 @@ QCoro::Task<std::optional<bool>> PosOrderModal::showOrderDetailModal(QWidget* co
     co_return std::nullopt;
   }
   if (PosOrderDetailView::shownOver(context)) co_return std::nullopt;
+  if (AppHandler::instance().isSmallDevice()) {
+    // The phone opens the detail as a sliding page over the history's own holder.
+    Navigator* root = rootNavigatorOf(context);
+    if (!root) co_return std::nullopt;
+    RouteSettings settings{RouteName::posOrderDetail,
+                           PosOrderDetailNestedArgs{orderId, orderNumber}};
+    auto route = std::make_unique<SlideTransitionRoute>(
+        std::move(settings), [deps = *deps, orderId, orderNumber]() -> QWidget* {
+          auto* page = new PosOrderDetailView(orderId, orderNumber, deps);
+          page->setAttribute(Qt::WA_StyledBackground);
+          return page;
+        });
+    co_return co_await root->push<bool>(std::move(route));
+  }
   auto* view = new PosOrderDetailView(std::move(orderId), std::move(orderNumber), *deps);
   SheetOptions options;
   options.allowBottomInset = false;
@@ -94,6 +113,9 @@ QCoro::Task<> PosOrderModal::showTransactionModal(QWidget* context, QString orde
   SheetOptions options;
   options.title = kitText("posOrder.transactions");
   options.routeSettings.name = u"transactions"_s;
+  // The phone form: full width (the frame's rule there), at most 90 % of the screen high.
+  if (AppHandler::instance().isSmallDevice())
+    options.boxConstraints = BoxConstraints{Scale::sw(1), Scale::sw(1), 0, Scale::sh(0.9)};
   auto shown = BaseBottomSheet::show<bool>(context, sheet, std::move(options));
   co_await std::move(shown);
 }

@@ -1,4 +1,5 @@
 #include "app/presentation/features/pos_order/widgets/list_transaction_bottom_sheet.h"
+#include "app/common/di/app_handler.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -169,13 +170,19 @@ TransactionWidget::TransactionWidget(const TransactionRowTexts& texts, QWidget* 
   }
   line->addWidget(amount);
   line->addWidget(tip);
-  line->addWidget(payInfo(kitText("posOrder.method") + u":"_s, texts_.method, AppColors::text,
-                          "transactionMethod", opacity),
-                  1);
-  line->addWidget(payInfo(kitText("posOrder.type") + u":"_s, texts_.type, texts_.typeColor,
-                          "transactionType", opacity),
-                  1);
+  // A phone is too narrow for one line: the method and the type go on a second.
+  const bool phone = AppHandler::instance().isSmallDevice();
+  auto* infoLine = phone ? new QHBoxLayout : line;
+  infoLine->setSpacing(Scale::px(Scale::w(16)));
+  infoLine->addWidget(payInfo(kitText("posOrder.method") + u":"_s, texts_.method, AppColors::text,
+                              "transactionMethod", opacity),
+                      1);
+  infoLine->addWidget(payInfo(kitText("posOrder.type") + u":"_s, texts_.type, texts_.typeColor,
+                              "transactionType", opacity),
+                      1);
+  if (phone) line->addStretch(1);
   column->addLayout(line);
+  if (phone) column->addLayout(infoLine);
 }
 
 void TransactionWidget::paintEvent(QPaintEvent*) {

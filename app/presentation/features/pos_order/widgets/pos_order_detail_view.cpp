@@ -75,6 +75,10 @@ PosOrderDetailWidget* PosOrderDetailView::page() const {
   return top ? qobject_cast<PosOrderDetailWidget*>(top->widget()) : nullptr;
 }
 
+bool PosOrderDetailView::interceptSystemBack() {
+  return navigator_->pop();
+}
+
 bool PosOrderDetailView::focusNextPrevChild(bool next) {
   return focusNextInRing(this, next) || QWidget::focusNextPrevChild(next);
 }

@@ -14,13 +14,9 @@
 #include <vector>
 
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
+#include "app/presentation/kit/navigator.h"
 
 namespace zelmora {
-
-class Navigator;
-class Route;
-class RouteObserver;
-struct RouteSettings;
 
 class PosOrderDetailScope : public QObject {
   Q_OBJECT
@@ -38,7 +34,7 @@ class PosOrderDetailScope : public QObject {
   PosOrderDetailViewDeps deps_;
 };
 
-class PosOrderDetailView : public QWidget {
+class PosOrderDetailView : public QWidget, public SystemBackGuard {
   Q_OBJECT
 
  public:
@@ -61,6 +57,8 @@ class PosOrderDetailView : public QWidget {
   void pushNamed(const QString& name);
   // The detail page on top.
   PosOrderDetailWidget* page() const;
+  // Back pops the view's own pages first.
+  bool interceptSystemBack() override;
 
  protected:
   // Tab and Backtab go round the sheet's controls and never leave it for the page beneath.

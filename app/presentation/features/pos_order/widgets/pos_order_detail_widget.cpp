@@ -11,6 +11,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/money_utils.h"
@@ -219,6 +220,46 @@ std::vector<PosOrderInfoRow> posOrderInfoRows(const PosOrder& order,
                   common.grossTotalValue({.value = QString::number(posOrderItemCount(order))}),
                   money(order.totalWithTipMinusRefunds())});
   return rows;
+}
+
+BottomOrderPaymentInfoMobileWidget::Params posOrderMobileSummaryParams(
+    const PosOrder& order, const PaymentSettingsSource& settings, bool pricesIncludeTax) {
+  // The same figures as the desktop rows above, so both layouts show one set.
+  const OrderSummaryRows summary =
+      OrderSummaryRows::of({.lines = shownLinesAmount(order.orderItems, pricesIncludeTax),
+                            .subTotal = order.subTotal.value_or(0),
+                            .tax = order.taxAmount.value_or(0),
+                            .extraFee = order.extraFee.value_or(0),
+                            .discount = order.discountAmount.value_or(0),
+                            .total = order.grandTotal.value_or(0),
+                            .pricesIncludeTax = pricesIncludeTax,
+                            .currency = UtilsContext::current().currency()});
+  using Methods = BottomOrderPaymentInfoMobileWidget::MethodAmounts;
+  const auto named = [&](const AmountsByMethod<PaymentMethodModel>& amounts) {
+    Methods out;
+    for (const auto& [method, amount] : amounts)
+      out.emplace_back(method.displayName(settings), amount);
+    return out;
+  };
+  BottomOrderPaymentInfoMobileWidget::Params p;
+  p.total = order.totalWithTipMinusRefunds();
+  p.subTotal = summary.subTotal;
+  p.itemCount = posOrderItemCount(order);
+  p.tax = summary.tax;
+  p.extraFee = summary.extraFee;
+  p.discount = summary.discount;
+  p.note = order.note;
+  p.tip = order.tipAmount;
+  const double unpaid = order.unpaidAmount();
+  p.unpaidAmount = unpaid;
+  p.showUnpaidAmount = unpaid > 0 && unpaid < order.grandTotal.value_or(0) &&
+                       order.status != OrderStatusEnum::refunded;
+  p.refundAmounts = named(order.refundTransactions());
+  const auto [received, change] = order.cashPayment();
+  p.cashPayment = std::pair(received, change);
+  p.paidAmounts = named(order.paidTransactionsMap());
+  if (order.paymentMethod) p.paymentMethod = toName(*order.paymentMethod, settings);
+  return p;
 }
 
 // ---- header ----
@@ -441,6 +482,40 @@ void PosOrderInfoWidget::render(const PosOrderDetailState& state) {
   content_->show();
 }
 
+// ---- phone summary ----
+
+PosOrderMobileSummaryWidget::PosOrderMobileSummaryWidget(
+    std::shared_ptr<PosOrderDetailBloc> bloc, std::shared_ptr<const PaymentSettingsSource> settings,
+    std::function<bool()> pricesIncludeTax, QWidget* parent)
+    : QWidget(parent),
+      settings_(std::move(settings)),
+      pricesIncludeTax_(std::move(pricesIncludeTax)),
+      scroll_(new SummaryRowsScroll(new QWidget)) {
+  setObjectName(u"posOrderMobileSummary"_s);
+  scroll_->setObjectName(u"posOrderMobileSummaryScroll"_s);
+  scroll_->widget()->setLayout(new QVBoxLayout);
+  scroll_->widget()->layout()->setContentsMargins(0, 0, 0, 0);
+  scroll_->setMaximumHeight(detailUnit(240));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(scroll_);
+  bindState(this, *bloc, [this](const PosOrderDetailState& state) { render(state); });
+}
+
+void PosOrderMobileSummaryWidget::render(const PosOrderDetailState& state) {
+  if (state.order == shown_ && (summary_ || !shown_)) return;
+  shown_ = state.order;
+  delete summary_;
+  summary_ = nullptr;
+  setVisible(shown_.has_value());
+  if (!shown_ || !settings_) return;
+  summary_ = new BottomOrderPaymentInfoMobileWidget(
+      posOrderMobileSummaryParams(*shown_, *settings_, pricesIncludeTax_ && pricesIncludeTax_()));
+  scroll_->widget()->layout()->addWidget(summary_);
+  scroll_->widget()->adjustSize();
+  scroll_->updateGeometry();
+}
+
 // ---- skeleton ----
 
 PosOrderDetailWidgetShimmer::PosOrderDetailWidgetShimmer(std::function<void()> onClose,
@@ -537,7 +612,21 @@ PosOrderDetailWidget::PosOrderDetailWidget(QString orderId, QString orderNumber,
   shimmer_ = new PosOrderDetailWidgetShimmer([this] { closeSheet(); });
   stack_->addWidget(shimmer_);
   empty_ = emptyCartPicture(u"orderDetailEmpty"_s);
-  stack_->addWidget(empty_);
+  if (AppHandler::instance().isSmallDevice()) {
+    // A page has no outside to tap: the empty view keeps a back of its own.
+    auto* emptyPage = new QWidget;
+    emptyPage->setObjectName(u"orderDetailEmptyPage"_s);
+    auto* emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->setContentsMargins(detailUnit(16), detailUnit(16), detailUnit(16), 0);
+    auto* back = new CloseModalButton([this] { closeSheet(); });
+    back->tapTarget()->setObjectName(u"closeDetail"_s);
+    back->tapTarget()->setProperty("backControl", true);
+    emptyColumn->addWidget(back, 0, Qt::AlignLeft);
+    emptyColumn->addWidget(empty_, 1);
+    stack_->addWidget(emptyPage);
+  } else {
+    stack_->addWidget(empty_);
+  }
 
   content_ = new QWidget;
   content_->setObjectName(u"posOrderDetailContent"_s);
@@ -584,6 +673,16 @@ PosOrderDetailWidget::PosOrderDetailWidget(QString orderId, QString orderNumber,
                                  });
   halves->addWidget(info_, 1);
   column->addLayout(halves, 1);
+  if (AppHandler::instance().isSmallDevice()) {
+    // The phone page: the lines over the phone summary, one column.
+    info_->hide();
+    mobileSummary_ = new PosOrderMobileSummaryWidget(
+        deps_.bloc, paymentSettings_, [weak = std::weak_ptr<SettingCubit>(deps_.setting)] {
+          auto setting = weak.lock();
+          return setting && setting->state().isPriceIncludedTax;
+        });
+    column->addWidget(mobileSummary_);
+  }
   actionsSlot_ = new QWidget;
   actionsSlot_->setObjectName(u"orderActionsSlot"_s);
   auto* slotColumn = new QVBoxLayout(actionsSlot_);
@@ -623,9 +722,9 @@ void PosOrderDetailWidget::render(const PosOrderDetailState& state) {
   QWidget* focus = QApplication::focusWidget();
   const bool hadFocus = !focus || isAncestorOf(focus);
   shown_ = next;
-  stack_->setCurrentWidget(next == Shown::skeleton ? static_cast<QWidget*>(shimmer_)
-                           : next == Shown::empty  ? static_cast<QWidget*>(empty_)
-                                                   : content_);
+  // The stack holds the skeleton, the empty view (the picture, with a back on the phone) and
+  // the content, in that order.
+  stack_->setCurrentIndex(next == Shown::skeleton ? 0 : next == Shown::empty ? 1 : 2);
   if (next != Shown::content) {
     keepFocus(hadFocus);
     return;
@@ -713,6 +812,8 @@ void PosOrderDetailWidget::reprintLine(const OrderItem&, const KitchenPrintFailu
 }
 
 void PosOrderDetailWidget::closeSheet() {
+  // A page pushed inside the detail's own navigator goes first.
+  if (Navigator* own = Navigator::of(this); own && own->pop()) return;
   if (Navigator* root = rootNavigatorOf(this)) root->pop();
 }
 

@@ -20,9 +20,11 @@
 #include "app/presentation/features/pos_order/bloc/pos_order_detail_state.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_actions.h"
 #include "app/presentation/kit/screen_base.h"
+#include "app/presentation/widgets/order/bottom_order_payment_info_mobile_widget.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -89,6 +91,10 @@ std::vector<PosOrderInfoRow> posOrderInfoRows(const PosOrder& order,
                                               std::optional<Currency> currency,
                                               const PaymentSettingsSource& settings,
                                               bool pricesIncludeTax = false);
+// The phone summary of the same order: the desktop rows' figures (`OrderSummaryRows`), the
+// gross total with the tip and less the refunds, as the desktop's total row.
+BottomOrderPaymentInfoMobileWidget::Params posOrderMobileSummaryParams(
+    const PosOrder& order, const PaymentSettingsSource& settings, bool pricesIncludeTax = false);
 // The lines without a void, their quantities summed.
 std::int64_t posOrderItemCount(const PosOrder& order);
 // The time of the last paid transaction; none without one.
@@ -153,6 +159,31 @@ class PosOrderInfoWidget : public QWidget {
   QWidget* content_ = nullptr;
 };
 
+// The phone detail's footer: the held order's phone summary, at most 240 units high, scrolling
+// on its own beyond that; nothing while none is held.
+class PosOrderMobileSummaryWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  PosOrderMobileSummaryWidget(std::shared_ptr<PosOrderDetailBloc> bloc,
+                              std::shared_ptr<const PaymentSettingsSource> settings,
+                              std::function<bool()> pricesIncludeTax = {},
+                              QWidget* parent = nullptr);
+
+  // The summary shown; none while no order is held.
+  BottomOrderPaymentInfoMobileWidget* summary() const { return summary_; }
+  QScrollArea* scroller() const { return scroll_; }
+
+ private:
+  void render(const PosOrderDetailState& state);
+
+  std::shared_ptr<const PaymentSettingsSource> settings_;
+  std::function<bool()> pricesIncludeTax_;
+  std::optional<PosOrder> shown_;
+  QScrollArea* scroll_;
+  BottomOrderPaymentInfoMobileWidget* summary_ = nullptr;
+};
+
 // The skeleton of the page while the order loads, with a working close control.
 class PosOrderDetailWidgetShimmer : public QWidget {
   Q_OBJECT
@@ -180,6 +211,8 @@ class PosOrderDetailWidget : public ScreenBase {
 
   PosOrderDetailHeaderWidget* header() const { return header_; }
   PosOrderInfoWidget* info() const { return info_; }
+  // The phone footer; none on the desktop layout.
+  PosOrderMobileSummaryWidget* mobileSummary() const { return mobileSummary_; }
   TableOrderProductList* lines() const { return lines_; }
   OrderPrintFailureSection* failures() const { return failures_; }
   PosOrderActions* actions() const { return actions_; }
@@ -222,6 +255,7 @@ class PosOrderDetailWidget : public ScreenBase {
   TableOrderProductList* lines_;
   QLabel* noLines_;
   PosOrderInfoWidget* info_;
+  PosOrderMobileSummaryWidget* mobileSummary_ = nullptr;
   QWidget* actionsSlot_;
   PosOrderActions* actions_ = nullptr;
   PosOrderActionWidget* panel_ = nullptr;

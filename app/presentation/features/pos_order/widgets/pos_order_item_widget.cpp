@@ -241,6 +241,12 @@ PosOrderRowGeometry PosOrderRowGeometry::of(const PosOrder& order, const PosOrde
   g.itemCount = QRectF(g.time.left() - w(8) - countWidth, g.time.top(), countWidth, smallLine);
   g.tag = QRectF(right - tagWidth, mid + h(2), tagWidth, smallLine + h(4));
   right -= summaryWidth + gap;
+  // A narrow cell (a phone) puts the position, customer, server and actions on a second line,
+  // under the number and the total.
+  const bool narrow = width < kNarrowWidth;
+  const double top2 = narrow ? top + firstLine : top;
+  const double mid2 = top2 + firstLine / 2;
+  if (narrow) right = g.card.right() - padding;
 
   // The shortcut actions, right to left so that they end beside the summary.
   std::vector<std::pair<PosOrderAction, QRectF>> placed;
@@ -248,7 +254,7 @@ PosOrderRowGeometry PosOrderRowGeometry::of(const PosOrder& order, const PosOrde
     const double aw = it->action == PosOrderAction::print
                           ? actionHeight
                           : textWidth(it->label, actionFont) + w(24);
-    placed.emplace_back(it->action, QRectF(right - aw, mid - actionHeight / 2, aw, actionHeight));
+    placed.emplace_back(it->action, QRectF(right - aw, mid2 - actionHeight / 2, aw, actionHeight));
     right -= aw + w(8);
   }
   std::reverse(placed.begin(), placed.end());
@@ -261,17 +267,20 @@ PosOrderRowGeometry PosOrderRowGeometry::of(const PosOrder& order, const PosOrde
   left += dot + w(8);
   const double numberWidth = textWidth(g.texts.number, title);
   g.number = QRectF(left, top, numberWidth, firstLine);
-  left += numberWidth + w(8);
+  left = narrow ? g.card.left() + padding : left + numberWidth + w(8);
+  // On the second line the texts share what the actions leave.
+  const double room2 = std::max(w(40), right - left);
   if (!g.texts.position.isEmpty()) {
-    const double pw = std::min(w(kPositionWidth), textWidth(g.texts.position, body));
-    g.position = QRectF(left, top, pw, firstLine);
+    double pw = std::min(w(kPositionWidth), textWidth(g.texts.position, body));
+    if (narrow) pw = std::min(pw, room2 / 2);
+    g.position = QRectF(left, top2, pw, firstLine);
     left += pw + gap;
   }
   if (!(g.texts.customerName + g.texts.customerPhone).isEmpty()) {
-    const double cw = std::min(
-        w(kCustomerWidth),
-        std::max(textWidth(g.texts.customerName, body), textWidth(g.texts.customerPhone, small)));
-    g.customer = QRectF(left, top + h(8), cw, firstLine - h(16));
+    double cw = std::min(w(kCustomerWidth), std::max(textWidth(g.texts.customerName, body),
+                                                     textWidth(g.texts.customerPhone, small)));
+    if (narrow) cw = std::min(cw, std::max(w(40), right - left - gap));
+    g.customer = QRectF(left, top2 + h(8), cw, firstLine - h(16));
     left += cw + gap;
   }
   if (!g.texts.server.isEmpty()) {
@@ -279,10 +288,10 @@ PosOrderRowGeometry PosOrderRowGeometry::of(const PosOrder& order, const PosOrde
     double sw =
         textWidth(g.texts.server, small) + w(24) + (inputs.canChangeOwner ? icon + w(4) : 0);
     sw = std::min(sw, room);
-    g.server = QRectF(left, mid - chipHeight / 2, sw, chipHeight);
+    g.server = QRectF(left, mid2 - chipHeight / 2, sw, chipHeight);
   }
 
-  double bottom = top + firstLine;
+  double bottom = top2 + firstLine;
   const std::vector<OrderItem> remain = order.remainItems();
   const double inner = g.card.width() - 2 * padding;
   if (!remain.empty()) {

@@ -87,6 +87,8 @@ struct PosOrderRowGeometry {
   static constexpr double kPositionWidth = 200;
   static constexpr double kCustomerWidth = 200;
   static constexpr double kActionHeight = 36;
+  // Below this cell width (logical pixels) a row takes two lines.
+  static constexpr double kNarrowWidth = 600;
 
   PosOrderRowTexts texts;
   PosOrderStatusLook status;

@@ -7,7 +7,9 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QLineEdit>
@@ -18,6 +20,7 @@
 #include "app/presentation/features/pos_order/widgets/pos_order_filter_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_filter_widgets.h"
 #include "app/presentation/kit/form/choice_fields.h"
+#include "app/presentation/kit/form/date_time_field.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
@@ -26,6 +29,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/pos_order/pos_order_list_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/png_file.h"
 #include "tests/support/scoped_time_zone.h"
@@ -117,11 +121,13 @@ class FilterBarTest : public ::testing::Test {
     v.currency = [this] { return currency; };
     v.tables = [this] { return tables; };
     v.timers = timers;
-    v.pickDate = [this](QWidget*, QDate initial, QDate last) -> QCoro::Task<std::optional<QDate>> {
-      pickerOpenedOn.push_back(initial);
-      pickerLast = last;
-      co_return pickAnswer;
-    };
+    if (!realPicker)
+      v.pickDate = [this](QWidget*, QDate initial,
+                          QDate last) -> QCoro::Task<std::optional<QDate>> {
+        pickerOpenedOn.push_back(initial);
+        pickerLast = last;
+        co_return pickAnswer;
+      };
     return v;
   }
   void mountBar() {
@@ -192,6 +198,7 @@ class FilterBarTest : public ::testing::Test {
   std::vector<QDate> pickerOpenedOn;
   QDate pickerLast;
   std::optional<QDate> pickAnswer;
+  bool realPicker = false;  // the application's date picker instead of the recorder
   Navigator* root = nullptr;
   QWidget* page = nullptr;
   QVBoxLayout* column = nullptr;
@@ -272,6 +279,37 @@ TEST_F(FilterBarTest, TheDateFilterShowsTheDayAndPicksOne) {
   EXPECT_EQ(pickerOpenedOn.size(), 3u) << "the close icon does not open the picker";
   EXPECT_FALSE(date->clearControl()->isVisibleTo(bar));
   EXPECT_EQ(date->labelText(), u"dd/mm/yyyy"_s);
+}
+
+TEST_F(FilterBarTest, OnThePhoneThePickerRefusesTomorrowAndAChosenDaySendsThatDay) {
+  zelmora_test::ScopedCompactLayout compact;
+  realPicker = true;
+  mountBar();
+  loadFirst();
+  const std::size_t before = loads();
+  click(bar->dateFilter());
+  QCalendarWidget* calendar = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* panel = root->findChild<DatePickerPanel*>();
+        calendar = panel ? panel->calendar() : nullptr;
+        return calendar && calendar->isVisible();
+      },
+      2000));
+  EXPECT_EQ(calendar->maximumDate(), QDate(2026, 3, 2));
+  calendar->setSelectedDate(QDate(2026, 3, 3));
+  EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 2)) << "tomorrow is refused";
+  EXPECT_EQ(loads(), before);
+  // Yesterday, chosen by keyboard.
+  calendar->setSelectedDate(QDate(2026, 3, 1));
+  auto* days = calendar->findChild<QAbstractItemView*>();
+  ASSERT_NE(days, nullptr);
+  days->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(days, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loads() == before + 1; }, 2000));
+  EXPECT_EQ(last().date, DateTime::utc(2026, 2, 28, 17)) << "that day in the shop's zone";
+  EXPECT_EQ(last().pageIndex, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !root->findChild<DatePickerPanel*>(); }, 2000));
 }
 
 TEST_F(FilterBarTest, RefreshWorksDuringALoadWhileTheBarIgnoresTaps) {

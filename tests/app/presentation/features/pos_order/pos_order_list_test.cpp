@@ -38,6 +38,7 @@
 #include "tests/app/presentation/features/pos_order/pos_order_list_fakes.h"
 #include "tests/app/presentation/features/pos_order/pos_order_print_fakes.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/png_file.h"
@@ -989,6 +990,58 @@ TEST_F(PosOrderScreenTest, TabReturnEscapeAndTheFocusFrame) {
   QTest::keyClick(view, Qt::Key_Escape);
   settle();
   EXPECT_EQ(root->depth(), 1) << "the history closed";
+}
+
+// The one form of the list in a phone window: each row on two lines, its parts inside its card
+// and clear of each other, the card inside the list.
+TEST_F(PosOrderScreenTest, AtPhoneSizesRowsTakeTwoLinesAndKeepTheirPartsApart) {
+  signIn({UserPermissionEnum::kiosk_create_order, UserPermissionEnum::kiosk_payment});
+  zelmora_test::ScopedCompactLayout compact;
+  std::vector<PosOrder> orders;
+  for (int i = 0; i < 4; ++i) {
+    auto o = listOrder(("m" + std::to_string(i)).c_str(), 1040 - i,
+                       i < 2 ? "2026-03-02T09:15:00" : "2026-03-01T18:40:00",
+                       i % 2 ? OrderStatusEnum::completed : OrderStatusEnum::confirm);
+    o.tableName = i % 2 ? qs("Table 4") : QString();
+    o.toGo = i % 2 == 0;
+    o.employeeFirstName = qs("Lan");
+    o.customerName = i == 1 ? qs("Anna Lee") : QString();
+    o.orderItems = {line("Milk tea", 2)};
+    orders.push_back(o);
+  }
+  fake->answer = [&](const ListCall&) { return pageOf(orders, 4); };
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    SCOPED_TRACE(size.width());
+    zelmora_test::useWindowSize(root, size);
+    open();
+    ASSERT_EQ(list()->shown(), qs("list"));
+    EXPECT_TRUE(list()->isVisibleTo(root));
+    const double viewport = list()->view()->viewport()->width();
+    ASSERT_LT(viewport, PosOrderRowGeometry::kNarrowWidth);
+    for (const PosOrder& o : orders) {
+      const auto& g = list()->delegate()->geometry(*list()->model()->rowOf(*o.id));
+      SCOPED_TRACE(g.texts.number.toStdString());
+      EXPECT_LE(g.card.right(), viewport);
+      std::vector<std::pair<const char*, QRectF>> parts = {
+          {"number", g.number}, {"tag", g.tag}, {"time", g.time}, {"count", g.itemCount}};
+      if (!g.position.isEmpty()) parts.emplace_back("position", g.position);
+      if (!g.customer.isEmpty()) parts.emplace_back("customer", g.customer);
+      if (!g.server.isEmpty()) parts.emplace_back("server", g.server);
+      for (const auto& [action, box] : g.actions) parts.emplace_back("action", box);
+      ASSERT_FALSE(g.actions.empty());
+      EXPECT_GT(g.actions.front().second.top(), g.number.center().y())
+          << "the actions sit under the number";
+      for (std::size_t a = 0; a < parts.size(); ++a) {
+        EXPECT_TRUE(g.card.contains(parts[a].second)) << parts[a].first;
+        for (std::size_t b = a + 1; b < parts.size(); ++b)
+          EXPECT_FALSE(parts[a].second.intersects(parts[b].second))
+              << parts[a].first << " and " << parts[b].first;
+      }
+    }
+    zelmora_test::saveShot(root, zelmora_test::sizedShotName(qs("pos_order_history_phone"), size));
+    root->pop();
+    settle();
+  }
 }
 
 TEST_F(PosOrderScreenTest, ScreenshotWithRowsOfEveryKind) {

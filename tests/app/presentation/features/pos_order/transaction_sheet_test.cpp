@@ -291,6 +291,41 @@ TEST(TransactionSheet, AtTheEdgeSizes) {
   }
 }
 
+// The phone form: the same rows, full width and at most 90 % of the window high, a long list
+// scrolling inside; nothing cut, readable, closed by Escape.
+TEST(TransactionSheet, OnThePhoneFullWidthAtMostNineTenthsHigh) {
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    SCOPED_TRACE(size.width());
+    zelmora_test::ScopedCompactLayout compact;
+    TransactionRig r;
+    zelmora_test::useWindowSize(r.page.root, size);
+    std::vector<OrderTransaction> many{card(1, "SIM-0001", "4111", "VISA")};
+    for (int n = 2; n <= 12; ++n) many.push_back(tx(n, Status::succeeded, 100.0 * n));
+    r.interactor->orders[qs("o-1")] = orderWith("o-1", many);
+    auto* sheet = r.open("o-1");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(zelmora_test::waitUntilWindowSettled(r.page.root));
+    r.pump();
+    ASSERT_EQ(sheet->rows().size(), 12u) << "the same rows";
+    auto* frame = r.page.root->findChild<BaseBottomSheet*>();
+    ASSERT_NE(frame, nullptr);
+    QWidget* panel = sheet;
+    while (panel->parentWidget() && panel->parentWidget() != frame) panel = panel->parentWidget();
+    EXPECT_EQ(panel->width(), size.width()) << "full width";
+    EXPECT_LE(panel->height(), qRound(size.height() * 0.9) + 1) << "at most 90 % high";
+    EXPECT_EQ(payment_test::lowContrastTexts(r.page.root), QStringList{});
+    zelmora_test::edgeShot(r.page.root, qs("transaction_sheet_phone"));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          r.pump();
+          return r.shown->done;
+        },
+        3000));
+  }
+}
+
 TEST(TransactionSheet, ReadsAtContrastAndEscapeCloses) {
   TransactionRig r;
   OrderTransaction tip = tx(2, Status::succeeded, 300);
