@@ -274,7 +274,7 @@ void AddProxyPrinterView::showState(const ProxyPrinterDiscoverState& state) {
 
 void AddProxyPrinterView::onSelected(const QString& hostIp, const RemotePrinterInfo& printer) {
   cubit_->updateDeviceInfo(stationFromRemotePrinter(cubit_->device(), hostIp, port_, printer));
-  if (auto* view = PrinterStationView::of(this)) view->navigator()->popUntil(u"/printers"_s);
+  if (auto* host = PrinterStationHost::of(this)) host->popToEditor();
 }
 
 void AddProxyPrinterView::retranslate() {
