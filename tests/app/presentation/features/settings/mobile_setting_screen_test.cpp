@@ -771,6 +771,7 @@ TEST_F(PhoneStationEditorTest, OpensAtTheEditorPageWithOrWithoutAStationAndClose
     auto* page = qobject_cast<CreatePrinterStation*>(editor->navigator()->top()->widget());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->editing(), existing);
+    EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList()) << "the delete text too";
     std::weak_ptr<CreatePrinterDeviceCubit> holder = editor->cubit();
     // Escape at the editor page leaves it: the settings navigator pops the container.
     QTest::keyClick(page, Qt::Key_Escape);

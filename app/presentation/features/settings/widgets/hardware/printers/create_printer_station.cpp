@@ -31,7 +31,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-constexpr QRgb kDeleteFace = 0xFFFDECEC;  // pale red behind the destructive text
+// Pale red behind the destructive text, light enough for the error colour to read at 4.5:1.
+constexpr QRgb kDeleteFace = 0xFFFEF3F3;
 
 ThemedLabel* stationCaption(QWidget* parent) {
   auto* label = new ThemedLabel({}, TextRole::titleMedium, parent);
