@@ -741,6 +741,7 @@ INSTANTIATE_TEST_SUITE_P(Phone, MobileSettingShots,
 
 class PhoneStationEditorTest : public MobileSettingTest {
  protected:
+  explicit PhoneStationEditorTest(QSize window = {390, 844}) : MobileSettingTest(window) {}
   // "/createPrinterStation" from the printers page: a new station, or the row's.
   PrinterStationNestedScreen* openEditor(std::optional<std::size_t> row = std::nullopt) {
     open({1, 1});
@@ -877,6 +878,48 @@ TEST_F(PhoneStationEditorTest, ASaveAndADeletePopTheSettingsNavigator) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return printers->state().devices->size() == 1u; }, 3000));
   EXPECT_NE(printers->state().devices->front().id, deleted);
 }
+
+// Every page of the editor at both phone sizes reads at 4.5:1; the scan and the address page
+// also show nothing cut.
+class PhoneStationEditorShots : public PhoneStationEditorTest,
+                                public testing::WithParamInterface<QSize> {
+ protected:
+  PhoneStationEditorShots() : PhoneStationEditorTest(GetParam()) {}
+};
+
+TEST_P(PhoneStationEditorShots, EveryPageReadableAndTheScanPagesNothingCut) {
+  holdStations({phoneStation("front", {BillType::customer_receipt})});
+  auto* editor = openEditor(0);
+  ASSERT_NE(editor, nullptr);
+  const struct {
+    const char* stem;
+    QString name;
+    std::any arguments;
+    bool shot;
+  } pages[] = {
+      {"create", PrinterStationNestedScreen::kCreate, {}, false},
+      {"discovers", PrinterStationNestedScreen::kDiscovers, {}, true},
+      {"advanced", PrinterStationNestedScreen::kAdvancedSetup, {}, true},
+      {"proxy", PrinterStationNestedScreen::kProxySetup, {}, false},
+      {"model", PrinterStationNestedScreen::kEditModel, {}, false},
+      {"option", PrinterStationNestedScreen::kEditOption,
+       EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt}, false},
+  };
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.stem);
+    if (p.name != PrinterStationNestedScreen::kCreate) editor->open(p.name, p.arguments);
+    settle();
+    ASSERT_EQ(editorTopName(editor), p.name);
+    EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+    if (p.shot) zelmora_test::edgeShot(root, u"phone_station_"_s + QString::fromLatin1(p.stem));
+    editor->popToEditor();
+    settle();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, PhoneStationEditorShots,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora
