@@ -59,7 +59,8 @@ NestedNavigatorPage::NestedNavigatorPage(Options options, QWidget* parent)
   navigator_->setFirstPageBack([this] {
     if (Navigator* outer = Navigator::of(this)) outer->pop();
   });
-  if (options_.initialName != kMenuName) navigator_->open(routeFor({kMenuName, {}}));
+  if (options_.initialName != kMenuName && options_.menuBelowInitial)
+    navigator_->open(routeFor({kMenuName, {}}));
   navigator_->open(routeFor({options_.initialName, options_.initialArguments}));
 }
 

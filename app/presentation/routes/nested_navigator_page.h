@@ -39,6 +39,8 @@ class NestedNavigatorPage : public QWidget {
     QSet<QString> slideNames;
     QString initialName = QStringLiteral("/");
     std::any initialArguments;
+    // Whether an initial page other than "/" lies over the page of "/".
+    bool menuBelowInitial = true;
     // The screens shown are reported under this scope, when a service is given.
     QString analyticsScope;
     std::shared_ptr<AnalyticsService> analytics;

@@ -5,6 +5,7 @@
 
 #include "app/presentation/common/language/language_cubit.h"
 #include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
+#include "app/presentation/features/settings/screens/printer_station_nested_screen.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
@@ -199,7 +200,12 @@ QWidget* MobileSettingNestedScreen::page(const RouteSettings& settings) {
     return new PaymentTerminalSelectionScreen(hardwareDeps.terminals);
   if (name == kSyncPrinterProfile && hardwareDeps.profiles)
     return new SyncPrinterProfileScreen(hardwareDeps.profiles, hardwareDeps.printers);
-  // The station editor has no phone form yet: a blank page.
+  if (name == kCreatePrinterStation && hardwareDeps.printers) {
+    const auto* args = std::any_cast<PrinterStationNestedArgs>(&settings.arguments);
+    return new PrinterStationNestedScreen(
+        printerStationDepsOf(hardwareDeps),
+        args ? std::optional<POSPrinterDevice>(args->device) : std::nullopt);
+  }
   return nullptr;
 }
 

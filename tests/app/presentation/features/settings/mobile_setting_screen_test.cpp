@@ -9,10 +9,16 @@
 #include "app/common/utils/phone/default_country_resolver.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
+#include "app/presentation/features/settings/bloc/bill_types.h"
+#include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
 #include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
+#include "app/presentation/features/settings/screens/printer_station_nested_screen.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/create_printer_station.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
@@ -728,6 +734,190 @@ TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, MobileSettingShots,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
+
+// ---- the station editor -----------------------------------------------------------------------
+
+class PhoneStationEditorTest : public MobileSettingTest {
+ protected:
+  explicit PhoneStationEditorTest(QSize window = {390, 844}) : MobileSettingTest(window) {}
+  // "/createPrinterStation" from the printers page: a new station, or the row's.
+  PrinterStationNestedScreen* openEditor(std::optional<std::size_t> row = std::nullopt) {
+    open({1, 1});
+    HardwarePrintersControlView* view = topAs<HardwarePrintersScreen>()->view();
+    if (row)
+      tap(view->rows().at(*row));
+    else
+      tap(view->createButton());
+    EXPECT_EQ(topName(), Nested::kCreatePrinterStation);
+    return topAs<PrinterStationNestedScreen>();
+  }
+  static QString editorTopName(const PrinterStationNestedScreen* editor) {
+    const Route* top = editor->navigator()->top();
+    return top ? top->settings().name : QString();
+  }
+};
+
+TEST_F(PhoneStationEditorTest, OpensAtTheEditorPageWithOrWithoutAStationAndClosesItsHolder) {
+  holdStations({phoneStation("front", {BillType::customer_receipt})});
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "a row" : "a new station");
+    auto* editor = openEditor(existing ? std::optional<std::size_t>(0) : std::nullopt);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editorTopName(editor), PrinterStationNestedScreen::kCreate);
+    EXPECT_FALSE(editor->navigator()->canPop()) << "nothing below the editor page";
+    EXPECT_EQ(editor->editing(), existing);
+    EXPECT_EQ(editor->cubit()->device().id == u"front"_s, existing);
+    auto* page = qobject_cast<CreatePrinterStation*>(editor->navigator()->top()->widget());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->editing(), existing);
+    EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList()) << "the delete text too";
+    std::weak_ptr<CreatePrinterDeviceCubit> holder = editor->cubit();
+    // Escape at the editor page leaves it: the settings navigator pops the container.
+    QTest::keyClick(page, Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return topName() == Nested::kHardwarePrinterSetting; }, 2000));
+    closeAll();
+    const auto left = holder.lock();
+    EXPECT_TRUE(!left || left->isClosed()) << "the working copy ends with the container";
+  }
+}
+
+TEST_F(PhoneStationEditorTest, PushesEachPageByNameWithItsArguments) {
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  const struct {
+    QString name;
+    std::any arguments;
+    const char* kind;
+    std::optional<BillType> billType;
+  } cases[] = {
+      {PrinterStationNestedScreen::kDiscovers, {}, "DiscoverPrinterView", {}},
+      {PrinterStationNestedScreen::kAdvancedSetup, {}, "AdvancedPrinterSetupView", {}},
+      {PrinterStationNestedScreen::kProxySetup, {}, "AddProxyPrinterView", {}},
+      {PrinterStationNestedScreen::kEditModel, {}, "EditPrinterDeviceModelView", {}},
+      {PrinterStationNestedScreen::kEditOption,
+       EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt},
+       "EditPrinterDeviceOptionView", BillType::food_service_counter_receipt},
+      {PrinterStationNestedScreen::kEditOption,
+       {},
+       "EditPrinterDeviceOptionView",
+       BillType::customer_receipt},
+      {PrinterStationNestedScreen::kEditOption, 7, "EditPrinterDeviceOptionView",
+       BillType::customer_receipt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    editor->open(c.name, c.arguments);
+    settle();
+    ASSERT_EQ(editorTopName(editor), c.name);
+    QWidget* shown = editor->navigator()->top()->widget();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->metaObject()->className(), (std::string("zelmora::") + c.kind).c_str());
+    if (c.billType) {
+      auto* options = qobject_cast<EditPrinterDeviceOptionView*>(shown);
+      ASSERT_NE(options, nullptr);
+      EXPECT_EQ(options->billType(), *c.billType);
+    }
+    editor->popToEditor();
+    settle();
+    EXPECT_EQ(editorTopName(editor), PrinterStationNestedScreen::kCreate);
+  }
+}
+
+TEST_F(PhoneStationEditorTest, TheTilesAreThePhoneBillTypesAndOpenTheirOptionsWhenOff) {
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  auto* page = qobject_cast<CreatePrinterStation*>(editor->navigator()->top()->widget());
+  ASSERT_NE(page, nullptr);
+  std::vector<BillType> shown;
+  for (BillType type : supportBillTypes())
+    if (page->billTile(type)) shown.push_back(type);
+  EXPECT_EQ(shown, supportMobileBillTypes());
+  EXPECT_EQ(page->billTile(BillType::after_serving_the_dish_receipt), nullptr);
+  for (BillType type : supportMobileBillTypes()) {
+    SCOPED_TRACE(billTypeKey(type).toStdString());
+    ASSERT_FALSE(editor->cubit()->device().hasBillType(type));
+    QWidget* tile = page->billTile(type);
+    tap(tile);
+    ASSERT_EQ(editorTopName(editor), PrinterStationNestedScreen::kEditOption);
+    auto* options =
+        qobject_cast<EditPrinterDeviceOptionView*>(editor->navigator()->top()->widget());
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->billType(), type);
+    editor->navigator()->pop();
+    settle();
+  }
+}
+
+TEST_F(PhoneStationEditorTest, ASaveAndADeletePopTheSettingsNavigator) {
+  holdStations({phoneStation("front", {BillType::customer_receipt})});
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  POSPrinterDevice station = phoneStation("bar", {BillType::food_service_counter_receipt});
+  station.name = u"Bar"_s;
+  editor->cubit()->updateDeviceInfo(station);
+  auto* name = named<QLineEdit>(u"stationName"_s);
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  QTest::keyClicks(name, u"Bar"_s);
+  settle();
+  tap(named(u"stationComplete"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == Nested::kHardwarePrinterSetting; }, 3000))
+      << "the save leaves the editor";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printers->state().devices->size() == 2u; }, 3000));
+
+  editor = openEditor(0);
+  ASSERT_NE(editor, nullptr);
+  const QString deleted = editor->cubit()->device().id;
+  tap(named(u"stationDelete"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == Nested::kHardwarePrinterSetting; }, 3000))
+      << "the delete leaves the editor";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printers->state().devices->size() == 1u; }, 3000));
+  EXPECT_NE(printers->state().devices->front().id, deleted);
+}
+
+// Every page of the editor at both phone sizes reads at 4.5:1; the scan and the address page
+// also show nothing cut.
+class PhoneStationEditorShots : public PhoneStationEditorTest,
+                                public testing::WithParamInterface<QSize> {
+ protected:
+  PhoneStationEditorShots() : PhoneStationEditorTest(GetParam()) {}
+};
+
+TEST_P(PhoneStationEditorShots, EveryPageReadableAndTheScanPagesNothingCut) {
+  holdStations({phoneStation("front", {BillType::customer_receipt})});
+  auto* editor = openEditor(0);
+  ASSERT_NE(editor, nullptr);
+  const struct {
+    const char* stem;
+    QString name;
+    std::any arguments;
+    bool shot;
+  } pages[] = {
+      {"create", PrinterStationNestedScreen::kCreate, {}, false},
+      {"discovers", PrinterStationNestedScreen::kDiscovers, {}, true},
+      {"advanced", PrinterStationNestedScreen::kAdvancedSetup, {}, true},
+      {"proxy", PrinterStationNestedScreen::kProxySetup, {}, false},
+      {"model", PrinterStationNestedScreen::kEditModel, {}, false},
+      {"option", PrinterStationNestedScreen::kEditOption,
+       EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt}, false},
+  };
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.stem);
+    if (p.name != PrinterStationNestedScreen::kCreate) editor->open(p.name, p.arguments);
+    settle();
+    ASSERT_EQ(editorTopName(editor), p.name);
+    EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+    if (p.shot) zelmora_test::edgeShot(root, u"phone_station_"_s + QString::fromLatin1(p.stem));
+    editor->popToEditor();
+    settle();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, PhoneStationEditorShots,
                          testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
                          zelmora_test::edgeSizeName);
 

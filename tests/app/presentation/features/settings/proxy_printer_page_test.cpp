@@ -268,6 +268,24 @@ TEST_F(ProxyPrinterPageTest, APickRelaysTheStationThroughTheSearchedAddress) {
   EXPECT_EQ(rig.container()->cubit()->device().mode, DevicePrinterMode::label);
 }
 
+TEST_F(ProxyPrinterPageTest, OnThePhoneAPickDropsOnlyTheFoodRunnerTicket) {
+  AddProxyPrinterView* page = openPage();
+  ASSERT_NE(page, nullptr);
+  server.route("GET", "/printers",
+               zelmora_test::CannedResponse::json(
+                   200, QByteArrayLiteral(
+                            R"([{"id":"r1","name":"Front","deviceType":"thermal","mode":"receipt",
+                                 "billTypes":["customer_receipt","after_serving_the_dish_receipt",
+                                              "food_service_counter_receipt"]}])")));
+  search(page, u"127.0.0.1"_s);
+  ASSERT_EQ(page->rows().size(), 1u);
+  // The layout is read when the printer is picked.
+  zelmora_test::ScopedCompactLayout compact;
+  rig.click(page->rows()[0]);
+  EXPECT_EQ(rig.container()->cubit()->device().billTypes,
+            (std::vector{BillType::customer_receipt, BillType::food_service_counter_receipt}));
+}
+
 TEST_F(ProxyPrinterPageTest, ThePageWalksByKeyboard) {
   installFocusFrame(*qApp);
   AddProxyPrinterView* page = openPage();

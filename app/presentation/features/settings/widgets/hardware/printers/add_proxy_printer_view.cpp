@@ -9,9 +9,13 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStackedWidget>
 
+#include <algorithm>
+
 #include "app/basekit/text_controller.h"
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/validator.h"
 #include "app/data/printer_proxy/relay_shop_keys.h"
+#include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_pick.h"
@@ -273,8 +277,16 @@ void AddProxyPrinterView::showState(const ProxyPrinterDiscoverState& state) {
 }
 
 void AddProxyPrinterView::onSelected(const QString& hostIp, const RemotePrinterInfo& printer) {
-  cubit_->updateDeviceInfo(stationFromRemotePrinter(cubit_->device(), hostIp, port_, printer));
-  if (auto* view = PrinterStationView::of(this)) view->navigator()->popUntil(u"/printers"_s);
+  POSPrinterDevice station = stationFromRemotePrinter(cubit_->device(), hostIp, port_, printer);
+  // The phone station has no food runner ticket; the shared printer's other types stay.
+  if (AppHandler::instance().isSmallDevice()) {
+    const std::vector<BillType>& offered = supportMobileBillTypes();
+    std::erase_if(station.billTypes, [&offered](BillType type) {
+      return std::find(offered.begin(), offered.end(), type) == offered.end();
+    });
+  }
+  cubit_->updateDeviceInfo(std::move(station));
+  if (auto* host = PrinterStationHost::of(this)) host->popToEditor();
 }
 
 void AddProxyPrinterView::retranslate() {

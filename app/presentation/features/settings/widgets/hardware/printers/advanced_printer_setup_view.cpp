@@ -107,7 +107,7 @@ void AdvancedPrinterSetupView::onDone() {
   cubit_->updateDeviceInfo(
       stationWithTypedAddress(cubit_->device(), chosen->first, chosen->second));
   // Straight back to the editor, past the discovery page.
-  if (auto* view = PrinterStationView::of(this)) view->navigator()->popUntil(u"/printers"_s);
+  if (auto* host = PrinterStationHost::of(this)) host->popToEditor();
 }
 
 void AdvancedPrinterSetupView::retranslate() {

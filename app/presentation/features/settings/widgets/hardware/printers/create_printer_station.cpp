@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
@@ -30,7 +31,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-constexpr QRgb kDeleteFace = 0xFFFDECEC;  // pale red behind the destructive text
+// Pale red behind the destructive text, light enough for the error colour to read at 4.5:1.
+constexpr QRgb kDeleteFace = 0xFFFEF3F3;
 
 ThemedLabel* stationCaption(QWidget* parent) {
   auto* label = new ThemedLabel({}, TextRole::titleMedium, parent);
@@ -142,7 +144,10 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
   tiles->setSpacing(Scale::px(Scale::h(12)));
   billTypesHeading_ = stationCaption(billTypes_);
   tiles->addWidget(billTypesHeading_);
-  for (BillType type : supportBillTypes()) {
+  // The phone offers no food runner ticket.
+  const std::vector<BillType>& offered =
+      AppHandler::instance().isSmallDevice() ? supportMobileBillTypes() : supportBillTypes();
+  for (BillType type : offered) {
     auto* tile = new ItemBillTypeSessionWidget(
         getName(type), [this, type] { gotoEditOptionView(type); }, billTypeIcon(type),
         [this, type](bool on) { onBillTypeStatusChanged(type, on); }, billTypes_);
@@ -236,17 +241,19 @@ void CreatePrinterStation::onBillTypeStatusChanged(BillType type, bool on) {
 }
 
 void CreatePrinterStation::openDeviceDiscovers() {
-  if (auto* view = PrinterStationView::of(this)) view->push(u"/discovers"_s);
+  if (auto* host = PrinterStationHost::of(this))
+    host->openPage(PrinterStationHost::Page::discovers);
 }
 
 void CreatePrinterStation::editModelView() {
   if (!isEditablePrinterModel(cubit_->device())) return;
-  if (auto* view = PrinterStationView::of(this)) view->push(u"/edit-model"_s);
+  if (auto* host = PrinterStationHost::of(this))
+    host->openPage(PrinterStationHost::Page::editModel);
 }
 
 void CreatePrinterStation::gotoEditOptionView(BillType type) {
-  if (auto* view = PrinterStationView::of(this))
-    view->push(u"/edit-option"_s, EditPrinterOptionArgs{type});
+  if (auto* host = PrinterStationHost::of(this))
+    host->openPage(PrinterStationHost::Page::editOption, type);
 }
 
 void CreatePrinterStation::onCreateDevice() {
@@ -272,8 +279,16 @@ void CreatePrinterStation::onCreateDevice() {
 
 void CreatePrinterStation::onDeleteDevice() {
   if (!editing_) return;
-  printers_->add(DeletePrinterDeviceEvent{cubit_->device().id, {}});
-  closeEditorOf(this);
+  // A delete that was not stored keeps the station and the page.
+  printers_->add(
+      DeletePrinterDeviceEvent{cubit_->device().id, guarded([this](std::optional<QString> error) {
+                                 if (!error) {
+                                   closeEditorOf(this);
+                                   return;
+                                 }
+                                 ToastContainer::showError(this, stationSaveFailureMessage(*error),
+                                                           kitText("common.notification"));
+                               })});
 }
 
 void CreatePrinterStation::onPrintTest() {

@@ -154,13 +154,15 @@ DiscoverPrinterView::DiscoverPrinterView(std::shared_ptr<CreatePrinterDeviceCubi
   content->addWidget(body_, 1);
 
   proxy_ = new ButtonContainer(QString(), [this] {
-    if (auto* view = PrinterStationView::of(this)) view->push(u"/proxy-setup"_s);
+    if (auto* host = PrinterStationHost::of(this))
+      host->openPage(PrinterStationHost::Page::proxySetup);
   });
   proxy_->setObjectName(u"proxyPrinterOption"_s);
   content->addWidget(proxy_);
   advanced_ = ButtonContainer::outline(
       [this] {
-        if (auto* view = PrinterStationView::of(this)) view->push(u"/advanced-setup"_s);
+        if (auto* host = PrinterStationHost::of(this))
+          host->openPage(PrinterStationHost::Page::advancedSetup);
       },
       {}, 8, 18, this);
   advanced_->setObjectName(u"advancedPrinterSetup"_s);
@@ -270,7 +272,7 @@ QCoro::Task<> DiscoverPrinterView::onSelectedDeviceModel(printer_bridge::DeviceI
   // Applied to the station as it is now, in case it changed while access was asked.
   cubit->updateDeviceInfo(stationFromPickedPrinter(cubit->device(), model));
   picking_ = false;
-  if (auto* view = PrinterStationView::of(this)) view->navigator()->popUntil(u"/printers"_s);
+  if (auto* host = PrinterStationHost::of(this)) host->popToEditor();
 }
 
 void DiscoverPrinterView::retranslate() {

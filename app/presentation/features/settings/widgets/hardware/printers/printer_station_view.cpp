@@ -47,6 +47,8 @@ PrinterAccessRequest printerAccessOf(const std::shared_ptr<PrinterDeviceBloc>& p
 
 BillType editOptionBillType(const std::any& arguments) {
   if (const auto* args = std::any_cast<EditPrinterOptionArgs>(&arguments)) return args->billType;
+  if (const auto* args = std::any_cast<EditPrinterDeviceOptionArgs>(&arguments))
+    return args->billType;
   return BillType::customer_receipt;
 }
 
@@ -112,12 +114,42 @@ void PrinterStationView::push(const QString& name, std::any arguments) {
   navigator_->open(route(RouteSettings{name, std::move(arguments)}));
 }
 
+void PrinterStationView::openPage(Page page, BillType billType) {
+  switch (page) {
+    case Page::discovers:
+      push(u"/discovers"_s);
+      return;
+    case Page::proxySetup:
+      push(u"/proxy-setup"_s);
+      return;
+    case Page::advancedSetup:
+      push(u"/advanced-setup"_s);
+      return;
+    case Page::editModel:
+      push(u"/edit-model"_s);
+      return;
+    case Page::editOption:
+      push(u"/edit-option"_s, EditPrinterOptionArgs{billType});
+      return;
+  }
+}
+
+void PrinterStationView::popToEditor() {
+  navigator_->popUntil(u"/printers"_s);
+}
+
+PrinterStationHost* PrinterStationHost::of(const QWidget* widget) {
+  for (auto* w = const_cast<QWidget*>(widget); w; w = w->parentWidget())
+    if (auto* host = dynamic_cast<PrinterStationHost*>(w)) return host;
+  return nullptr;
+}
+
 void PrinterStationView::closeEditor() {
   if (Navigator* root = rootNavigatorOf(this); root && root != navigator_) root->pop();
 }
 
 void closeEditorOf(const QWidget* widget) {
-  if (auto* view = PrinterStationView::of(widget)) view->closeEditor();
+  if (auto* host = PrinterStationHost::of(widget)) host->closeEditor();
 }
 
 QCoro::Task<> SettingModals::openCreatePrinterStation(QWidget* context, PrinterStationDeps deps,

@@ -72,10 +72,33 @@ struct EditPrinterOptionArgs {
   BillType billType = BillType::customer_receipt;
 };
 
-// The bill type an "/edit-option" argument names; anything else opens the customer receipt.
+// The argument of the phone editor's "/editOption": the bill type whose options open.
+struct EditPrinterDeviceOptionArgs {
+  BillType billType = BillType::customer_receipt;
+};
+
+// The bill type an "/edit-option" or "/editOption" argument names; anything else opens the
+// customer receipt.
 BillType editOptionBillType(const std::any& arguments);
 
-class PrinterStationView : public QWidget {
+// What the editor's pages ask of the container around them: the tablet sheet or the phone page.
+class PrinterStationHost {
+ public:
+  enum class Page { discovers, proxySetup, advancedSetup, editModel, editOption };
+
+  virtual ~PrinterStationHost() = default;
+  // The container above `widget`; none outside an editor.
+  static PrinterStationHost* of(const QWidget* widget);
+
+  // `billType` is read by the option page only.
+  virtual void openPage(Page page, BillType billType = BillType::customer_receipt) = 0;
+  // Back to the editor page, dropping the pages above it.
+  virtual void popToEditor() = 0;
+  // Leaves the editor (after a save or a delete, or on close).
+  virtual void closeEditor() = 0;
+};
+
+class PrinterStationView : public QWidget, public PrinterStationHost {
   Q_OBJECT
 
  public:
@@ -95,8 +118,10 @@ class PrinterStationView : public QWidget {
   // The page of a route name of the editor; an unknown name gives a blank page.
   std::unique_ptr<Route> route(RouteSettings settings);
   void push(const QString& name, std::any arguments = {});
+  void openPage(Page page, BillType billType = BillType::customer_receipt) override;
+  void popToEditor() override;
   // Closes the sheet holding the editor.
-  void closeEditor();
+  void closeEditor() override;
 
  private:
   PrinterStationDeps deps_;

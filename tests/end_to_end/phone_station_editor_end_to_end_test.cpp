@@ -1,0 +1,202 @@
+// The phone station editor end to end: the program started with "--compact" (a process of its
+// own) signs the manager in to a shop without printers; the sale screen's printer notice opens
+// the phone printers page, "Create printer station" opens the editor in the settings navigator.
+// The station "Bar" is named, its printer found by the scan on a loopback test printer, the
+// kitchen ticket turned on from its options page, and saved: the list shows it and the home
+// stores it. Opened again from its row, it is deleted and the list is empty.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QHostAddress>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+
+#include "app/common/di/app_handler.h"
+#include "app/common/di/service_locator.h"
+#include "app/data/datasources/local/data_manager.h"
+#include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
+#include "app/presentation/features/settings/screens/mobile_setting_screen.h"
+#include "app/presentation/features/settings/screens/printer_station_nested_screen.h"
+#include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/create_printer_station.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/discover_printer_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
+#include "app/presentation/routes/route_names.h"
+#include "printer_bridge/src/utils/network_analyzer.h"
+#include "tests/end_to_end/printer_walk_steps.h"
+#include "tests/end_to_end/program_rig.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/task_runner.h"
+
+namespace phone_station_editor_walk {
+namespace {
+
+using namespace zelmora_e2e;
+using namespace Qt::Literals::StringLiterals;
+
+class PhoneStationEditorEndToEndTest : public ::testing::Test {};
+
+TEST_F(PhoneStationEditorEndToEndTest, TheManagerAddsAndDeletesTheBarStationOnThePhone) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone station walk";
+  ShopProgram shop;
+  ASSERT_TRUE(shopStarted(shop));
+  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
+  QTemporaryDir screens;
+  ASSERT_TRUE(screens.isValid());
+  QFile config(screens.filePath(u"screens.json"_s));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.close();
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "PhoneStationEditorEndToEndTest", "PhoneStationEditorStep",
+                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
+                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
+                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+}
+
+// The settings navigator's top page once it is `name` and settled; none otherwise.
+QWidget* settingsPage(const QString& name) {
+  auto* flow = widgetOfType<zelmora::MobileSettingNestedScreen>();
+  if (!flow) return nullptr;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        const zelmora::Route* top = flow->navigator()->top();
+        return top && top->settings().name == name &&
+               zelmora_test::routesSettledNow(flow->navigator());
+      },
+      10000);
+  return shown ? flow->navigator()->top()->widget() : nullptr;
+}
+
+// The editor's top page once it is `name` and settled; none otherwise.
+QWidget* editorPage(zelmora::PrinterStationNestedScreen* editor, const QString& name) {
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        const zelmora::Route* top = editor->navigator()->top();
+        return top && top->settings().name == name &&
+               zelmora_test::routesSettledNow(editor->navigator());
+      },
+      10000);
+  return shown ? editor->navigator()->top()->widget() : nullptr;
+}
+
+std::vector<zelmora::POSPrinterDevice> storedStations() {
+  auto data = zelmora::ServiceLocator::instance().get<zelmora::DataManager>();
+  return zelmora_test::runTask(data->getPrinters());
+}
+
+TEST_F(PhoneStationEditorEndToEndTest, PhoneStationEditorStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the phone station walk";
+  using namespace zelmora;
+  using Nested = MobileSettingNestedScreen;
+  using Editor = PrinterStationNestedScreen;
+  std::unique_ptr<zelmora_test::FakePrinter> printer = zelmora_test::fakePrinterOnPrintingPort();
+  ASSERT_TRUE(printer) << "no 127.0.0.x has port 9100 free";
+  printer->answerStatus(1, QByteArray::fromHex("16"));
+  printer->answerStatus(4, QByteArray::fromHex("12"));
+  const QString ip = printer->address().toString();
+  ProgramWindow program(QSize(1280, 720), {u"--compact"_s});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(AppHandler::instance().isSmallDevice());
+  // The scan looks at the test printer's address only.
+  const QHostAddress address = printer->address();
+  printer_bridge::NetworkAnalyzer::setAddressSource(
+      [address] { return std::vector<QHostAddress>{address}; });
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, u"Zel Café Mission Street"_s);
+  if (HasFatalFailure()) return;
+
+  // No station yet: the sale screen's notice leads to the printers page.
+  QWidget* notice = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (notice = shownWidget(u"noPrinterSetting"_s)) != nullptr; }, 20000))
+      << "the printer notice on the phone sale screen";
+  tap(throttle, notice);
+  ASSERT_TRUE(program.waitForRoute(RouteName::setting, 10000)) << program.topRoute().toStdString();
+  auto* printersPage =
+      qobject_cast<HardwarePrintersScreen*>(settingsPage(Nested::kHardwarePrinterSetting));
+  ASSERT_NE(printersPage, nullptr);
+  HardwarePrintersControlView* list = printersPage->view();
+  EXPECT_TRUE(list->rows().empty());
+
+  // "Create printer station": the editor at "/create" in the settings navigator.
+  tap(throttle, list->createButton());
+  auto* editor = qobject_cast<Editor*>(settingsPage(Nested::kCreatePrinterStation));
+  ASSERT_NE(editor, nullptr);
+  auto* create = qobject_cast<CreatePrinterStation*>(editorPage(editor, Editor::kCreate));
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(create->billTile(BillType::after_serving_the_dish_receipt), nullptr)
+      << "no food runner ticket on the phone";
+  auto* name = create->findChild<QLineEdit*>(u"stationName"_s);
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  QTest::keyClicks(name, u"Bar"_s);
+
+  // The scan finds the test printer; its row picks it and the editor page comes back.
+  tap(throttle, create->findChild<QWidget*>(u"selectPrinter"_s));
+  auto* discover = qobject_cast<DiscoverPrinterView*>(editorPage(editor, Editor::kDiscovers));
+  ASSERT_NE(discover, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !discover->rows().empty(); }, 30000))
+      << "the scan found nothing";
+  DiscoverPrinterItemWidget* ours = nullptr;
+  for (auto* row : discover->rows())
+    if (row->shownLines().value(1) == u"TCP:"_s + ip) ours = row;
+  ASSERT_NE(ours, nullptr);
+  tap(throttle, ours);
+  ASSERT_EQ(editorPage(editor, Editor::kCreate), create);
+
+  // The kitchen ticket turned on from its tile; the tile opens its options page.
+  ItemBillTypeSessionWidget* tile = create->billTile(BillType::food_service_counter_receipt);
+  ASSERT_NE(tile, nullptr);
+  tap(throttle, tile->statusWidget()->button());
+  QMenu* menu = tile->statusWidget()->menu();
+  ASSERT_NE(menu, nullptr);
+  auto* on = menu->findChild<QAction*>(u"billTypeOn"_s);
+  ASSERT_NE(on, nullptr);
+  on->trigger();
+  menu->close();
+  ASSERT_TRUE(editor->cubit()->device().hasBillType(BillType::food_service_counter_receipt));
+  tap(throttle, tile);
+  auto* options =
+      qobject_cast<EditPrinterDeviceOptionView*>(editorPage(editor, Editor::kEditOption));
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->billType(), BillType::food_service_counter_receipt);
+  tap(throttle, options->completeButton());
+  ASSERT_EQ(editorPage(editor, Editor::kCreate), create);
+
+  // Saved: the settings navigator is back on the list, which shows "Bar"; the home stores it.
+  completeStation(throttle, [](std::size_t count) { return count == 1; });
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(settingsPage(Nested::kHardwarePrinterSetting), printersPage);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows().size() == 1; }, 10000));
+  EXPECT_EQ(list->rows()[0]->shownLines().value(0), u"Bar"_s);
+  const auto stored = storedStations();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].name, u"Bar"_s);
+  EXPECT_EQ(stored[0].ip, ip);
+  EXPECT_TRUE(stored[0].hasBillType(BillType::food_service_counter_receipt));
+
+  // Opened from its row and deleted: back on the empty list, nothing stored.
+  tap(throttle, list->rows()[0]);
+  editor = qobject_cast<Editor*>(settingsPage(Nested::kCreatePrinterStation));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->editing());
+  create = qobject_cast<CreatePrinterStation*>(editorPage(editor, Editor::kCreate));
+  ASSERT_NE(create, nullptr);
+  tap(throttle, create->findChild<QWidget*>(u"stationDelete"_s));
+  ASSERT_EQ(settingsPage(Nested::kHardwarePrinterSetting), printersPage);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows().empty(); }, 10000));
+  EXPECT_TRUE(storedStations().empty());
+  printer_bridge::NetworkAnalyzer::setAddressSource({});
+}
+
+}  // namespace
+}  // namespace phone_station_editor_walk
