@@ -41,143 +41,84 @@ InvInOutMobileBloc::InvInOutMobileBloc(std::shared_ptr<InvInOutRepository> repos
   on(&InvInOutMobileBloc::onSetFilter);
 }
 
+QCoro::Task<std::optional<QString>> InvInOutMobileBloc::askPage(bool append,
+                                                                std::uint64_t generation,
+                                                                Emitter<InvInOutMobileState> out,
+                                                                QString where) {
+  constexpr int take = InvInOutMobileState::kTake;
+  const int page = append ? state().page : 0;
+  std::exception_ptr failure;
+  try {
+    InvInOutResult result = co_await getInOutPage(repository_, state().filter, take, page * take);
+    // The list was started again meanwhile: this page belongs to the old one.
+    if (out.isDone() || generation != generation_) co_return std::nullopt;
+    InvInOutMobileState next = state();
+    std::vector<InOutTransactionItemModel> rows;
+    if (append) rows = *state().transactions;
+    for (auto& item : result.items) rows.push_back(std::move(item));
+    next.status = InvInOutMobileStatus::success;
+    next.page = append ? page + 1 : 1;
+    next.transactions = makeSharedList(std::move(rows));
+    next.total = result.total;
+    next.hasReachMax = result.hasReachedMax;
+    next.isLoadingMore = false;
+    next.isRefreshing = false;
+    out(std::move(next));
+    co_return std::nullopt;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const QString text = errorText(failure);
+  logger().e(where, text);
+  if (out.isDone() || generation != generation_) co_return std::nullopt;
+  // The rows and the page stay.
+  InvInOutMobileState failed = state();
+  failed.status = InvInOutMobileStatus::failure;
+  failed.isLoadingMore = false;
+  failed.isRefreshing = false;
+  out(std::move(failed));
+  co_return text;
+}
+
 QCoro::Task<> InvInOutMobileBloc::onLoadInitial(const LoadInitialTransactionsEvent&,
                                                 Emitter<InvInOutMobileState> out) {
   const std::uint64_t generation = ++generation_;
   InvInOutMobileState loading = state();
   loading.status = InvInOutMobileStatus::loading;
   out(std::move(loading));
-  std::exception_ptr failure;
-  try {
-    InvInOutResult result =
-        co_await getInOutPage(repository_, state().filter, InvInOutMobileState::kTake, 0);
-    if (out.isDone() || generation != generation_) co_return;
-    InvInOutMobileState next = state();
-    next.status = InvInOutMobileStatus::success;
-    next.page = 1;
-    next.transactions = makeSharedList(std::move(result.items));
-    next.total = result.total;
-    next.hasReachMax = result.hasReachedMax;
-    next.isLoadingMore = false;
-    next.isRefreshing = false;
-    out(std::move(next));
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  logger().e(u"InvInOutMobileBloc.loadInitial"_s, errorText(failure));
-  if (out.isDone() || generation != generation_) co_return;
-  InvInOutMobileState failed = state();
-  failed.status = InvInOutMobileStatus::failure;
-  failed.isLoadingMore = false;
-  failed.isRefreshing = false;
-  out(std::move(failed));
+  (void)co_await askPage(false, generation, out, u"InvInOutMobileBloc.loadInitial"_s);
 }
 
 QCoro::Task<> InvInOutMobileBloc::onLoadMore(const LoadMoreTransactionsEvent& event,
                                              Emitter<InvInOutMobileState> out) {
   const InOutCompletion done = event.callback ? event.callback : [](std::optional<QString>) {};
-  if (state().hasReachMax) {
-    done(std::nullopt);
-    co_return;
-  }
-  // A list being started again has no next page yet.
-  if (state().isLoadingMore || state().isRefreshing ||
+  // At the end nothing is asked; a list being started again has no next page yet.
+  if (state().hasReachMax || state().isLoadingMore || state().isRefreshing ||
       state().status == InvInOutMobileStatus::loading) {
     done(std::nullopt);
     co_return;
   }
-  const std::uint64_t generation = generation_;
-  {
-    InvInOutMobileState asking = state();
-    asking.isLoadingMore = true;
-    out(std::move(asking));
-  }
-  const int page = state().page;
-  std::exception_ptr failure;
-  try {
-    InvInOutResult result = co_await getInOutPage(
-        repository_, state().filter, InvInOutMobileState::kTake, page * InvInOutMobileState::kTake);
-    if (out.isDone()) co_return;
-    if (generation != generation_) {
-      // The list was started again meanwhile: this page belongs to the old one.
-      done(std::nullopt);
-      co_return;
-    }
-    InvInOutMobileState next = state();
-    auto rows = *state().transactions;
-    for (auto& item : result.items) rows.push_back(std::move(item));
-    next.status = InvInOutMobileStatus::success;
-    next.page = page + 1;
-    next.transactions = makeSharedList(std::move(rows));
-    next.total = result.total;
-    next.hasReachMax = result.hasReachedMax;
-    next.isLoadingMore = false;
-    out(std::move(next));
-    done(std::nullopt);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  const QString text = errorText(failure);
-  logger().e(u"InvInOutMobileBloc.loadMore"_s, text);
+  InvInOutMobileState asking = state();
+  asking.isLoadingMore = true;
+  out(std::move(asking));
+  const std::optional<QString> error =
+      co_await askPage(true, generation_, out, u"InvInOutMobileBloc.loadMore"_s);
   if (out.isDone()) co_return;
-  if (generation != generation_) {
-    done(std::nullopt);
-    co_return;
-  }
-  InvInOutMobileState failed = state();
-  failed.status = InvInOutMobileStatus::failure;
-  failed.isLoadingMore = false;
-  out(std::move(failed));
-  done(text);
+  done(error);
 }
 
 QCoro::Task<> InvInOutMobileBloc::onRefresh(const RefreshTransactionsEvent& event,
                                             Emitter<InvInOutMobileState> out) {
   const InOutCompletion done = event.callback ? event.callback : [](std::optional<QString>) {};
   const std::uint64_t generation = ++generation_;
-  {
-    InvInOutMobileState asking = state();
-    asking.isRefreshing = true;
-    asking.isLoadingMore = false;
-    out(std::move(asking));
-  }
-  std::exception_ptr failure;
-  try {
-    InvInOutResult result =
-        co_await getInOutPage(repository_, state().filter, InvInOutMobileState::kTake, 0);
-    if (out.isDone()) co_return;
-    if (generation != generation_) {
-      done(std::nullopt);
-      co_return;
-    }
-    InvInOutMobileState next = state();
-    next.status = InvInOutMobileStatus::success;
-    next.page = 1;
-    next.transactions = makeSharedList(std::move(result.items));
-    next.total = result.total;
-    next.hasReachMax = result.hasReachedMax;
-    next.isRefreshing = false;
-    next.isLoadingMore = false;
-    out(std::move(next));
-    done(std::nullopt);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  const QString text = errorText(failure);
-  logger().e(u"InvInOutMobileBloc.refresh"_s, text);
+  InvInOutMobileState asking = state();
+  asking.isRefreshing = true;
+  asking.isLoadingMore = false;
+  out(std::move(asking));
+  const std::optional<QString> error =
+      co_await askPage(false, generation, out, u"InvInOutMobileBloc.refresh"_s);
   if (out.isDone()) co_return;
-  if (generation != generation_) {
-    done(std::nullopt);
-    co_return;
-  }
-  InvInOutMobileState failed = state();
-  failed.status = InvInOutMobileStatus::failure;
-  failed.isRefreshing = false;
-  out(std::move(failed));
-  done(text);
+  done(error);
 }
 
 QCoro::Task<> InvInOutMobileBloc::onSetFilter(const SetMobileFilterEvent& event,

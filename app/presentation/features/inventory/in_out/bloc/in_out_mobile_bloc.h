@@ -68,6 +68,10 @@ class InvInOutMobileBloc final : public Bloc<InvInOutMobileState> {
                            Emitter<InvInOutMobileState> out);
   QCoro::Task<> onRefresh(const RefreshTransactionsEvent& event, Emitter<InvInOutMobileState> out);
   QCoro::Task<> onSetFilter(const SetMobileFilterEvent& event, Emitter<InvInOutMobileState> out);
+  // The first page (replacing the rows) or the next one (after them); an answer of an older
+  // generation applies nothing. The error's text, none otherwise.
+  QCoro::Task<std::optional<QString>> askPage(bool append, std::uint64_t generation,
+                                              Emitter<InvInOutMobileState> out, QString where);
 
   std::shared_ptr<InvInOutRepository> repository_;
   // Moves on at every first load, refresh and filter change: an answer of an older generation
