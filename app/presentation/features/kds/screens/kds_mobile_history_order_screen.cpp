@@ -56,31 +56,15 @@ KdsMobileHistoryOrderScreen::KdsMobileHistoryOrderScreen(
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setAutoFillBackground(true);
-  QPalette white = bar->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  bar->setPalette(white);
-  bar->setFixedHeight(Scale::px(Scale::w(56)));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(Scale::px(Scale::w(8)), 0, Scale::px(Scale::w(8)), 0);
-  back_ =
-      new AppBarIconButton({.icon = u"assets/icons/app_bar_arrow_back_16.svg"_s, .onTap = [this] {
-                              if (back_fn_) back_fn_();
-                            }});
-  back_->setObjectName(u"kdsHistoryBack"_s);
-  back_->setAccessibleName(t().common().back());
-  row->addWidget(back_);
-  auto* title =
-      new ThemedLabel(t().kds().kdsMenuRecall(), TextRole::titleLarge, QColor(0xFF22313F));
-  title->setAlignment(Qt::AlignCenter);
-  row->addWidget(title, 1);
-  clearAll_ = new AppBarIconButton(
-      {.icon = u"assets/icons/ic_clean.svg"_s, .onTap = [this] { onConfirmClearAll(); }});
-  clearAll_->setObjectName(u"kdsHistoryClearAll"_s);
-  clearAll_->setToolTip(t().common().clearAll());
-  clearAll_->setAccessibleName(t().common().clearAll());
-  row->addWidget(clearAll_);
+  const KdsMobileTitleBar top = makeKdsMobileTitleBar(
+      this, u"kdsHistory"_s, t().kds().kdsMenuRecall(),
+      [this] {
+        if (back_fn_) back_fn_();
+      },
+      [this] { onConfirmClearAll(); });
+  QWidget* bar = top.bar;
+  back_ = top.back;
+  clearAll_ = top.clearAll;
   refresh_ = new AppBarIconButton({.icon = u"assets/icons/ic_refresh.svg"_s,
                                    .onTap =
                                        [this] {
@@ -90,13 +74,13 @@ KdsMobileHistoryOrderScreen::KdsMobileHistoryOrderScreen(
                                    .highlighted = true});
   refresh_->setObjectName(u"kdsHistoryRefresh"_s);
   refresh_->setAccessibleName(t().common().refresh());
-  row->addWidget(refresh_);
+  top.row->addWidget(refresh_);
   column->addWidget(bar);
 
   // Search.
   auto* panel = new QWidget(this);
   panel->setAutoFillBackground(true);
-  panel->setPalette(white);
+  panel->setPalette(bar->palette());  // white, as the bar
   auto* searchColumn = new QVBoxLayout(panel);
   const int pad = Scale::px(Scale::w(12));
   searchColumn->setContentsMargins(pad, pad, pad, pad);

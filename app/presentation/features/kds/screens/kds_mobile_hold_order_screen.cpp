@@ -51,31 +51,15 @@ KdsMobileHoldOrderScreen::KdsMobileHoldOrderScreen(std::shared_ptr<KdsOrderBloc>
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setAutoFillBackground(true);
-  QPalette white = bar->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  bar->setPalette(white);
-  bar->setFixedHeight(Scale::px(Scale::w(56)));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(Scale::px(Scale::w(8)), 0, Scale::px(Scale::w(8)), 0);
-  back_ =
-      new AppBarIconButton({.icon = u"assets/icons/app_bar_arrow_back_16.svg"_s, .onTap = [this] {
-                              if (back_fn_) back_fn_();
-                            }});
-  back_->setObjectName(u"kdsHoldBack"_s);
-  back_->setAccessibleName(t().common().back());
-  row->addWidget(back_);
-  auto* title =
-      new ThemedLabel(t().kds().kdsOrderOnHoldLabel(), TextRole::titleLarge, QColor(0xFF22313F));
-  title->setAlignment(Qt::AlignCenter);
-  row->addWidget(title, 1);
-  clearAll_ = new AppBarIconButton(
-      {.icon = u"assets/icons/ic_clean.svg"_s, .onTap = [this] { onConfirmClearAll(); }});
-  clearAll_->setObjectName(u"kdsHoldClearAll"_s);
-  clearAll_->setToolTip(t().common().clearAll());
-  clearAll_->setAccessibleName(t().common().clearAll());
-  row->addWidget(clearAll_);
+  const KdsMobileTitleBar top = makeKdsMobileTitleBar(
+      this, u"kdsHold"_s, t().kds().kdsOrderOnHoldLabel(),
+      [this] {
+        if (back_fn_) back_fn_();
+      },
+      [this] { onConfirmClearAll(); });
+  QWidget* bar = top.bar;
+  back_ = top.back;
+  clearAll_ = top.clearAll;
   column->addWidget(bar);
 
   tabs_ = new TabPrimaryMobileWidget(

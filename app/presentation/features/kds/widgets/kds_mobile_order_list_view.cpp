@@ -1,5 +1,7 @@
 #include "app/presentation/features/kds/widgets/kds_mobile_order_list_view.h"
 
+#include <QtWidgets/QHBoxLayout>
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -7,7 +9,10 @@
 
 #include <cmath>
 
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/kds/widgets/kds_ticket_list_view.h"
+#include "app/presentation/kit/app_bar_buttons.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -306,6 +311,35 @@ void KdsMobileOrderListView::focusOutEvent(QFocusEvent* event) {
 void KdsMobileOrderListView::resizeEvent(QResizeEvent* event) {
   QListView::resizeEvent(event);
   doItemsLayout();
+}
+
+KdsMobileTitleBar makeKdsMobileTitleBar(QWidget* parent, const QString& name, const QString& title,
+                                        std::function<void()> onBack,
+                                        std::function<void()> onClearAll) {
+  KdsMobileTitleBar b;
+  b.bar = new QWidget(parent);
+  b.bar->setAutoFillBackground(true);
+  QPalette white = b.bar->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  b.bar->setPalette(white);
+  b.bar->setFixedHeight(Scale::px(Scale::w(56)));
+  b.row = new QHBoxLayout(b.bar);
+  b.row->setContentsMargins(Scale::px(Scale::w(8)), 0, Scale::px(Scale::w(8)), 0);
+  b.back = new AppBarIconButton(
+      {.icon = u"assets/icons/app_bar_arrow_back_16.svg"_s, .onTap = std::move(onBack)});
+  b.back->setObjectName(name + u"Back"_s);
+  b.back->setAccessibleName(t().common().back());
+  b.row->addWidget(b.back);
+  auto* label = new ThemedLabel(title, TextRole::titleLarge, QColor(0xFF22313F));
+  label->setAlignment(Qt::AlignCenter);
+  b.row->addWidget(label, 1);
+  b.clearAll = new AppBarIconButton(
+      {.icon = u"assets/icons/ic_clean.svg"_s, .onTap = std::move(onClearAll)});
+  b.clearAll->setObjectName(name + u"ClearAll"_s);
+  b.clearAll->setToolTip(t().common().clearAll());
+  b.clearAll->setAccessibleName(t().common().clearAll());
+  b.row->addWidget(b.clearAll);
+  return b;
 }
 
 }  // namespace zelmora

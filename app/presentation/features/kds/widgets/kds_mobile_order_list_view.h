@@ -20,7 +20,11 @@
 #include "app/common/bloc/shared_list.h"
 #include "app/presentation/features/kds/widgets/kds_mobile_order_card.h"
 
+class QHBoxLayout;
+
 namespace zelmora {
+
+class AppBarIconButton;
 
 class KdsTicketModel;
 class KdsMobileOrderListView;
@@ -114,5 +118,17 @@ class KdsMobileOrderListView final : public QListView {
   QTimer pulseTimer_;
   QElapsedTimer pulseClock_;
 };
+
+// The white 56-unit bar of the phone kitchen's pages behind its home: back, the centred title
+// and "Clear all" (named "<name>Back" and "<name>ClearAll"); a page adds its own buttons to `row`.
+struct KdsMobileTitleBar {
+  QWidget* bar = nullptr;
+  QHBoxLayout* row = nullptr;
+  AppBarIconButton* back = nullptr;
+  AppBarIconButton* clearAll = nullptr;
+};
+KdsMobileTitleBar makeKdsMobileTitleBar(QWidget* parent, const QString& name, const QString& title,
+                                        std::function<void()> onBack,
+                                        std::function<void()> onClearAll);
 
 }  // namespace zelmora
