@@ -145,36 +145,45 @@ void MobileHomeScreen::renderCartBar() {
   cartBar_->setShown(canCreate && hasLines);
 }
 
-void MobileHomeScreen::setShowPrinterWarning(bool show) {
-  if (show == (banner_ != nullptr)) return;
+NoPrinterConnectionWidget* setPhonePrinterBanner(QVBoxLayout* column,
+                                                 NoPrinterConnectionWidget* banner, bool show,
+                                                 std::function<void()> onHide,
+                                                 std::shared_ptr<TimerScheduler> timers,
+                                                 QWidget* tabAfter) {
+  if (show == (banner != nullptr)) return banner;
   if (!show) {
-    QWidget* box = banner_->parentWidget();
+    QWidget* box = banner->parentWidget();
     box->hide();
     box->deleteLater();  // its close button may still be in its tap
-    banner_ = nullptr;
-    return;
+    return nullptr;
   }
   // The phone placement: 8 units above the banner.
   auto* box = new QWidget;
   box->setObjectName(u"mobilePrinterBannerBox"_s);
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, Scale::px(8_w), 0, 0);
-  banner_ = new NoPrinterConnectionWidget(
-      [this] {
-        if (onHideNoti_) onHideNoti_();
-      },
-      deps_.timers);
-  layout->addWidget(banner_);
-  column_->insertWidget(1, box);
+  banner = new NoPrinterConnectionWidget(std::move(onHide), std::move(timers));
+  layout->addWidget(banner);
+  column->insertWidget(1, box);
   // Tab reaches the banner where it shows: after the app bar, before the search.
-  if (appBar_) {
-    QWidget* previous = appBar_->tablesButton()->tapArea();
-    for (QWidget* stop : banner_->findChildren<QWidget*>()) {
+  if (tabAfter) {
+    QWidget* previous = tabAfter;
+    for (QWidget* stop : banner->findChildren<QWidget*>()) {
       if (stop->focusPolicy() == Qt::NoFocus) continue;
       QWidget::setTabOrder(previous, stop);
       previous = stop;
     }
   }
+  return banner;
+}
+
+void MobileHomeScreen::setShowPrinterWarning(bool show) {
+  banner_ = setPhonePrinterBanner(
+      column_, banner_, show,
+      [this] {
+        if (onHideNoti_) onHideNoti_();
+      },
+      deps_.timers, appBar_ ? appBar_->tablesButton()->tapArea() : nullptr);
 }
 
 void MobileHomeScreen::changeEvent(QEvent* event) {

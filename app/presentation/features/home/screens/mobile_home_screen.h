@@ -58,6 +58,17 @@ struct MobileHomeDeps {
   std::shared_ptr<KeyedDebouncer> debouncer;  // none: one of the screen's own
 };
 
+class NoPrinterConnectionWidget;
+
+// The phone sale screens' printer notice, 8 units below the app bar at `column`'s second place:
+// shown (made, with `onHide` on its close and reached by Tab after `tabAfter`) or taken away.
+// Answers the notice now shown, none once taken away.
+NoPrinterConnectionWidget* setPhonePrinterBanner(QVBoxLayout* column,
+                                                 NoPrinterConnectionWidget* banner, bool show,
+                                                 std::function<void()> onHide,
+                                                 std::shared_ptr<TimerScheduler> timers,
+                                                 QWidget* tabAfter);
+
 class MobileHomeScreen : public CataloguePanel {
   Q_OBJECT
 

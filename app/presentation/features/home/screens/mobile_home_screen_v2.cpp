@@ -171,33 +171,12 @@ void MobileHomeScreenV2::renderCartBar() {
 }
 
 void MobileHomeScreenV2::setShowPrinterWarning(bool show) {
-  if (show == (banner_ != nullptr)) return;
-  if (!show) {
-    QWidget* box = banner_->parentWidget();
-    box->hide();
-    box->deleteLater();  // its close button may still be in its tap
-    banner_ = nullptr;
-    return;
-  }
-  auto* box = new QWidget;
-  box->setObjectName(u"mobilePrinterBannerBox"_s);
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, Scale::px(8_w), 0, 0);
-  banner_ = new NoPrinterConnectionWidget(
+  banner_ = setPhonePrinterBanner(
+      column_, banner_, show,
       [this] {
         if (onHideNoti_) onHideNoti_();
       },
-      deps_.timers);
-  layout->addWidget(banner_);
-  column_->insertWidget(1, box);
-  if (appBar_) {
-    QWidget* previous = appBar_->quickSaleButton()->tapArea();
-    for (QWidget* stop : banner_->findChildren<QWidget*>()) {
-      if (stop->focusPolicy() == Qt::NoFocus) continue;
-      QWidget::setTabOrder(previous, stop);
-      previous = stop;
-    }
-  }
+      deps_.timers, appBar_ ? appBar_->quickSaleButton()->tapArea() : nullptr);
 }
 
 void MobileHomeScreenV2::changeEvent(QEvent* event) {
