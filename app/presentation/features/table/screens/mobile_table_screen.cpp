@@ -132,25 +132,7 @@ TableSimpleListMobileWidget::TableSimpleListMobileWidget(SharedList<TableInfo> t
                                                          std::shared_ptr<TableCardHost> host,
                                                          QWidget* parent)
     : QListView(parent), host_(std::move(host)) {
-  setObjectName(u"tableGrid"_s);
-  model_ = new TableGridModel(
-      [](const TableInfo& t, int role) -> QVariant {
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-          return t.name.value_or(QString());
-        return {};
-      },
-      [](const TableInfo& t) { return t.id.value_or(QString()); }, this);
-  delegate_ = new TableCardDelegate(model_, this);
-  setModel(model_);
-  setItemDelegate(delegate_);
-  setViewMode(QListView::IconMode);
-  setMovement(QListView::Static);
-  setResizeMode(QListView::Adjust);
-  setFlow(QListView::TopToBottom);
-  setWrapping(true);
-  setUniformItemSizes(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUpTableCardGrid(this, QListView::TopToBottom, model_, delegate_);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Swiped, as on a phone: a bar would take height from the two rows.

@@ -164,29 +164,34 @@ void TableCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->restore();
 }
 
-TableSimpleListWidget::TableSimpleListWidget(SharedList<TableInfo> tables,
-                                             std::shared_ptr<TableCardHost> host, int bottomStrip,
-                                             QWidget* parent)
-    : QListView(parent), host_(std::move(host)) {
-  setObjectName(u"tableGrid"_s);
-  model_ = new TableGridModel(
+void setUpTableCardGrid(QListView* view, QListView::Flow flow, TableGridModel*& model,
+                        TableCardDelegate*& delegate) {
+  view->setObjectName(u"tableGrid"_s);
+  model = new TableGridModel(
       [](const TableInfo& t, int role) -> QVariant {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
           return t.name.value_or(QString());
         return {};
       },
-      [](const TableInfo& t) { return t.id.value_or(QString()); }, this);
-  delegate_ = new TableCardDelegate(model_, this);
-  setModel(model_);
-  setItemDelegate(delegate_);
-  setViewMode(QListView::IconMode);
-  setMovement(QListView::Static);
-  setResizeMode(QListView::Adjust);
-  setFlow(QListView::LeftToRight);
-  setWrapping(true);
-  setUniformItemSizes(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+      [](const TableInfo& t) { return t.id.value_or(QString()); }, view);
+  delegate = new TableCardDelegate(model, view);
+  view->setModel(model);
+  view->setItemDelegate(delegate);
+  view->setViewMode(QListView::IconMode);
+  view->setMovement(QListView::Static);
+  view->setResizeMode(QListView::Adjust);
+  view->setFlow(flow);
+  view->setWrapping(true);
+  view->setUniformItemSizes(true);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+TableSimpleListWidget::TableSimpleListWidget(SharedList<TableInfo> tables,
+                                             std::shared_ptr<TableCardHost> host, int bottomStrip,
+                                             QWidget* parent)
+    : QListView(parent), host_(std::move(host)) {
+  setUpTableCardGrid(this, QListView::LeftToRight, model_, delegate_);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);

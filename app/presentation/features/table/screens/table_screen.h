@@ -41,6 +41,12 @@ class TableVisualizeWidget;
 struct KioskTableState;
 
 using TableGridModel = RecordListModel<TableInfo>;
+class TableCardDelegate;
+
+// Gives `view` the table cards: a model of tables by id, their painted delegate, a static wrapping
+// icon grid flowing `flow` (left to right on the desktop, top to bottom in the phone's rows).
+void setUpTableCardGrid(QListView* view, QListView::Flow flow, TableGridModel*& model,
+                        TableCardDelegate*& delegate);
 
 // The legend's statuses in their order, each with its icon and colour (both layouts).
 struct TableLegendEntry {
