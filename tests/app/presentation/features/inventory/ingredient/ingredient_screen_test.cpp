@@ -674,6 +674,18 @@ TEST_P(IngredientPhoneTest, PageOneOfTheSearchSwipesToPrintAndDeleteAndTheFormHa
   for (QWidget* f : fields) EXPECT_EQ(f->x(), fields.front()->x()) << f->objectName().toStdString();
 }
 
+TEST_P(IngredientPhoneTest, AnEmptyShopShowsItsEmptyStateWithoutTheCountLine) {
+  ScreenRig rig(0);
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.open();
+  rig.flush();
+  rig.settle();
+  EXPECT_TRUE(rig.screen->emptyState()->isVisible());
+  EXPECT_FALSE(rig.screen->findChild<QWidget*>(u"ingredientCount"_s)->isVisible());
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_materials_phone_empty"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, IngredientPhoneTest,
                          ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
                          zelmora_test::edgeSizeName);

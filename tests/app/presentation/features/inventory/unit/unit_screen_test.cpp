@@ -477,6 +477,19 @@ TEST_P(UnitPhoneTest, CardsSwipeToDeleteRefreshByPullAndAddWithTheRoundButton) {
   zelmora_test::edgeShot(rig.root, u"inventory_units_phone_form"_s);
 }
 
+TEST_P(UnitPhoneTest, AnEmptyShopShowsItsEmptyState) {
+  UnitRig rig;
+  rig.shop->units.clear();
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.open();
+  rig.flush();
+  rig.settle();
+  EXPECT_TRUE(rig.screen->emptyState()->isVisible());
+  EXPECT_TRUE(rig.screen->phoneAddButton()->isVisible()) << "a first unit can be added";
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_units_phone_empty"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, UnitPhoneTest,
                          ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
                          zelmora_test::edgeSizeName);

@@ -586,6 +586,18 @@ TEST_P(VendorPhoneTest, EveryCardSwipesToDeleteAndThePullReadsTheVendorsAgain) {
   EXPECT_NE(rig.form(), nullptr);
 }
 
+TEST_P(VendorPhoneTest, AnEmptyShopShowsItsEmptyState) {
+  VendorRig rig;
+  rig.shop->vendors.clear();
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.open();
+  rig.flush();
+  rig.settle();
+  EXPECT_TRUE(rig.screen->emptyState()->isVisible());
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_vendors_phone_empty"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, VendorPhoneTest,
                          ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
                          zelmora_test::edgeSizeName);

@@ -654,6 +654,24 @@ TEST_P(WarehousePhoneTest, PageOneOfTheSearchTwoColumnFiguresAndNoSwipeForASynce
   EXPECT_EQ(rig.shop->loads.back().filter, u"kho"_s);
 }
 
+TEST_P(WarehousePhoneTest, SixPlaceholderCardsWhileLoadingThenTheEmptyState) {
+  WarehouseRig rig(0);
+  zelmora_test::CoroGate page;
+  rig.shop->gates.push_back(&page);
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.screen->isLoading(); }, 2000));
+  EXPECT_TRUE(rig.screen->placeholders()->isVisible());
+  zelmora_test::edgeShot(rig.root, u"inventory_warehouses_phone_loading"_s);
+  page.open();
+  rig.flush();
+  rig.settle();
+  EXPECT_FALSE(rig.screen->placeholders()->isVisible());
+  EXPECT_TRUE(rig.screen->emptyState()->isVisible());
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_warehouses_phone_empty"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, WarehousePhoneTest,
                          ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
                          zelmora_test::edgeSizeName);
