@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
@@ -243,15 +244,23 @@ QWidget* InventoryAuditScreen::buildHeader() {
   QPalette palette = header->palette();
   palette.setColor(QPalette::Window, color(AppColors::surface));
   header->setPalette(palette);
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(qRound(16_w), qRound(12_w), qRound(16_w), qRound(12_w));
+  // One row on the desktop; on the phone the search and the add button, the pickers under them.
+  const bool phone = AppHandler::instance().isSmallDevice();
+  auto* outer = new QVBoxLayout(header);
+  outer->setContentsMargins(qRound(16_w), qRound(12_w), qRound(16_w), qRound(12_w));
+  outer->setSpacing(qRound(8_w));
+  auto* row = new QHBoxLayout;
   row->setSpacing(qRound(12_w));
+  outer->addLayout(row);
   search_ = new SearchInputWidget(t().inventory().searchCode(), &query_);
   search_->setObjectName(u"auditSearch"_s);
   row->addWidget(search_, 2);
   pickers_ = new QHBoxLayout;
   pickers_->setSpacing(qRound(12_w));
-  row->addLayout(pickers_, 2);
+  if (phone)
+    outer->addLayout(pickers_);
+  else
+    row->addLayout(pickers_, 2);
   rebuildPickers();
   auto* plusLabel = new QWidget;
   auto* plusRow = new QHBoxLayout(plusLabel);
@@ -268,15 +277,22 @@ QWidget* InventoryAuditScreen::buildHeader() {
       plusLabel, [this] { openForm(std::nullopt); }, addOptions);
   add_->setObjectName(u"auditAdd"_s);
   row->addWidget(add_);
+  if (phone) {
+    // The phone's add button is the icon alone: the search keeps the row's width.
+    title_->hide();
+    add_->setAccessibleName(t().inventory().invMenuInventoryAudit());
+  }
   return header;
 }
 
 QWidget* InventoryAuditScreen::buildSummary() {
   auto* bar = new QWidget;
   bar->setObjectName(u"auditSummary"_s);
-  auto* row = new QHBoxLayout(bar);
+  // Four figures side by side; two by two on the phone.
+  const bool phone = AppHandler::instance().isSmallDevice();
+  auto* row = new QGridLayout(bar);
   row->setContentsMargins(qRound(16_w), 0, qRound(16_w), 0);
-  row->setSpacing(qRound(12_w));
+  row->setSpacing(qRound(phone ? 8_w : 12_w));
   const char* names[4] = {"summaryTotal", "summaryDraft", "summarySuccess", "summaryBalanced"};
   const std::optional<StatusAuditEnum> statuses[4] = {
       StatusAuditEnum::success, StatusAuditEnum::draft, StatusAuditEnum::success,
@@ -299,7 +315,10 @@ QWidget* InventoryAuditScreen::buildSummary() {
     summaryCounts_[i] = new ThemedLabel(u"0"_s, TextRole::titleMedium, color(colours.text));
     summaryCounts_[i]->setObjectName(QString::fromLatin1(names[i]) + u"Count"_s);
     chipRow->addWidget(summaryCounts_[i]);
-    row->addWidget(chip, 1);
+    if (phone)
+      row->addWidget(chip, i / 2, i % 2);
+    else
+      row->addWidget(chip, 0, i);
   }
   return bar;
 }

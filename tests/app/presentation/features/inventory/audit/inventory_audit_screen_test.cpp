@@ -509,6 +509,17 @@ TEST_P(AuditPhoneTest, ThePullReadsPageOneWithTheFiltersOnceUnderThePinnedBar) {
   EXPECT_EQ(rig.audits->queries.size(), before + 1);
   EXPECT_TRUE(rig.screen->findChild<PaginationWidget*>(u"auditPagination"_s)->isVisible())
       << "every audit stays reachable";
+  // The search and the add button over the pickers, the figures two by two.
+  QWidget* search = rig.screen->findChild<QWidget*>(u"auditSearch"_s);
+  QWidget* add = rig.screen->findChild<QWidget*>(u"auditAdd"_s);
+  ASSERT_TRUE(search && add);
+  EXPECT_EQ(search->mapTo(rig.root, QPoint()).y(), add->mapTo(rig.root, QPoint()).y());
+  QWidget* total = rig.screen->findChild<QWidget*>(u"summaryTotal"_s);
+  QWidget* draft = rig.screen->findChild<QWidget*>(u"summaryDraft"_s);
+  QWidget* success = rig.screen->findChild<QWidget*>(u"summarySuccess"_s);
+  ASSERT_TRUE(total && draft && success);
+  EXPECT_EQ(total->y(), draft->y());
+  EXPECT_GT(success->y(), total->y());
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, AuditPhoneTest,
