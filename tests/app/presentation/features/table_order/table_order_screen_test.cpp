@@ -25,6 +25,7 @@
 #include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/screens/merge_order_screen.h"
+#include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
@@ -330,7 +331,10 @@ TEST_F(TableOrderScreenTest, OnAPhoneEditOpensTheEditorOverTheTableAndASaveReloa
   };
   for (const bool saved : {false, true}) {
     SCOPED_TRACE(saved ? "saved" : "back");
-    rig.click(screen->info()->editButton());
+    // The phone form has its own "Edit"; the desktop panel is not built.
+    ASSERT_NE(screen->mobile(), nullptr);
+    rig.throttle.clock->advance(std::chrono::seconds(2));
+    rig.click(screen->mobile()->editButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return topRoute() == RouteName::editOrder; }, 2000));
     EXPECT_EQ(editors, saved ? 2 : 1);
     EXPECT_TRUE(rig.root->contains(RouteName::tableOrder)) << "the editor lies over the table";

@@ -1,0 +1,258 @@
+// The phone's actions sheet of "/tableOrder" opened from "View more" over the real table order
+// holder and the rig's fakes, at both phone sizes: the desktop's rules on the phone buttons, the
+// flows' way back to "/tableOrder", failures keeping the sheets, the keyboard and contrast.
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
+#include "app/presentation/features/table_order/widgets/table_order_actions_sheet.h"
+#include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/table_order/table_order_screen_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
+
+namespace zelmora::table_order_screen_test::actions_sheet {
+namespace {
+
+struct CompactBeforeTheRig {
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+TableInfo tableNamed(const char* id, const char* name) {
+  TableInfo t;
+  t.id = QString::fromUtf8(id);
+  t.name = QString::fromUtf8(name);
+  t.status = TableStatusEnum::occupied;
+  return t;
+}
+
+class TableOrderActionsSheetTest : public CompactBeforeTheRig,
+                                   public TableOrderScreenTest,
+                                   public testing::WithParamInterface<QSize> {
+ protected:
+  TableOrderActionsSheetTest() {
+    signIn({UserPermissionEnum::kiosk_void_order, UserPermissionEnum::kiosk_payment,
+            UserPermissionEnum::kiosk_cancel_order, UserPermissionEnum::kiosk_by_pass_verify_pin},
+           true);
+    adjustDeps = [](TableOrderScreenDeps& d) {
+      // The screen's own way back by name, as in the program.
+      d.closeChooseTable = nullptr;
+      d.showActions = [](QWidget* context, QString title) -> QCoro::Task<bool> {
+        co_return co_await showMobileTableOrderActionsModal(
+            qobject_cast<TableOrderScreen*>(context), std::move(title));
+      };
+    };
+  }
+
+  // Opens the phone screen and its sheet from "View more"; the sheet once it has settled.
+  TableOrderActionsBottomSheet* openSheet() {
+    open(tableOf(false), GetParam());
+    EXPECT_NE(screen->mobile(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->pos() == QPoint(0, 0); }, 2000));
+    rig.click(screen->mobile()->viewMoreButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, 2000));
+    zelmora_test::waitUntilWindowSettled(rig.root);
+    rig.settle();
+    return sheet();
+  }
+  TableOrderActionsBottomSheet* sheet() const {
+    for (auto* s : rig.root->findChildren<TableOrderActionsBottomSheet*>())
+      if (s->isVisible()) return s;
+    return nullptr;
+  }
+  bool sheetGone() {
+    return QTest::qWaitFor([&] { return sheet() == nullptr; }, 2000);
+  }
+  TableConfirmActionWidget* card() const {
+    for (auto* c : rig.root->findChildren<TableConfirmActionWidget*>())
+      if (c->isVisible()) return c;
+    return nullptr;
+  }
+  static bool off(QWidget* button) {
+    return static_cast<ButtonContainer*>(button)->options().disabled;
+  }
+  // Chooses `table` in the picker and confirms its card.
+  void chooseAndConfirm(const TableInfo& table) {
+    ASSERT_TRUE(picker.open);
+    picker.onChosen(table);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card() != nullptr; }, 2000));
+    zelmora_test::waitUntilWindowSettled(rig.root);
+    rig.settle();
+    rig.click(card()->buttons()->confirmButton());
+  }
+  bool shownToast(const QString& text) {
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          const auto all = toasts();
+          return std::find(all.begin(), all.end(), text) != all.end();
+        },
+        2000);
+    if (!shown)
+      for (const QString& t : toasts()) ADD_FAILURE() << "toast: " << t.toStdString();
+    return shown;
+  }
+  QStringList sheetTitleTexts() const {
+    QStringList texts;
+    for (QWidget* w = sheet(); w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<BaseBottomSheet*>(w)) {
+        for (auto* l : frame->titleRow()->findChildren<ThemedLabel*>()) texts << l->text();
+        for (auto* l : frame->titleRow()->findChildren<ElidedLabel*>()) texts << l->fullText();
+      }
+    return texts;
+  }
+};
+
+TEST_P(TableOrderActionsSheetTest, TheSheetIsTitledWithTheTableAndShowsTheDesktopRules) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<Order>&)> change;
+    bool move, mergeOrder, split, printAll;
+    QString printLabel;
+  };
+  const Case cases[] = {
+      {"two orders", [](std::vector<Order>&) {}, true, true, true, true, u"Print"_s},
+      {"a gift-card order",
+       [](std::vector<Order>& o) { o[0].orderItemType = OrderItemTypeEnum::gift_card; }, false,
+       false, false, true, u"Print"_s},
+      {"printed three times", [](std::vector<Order>& o) { o[0].numberOfPrinted = 3; }, true, true,
+       true, true, u"Re - Print (3)"_s},
+      {"no order at all", [](std::vector<Order>& o) { o.clear(); }, false, false, false, false,
+       u""_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->orders = {orderOf("o1", 101), orderOf("o2", 102, 1000)};
+    c.change(server->orders);
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    open(tableOf(false), GetParam());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->pos() == QPoint(0, 0); }, 2000));
+    // Without orders the phone has no "View more"; the sheet is opened as its caller would.
+    auto shown = zelmora_test::start(showMobileTableOrderActionsModal(screen, u"T7"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, 2000));
+    zelmora_test::waitUntilWindowSettled(rig.root);
+    EXPECT_TRUE(sheetTitleTexts().contains(u"T7"_s)) << sheetTitleTexts().join(u',').toStdString();
+    auto* s = sheet();
+    const auto* actions = s->orderActions();
+    EXPECT_EQ(!off(actions->moveButton()), c.move);
+    EXPECT_EQ(!off(actions->mergeOrderButton()), c.mergeOrder);
+    EXPECT_EQ(!off(actions->splitButton()), c.split);
+    EXPECT_FALSE(off(actions->mergeTableButton()));
+    EXPECT_FALSE(off(s->clearTableButton())) << "an occupied table";
+    EXPECT_EQ(!off(s->printAllButton()), c.printAll);
+    if (!c.printLabel.isEmpty())
+      EXPECT_EQ(s->panel()->printLabel()->text().toStdString(), c.printLabel.toStdString());
+    if (std::string(c.name) == "two orders")
+      zelmora_test::edgeShot(rig.root, u"phone_table_order_actions"_s);
+    if (std::string(c.name) == "no order at all")
+      zelmora_test::edgeShot(rig.root, u"phone_table_order_actions_no_order"_s);
+    QTest::keyClick(s, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 2000));
+    EXPECT_EQ(*shown->value, false) << "Escape closes without a change";
+    screen->leave();
+    closedWith();
+  }
+}
+
+TEST_P(TableOrderActionsSheetTest, MoveAndMergeTableReturnToTheTableOrderUnderTheirToast) {
+  for (bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merge table" : "move order");
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    auto* s = openSheet();
+    ASSERT_TRUE(s);
+    rig.click(merge ? s->orderActions()->mergeTableButton() : s->orderActions()->moveButton());
+    chooseAndConfirm(tableNamed("t13", "T13"));
+    EXPECT_TRUE(sheetGone()) << "the card and the sheet close";
+    EXPECT_EQ(topRoute(), RouteName::tableOrder);
+    EXPECT_EQ(merge ? server->tableMerges.size() : server->moves.size(), 1u);
+    EXPECT_TRUE(shownToast(merge ? u"Merge table successfully"_s : u"Move order successfully"_s));
+    screen->leave();
+    closedWith();
+  }
+}
+
+TEST_P(TableOrderActionsSheetTest, AFailedMoveKeepsTheCardAndTheSheetUnderTheErrorText) {
+  server->moveRefusal = u"order_invalid"_s;
+  auto* s = openSheet();
+  ASSERT_TRUE(s);
+  rig.click(s->orderActions()->moveButton());
+  chooseAndConfirm(tableNamed("t13", "T13"));
+  EXPECT_TRUE(shownToast(u"Order is invalid!"_s));
+  EXPECT_NE(card(), nullptr);
+  EXPECT_NE(sheet(), nullptr);
+  EXPECT_TRUE(picker.open);
+}
+
+TEST_P(TableOrderActionsSheetTest, ACancelClosesTheSheetWithTrueAndAFailureKeepsIt) {
+  auto* s = openSheet();
+  ASSERT_TRUE(s);
+  server->cancelRefusal = u"order_had_paid"_s;
+  rig.click(s->panel()->cancelButton());
+  EXPECT_TRUE(shownToast(u"Order has been paid!"_s));
+  EXPECT_EQ(server->cancels.size(), 1u);
+  EXPECT_NE(sheet(), nullptr) << "a failure keeps the sheet";
+  EXPECT_EQ(topRoute(), u"tableOrderActions"_s);
+
+  server->cancelRefusal.reset();
+  const int loads = server->listCalls;
+  rig.throttle.clock->advance(std::chrono::seconds(2));
+  rig.click(s->panel()->cancelButton());
+  EXPECT_TRUE(sheetGone());
+  EXPECT_EQ(server->cancels.size(), 2u);
+  EXPECT_EQ(topRoute(), RouteName::tableOrder) << "never past the table order screen";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server->listCalls > loads; }, 2000))
+      << "true reloads the table";
+  EXPECT_TRUE(shownToast(u"Cancel order successful!"_s));
+  EXPECT_EQ(voids, (std::vector<QString>{u"o1"_s}));
+}
+
+TEST_P(TableOrderActionsSheetTest, APaymentDoneClosesTheSheetAndReloads) {
+  auto* s = openSheet();
+  ASSERT_TRUE(s);
+  rig.click(s->panel()->paymentButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topRoute() == RouteName::payment; }, 2000));
+  ASSERT_EQ(payments.size(), 1u);
+  EXPECT_EQ(payments[0].orderId, u"o1"_s);
+  const int loads = server->listCalls;
+  rig.root->pop(std::any(true));
+  EXPECT_TRUE(sheetGone());
+  EXPECT_EQ(topRoute(), RouteName::tableOrder);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server->listCalls > loads; }, 2000));
+}
+
+TEST_P(TableOrderActionsSheetTest, PrintSendsTheProvisionalBillAndKeepsTheSheet) {
+  auto* s = openSheet();
+  ASSERT_TRUE(s);
+  rig.click(s->panel()->printButton());
+  ASSERT_EQ(bills.size(), 1u);
+  EXPECT_EQ(bills[0].orderId, u"o1"_s);
+  EXPECT_NE(sheet(), nullptr);
+}
+
+TEST_P(TableOrderActionsSheetTest, TabWalksTheActionsThenThePanelAndEveryTextReads) {
+  auto* s = openSheet();
+  ASSERT_TRUE(s);
+  const auto* a = s->orderActions();
+  a->moveButton()->setFocus();
+  std::vector<QWidget*> walk{QApplication::focusWidget()};
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walk.push_back(QApplication::focusWidget());
+  }
+  const std::vector<QWidget*> expected{
+      a->moveButton(),           a->mergeOrderButton(),      a->splitButton(),
+      a->mergeTableButton(),     s->clearTableButton(),      s->printAllButton(),
+      s->panel()->printButton(), s->panel()->cancelButton(), s->panel()->paymentButton()};
+  EXPECT_EQ(walk, expected);
+  const QStringList low = cart_view_test::lowContrastTexts(s);
+  EXPECT_TRUE(low.isEmpty()) << low.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, TableOrderActionsSheetTest,
+                         testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
+
+}  // namespace
+}  // namespace zelmora::table_order_screen_test::actions_sheet
