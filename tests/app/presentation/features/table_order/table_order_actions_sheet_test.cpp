@@ -6,8 +6,13 @@
 
 #include <QtTest/QTest>
 
+#include "app/common/utils/money_utils.h"
+#include "app/data/models/order_summary.h"
 #include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
 #include "app/presentation/features/table_order/widgets/table_order_actions_sheet.h"
+#include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/widgets/order/bottom_order_payment_info_mobile_widget.h"
+#include "app/presentation/widgets/sheets/reason_cancel_widget.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/table_order/table_order_screen_rig.h"
 #include "tests/app/presentation/kit/window_shots.h"
@@ -38,6 +43,8 @@ class TableOrderActionsSheetTest : public CompactBeforeTheRig,
     adjustDeps = [](TableOrderScreenDeps& d) {
       // The screen's own way back by name, as in the program.
       d.closeChooseTable = nullptr;
+      // The real reason sheet, which on a phone stays open until the cancel succeeded.
+      d.askReason = nullptr;
       d.showActions = [](QWidget* context, QString title) -> QCoro::Task<bool> {
         co_return co_await showMobileTableOrderActionsModal(
             qobject_cast<TableOrderScreen*>(context), std::move(title));
@@ -185,27 +192,45 @@ TEST_P(TableOrderActionsSheetTest, AFailedMoveKeepsTheCardAndTheSheetUnderTheErr
   EXPECT_TRUE(picker.open);
 }
 
-TEST_P(TableOrderActionsSheetTest, ACancelClosesTheSheetWithTrueAndAFailureKeepsIt) {
+TEST_P(TableOrderActionsSheetTest, AFailedCancelKeepsTheReasonAndSuccessClosesBothSheets) {
   auto* s = openSheet();
   ASSERT_TRUE(s);
   server->cancelRefusal = u"order_had_paid"_s;
   rig.click(s->panel()->cancelButton());
+  ReasonCancelWidget* reason = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        reason = rig.root->findChild<ReasonCancelWidget*>();
+        return reason && reason->isVisible();
+      },
+      2000));
+  zelmora_test::waitUntilWindowSettled(rig.root);
+  reason->field()->setPlainText(u"Guest left"_s);
+  QWidget* confirm = reason->buttons()->findChild<ButtonContainer*>(u"confirmButton"_s);
+  rig.click(confirm);
   EXPECT_TRUE(shownToast(u"Order has been paid!"_s));
   EXPECT_EQ(server->cancels.size(), 1u);
-  EXPECT_NE(sheet(), nullptr) << "a failure keeps the sheet";
-  EXPECT_EQ(topRoute(), u"tableOrderActions"_s);
+  EXPECT_NE(sheet(), nullptr) << "a failure keeps the actions sheet";
+  ASSERT_TRUE(reason->isVisible()) << "and the reason sheet";
+  EXPECT_EQ(reason->field()->toPlainText(), u"Guest left"_s) << "with the reason typed";
+  zelmora_test::edgeShot(rig.root, u"phone_table_order_reason"_s);
 
   server->cancelRefusal.reset();
   const int loads = server->listCalls;
   rig.throttle.clock->advance(std::chrono::seconds(2));
-  rig.click(s->panel()->cancelButton());
+  rig.click(confirm);
   EXPECT_TRUE(sheetGone());
-  EXPECT_EQ(server->cancels.size(), 2u);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return rig.root->findChild<ReasonCancelWidget*>() == nullptr; }, 2000))
+      << "the reason sheet closed too";
+  ASSERT_EQ(server->cancels.size(), 2u);
+  EXPECT_EQ(server->cancels[1].reason, std::optional<QString>(u"Guest left"_s));
   EXPECT_EQ(topRoute(), RouteName::tableOrder) << "never past the table order screen";
   EXPECT_TRUE(QTest::qWaitFor([&] { return server->listCalls > loads; }, 2000))
-      << "true reloads the table";
+      << "the table reloads";
   EXPECT_TRUE(shownToast(u"Cancel order successful!"_s));
   EXPECT_EQ(voids, (std::vector<QString>{u"o1"_s}));
+  EXPECT_TRUE(screen->mobile()->changed());
 }
 
 TEST_P(TableOrderActionsSheetTest, APaymentDoneClosesTheSheetAndReloads) {
@@ -253,6 +278,72 @@ TEST_P(TableOrderActionsSheetTest, TabWalksTheActionsThenThePanelAndEveryTextRea
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, TableOrderActionsSheetTest,
                          testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
                          zelmora_test::edgeSizeName);
+
+// The panel's figures for an order with a fee and a discount, in dollars and in dong: the rows
+// of the one summary builder, shown as they are, adding up to the total on the payment button.
+class TableOrderActionsSheetMoneyTest : public CompactBeforeTheRig,
+                                        public TableOrderScreenTest,
+                                        public testing::WithParamInterface<Currency> {
+ protected:
+  TableOrderActionsSheetMoneyTest() : TableOrderScreenTest(GetParam()) {}
+};
+
+TEST_P(TableOrderActionsSheetMoneyTest, ThePanelRowsAreTheOrderSummaryRowsOfThePlacedOrder) {
+  const bool dong = GetParam() == Currency::vnd;
+  Order o = orderOf("o1", 101);
+  const double lines = dong ? 23200000 : 2525;
+  o.orderItems = {lineOf("l1", "Black coffee", 1, lines)};
+  o.subTotal = lines;
+  o.extraFee = dong ? 1000000 : 300;
+  o.discountAmount = dong ? 500000 : 200;
+  o.taxAmount = dong ? 0 : 150;
+  o.grandTotal = *o.subTotal + *o.extraFee - *o.discountAmount + *o.taxAmount;
+  server->orders = {o, orderOf("o2", 102, 1000)};
+  open(tableOf(false), {390, 844});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->pos() == QPoint(0, 0); }, 2000));
+  auto shown = zelmora_test::start(showMobileTableOrderActionsModal(screen, u"T7"_s));
+  TableOrderActionsBottomSheet* s = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* found : rig.root->findChildren<TableOrderActionsBottomSheet*>())
+          if (found->isVisible()) s = found;
+        return s != nullptr;
+      },
+      2000));
+  zelmora_test::waitUntilWindowSettled(rig.root);
+  ASSERT_NE(s->panel()->figures(), nullptr);
+
+  const OrderSummaryRows rows =
+      OrderSummaryRows::of({.lines = shownLinesAmount(o.orderItems, false),
+                            .subTotal = *o.subTotal,
+                            .tax = *o.taxAmount,
+                            .extraFee = *o.extraFee,
+                            .discount = *o.discountAmount,
+                            .total = o.grandTotal,
+                            .pricesIncludeTax = false,
+                            .currency = GetParam()});
+  EXPECT_DOUBLE_EQ(rows.subTotal + rows.extraFee - rows.discount + rows.tax, rows.total)
+      << "the rows meet the total";
+  const auto texts = s->panel()->figures()->rowTexts();
+  std::vector<QString> amounts;
+  for (const auto& row : texts) amounts.push_back(row.second);
+  ASSERT_GE(amounts.size(), 4u);
+  EXPECT_EQ(amounts[0].toStdString(), formatCurrency(rows.extraFee).toStdString());
+  EXPECT_TRUE(amounts[1].contains(formatCurrency(rows.discount))) << amounts[1].toStdString();
+  EXPECT_EQ(amounts[2].toStdString(), formatCurrency(rows.subTotal).toStdString());
+  EXPECT_EQ(amounts.back().toStdString(), formatCurrency(rows.total).toStdString());
+  if (!dong) {
+    ASSERT_EQ(amounts.size(), 5u);
+    EXPECT_EQ(amounts[3].toStdString(), formatCurrency(rows.tax).toStdString());
+  }
+  EXPECT_EQ(s->panel()->paymentAmount()->text().toStdString(),
+            formatCurrency(rows.total, {.currency = GetParam()}).toStdString());
+  zelmora_test::edgeShot(
+      rig.root, dong ? u"phone_table_order_actions_vnd"_s : u"phone_table_order_actions_usd"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Currencies, TableOrderActionsSheetMoneyTest,
+                         testing::Values(Currency::usd, Currency::vnd));
 
 }  // namespace
 }  // namespace zelmora::table_order_screen_test::actions_sheet
