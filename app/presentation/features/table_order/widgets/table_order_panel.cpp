@@ -317,13 +317,36 @@ QCoro::Task<> TableOrderRightContainerWidget::onCancelTap() {
   }
   const std::optional<Order>& order = screen_->deps().orders->state().order;
   if (order && order->isPaid()) co_return;
-  auto onReason = [self, approvedById](const QString& reason) {
-    if (self) self->onCancel(reason, approvedById);
+  // The phone's reason sheet stays open after a refused cancel; a second Confirm there is a new
+  // attempt, and the approval of the first is spent.
+  auto approval = std::make_shared<std::optional<QString>>(approvedById);
+  const bool approved = approvedById.has_value();
+  auto onReason = [self, approval, approved](const QString& reason) {
+    if (!self) return;
+    if (approved && !*approval) {
+      if (self->screen_) self->screen_->run(self->approveAgain(reason), u"tableOrderCancel"_s);
+      return;
+    }
+    self->onCancel(reason, std::exchange(*approval, std::nullopt));
   };
   const auto& askReason = screen_->deps().askReason;
   auto asked = askReason ? askReason(screen_, std::move(onReason))
                          : TableOrderModal::showReasonModal(screen_, std::move(onReason));
   co_await std::move(asked);
+}
+
+QCoro::Task<> TableOrderRightContainerWidget::approveAgain(QString reason) {
+  if (!screen_ || !screen_->deps().pinPrompt) co_return;
+  QPointer<TableOrderRightContainerWidget> self(this);
+  std::shared_ptr<ManagerPinPrompt> prompt = screen_->deps().pinPrompt;
+  QString approver;
+  try {
+    approver = co_await prompt->verifyManager(false);
+  } catch (const std::exception& e) {
+    logger().e(u"Table order cancel: "_s + QString::fromUtf8(e.what()));
+  }
+  if (!self || approver.isEmpty()) co_return;
+  onCancel(reason, approver);
 }
 
 void TableOrderRightContainerWidget::onCancel(const QString& reason,

@@ -233,6 +233,49 @@ TEST_P(TableOrderActionsSheetTest, AFailedCancelKeepsTheReasonAndSuccessClosesBo
   EXPECT_TRUE(screen->mobile()->changed());
 }
 
+// A manager's approval carries one attempt: a retry from the reason sheet kept open after a
+// refusal asks for the PIN again, and a PIN dialog closed sends nothing.
+TEST_P(TableOrderActionsSheetTest, ARetryAfterARefusedCancelAsksTheManagerAgain) {
+  signIn({UserPermissionEnum::kiosk_cancel_order}, true);
+  prompt->answer = u"manager-9"_s;
+  auto* s = openSheet();
+  ASSERT_TRUE(s);
+  server->cancelRefusal = u"order_had_paid"_s;
+  rig.click(s->panel()->cancelButton());
+  ReasonCancelWidget* reason = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        reason = rig.root->findChild<ReasonCancelWidget*>();
+        return reason && reason->isVisible();
+      },
+      2000));
+  EXPECT_EQ(prompt->asked, 1);
+  zelmora_test::waitUntilWindowSettled(rig.root);
+  reason->field()->setPlainText(u"Guest left"_s);
+  QWidget* confirm = reason->buttons()->findChild<ButtonContainer*>(u"confirmButton"_s);
+  rig.click(confirm);
+  EXPECT_TRUE(shownToast(u"Order has been paid!"_s));
+  ASSERT_EQ(server->cancels.size(), 1u);
+  EXPECT_EQ(server->cancels[0].approvedById, std::optional<QString>(u"manager-9"_s));
+
+  // The PIN dialog closed: nothing is sent.
+  prompt->answer = QString();
+  rig.throttle.clock->advance(std::chrono::seconds(2));
+  rig.click(confirm);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompt->asked, 2);
+  EXPECT_EQ(server->cancels.size(), 1u);
+
+  server->cancelRefusal.reset();
+  prompt->answer = u"manager-3"_s;
+  rig.throttle.clock->advance(std::chrono::seconds(2));
+  rig.click(confirm);
+  EXPECT_TRUE(sheetGone());
+  EXPECT_EQ(prompt->asked, 3);
+  ASSERT_EQ(server->cancels.size(), 2u);
+  EXPECT_EQ(server->cancels[1].approvedById, std::optional<QString>(u"manager-3"_s));
+}
+
 TEST_P(TableOrderActionsSheetTest, APaymentDoneClosesTheSheetAndReloads) {
   auto* s = openSheet();
   ASSERT_TRUE(s);
