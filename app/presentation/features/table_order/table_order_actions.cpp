@@ -112,7 +112,8 @@ OrderActionRules orderActionRules(const TableOrderState& state, const OrderSessi
   return rules;
 }
 
-OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent)
+OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent,
+                                       std::optional<double> buttonHeight)
     : QWidget(parent), screen_(screen), choice_(std::make_shared<TableActionChoice>()) {
   choice_->screen = screen;
   setObjectName(u"orderActions"_s);
@@ -128,20 +129,24 @@ OrderActionsWidget::OrderActionsWidget(TableOrderScreen* screen, QWidget* parent
       if (screen_) screen_->run((this->*flow)(), where);
     };
   };
-  move_ = new OrderActionButton(u"moveOrder"_s, u"ic_move_order.svg"_s, texts.moveOrder(),
-                                runOn(&OrderActionsWidget::onMoveOrder, u"moveOrder"_s));
+  move_ =
+      new OrderActionButton(u"moveOrder"_s, u"ic_move_order.svg"_s, texts.moveOrder(),
+                            runOn(&OrderActionsWidget::onMoveOrder, u"moveOrder"_s), buttonHeight);
   mergeOrder_ = new OrderActionButton(u"mergeOrder"_s, u"ic_merge_order.svg"_s, texts.mergeOrder(),
-                                      runOn(&OrderActionsWidget::onMergeOrder, u"mergeOrder"_s));
-  split_ =
-      new OrderActionButton(u"splitOrder"_s, u"ic_split_order.svg"_s, t().common().splitOrder(),
-                            runOn(&OrderActionsWidget::onSplitOrder, u"splitOrder"_s));
+                                      runOn(&OrderActionsWidget::onMergeOrder, u"mergeOrder"_s),
+                                      buttonHeight);
+  split_ = new OrderActionButton(
+      u"splitOrder"_s, u"ic_split_order.svg"_s, t().common().splitOrder(),
+      runOn(&OrderActionsWidget::onSplitOrder, u"splitOrder"_s), buttonHeight);
   for (ButtonContainer* b : {move_, mergeOrder_, split_}) row->addWidget(b, 1);
   column->addLayout(row);
   column->addWidget(heading(texts.tableActions()));
   auto* tableRow = new QHBoxLayout;
+  tableRow_ = tableRow;
   tableRow->setSpacing(unit(8));
   mergeTable_ = new OrderActionButton(u"mergeTable"_s, u"ic_merge_table.svg"_s, texts.mergeTable(),
-                                      runOn(&OrderActionsWidget::onMergeTable, u"mergeTable"_s));
+                                      runOn(&OrderActionsWidget::onMergeTable, u"mergeTable"_s),
+                                      buttonHeight);
   tableRow->addWidget(mergeTable_, 1);
   // The same width as one order action.
   tableRow->addStretch(2);

@@ -16,6 +16,8 @@
 #include "app/data/models/table_info.h"
 #include "app/presentation/kit/buttons.h"
 
+class QHBoxLayout;
+
 namespace zelmora {
 
 class SvgIcon;
@@ -68,7 +70,9 @@ class OrderActionsWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit OrderActionsWidget(TableOrderScreen* screen, QWidget* parent = nullptr);
+  // `buttonHeight` in design units; none: the kit's button height.
+  explicit OrderActionsWidget(TableOrderScreen* screen, QWidget* parent = nullptr,
+                              std::optional<double> buttonHeight = std::nullopt);
 
   const OrderActionRules& rules() const { return rules_; }
   ButtonContainer* moveButton() const { return move_; }
@@ -76,6 +80,8 @@ class OrderActionsWidget : public QWidget {
   ButtonContainer* splitButton() const { return split_; }
   ButtonContainer* mergeTableButton() const { return mergeTable_; }
   std::vector<QWidget*> tabStops() const;
+  // The row of the table actions, ending in the space of two actions.
+  QHBoxLayout* tableActionsRow() const { return tableRow_; }
   // The table chosen in the open picker; none once its card closed.
   const std::optional<TableInfo>& chosenTable() const;
 
@@ -94,6 +100,7 @@ class OrderActionsWidget : public QWidget {
   ButtonContainer* mergeOrder_;
   ButtonContainer* split_;
   ButtonContainer* mergeTable_;
+  QHBoxLayout* tableRow_;
   std::shared_ptr<TableActionChoice> choice_;
 };
 

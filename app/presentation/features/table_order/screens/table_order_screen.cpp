@@ -27,6 +27,7 @@
 #include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
+#include "app/presentation/features/table_order/widgets/table_order_actions_sheet.h"
 #include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
 #include "app/presentation/features/table_order/widgets/table_order_panel.h"
 #include "app/presentation/kit/app_bars.h"
@@ -401,6 +402,11 @@ TableOrderScreenDeps TableOrderScreenDeps::fromLocator(std::shared_ptr<TableOrde
     auto shown = MainModal::showChooseTableModal(context, std::move(holders), std::move(onChosen),
                                                  std::move(disableId));
     co_await std::move(shown);
+  };
+  deps.showActions = [](QWidget* context, QString title) -> QCoro::Task<bool> {
+    auto* screen = qobject_cast<TableOrderScreen*>(context);
+    if (!screen) co_return false;
+    co_return co_await showMobileTableOrderActionsModal(screen, std::move(title));
   };
   return deps;
 }

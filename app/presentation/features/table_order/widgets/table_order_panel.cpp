@@ -15,6 +15,7 @@
 #include "app/presentation/common/printer/printer_error_type.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
+#include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_error_type.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
@@ -72,6 +73,15 @@ ButtonContainer* textButton(const QString& name, const QString& text, QColor ink
   button->setAccessibleName(text);
   if (label) *label = shown;
   return button;
+}
+
+// The phone's way back after an action of the actions sheet: every route above "/tableOrder"
+// closes and the table's orders load again.
+void backOnThePhone(TableOrderScreen* screen) {
+  screen->mobile()->markChanged();
+  returnToTableOrder(screen);
+  const auto& table = screen->deps().orders->state().table;
+  if (table && table->id) unawaited(screen->deps().orders->getOrders(*table->id));
 }
 
 }  // namespace
@@ -307,13 +317,36 @@ QCoro::Task<> TableOrderRightContainerWidget::onCancelTap() {
   }
   const std::optional<Order>& order = screen_->deps().orders->state().order;
   if (order && order->isPaid()) co_return;
-  auto onReason = [self, approvedById](const QString& reason) {
-    if (self) self->onCancel(reason, approvedById);
+  // The phone's reason sheet stays open after a refused cancel; a second Confirm there is a new
+  // attempt, and the approval of the first is spent.
+  auto approval = std::make_shared<std::optional<QString>>(approvedById);
+  const bool approved = approvedById.has_value();
+  auto onReason = [self, approval, approved](const QString& reason) {
+    if (!self) return;
+    if (approved && !*approval) {
+      if (self->screen_) self->screen_->run(self->approveAgain(reason), u"tableOrderCancel"_s);
+      return;
+    }
+    self->onCancel(reason, std::exchange(*approval, std::nullopt));
   };
   const auto& askReason = screen_->deps().askReason;
   auto asked = askReason ? askReason(screen_, std::move(onReason))
                          : TableOrderModal::showReasonModal(screen_, std::move(onReason));
   co_await std::move(asked);
+}
+
+QCoro::Task<> TableOrderRightContainerWidget::approveAgain(QString reason) {
+  if (!screen_ || !screen_->deps().pinPrompt) co_return;
+  QPointer<TableOrderRightContainerWidget> self(this);
+  std::shared_ptr<ManagerPinPrompt> prompt = screen_->deps().pinPrompt;
+  QString approver;
+  try {
+    approver = co_await prompt->verifyManager(false);
+  } catch (const std::exception& e) {
+    logger().e(u"Table order cancel: "_s + QString::fromUtf8(e.what()));
+  }
+  if (!self || approver.isEmpty()) co_return;
+  onCancel(reason, approver);
 }
 
 void TableOrderRightContainerWidget::onCancel(const QString& reason,
@@ -337,7 +370,13 @@ void TableOrderRightContainerWidget::onCancel(const QString& reason,
         }
         if (order && printVoid) printVoid(StartPrintVoidOrderEvent{order->id.value_or(QString())});
         QWidget* toasts = screen->window();
-        screen->closeWith(true);
+        if (screen->mobile()) {
+          // The phone's reason sheet stays open until now: it and the actions sheet close, and
+          // the table shows what is left.
+          backOnThePhone(screen);
+        } else {
+          screen->closeWith(true);
+        }
         ToastContainer::showSuccess(toasts, t().common().cancelOrderSuccess());
       },
       reason));
@@ -354,6 +393,11 @@ QCoro::Task<> TableOrderRightContainerWidget::onPayment() {
                     : AppNavigate::pushNamed<bool>(RouteName::payment, std::move(args));
   const std::optional<bool> paid = co_await std::move(paying);
   if (!screen) co_return;
+  if (screen->mobile()) {
+    // The phone stays on the table; a payment done closes the actions sheet.
+    if (paid == true) backOnThePhone(screen);
+    co_return;
+  }
   screen->closeWith(paid == true ? true : screen->orderState().isUpdated);
 }
 

@@ -68,6 +68,8 @@ class TableOrderRightContainerWidget : public QWidget {
   void render();
   void onPrint();
   void onCancel(const QString& reason, std::optional<QString> approvedById);
+  // A retried cancel whose approval was spent asks the manager again.
+  QCoro::Task<> approveAgain(QString reason);
 
   QPointer<TableOrderScreen> screen_;
   TableOrderPanelRules rules_;

@@ -331,8 +331,9 @@ TEST_F(TableOrderScreenTest, OnAPhoneEditOpensTheEditorOverTheTableAndASaveReloa
   };
   for (const bool saved : {false, true}) {
     SCOPED_TRACE(saved ? "saved" : "back");
-    // The phone's own table order screen, with its "Edit".
+    // The phone form has its own "Edit"; the desktop panel is not built.
     ASSERT_NE(screen->mobile(), nullptr);
+    rig.throttle.clock->advance(std::chrono::seconds(2));
     rig.click(screen->mobile()->editButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return topRoute() == RouteName::editOrder; }, 2000));
     EXPECT_EQ(editors, saved ? 2 : 1);
