@@ -43,8 +43,9 @@ class QRCodePaymentWidget : public QWidget {
 
  public:
   enum class Content { none, qrCode, memoryImage, networkImage };
-  static constexpr double kSide = 320;  // .w
-  static constexpr int kQuietZone = 4;  // modules
+  static constexpr double kSide = 320;          // .w
+  static constexpr double kMinPhoneSide = 160;  // .w
+  static constexpr int kQuietZone = 4;          // modules
   static constexpr int kMaxImageSide = 4096;
   static constexpr int kShimmerMs = 1200;
   static constexpr double kShimmerAngle = 1.5707963267948966;  // radians
@@ -62,7 +63,10 @@ class QRCodePaymentWidget : public QWidget {
   // Where the code's modules, quiet zone included, are drawn.
   QRectF codeRect() const;
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // On the phone the square shrinks to the width its dialog has, down to a readable code.
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
   // Where the widget's log lines go (tests); none: the application log.
   static void setLogSink(std::function<void(const QString&)> sink);

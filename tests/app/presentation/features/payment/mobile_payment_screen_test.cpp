@@ -20,6 +20,8 @@
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/payment/widgets/qrcode_payment_widget.h"
+#include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
@@ -29,8 +31,10 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/signature_pad.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
 #include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
@@ -959,6 +963,9 @@ TEST_F(MobilePaymentWaitTest, TheTerminalWaitOpensOnTheFlowAndItsResultPaysOnce)
   ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr) << "the waiting view on the flow";
   EXPECT_EQ(p.r.popup(), nullptr) << "nothing on the root navigator";
   EXPECT_EQ(p.r.interactor->paid.calls.size(), 1u);
+  EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(p.r.root));
+  EXPECT_EQ(lowContrastTexts(onTheFlow<WaitingPaymentWidget>()), QStringList{});
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_waiting"));
 
   server = onTheServer(OrderTransactionStatus::succeeded);
   publish("succeeded");
@@ -967,6 +974,50 @@ TEST_F(MobilePaymentWaitTest, TheTerminalWaitOpensOnTheFlowAndItsResultPaysOnce)
   EXPECT_EQ(p.r.announced, std::vector<double>{2500});
   EXPECT_EQ(p.r.toastTexts(), std::vector<QString>{qs("Payment successful")});
   EXPECT_EQ(p.r.paymentUpdated, 1) << "the order holder is told once";
+}
+
+// A card that asks for a signature: after the terminal's result the signature sheet opens on the
+// top-level navigator over the whole phone screen; signed and confirmed, the route closes paid.
+TEST_F(MobilePaymentWaitTest, TheSignatureSheetCoversThePhoneOnTheRootNavigator) {
+  PaymentMethodModel signing = terminalCard();
+  signing.isESignature = true;
+  signing.minimumAmount = 2500;
+  p.r.interactor->signed_.answer = [](const SignCall&) {
+    return BaseResponse<bool>{.data = true, .isSuccess = true};
+  };
+  payOnThePages(signing);
+  ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr);
+  server = onTheServer(OrderTransactionStatus::succeeded);
+  publish("succeeded");
+  SignatureBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = p.r.root->top() ? p.r.root->top()->widget() : nullptr;
+        return top && (sheet = top->findChild<SignatureBottomSheet*>()) != nullptr;
+      },
+      5000))
+      << "the signature sheet on the root navigator";
+  EXPECT_EQ(p.flow()->findChild<SignatureBottomSheet*>(), nullptr) << "not on the flow";
+  auto* frame = qobject_cast<BaseBottomSheet*>(p.r.root->top()->widget());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(p.r.root));
+  EXPECT_EQ(frame->box()->width(), 390);
+  EXPECT_EQ(frame->box()->height(), 844);
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_signature"));
+  EXPECT_FALSE(p.r.result->done) << "not paid before it is signed";
+
+  SignaturePad* pad = sheet->pad();
+  const QPoint from = pad->rect().center() - QPoint(60, 0);
+  QTest::mousePress(pad, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 6; ++i) QTest::mouseMove(pad, from + QPoint(i * 20, (i % 2) * 15));
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, from + QPoint(120, 0));
+  ASSERT_TRUE(sheet->isSigned());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(lowContrastTexts(sheet), QStringList{});
+  p.r.click(sheet->confirmButton());
+  EXPECT_EQ(p.r.closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(p.r.interactor->signed_.calls.size(), 1u);
+  EXPECT_EQ(p.r.printed.size(), 1u);
 }
 
 TEST_F(MobilePaymentWaitTest, ADeclineEndsTheWaitOnTheSummaryWithTheFailDialog) {
@@ -1016,6 +1067,27 @@ TEST_F(MobilePaymentWaitTest, TheQRWaitOpensOnTheFlowAndItsCloseReturnsToTheSumm
   auto* code = onTheFlow<PaymentQRCodeWidget>();
   ASSERT_NE(code, nullptr) << "the QR view on the flow";
   EXPECT_EQ(p.r.popup(), nullptr);
+  // The phone's gaps: 32 around the code and its text, 16 above and between the lower buttons.
+  EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(p.r.root));
+  const auto top = [code](const QWidget* w) { return w->mapTo(code, QPoint(0, 0)).y(); };
+  const auto bottom = [&](const QWidget* w) { return top(w) + w->height(); };
+  auto* text = code->findChild<ThemedLabel*>(qs("description"));
+  ASSERT_NE(text, nullptr);
+  const int gap32 = Scale::px(Scale::w(32));
+  const int gap16 = Scale::px(Scale::w(16));
+  EXPECT_EQ(top(text) - bottom(code->code()), gap32);
+  EXPECT_EQ(top(code->checkButton()) - bottom(text), gap32);
+  EXPECT_EQ(top(code->printButton()) - bottom(code->checkButton()), gap16);
+  EXPECT_EQ(code->cancelButton()->mapTo(code, QPoint(0, 0)).x() -
+                (code->printButton()->mapTo(code, QPoint(0, 0)).x() + code->printButton()->width()),
+            gap16);
+  // The phone's dialog is narrower than the square: the code takes the width it has, square.
+  EXPECT_EQ(code->code()->width(), code->width());
+  EXPECT_LT(code->code()->width(), Scale::px(Scale::w(320)));
+  EXPECT_EQ(code->code()->height(), code->code()->width());
+  EXPECT_EQ(code->code()->codeRect().width(), code->code()->codeRect().height());
+  EXPECT_LE(code->code()->codeRect().width(), code->code()->width());
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_qr"));
   PaymentResultWatch* watch = p.r.screen->resultWatch();
   p.r.click(code->cancelButton());
   EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/summary"); }, 5000));
