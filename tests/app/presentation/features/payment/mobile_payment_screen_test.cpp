@@ -22,6 +22,7 @@
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/features/payment/widgets/qrcode_payment_widget.h"
 #include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
+#include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
@@ -561,6 +562,21 @@ TEST_P(MobilePaymentSplitSheet, RowsAre124HighCards) {
     EXPECT_FALSE(item->editButton()->isVisible()) << "the amount itself is tapped";
     EXPECT_FALSE(item->removeButton()->isVisible()) << "Delete is swiped out";
   }
+}
+
+// The adjust sheet over three rows, at the phone's own scale: nothing cut, readable.
+TEST_P(MobilePaymentSplitSheet, TheAdjustSheetPicture) {
+  PhoneSplitRig p(3, GetParam());
+  p.r.click(p.row(1)->amountTap());
+  ASSERT_EQ(p.r.root->top()->settings().name, qs("splitInputAmount"));
+  auto* sheet = p.r.root->top()->widget()->findChild<SplitAmountInputBottomSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return zelmora_test::routesSettledNow(p.r.root); }, 3000));
+  EXPECT_EQ(lowContrastTexts(sheet), QStringList{});
+  // The split sheet's rows below it scroll out of the window by design: the adjust sheet's own.
+  EXPECT_EQ(zelmora_test::cutTexts(p.r.root->top()->widget()), QStringList{});
+  zelmora_test::saveShot(p.r.root,
+                         zelmora_test::sizedShotName(qs("mobile_split_adjust"), GetParam()));
 }
 
 TEST(MobilePaymentSplit, RowsSwipeTapAndRemoveByTheirState) {
@@ -1144,6 +1160,36 @@ TEST_P(MobilePaymentShots, PaymentAndSummaryNothingCut) {
         [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000))
         << "slid in";
     zelmora_test::edgeShot(p.r.root, qs(c.stem) + qs("_summary"));
+  }
+}
+
+// The waiting and the QR views on the flow at each phone size: nothing cut, readable.
+TEST_P(MobilePaymentShots, TheWaitingViewsNothingCut) {
+  for (const bool qr : {false, true}) {
+    SCOPED_TRACE(qr ? "QR" : "waiting");
+    PhoneRig p({namedMethod(Type::cash, "Cash")}, Currency::usd, GetParam());
+    p.r.hold(payable("o-1", 2500));
+    p.r.open("o-1");
+    auto shown = zelmora_test::start(
+        qr ? showPaymentQRCodeDialog(p.page(), std::nullopt, {}, {}, {},
+                                     qs("http://127.0.0.1:1/_sample/pay/tx-9"), p.r.timers)
+           : waitForPaymentDialog(p.page(), {}, {}, p.r.timers));
+    QWidget* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const Route* top = p.flow()->top();
+          QWidget* w = top ? top->widget() : nullptr;
+          view = !w   ? nullptr
+                 : qr ? static_cast<QWidget*>(w->findChild<PaymentQRCodeWidget*>())
+                      : static_cast<QWidget*>(w->findChild<WaitingPaymentWidget*>());
+          return view != nullptr;
+        },
+        2000))
+        << "on the flow";
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(p.r.root));
+    EXPECT_EQ(lowContrastTexts(view), QStringList{});
+    zelmora_test::edgeShot(p.r.root,
+                           qs(qr ? "mobile_payment_qr_view" : "mobile_payment_wait_view"));
   }
 }
 
