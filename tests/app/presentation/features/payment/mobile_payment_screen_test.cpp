@@ -655,6 +655,58 @@ TEST(MobilePaymentSplit, ASecondSwipeClosesTheFirstAndKeysOpenDelete) {
   EXPECT_FALSE(p.row(2)->isSwipeOpen());
 }
 
+// A tap anywhere but the open row closes its Delete and still reaches what was tapped; a tap on
+// Delete removes the row.
+TEST(MobilePaymentSplit, ATapElsewhereClosesAnOpenDelete) {
+  const struct {
+    const char* name;
+    const char* target;  // objectName in the split sheet
+  } cases[] = {{"the list's heading", "splitPaymentList"}, {"the sheet's title", "sheetTitleRow"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhoneSplitRig p(3);
+    p.swipe(p.row(0));
+    ASSERT_TRUE(p.row(0)->isSwipeOpen());
+    auto* target = p.r.root->top()->widget()->findChild<QWidget*>(qs(c.target));
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(p.row(0)->isSwipeOpen());
+    EXPECT_FALSE(p.row(0)->deleteButton()->isVisible());
+    EXPECT_EQ(p.r.root->top()->settings().name, qs("splitPayment")) << "the sheet stays";
+  }
+  PhoneSplitRig p(3);
+  p.swipe(p.row(2));
+  ASSERT_TRUE(p.row(2)->isSwipeOpen());
+  p.r.click(p.row(2)->deleteButton());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.r.split->state().splitPayments.size(), 2u) << "Delete itself removes the row";
+}
+
+// The rows are laid out again only when the rows change: the split's step moving to the wait
+// leaves them be.
+TEST(MobilePaymentSplit, TheRowsRebuildOnlyWhenTheyChange) {
+  PhoneSplitRig p(3);
+  SplitPaymentMethodItem* first = p.row(0);
+  const QString id = p.r.split->state().splitPayments.at(0).id;
+  int builds = p.list()->builds();
+  p.r.split->add(SplitUpdateAmountEvent{.amount = 3000, .id = id});
+  QCoreApplication::processEvents();
+  EXPECT_GT(p.list()->builds(), builds) << "a new amount";
+  EXPECT_EQ(p.row(0), first) << "kept by id";
+  PaymentMethodModel qr = method(Type::credit, "gpay");
+  qr.name = qs("VietQR");
+  p.r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = qr, .id = id});
+  QCoreApplication::processEvents();
+  builds = p.list()->builds();
+  const std::vector<SplitPayment> rows = p.r.split->state().splitPayments;
+  p.r.split->add(SplitPayEvent{.id = id, .callback = [](auto) {}});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.r.split->state().paymentStep == SplitPaymentStep::waitOnlineResponse; },
+      2000));
+  ASSERT_EQ(p.r.split->state().splitPayments, rows);
+  EXPECT_EQ(p.list()->builds(), builds) << "the same rows";
+}
+
 TEST(MobilePaymentSplit, ThePlaceholderIsThePhoneLayout) {
   zelmora_test::ScopedCompactLayout compact;
   SplitPaymentShimmer shimmer;
