@@ -1,7 +1,8 @@
 #pragma once
 
-// The payment QR square, 320 by 320, under a repeating shimmer sweep. What it shows comes
-// from the payment provider, so it is handled as outside input:
+// The payment QR square, 320 by 320 (on the phone as wide as its dialog allows), under a
+// repeating shimmer sweep. What it shows comes from the payment provider, so it is handled as
+// outside input:
 //   - no image address and no link: nothing;
 //   - a link without an image address: the QR code of the link text (error correction M, a
 //     quiet zone of four modules). The link is never opened. A text too long for a QR code
