@@ -10,6 +10,7 @@
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
 
 namespace zelmora {
 
@@ -110,11 +111,11 @@ QCoro::Task<> PaymentModal::showCashAdvanceModal(QWidget* context, double startC
 QCoro::Task<> PaymentModal::showDiscountModal(QWidget* context, std::optional<QString> approvedById,
                                               PaymentDiscountSheetDeps deps) {
   auto* content = new PaymentDiscountBottomSheet(std::move(approvedById), std::move(deps));
-  auto shown =
-      BaseBottomSheet::show<bool>(context, content,
-                                  sheetOptions({.title = kitText("common.discount"),
-                                                .routeName = QStringLiteral("paymentDiscount"),
-                                                .movesWithKeyboard = false}));
+  SheetOptions options = sheetOptions({.title = kitText("common.discount"),
+                                       .routeName = QStringLiteral("paymentDiscount"),
+                                       .movesWithKeyboard = false});
+  options.phoneHeight = PhoneSheetHeight::upTo80;
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(options));
   co_await std::move(shown);
 }
 
@@ -128,11 +129,11 @@ QCoro::Task<> PaymentModal::showExtraFeeBottomSheet(
   options.toGo = toGo;
   auto bloc = std::make_shared<ExtraFeeBloc>(std::move(interactor), std::move(options));
   auto* content = new PaymentExtraFeeBottomSheet(bloc, std::move(onConfirm));
-  auto shown =
-      BaseBottomSheet::show<bool>(context, content,
-                                  sheetOptions({.title = kitText("common.extraFee"),
-                                                .routeName = QStringLiteral("paymentExtraFee"),
-                                                .movesWithKeyboard = false}));
+  SheetOptions sheet = sheetOptions({.title = kitText("common.extraFee"),
+                                     .routeName = QStringLiteral("paymentExtraFee"),
+                                     .movesWithKeyboard = false});
+  sheet.phoneHeight = PhoneSheetHeight::upTo80;
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(sheet));
   co_await std::move(shown);
   // The sheet's own holder: unconfirmed choices go with it.
   bloc->close();
@@ -141,10 +142,11 @@ QCoro::Task<> PaymentModal::showExtraFeeBottomSheet(
 QCoro::Task<> PaymentModal::showGiftCardModal(QWidget* context, std::shared_ptr<PaymentBloc> bloc,
                                               std::shared_ptr<SettingCubit> setting) {
   auto* content = new GCBottomSheet(std::move(bloc), std::move(setting));
-  auto shown = BaseBottomSheet::show<bool>(context, content,
-                                           sheetOptions({.title = kitText("common.giftCard"),
-                                                         .routeName = QStringLiteral("giftCard"),
-                                                         .movesWithKeyboard = false}));
+  SheetOptions options = sheetOptions({.title = kitText("common.giftCard"),
+                                       .routeName = QStringLiteral("giftCard"),
+                                       .movesWithKeyboard = false});
+  options.phoneHeight = PhoneSheetHeight::upTo80;
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(options));
   co_await std::move(shown);
 }
 
@@ -153,10 +155,12 @@ QCoro::Task<std::optional<bool>> PaymentModal::showEditGiftCardModal(
     std::shared_ptr<SettingCubit> setting, std::optional<double> initAmount) {
   auto* content =
       new GCEditBottomSheet(std::move(card), initAmount, std::move(bloc), std::move(setting));
-  auto shown =
-      BaseBottomSheet::show<bool>(context, content,
-                                  sheetOptions({.title = kitText("common.giftCard"),
-                                                .routeName = QStringLiteral("editGiftCard")}));
+  SheetOptions options = sheetOptions(
+      {.title = kitText("common.giftCard"), .routeName = QStringLiteral("editGiftCard")});
+  // The phone gives the amount sheet exactly half the screen.
+  if (kitIsSmallDevice())
+    options.boxConstraints = BoxConstraints::tight(Scale::sw(1), Scale::sh(0.5));
+  auto shown = BaseBottomSheet::show<bool>(context, content, std::move(options));
   co_return co_await std::move(shown);
 }
 

@@ -7,12 +7,14 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/basekit/text_controller.h"
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
@@ -172,16 +174,26 @@ GCBottomSheet::GCBottomSheet(std::shared_ptr<PaymentBloc> bloc,
   code_ = new CustomTextFormField(fieldOptions);
   code_->setObjectName(u"redeemCode"_s);
   top->addWidget(code_, 1);
-  auto* addText = new ThemedLabel(kitText("payment.addGiftCard"), TextRole::titleMedium,
-                                  color(AppColors::surface));
   ButtonOptions addOptions;
   addOptions.height = Theme::kIconButtonSize;
   addOptions.throttleTag = u"giftCardAdd"_s;
-  addOptions.padding = QMargins(Scale::px(Scale::w(16)), 0, Scale::px(Scale::w(16)), 0);
-  add_ = new ButtonContainer(
-      addText, [this] { onAddGiftCard(); }, addOptions,
+  auto* addIcon =
       new SvgIcon(assetPath(u"assets/icons/ic_add.svg"_s),
-                  SvgIcon::Options{.width = 20, .height = 20, .tint = color(AppColors::surface)}));
+                  SvgIcon::Options{.width = 20, .height = 20, .tint = color(AppColors::surface)});
+  if (AppHandler::instance().isSmallDevice()) {
+    // The phone keeps the field wide: a square button with the icon alone.
+    addOptions.width = Theme::kIconButtonSize;
+    addOptions.padding = QMargins();
+    add_ = new ButtonContainer(
+        addIcon, [this] { onAddGiftCard(); }, addOptions);
+    add_->setAccessibleName(kitText("payment.addGiftCard"));
+  } else {
+    auto* addText = new ThemedLabel(kitText("payment.addGiftCard"), TextRole::titleMedium,
+                                    color(AppColors::surface));
+    addOptions.padding = QMargins(Scale::px(Scale::w(16)), 0, Scale::px(Scale::w(16)), 0);
+    add_ = new ButtonContainer(
+        addText, [this] { onAddGiftCard(); }, addOptions, addIcon);
+  }
   add_->setObjectName(u"addGiftCard"_s);
   add_->setDefaultFor(code_);  // Return in the code field looks it up
   top->addWidget(add_);
@@ -294,10 +306,23 @@ GCEditBottomSheet::GCEditBottomSheet(GiftCardCode card, std::optional<double> in
       currency_(currencyOf(setting)) {
   setObjectName(u"giftCardEditSheet"_s);
   const bool dong = currency_ == Currency::vnd;
-  auto* column = new QVBoxLayout(this);
+  const bool small = AppHandler::instance().isSmallDevice();
+  auto* outer = new QVBoxLayout(this);
   const int edge = Scale::px(Scale::w(kGCSheetPadding));
-  column->setContentsMargins(edge, 0, edge, edge);
-  column->setSpacing(Scale::px(Scale::w(kGCGap)));
+  outer->setContentsMargins(edge, 0, edge, edge);
+  outer->setSpacing(Scale::px(Scale::w(kGCGap)));
+  // Half a small phone's screen does not hold it all: there the rest scrolls above Apply.
+  QVBoxLayout* column = outer;
+  if (small) {
+    auto* body = new QWidget;
+    column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(outer->spacing());
+    auto* scroll = new TransparentScrollArea;
+    scroll->setObjectName(u"editScroll"_s);
+    scroll->setContent(body);
+    outer->addWidget(scroll, 1);
+  }
 
   auto* description = new ThemedLabel(kitText("payment.editGCDescription"), TextRole::bodyMedium,
                                       color(AppColors::secondaryText));
@@ -322,21 +347,25 @@ GCEditBottomSheet::GCEditBottomSheet(GiftCardCode card, std::optional<double> in
     expiry_->setObjectName(u"expiry"_s);
     naming->addWidget(expiry_);
   }
-  info->addLayout(naming, 1);
-  auto* balances = new QVBoxLayout;
+  // The phone has no room beside the name: the balances go below it.
+  auto* balances = small ? naming : new QVBoxLayout;
   balances->setSpacing(Scale::px(Scale::w(2)));
   balance_ = new ThemedLabel(t().payment().balanceValue({.value = money(card_.balance, currency_)}),
                              TextRole::bodyMedium, color(AppColors::text));
   balance_->setObjectName(u"balance"_s);
-  balance_->setAlignment(Qt::AlignRight);
   balances->addWidget(balance_);
-  remain_ = new ThemedLabel(
-      t().payment().remainBalanceValue({.value = money(card_.remainingBalance, currency_)}),
-      TextRole::bodyMedium, color(AppColors::text));
+  const QString remaining = money(card_.remainingBalance, currency_);
+  remain_ = new ThemedLabel(small ? kitText("payment.remainBalance") + u": "_s + remaining
+                                  : t().payment().remainBalanceValue({.value = remaining}),
+                            TextRole::bodyMedium, color(AppColors::text));
   remain_->setObjectName(u"remain"_s);
-  remain_->setAlignment(Qt::AlignRight);
   balances->addWidget(remain_);
-  info->addLayout(balances);
+  info->addLayout(naming, 1);
+  if (!small) {
+    balance_->setAlignment(Qt::AlignRight);
+    remain_->setAlignment(Qt::AlignRight);
+    info->addLayout(balances);
+  }
   column->addLayout(info);
 
   controller_ = new MoneyMaskedTextController(dong ? 0 : 2, dong ? u"."_s : u","_s, 0, this);
@@ -378,7 +407,7 @@ GCEditBottomSheet::GCEditBottomSheet(GiftCardCode card, std::optional<double> in
       kitText("common.apply"), [this] { onEditGiftCardCode(); }, applyOptions);
   apply_->setObjectName(u"apply"_s);
   apply_->setDefaultFor(this);
-  column->addWidget(apply_);
+  outer->addWidget(apply_);
   setFocusProxy(input_);
 
   const double start = initAmount.value_or(card_.usedAmount);
@@ -417,8 +446,11 @@ void GCEditBottomSheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The amount is what this sheet is for: it has the focus, so digits typed at once reach it
   // (the sheet's frame would hand the focus to its first control).
-  QTimer::singleShot(0, input_, [input = input_] {
-    if (input->isVisible()) input->setFocus(Qt::OtherFocusReason);
+  QTimer::singleShot(0, input_, [this] {
+    if (!input_->isVisible()) return;
+    input_->setFocus(Qt::OtherFocusReason);
+    if (auto* scroll = findChild<QScrollArea*>(u"editScroll"_s))
+      scroll->ensureWidgetVisible(field_);
   });
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/image_utils.h"
 #include "app/common/utils/logger.h"
 #include "app/presentation/kit/box_fit.h"
@@ -69,6 +70,11 @@ QRCodePaymentWidget::QRCodePaymentWidget(std::optional<QString> link,
   setObjectName(QStringLiteral("qrCodePayment"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   followScale(this);
+  if (AppHandler::instance().isSmallDevice()) {
+    QSizePolicy square(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    square.setHeightForWidth(true);
+    setSizePolicy(square);
+  }
   choose(link, imageUrl);
   // The sweep lies over whatever the square shows, the network image included.
   if (content_ == Content::none) return;
@@ -120,6 +126,20 @@ void QRCodePaymentWidget::showNetworkImage(const QString& address) {
 QSize QRCodePaymentWidget::sizeHint() const {
   const int side = Scale::px(Scale::w(kSide));
   return {side, side};
+}
+
+QSize QRCodePaymentWidget::minimumSizeHint() const {
+  if (!AppHandler::instance().isSmallDevice()) return sizeHint();
+  const int side = Scale::px(Scale::w(kMinPhoneSide));
+  return {side, side};
+}
+
+bool QRCodePaymentWidget::hasHeightForWidth() const {
+  return AppHandler::instance().isSmallDevice();
+}
+
+int QRCodePaymentWidget::heightForWidth(int width) const {
+  return std::min(width, sizeHint().height());
 }
 
 QRectF QRCodePaymentWidget::codeRect() const {

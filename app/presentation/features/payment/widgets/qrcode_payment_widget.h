@@ -1,7 +1,8 @@
 #pragma once
 
-// The payment QR square, 320 by 320, under a repeating shimmer sweep. What it shows comes
-// from the payment provider, so it is handled as outside input:
+// The payment QR square, 320 by 320 (on the phone as wide as its dialog allows), under a
+// repeating shimmer sweep. What it shows comes from the payment provider, so it is handled as
+// outside input:
 //   - no image address and no link: nothing;
 //   - a link without an image address: the QR code of the link text (error correction M, a
 //     quiet zone of four modules). The link is never opened. A text too long for a QR code
@@ -43,8 +44,9 @@ class QRCodePaymentWidget : public QWidget {
 
  public:
   enum class Content { none, qrCode, memoryImage, networkImage };
-  static constexpr double kSide = 320;  // .w
-  static constexpr int kQuietZone = 4;  // modules
+  static constexpr double kSide = 320;          // .w
+  static constexpr double kMinPhoneSide = 160;  // .w
+  static constexpr int kQuietZone = 4;          // modules
   static constexpr int kMaxImageSide = 4096;
   static constexpr int kShimmerMs = 1200;
   static constexpr double kShimmerAngle = 1.5707963267948966;  // radians
@@ -62,7 +64,10 @@ class QRCodePaymentWidget : public QWidget {
   // Where the code's modules, quiet zone included, are drawn.
   QRectF codeRect() const;
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // On the phone the square shrinks to the width its dialog has, down to a readable code.
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
   // Where the widget's log lines go (tests); none: the application log.
   static void setLogSink(std::function<void(const QString&)> sink);

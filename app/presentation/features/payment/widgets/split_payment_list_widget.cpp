@@ -5,6 +5,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -354,7 +355,21 @@ void SplitPaymentMethodItem::setSwipeOpen(bool open) {
   // Behind the card while closed: shown (and a Tab stop) only once swiped open.
   delete_->setVisible(open);
   placeCard();
-  if (open) emit swipeOpened();
+  if (open) {
+    qApp->installEventFilter(this);
+    emit swipeOpened();
+  } else {
+    qApp->removeEventFilter(this);
+  }
+}
+
+bool SplitPaymentMethodItem::eventFilter(QObject* watched, QEvent* event) {
+  if (swipeOpen_ && event->type() == QEvent::MouseButtonPress) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    // The press goes on to what was tapped.
+    if (!rect().contains(mapFromGlobal(at))) setSwipeOpen(false);
+  }
+  return ScreenBase::eventFilter(watched, event);
 }
 
 void SplitPaymentMethodItem::placeCard() {
@@ -516,7 +531,10 @@ SplitPaymentListWidget::SplitPaymentListWidget(std::shared_ptr<SplitPaymentBloc>
   rows_->setSpacing(splitPx(16));
   column->addLayout(rows_);
   retranslate();
-  bindState(this, *bloc_, [this](const SplitPaymentState& s) { render(s); });
+  // The rows follow the rows alone: a change of step or status elsewhere leaves them be.
+  bindSlice(
+      this, *bloc_, [](const SplitPaymentState& s) { return s.splitPayments; },
+      [this](const std::vector<SplitPayment>& rows) { render(rows); });
 }
 
 std::vector<SplitPaymentMethodItem*> SplitPaymentListWidget::items() const {
@@ -527,9 +545,10 @@ std::vector<SplitPaymentMethodItem*> SplitPaymentListWidget::items() const {
   return shown;
 }
 
-void SplitPaymentListWidget::render(const SplitPaymentState& s) {
+void SplitPaymentListWidget::render(const std::vector<SplitPayment>& rows) {
+  ++builds_;
   std::map<QString, SplitPaymentMethodItem*> next;
-  for (const SplitPayment& row : s.splitPayments) {
+  for (const SplitPayment& row : rows) {
     SplitPaymentMethodItem* item = nullptr;
     if (auto found = items_.find(row.id); found != items_.end()) {
       item = found->second;
@@ -549,7 +568,7 @@ void SplitPaymentListWidget::render(const SplitPaymentState& s) {
   items_ = std::move(next);
   while (QLayoutItem* item = rows_->takeAt(0)) delete item;
   QWidget* previous = nullptr;
-  for (const SplitPayment& row : s.splitPayments) {
+  for (const SplitPayment& row : rows) {
     SplitPaymentMethodItem* item = items_[row.id];
     rows_->addWidget(item);
     item->show();

@@ -150,6 +150,8 @@ class SplitPaymentMethodItem : public ScreenBase {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // While Delete shows: a press anywhere outside this row closes it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void layOutPhone(QWidget* method);
@@ -189,12 +191,14 @@ class SplitPaymentListWidget : public QWidget {
                          std::shared_ptr<TimerScheduler> timers = {}, QWidget* parent = nullptr);
   // The rows in list order.
   std::vector<SplitPaymentMethodItem*> items() const;
+  // How often the rows were laid out again (they follow only `splitPayments`).
+  int builds() const { return builds_; }
 
  protected:
   void changeEvent(QEvent* event) override;
 
  private:
-  void render(const SplitPaymentState& state);
+  void render(const std::vector<SplitPayment>& rows);
   void retranslate();
 
   std::shared_ptr<SplitPaymentBloc> bloc_;
@@ -205,6 +209,7 @@ class SplitPaymentListWidget : public QWidget {
   QVBoxLayout* rows_;
   // Kept by row id across states, so a row in flight keeps its overlay and callback.
   std::map<QString, SplitPaymentMethodItem*> items_;
+  int builds_ = 0;
 };
 
 }  // namespace zelmora

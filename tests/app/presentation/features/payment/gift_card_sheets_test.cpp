@@ -471,5 +471,76 @@ TEST(GiftCardSheetLook, AtTheEdgeSizes) {
   }
 }
 
+// The phone's forms beside the desktop's: a square icon-only add button, the balances below the
+// card's name reading "Remain balance: …", the list at most 80 % high and scrolling, the amount
+// sheet half the screen high; nothing cut at either phone size.
+TEST(GiftCardSheetLook, OnThePhoneBesideTheDesktop) {
+  struct Case {
+    bool phone;
+    QSize size;
+  };
+  for (const Case c : {Case{false, {1280, 800}}, Case{true, zelmora_test::kPhoneWindowSizes[0]},
+                       Case{true, zelmora_test::kPhoneWindowSizes[1]}}) {
+    SCOPED_TRACE(c.size.width());
+    std::optional<zelmora_test::ScopedCompactLayout> compact;
+    if (c.phone) compact.emplace();
+    GiftCardRig r(90000);
+    zelmora_test::useWindowSize(r.root, c.size);
+    for (const char* id : {"1", "2", "3", "4", "5", "6", "7", "8"})
+      r.apply(gcCard(id, 9000, 9000, 100));
+    GCBottomSheet* sheet = r.openList();
+    ASSERT_NE(sheet, nullptr);
+    r.sheetsShown();
+    ButtonContainer* add = sheet->addButton();
+    const bool labelled = add->findChild<ThemedLabel*>() != nullptr;
+    EXPECT_EQ(labelled, !c.phone) << "the label only on the desktop";
+    if (c.phone) {
+      EXPECT_EQ(add->width(), add->height()) << "a square button";
+      EXPECT_EQ(add->accessibleName(), qs("Add gift card"));
+      auto* frame = r.root->findChild<BaseBottomSheet*>();
+      ASSERT_NE(frame, nullptr);
+      EXPECT_LE(frame->box()->height(), c.size.height() * 0.8 + 1) << "at most 80 % high";
+      EXPECT_NE(frame->findChild<QWidget*>(qs("sheetScroll")), nullptr) << "the rest scrolls";
+      EXPECT_EQ(lowContrastTexts(r.root).join(qs("; ")).toStdString(), "");
+      zelmora_test::edgeShot(r.root, qs("gift_card_sheet_phone"));
+    }
+    sheet->codeField()->editor()->setFocus();
+    QTest::keyClick(sheet->codeField()->editor(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          r.settle();
+          return r.root->findChild<GCBottomSheet*>() == nullptr;
+        },
+        3000));
+
+    GiftCardCode found = gcCard("9", 8000, 6000);
+    found.giftCard->name = qs("Holiday gift card $80");
+    found.expiredTime = DateTime::parse("2030-12-31T23:59:00.000Z");
+    auto shown = r.openEdit(found, 1000);
+    GCEditBottomSheet* edit = r.editSheet();
+    ASSERT_NE(edit, nullptr);
+    r.sheetsShown();
+    EXPECT_EQ(edit->balanceLabel()->text(), qs("Balance: $80.00"));
+    EXPECT_EQ(edit->remainLabel()->text(), qs("Remain balance: $60.00"));
+    auto* name = edit->findChild<ElidedLabel*>(qs("name"));
+    ASSERT_NE(name, nullptr);
+    const QPoint nameAt = name->mapTo(edit, QPoint(0, 0));
+    const QPoint remainAt = edit->remainLabel()->mapTo(edit, QPoint(0, 0));
+    if (c.phone) {
+      EXPECT_EQ(remainAt.x(), nameAt.x()) << "below the name, on its left edge";
+      EXPECT_GT(remainAt.y(), nameAt.y() + name->height() - 1);
+      QWidget* frame = edit;
+      while (frame && !qobject_cast<BaseBottomSheet*>(frame)) frame = frame->parentWidget();
+      ASSERT_NE(frame, nullptr);
+      EXPECT_NEAR(static_cast<BaseBottomSheet*>(frame)->box()->height(), c.size.height() * 0.5, 1)
+          << "half the screen";
+      EXPECT_EQ(lowContrastTexts(r.root).join(qs("; ")).toStdString(), "");
+      zelmora_test::edgeShot(r.root, qs("gift_card_edit_sheet_phone"));
+    } else {
+      EXPECT_GT(remainAt.x(), nameAt.x() + name->width() - 1) << "beside the name";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelmora

@@ -20,6 +20,9 @@
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
+#include "app/presentation/features/payment/widgets/qrcode_payment_widget.h"
+#include "app/presentation/features/payment/widgets/signature_bottom_sheet.h"
+#include "app/presentation/features/payment/widgets/split_input_sheets.h"
 #include "app/presentation/features/payment/widgets/split_payment_list_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
 #include "app/presentation/features/payment/widgets/split_payment_widget.h"
@@ -29,8 +32,10 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/loading_overlay.h"
 #include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/signature_pad.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
 #include "payment_broker_suite.h"
 #include "payment_screen_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
@@ -559,6 +564,21 @@ TEST_P(MobilePaymentSplitSheet, RowsAre124HighCards) {
   }
 }
 
+// The adjust sheet over three rows, at the phone's own scale: nothing cut, readable.
+TEST_P(MobilePaymentSplitSheet, TheAdjustSheetPicture) {
+  PhoneSplitRig p(3, GetParam());
+  p.r.click(p.row(1)->amountTap());
+  ASSERT_EQ(p.r.root->top()->settings().name, qs("splitInputAmount"));
+  auto* sheet = p.r.root->top()->widget()->findChild<SplitAmountInputBottomSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return zelmora_test::routesSettledNow(p.r.root); }, 3000));
+  EXPECT_EQ(lowContrastTexts(sheet), QStringList{});
+  // The split sheet's rows below it scroll out of the window by design: the adjust sheet's own.
+  EXPECT_EQ(zelmora_test::cutTexts(p.r.root->top()->widget()), QStringList{});
+  zelmora_test::saveShot(p.r.root,
+                         zelmora_test::sizedShotName(qs("mobile_split_adjust"), GetParam()));
+}
+
 TEST(MobilePaymentSplit, RowsSwipeTapAndRemoveByTheirState) {
   enum class Act { swipe, tapAmount, swipeAndDelete };
   const struct {
@@ -633,6 +653,58 @@ TEST(MobilePaymentSplit, ASecondSwipeClosesTheFirstAndKeysOpenDelete) {
   EXPECT_EQ(QApplication::focusWidget(), p.row(2)->deleteButton());
   QTest::keyClick(p.row(2), Qt::Key_Escape);
   EXPECT_FALSE(p.row(2)->isSwipeOpen());
+}
+
+// A tap anywhere but the open row closes its Delete and still reaches what was tapped; a tap on
+// Delete removes the row.
+TEST(MobilePaymentSplit, ATapElsewhereClosesAnOpenDelete) {
+  const struct {
+    const char* name;
+    const char* target;  // objectName in the split sheet
+  } cases[] = {{"the list's heading", "splitPaymentList"}, {"the sheet's title", "sheetTitleRow"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhoneSplitRig p(3);
+    p.swipe(p.row(0));
+    ASSERT_TRUE(p.row(0)->isSwipeOpen());
+    auto* target = p.r.root->top()->widget()->findChild<QWidget*>(qs(c.target));
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(p.row(0)->isSwipeOpen());
+    EXPECT_FALSE(p.row(0)->deleteButton()->isVisible());
+    EXPECT_EQ(p.r.root->top()->settings().name, qs("splitPayment")) << "the sheet stays";
+  }
+  PhoneSplitRig p(3);
+  p.swipe(p.row(2));
+  ASSERT_TRUE(p.row(2)->isSwipeOpen());
+  p.r.click(p.row(2)->deleteButton());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.r.split->state().splitPayments.size(), 2u) << "Delete itself removes the row";
+}
+
+// The rows are laid out again only when the rows change: the split's step moving to the wait
+// leaves them be.
+TEST(MobilePaymentSplit, TheRowsRebuildOnlyWhenTheyChange) {
+  PhoneSplitRig p(3);
+  SplitPaymentMethodItem* first = p.row(0);
+  const QString id = p.r.split->state().splitPayments.at(0).id;
+  int builds = p.list()->builds();
+  p.r.split->add(SplitUpdateAmountEvent{.amount = 3000, .id = id});
+  QCoreApplication::processEvents();
+  EXPECT_GT(p.list()->builds(), builds) << "a new amount";
+  EXPECT_EQ(p.row(0), first) << "kept by id";
+  PaymentMethodModel qr = method(Type::credit, "gpay");
+  qr.name = qs("VietQR");
+  p.r.split->add(SplitUpdatePaymentMethodEvent{.paymentMethod = qr, .id = id});
+  QCoreApplication::processEvents();
+  builds = p.list()->builds();
+  const std::vector<SplitPayment> rows = p.r.split->state().splitPayments;
+  p.r.split->add(SplitPayEvent{.id = id, .callback = [](auto) {}});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return p.r.split->state().paymentStep == SplitPaymentStep::waitOnlineResponse; },
+      2000));
+  ASSERT_EQ(p.r.split->state().splitPayments, rows);
+  EXPECT_EQ(p.list()->builds(), builds) << "the same rows";
 }
 
 TEST(MobilePaymentSplit, ThePlaceholderIsThePhoneLayout) {
@@ -959,6 +1031,9 @@ TEST_F(MobilePaymentWaitTest, TheTerminalWaitOpensOnTheFlowAndItsResultPaysOnce)
   ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr) << "the waiting view on the flow";
   EXPECT_EQ(p.r.popup(), nullptr) << "nothing on the root navigator";
   EXPECT_EQ(p.r.interactor->paid.calls.size(), 1u);
+  EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(p.r.root));
+  EXPECT_EQ(lowContrastTexts(onTheFlow<WaitingPaymentWidget>()), QStringList{});
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_waiting"));
 
   server = onTheServer(OrderTransactionStatus::succeeded);
   publish("succeeded");
@@ -967,6 +1042,50 @@ TEST_F(MobilePaymentWaitTest, TheTerminalWaitOpensOnTheFlowAndItsResultPaysOnce)
   EXPECT_EQ(p.r.announced, std::vector<double>{2500});
   EXPECT_EQ(p.r.toastTexts(), std::vector<QString>{qs("Payment successful")});
   EXPECT_EQ(p.r.paymentUpdated, 1) << "the order holder is told once";
+}
+
+// A card that asks for a signature: after the terminal's result the signature sheet opens on the
+// top-level navigator over the whole phone screen; signed and confirmed, the route closes paid.
+TEST_F(MobilePaymentWaitTest, TheSignatureSheetCoversThePhoneOnTheRootNavigator) {
+  PaymentMethodModel signing = terminalCard();
+  signing.isESignature = true;
+  signing.minimumAmount = 2500;
+  p.r.interactor->signed_.answer = [](const SignCall&) {
+    return BaseResponse<bool>{.data = true, .isSuccess = true};
+  };
+  payOnThePages(signing);
+  ASSERT_NE(onTheFlow<WaitingPaymentWidget>(), nullptr);
+  server = onTheServer(OrderTransactionStatus::succeeded);
+  publish("succeeded");
+  SignatureBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* top = p.r.root->top() ? p.r.root->top()->widget() : nullptr;
+        return top && (sheet = top->findChild<SignatureBottomSheet*>()) != nullptr;
+      },
+      5000))
+      << "the signature sheet on the root navigator";
+  EXPECT_EQ(p.flow()->findChild<SignatureBottomSheet*>(), nullptr) << "not on the flow";
+  auto* frame = qobject_cast<BaseBottomSheet*>(p.r.root->top()->widget());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(p.r.root));
+  EXPECT_EQ(frame->box()->width(), 390);
+  EXPECT_EQ(frame->box()->height(), 844);
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_signature"));
+  EXPECT_FALSE(p.r.result->done) << "not paid before it is signed";
+
+  SignaturePad* pad = sheet->pad();
+  const QPoint from = pad->rect().center() - QPoint(60, 0);
+  QTest::mousePress(pad, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 6; ++i) QTest::mouseMove(pad, from + QPoint(i * 20, (i % 2) * 15));
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, from + QPoint(120, 0));
+  ASSERT_TRUE(sheet->isSigned());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(lowContrastTexts(sheet), QStringList{});
+  p.r.click(sheet->confirmButton());
+  EXPECT_EQ(p.r.closedWith(), std::optional<bool>(true));
+  EXPECT_EQ(p.r.interactor->signed_.calls.size(), 1u);
+  EXPECT_EQ(p.r.printed.size(), 1u);
 }
 
 TEST_F(MobilePaymentWaitTest, ADeclineEndsTheWaitOnTheSummaryWithTheFailDialog) {
@@ -1016,6 +1135,27 @@ TEST_F(MobilePaymentWaitTest, TheQRWaitOpensOnTheFlowAndItsCloseReturnsToTheSumm
   auto* code = onTheFlow<PaymentQRCodeWidget>();
   ASSERT_NE(code, nullptr) << "the QR view on the flow";
   EXPECT_EQ(p.r.popup(), nullptr);
+  // The phone's gaps: 32 around the code and its text, 16 above and between the lower buttons.
+  EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(p.r.root));
+  const auto top = [code](const QWidget* w) { return w->mapTo(code, QPoint(0, 0)).y(); };
+  const auto bottom = [&](const QWidget* w) { return top(w) + w->height(); };
+  auto* text = code->findChild<ThemedLabel*>(qs("description"));
+  ASSERT_NE(text, nullptr);
+  const int gap32 = Scale::px(Scale::w(32));
+  const int gap16 = Scale::px(Scale::w(16));
+  EXPECT_EQ(top(text) - bottom(code->code()), gap32);
+  EXPECT_EQ(top(code->checkButton()) - bottom(text), gap32);
+  EXPECT_EQ(top(code->printButton()) - bottom(code->checkButton()), gap16);
+  EXPECT_EQ(code->cancelButton()->mapTo(code, QPoint(0, 0)).x() -
+                (code->printButton()->mapTo(code, QPoint(0, 0)).x() + code->printButton()->width()),
+            gap16);
+  // The phone's dialog is narrower than the square: the code takes the width it has, square.
+  EXPECT_EQ(code->code()->width(), code->width());
+  EXPECT_LT(code->code()->width(), Scale::px(Scale::w(320)));
+  EXPECT_EQ(code->code()->height(), code->code()->width());
+  EXPECT_EQ(code->code()->codeRect().width(), code->code()->codeRect().height());
+  EXPECT_LE(code->code()->codeRect().width(), code->code()->width());
+  zelmora_test::edgeShot(p.r.root, qs("mobile_payment_qr"));
   PaymentResultWatch* watch = p.r.screen->resultWatch();
   p.r.click(code->cancelButton());
   EXPECT_TRUE(QTest::qWaitFor([&] { return p.topName() == qs("/summary"); }, 5000));
@@ -1072,6 +1212,36 @@ TEST_P(MobilePaymentShots, PaymentAndSummaryNothingCut) {
         [&] { return p.summaryPage() && p.summaryPage()->pos() == QPoint(0, 0); }, 2000))
         << "slid in";
     zelmora_test::edgeShot(p.r.root, qs(c.stem) + qs("_summary"));
+  }
+}
+
+// The waiting and the QR views on the flow at each phone size: nothing cut, readable.
+TEST_P(MobilePaymentShots, TheWaitingViewsNothingCut) {
+  for (const bool qr : {false, true}) {
+    SCOPED_TRACE(qr ? "QR" : "waiting");
+    PhoneRig p({namedMethod(Type::cash, "Cash")}, Currency::usd, GetParam());
+    p.r.hold(payable("o-1", 2500));
+    p.r.open("o-1");
+    auto shown = zelmora_test::start(
+        qr ? showPaymentQRCodeDialog(p.page(), std::nullopt, {}, {}, {},
+                                     qs("http://127.0.0.1:1/_sample/pay/tx-9"), p.r.timers)
+           : waitForPaymentDialog(p.page(), {}, {}, p.r.timers));
+    QWidget* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const Route* top = p.flow()->top();
+          QWidget* w = top ? top->widget() : nullptr;
+          view = !w   ? nullptr
+                 : qr ? static_cast<QWidget*>(w->findChild<PaymentQRCodeWidget*>())
+                      : static_cast<QWidget*>(w->findChild<WaitingPaymentWidget*>());
+          return view != nullptr;
+        },
+        2000))
+        << "on the flow";
+    EXPECT_TRUE(zelmora_test::waitUntilWindowSettled(p.r.root));
+    EXPECT_EQ(lowContrastTexts(view), QStringList{});
+    zelmora_test::edgeShot(p.r.root,
+                           qs(qr ? "mobile_payment_qr_view" : "mobile_payment_wait_view"));
   }
 }
 

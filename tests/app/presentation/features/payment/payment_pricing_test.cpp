@@ -827,5 +827,50 @@ TEST(PaymentPricingSheets, AtTheEdgeSizes) {
   }
 }
 
+// On the phone the discount and the extra-fee sheets take the width and at most 80 % of the
+// height, what is longer scrolling inside; the desktop keeps its own sizes.
+TEST(PaymentPricingSheets, OnThePhoneAtMost80PercentHigh) {
+  const auto frameOf = [](QWidget* content) -> BaseBottomSheet* {
+    QWidget* w = content;
+    while (w && !qobject_cast<BaseBottomSheet*>(w)) w = w->parentWidget();
+    return static_cast<BaseBottomSheet*>(w);
+  };
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    SCOPED_TRACE(size.width());
+    zelmora_test::ScopedCompactLayout compact;
+    PricingRig r;
+    zelmora_test::useWindowSize(r.root, size);
+    r.load(order("o-1", 10000));
+    auto* discount = r.openDiscount();
+    ASSERT_NE(discount, nullptr);
+    r.waitShown();
+    BaseBottomSheet* frame = frameOf(discount);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->box()->width(), size.width());
+    EXPECT_LE(frame->box()->height(), size.height() * 0.8 + 1);
+    EXPECT_GE(frame->box()->height(), size.height() * 0.5 - 1);
+    EXPECT_NE(frame->findChild<QWidget*>(qs("sheetScroll")), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.sheet->done; }, 2000));
+
+    // More fees than the phone shows at once.
+    for (int i = 0; i < 12; ++i) {
+      const QByteArray id = "fee" + QByteArray::number(i);
+      r.extraFees->fees.push_back(fee(id.constData(), id.constData()));
+    }
+    auto* fees = r.openFees({}, false);
+    ASSERT_NE(fees, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fees->tiles().size() == 12; }, 2000));
+    r.waitShown();
+    frame = frameOf(fees);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->box()->width(), size.width());
+    EXPECT_LE(frame->box()->height(), size.height() * 0.8 + 1);
+    EXPECT_GE(frame->box()->height(), size.height() * 0.5 - 1);
+    QTest::keyClick(fees, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.sheet->done; }, 2000));
+  }
+}
+
 }  // namespace
 }  // namespace zelmora
