@@ -32,6 +32,7 @@
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/widgets/order/cart_item_slidable_widget.h"
+#include "app/presentation/widgets/order/phone_order_card.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,38 +94,13 @@ CartScreen::CartScreen(CartScreenDeps deps, CartArgs args, QWidget* parent)
   body_->installEventFilter(this);
   auto* bodyLayout = new QVBoxLayout(body_);
   bodyLayout->setContentsMargins(0, 0, 0, 0);
-  scroller_ = new QScrollArea(body_);
-  scroller_->setObjectName(u"cartScroller"_s);
-  scroller_->setWidgetResizable(true);
-  scroller_->setFrameShape(QFrame::NoFrame);
-  scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller_->setFocusPolicy(Qt::NoFocus);
-  scroller_->setStyleSheet(u"QScrollArea, #cartScrollBody { background: #F1F2F3; }"_s);
-  auto* scrollBody = new QWidget;
-  scrollBody->setObjectName(u"cartScrollBody"_s);
-  auto* scrollColumn = new QVBoxLayout(scrollBody);
-  const int side = Scale::px(Scale::w(16));
-  scrollColumn->setContentsMargins(side, side, side, side);
-  auto* card = new QWidget;
-  card->setObjectName(u"cartCard"_s);
-  card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(
-      u"#cartCard { background: white; border-radius: %1px; }"_s.arg(Scale::px(Scale::r(12))));
-  auto* cardColumn = new QVBoxLayout(card);
-  const int pad = Scale::px(Scale::w(12));
-  cardColumn->setContentsMargins(pad, pad, pad, pad);
-  cardColumn->setSpacing(Scale::px(Scale::w(8)));
-  auto* titleRow = new QHBoxLayout;
-  titleRow->setSpacing(Scale::px(Scale::w(8)));
-  titleRow->addWidget(SvgIcon::passive(u"assets/icons/bag.svg"_s, 20, color(AppColors::text)));
-  productTitle_ = new ThemedLabel(QString(), TextRole::titleMedium, color(AppColors::text));
-  productTitle_->setObjectName(u"cartProductTitle"_s);
-  titleRow->addWidget(productTitle_, 1);
-  cardColumn->addLayout(titleRow);
-  linesColumn_ = new QVBoxLayout;
-  linesColumn_->setContentsMargins(0, 0, 0, 0);
-  linesColumn_->setSpacing(Scale::px(Scale::w(4)));
-  cardColumn->addLayout(linesColumn_);
+  const PhoneOrderCard shell = buildPhoneOrderCard(body_, u"cart"_s);
+  scroller_ = shell.scroller;
+  QVBoxLayout* scrollColumn = shell.scrollColumn;
+  QWidget* card = shell.card;
+  QVBoxLayout* cardColumn = shell.cardColumn;
+  productTitle_ = shell.productTitle;
+  linesColumn_ = shell.linesColumn;
   empty_ = new QLabel;
   empty_->setObjectName(u"cartEmpty"_s);
   empty_->setAlignment(Qt::AlignCenter);
@@ -168,7 +144,6 @@ CartScreen::CartScreen(CartScreenDeps deps, CartArgs args, QWidget* parent)
   }
   scrollColumn->addWidget(card);
   scrollColumn->addStretch(1);
-  scroller_->setWidget(scrollBody);
   bodyLayout->addWidget(scroller_);
   column->addWidget(body_, 1);
 
