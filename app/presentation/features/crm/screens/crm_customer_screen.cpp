@@ -635,7 +635,7 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
         if (QLineEdit* input = search_->input()) input->setCursorPosition(int(text.size()));
       });
   bindState(this, *bloc_, [this](const CrmCustomerListState& s) { render(s); });
-  if (deps_.user)
+  if (deps_.user && sidebarFoot_)
     bindState(sidebarFoot_, *deps_.user, [this](const UserState&) { renderSidebarFoot(); });
   QWidget* addControl =
       phone_ ? static_cast<QWidget*>(phoneAdd_->tapArea()) : static_cast<QWidget*>(add_);
