@@ -10,6 +10,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/money_utils.h"
 #include "app/common/utils/phone/phone_number_format.h"
 #include "app/presentation/features/crm/bloc/crm_customer_list_bloc.h"
@@ -17,10 +18,12 @@
 #include "app/presentation/features/crm/screens/crm_customer_screen.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
 #include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
+#include "app/presentation/features/crm/widgets/crm_rows.h"
 #include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
@@ -332,6 +335,55 @@ TEST_P(CrmPhoneListTest, ScreenshotsReadWellAndNothingIsCut) {
     if (shot.total == 0) search(u"Lan"_s);
     EXPECT_EQ(cart_view_test::lowContrastTexts(screen), QStringList()) << shot.name;
     zelmora_test::edgeShot(screen, u"phone_crm_"_s + QString::fromLatin1(shot.name));
+  }
+}
+
+TEST(CrmOrderRowFormTest, TheFlagChoosesThePhoneForm) {
+  FakeUtilsContext utils;
+  zelmora_test::ScopedDesignScale scale;
+  const CrmOrderSummary order{.id = u"o1"_s,
+                              .code = u"A-1042"_s,
+                              .paymentMethod = u"cash"_s,
+                              .createdAt = DateTime::local(2026, 5, 18, 9, 7),
+                              .total = 12550.0,
+                              .itemCount = 3};
+  struct Case {
+    const char* name;
+    bool flag;
+    std::optional<double> total;
+    bool phone;
+    QString totalText;
+  };
+  const Case cases[] = {
+      {"flag off", false, 12550.0, false, formatCurrency(12550.0)},
+      {"flag on", true, 12550.0, true, formatCurrency(12550.0)},
+      {"flag on, no total", true, std::nullopt, true, u"\u2014"_s},
+  };
+  for (const Case& c : cases) {
+    AppHandler::ScopedSmallDevice flag(c.flag);
+    CrmOrderSummary shown = order;
+    shown.total = c.total;
+    QWidget host;
+    auto* row =
+        new CrmOrderRow({.order = shown, .compact = true, .onReorder = [](auto&) {}}, &host);
+    host.resize(360, 200);
+    row->resize(360, row->sizeHint().height());
+    host.show();
+    QApplication::processEvents();
+    EXPECT_EQ(row->phoneForm(), c.phone) << c.name;
+    EXPECT_EQ(row->totalLabel()->text(), c.totalText) << c.name;
+    EXPECT_GE(row->minimumHeight(), 64) << c.name;
+    ASSERT_NE(row->paymentLabel(), nullptr) << c.name;
+    const int codeY = row->codeLabel()->mapTo(row, QPoint()).y();
+    const int totalY = row->totalLabel()->mapTo(row, QPoint()).y();
+    if (c.phone) {
+      EXPECT_GT(totalY, codeY) << "the total under the number";
+      EXPECT_NE(row->findChild<QWidget*>(u"orderPaymentChip"_s), nullptr) << c.name;
+      EXPECT_EQ(row->paymentLabel()->text().startsWith(u" · "_s), false) << c.name;
+    } else {
+      EXPECT_EQ(totalY, codeY) << "one line";
+      EXPECT_EQ(row->findChild<QWidget*>(u"orderPaymentChip"_s), nullptr) << c.name;
+    }
   }
 }
 
