@@ -2,7 +2,7 @@
 // against the sample shop with its customer service, the manager signed in by the program's own
 // buttons. The side menu's "Customers" opens the phone list: the shop's totals strip and one card
 // a customer, all 28 once paged to the end; "Gold" narrows them to 4; Minh Anh Phạm's card opens
-// her page; back twice returns to the phone sale screen.
+// her page; back, then Escape, return to the phone sale screen.
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,9 @@ TEST_F(PhoneCrmEndToEndTest, PhoneCrmStep) {
   tap(throttle, detail->appBar()->backButton());
   ASSERT_TRUE(program.waitForRoute(RouteName::crm, 10000)) << program.topRoute().toStdString();
   EXPECT_TRUE(routesSettle());
-  tap(throttle, list->backButton());
+  // The second by keyboard: Escape from the cards leaves the list.
+  list->table()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(list->table(), Qt::Key_Escape);
   ASSERT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
   EXPECT_NE(shownPhoneSaleScreen(program), nullptr);
 }
