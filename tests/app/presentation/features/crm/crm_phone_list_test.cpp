@@ -15,6 +15,7 @@
 #include "app/common/utils/phone/phone_number_format.h"
 #include "app/presentation/features/crm/bloc/crm_customer_list_bloc.h"
 #include "app/presentation/features/crm/crm_interactor.h"
+#include "app/presentation/features/crm/screens/crm_customer_detail_screen.h"
 #include "app/presentation/features/crm/screens/crm_customer_screen.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
 #include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
@@ -386,6 +387,44 @@ TEST(CrmOrderRowFormTest, TheFlagChoosesThePhoneForm) {
     }
   }
 }
+
+class CrmPhoneStatsGrid : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(CrmPhoneStatsGrid, TwoColumnsOfCompactAmountsThatLineUp) {
+  zelmora_test::ScopedCompactLayout compact;
+  zelmora_test::ScopedWindowScale scale(GetParam());
+  FakeUtilsContext utils;
+  ScopedFixedClock clock{DateTime::local(2026, 5, 20, 15, 0).microsecondsSinceEpoch()};
+  const CrmStats stats{.totalSpent = 4530000.0,
+                       .orderCount = 12,
+                       .avgOrderValue = std::nullopt,
+                       .lastPurchaseAt = DateTime::local(2026, 4, 5, 9, 7)};
+  // The list's width inside the overview's inset of 16 on each side.
+  const int width = GetParam().width() - 32;
+  CrmStatsStrip strip(stats);
+  strip.resize(width, strip.sizeHint().height());
+  strip.show();
+  QApplication::processEvents();
+  ASSERT_EQ(strip.cells().size(), 4u);
+  const int cell = (width - 10) / 2;
+  for (QWidget* c : strip.cells()) EXPECT_NEAR(c->width(), cell, 1);
+  EXPECT_EQ(strip.cells()[0]->y(), strip.cells()[1]->y());
+  EXPECT_EQ(strip.cells()[2]->y(), strip.cells()[3]->y());
+  EXPECT_EQ(strip.cells()[2]->x(), strip.cells()[0]->x());
+  EXPECT_NEAR(strip.cells()[1]->x() - strip.cells()[0]->geometry().right() - 1, 10, 1);
+  EXPECT_EQ(strip.cells()[2]->height(), strip.cells()[3]->height())
+      << "a cell without a bar or a time keeps their rows";
+  const auto texts = crmStatCells(stats, false);
+  EXPECT_EQ(texts[0].value, formatCurrencyShort(4530000.0));
+  EXPECT_EQ(texts[2].value, u"\u2014"_s);
+  // 45 days before today: half the bar.
+  ASSERT_TRUE(texts[3].bar);
+  EXPECT_NEAR(*texts[3].bar, 0.5, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, CrmPhoneStatsGrid,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CrmPhoneListTest,
                          ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
