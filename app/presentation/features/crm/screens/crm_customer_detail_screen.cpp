@@ -1,8 +1,10 @@
 #include "app/presentation/features/crm/screens/crm_customer_detail_screen.h"
+#include "app/common/di/app_handler.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -97,7 +99,8 @@ class RecencyBar : public QWidget {
 
 class StatCell : public QWidget {
  public:
-  StatCell(const CrmStatCellText& text, const StatLook& look, double valueSize, QWidget* parent)
+  StatCell(const CrmStatCellText& text, const StatLook& look, double valueSize,
+           bool reserveOptionalSlots, QWidget* parent)
       : QWidget(parent) {
     setObjectName(u"crmStatCell"_s);
     setAccessibleName(text.label + u": "_s + text.value);
@@ -122,16 +125,23 @@ class StatCell : public QWidget {
         new ElidedLabel(text.value, TextRole::titleLarge, color(AppColors::text), 1, this);
     value->setObjectName(u"statValue"_s);
     value->setFont(Theme::font(valueSize, true));
+    // The phone grid's cells keep the same rows filled or not, so the four line up.
+    if (reserveOptionalSlots) value->setFixedHeight(QFontMetrics(Theme::font(20, true)).height());
     column->addWidget(value);
+    const QFont subFont = Theme::font(TextRole::labelSmall);
     if (!text.subValue.isEmpty()) {
       auto* sub = new ThemedLabel(text.subValue, TextRole::labelSmall,
                                   color(AppColors::secondaryLabel), this);
       sub->setObjectName(u"statSubValue"_s);
       column->addWidget(sub);
+    } else if (reserveOptionalSlots) {
+      column->addSpacing(QFontMetrics(subFont).height());
     }
     if (text.bar) {
       column->addSpacing(screenUnits(6));
       column->addWidget(new RecencyBar(*text.bar, look.accent, this));
+    } else if (reserveOptionalSlots) {
+      column->addSpacing(screenUnits(6) + std::max(4, screenUnits(4)));
     }
     column->addStretch(1);
     row->addLayout(column, 1);
@@ -204,11 +214,12 @@ std::optional<double> crmRecencyFraction(const std::optional<DateTime>& lastPurc
   return 1.0 - std::min(std::max(*days / 90.0, 0.0), 1.0);
 }
 
-std::vector<CrmStatCellText> crmStatCells(const CrmStats& stats) {
+std::vector<CrmStatCellText> crmStatCells(const CrmStats& stats, bool full) {
   const auto& crm = t().crm();
   const QString none = u"\u2014"_s;
   auto money = [&](const std::optional<double>& cents) {
-    return cents ? formatCurrency(*cents) : none;
+    if (!cents) return none;
+    return full ? formatCurrency(*cents) : formatCurrencyShort(*cents);
   };
   CrmStatCellText last{crm.statLastPurchase(), crmRelativeDate(stats.lastPurchaseAt),
                        CrmFormat::timeOfDay(stats.lastPurchaseAt),
@@ -259,12 +270,28 @@ void CrmSection::paintEvent(QPaintEvent*) {
 
 CrmStatsStrip::CrmStatsStrip(const CrmStats& stats, QWidget* parent) : QWidget(parent) {
   setObjectName(u"crmStatsStrip"_s);
+  if (AppHandler::instance().isSmallDevice()) {
+    // Two columns, each (width - 10) / 2, compact amounts.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(screenUnits(10));
+    const auto texts = crmStatCells(stats, false);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      auto* cell = new StatCell(texts[i], kStatLooks[i], i == 3 ? 16 : 20, true, this);
+      cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      grid->addWidget(cell, static_cast<int>(i / 2), static_cast<int>(i % 2));
+      cells_.push_back(cell);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return;
+  }
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(screenUnits(12));
   const auto texts = crmStatCells(stats);
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    auto* cell = new StatCell(texts[i], kStatLooks[i], i == 3 ? 15 : 19, this);
+    auto* cell = new StatCell(texts[i], kStatLooks[i], i == 3 ? 15 : 19, false, this);
     row->addWidget(cell, 1);
     cells_.push_back(cell);
   }

@@ -60,9 +60,10 @@ struct CrmStatCellText {
   bool operator==(const CrmStatCellText&) const = default;
 };
 
-// Total spent, orders, average order and last purchase, amounts in full.
-std::vector<CrmStatCellText> crmStatCells(const CrmStats& stats);
+// Total spent, orders, average order and last purchase, amounts in full (else short).
+std::vector<CrmStatCellText> crmStatCells(const CrmStats& stats, bool full = true);
 
+// One row of four cells; on phones a grid of two columns with compact amounts.
 class CrmStatsStrip : public QWidget {
   Q_OBJECT
 

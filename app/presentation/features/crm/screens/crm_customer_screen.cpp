@@ -15,9 +15,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/basekit/text_controller.h"
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/common/utils/background_release.h"
 #include "app/common/utils/money_utils.h"
+#include "app/common/utils/phone/phone_number_format.h"
 #include "app/data/app_config/app_config.h"
 #include "app/data/datasources/remote/crm_mappers.h"
 #include "app/i18n/locale_settings.h"
@@ -35,6 +37,8 @@
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
 #include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
+#include "app/presentation/kit/app_bar_buttons.h"
+#include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
@@ -169,6 +173,145 @@ class CustomerRowDelegate final : public QStyledItemDelegate {
   }
 };
 
+constexpr double kListCardGap = 12;
+constexpr double kListCardEndGap = 16;
+constexpr double kListCardInset = 16;
+
+// The card's tier badge: the trimmed name in the pair of the tier it names, at most 160 wide.
+class CardTierBadge {
+ public:
+  static QFont font() { return Theme::font(12, true); }
+  static double height() { return QFontMetricsF(font()).height() + listUnits(6); }
+  static void paint(QPainter& p, const QPointF& at, const QString& tierName, const QString& label) {
+    std::optional<CrmTier> tier;
+    const QString lower = tierName.toLower();
+    for (const CrmTier each : {CrmTier::silver, CrmTier::gold, CrmTier::platinum, CrmTier::vip})
+      if (lower == crmTierLabel(each).toLower()) tier = each;
+    const CrmColorPair pair = CrmPalette::readable(CrmPalette::tier(tier));
+    const QFontMetricsF metrics(font());
+    const double pad = listUnits(8);
+    const double width = std::min(listUnits(160), metrics.horizontalAdvance(label) + 2 * pad);
+    const QRectF box(at, QSizeF(width, height()));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(pair.background));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.setFont(font());
+    p.setPen(QColor::fromRgba(pair.foreground));
+    p.drawText(box.adjusted(pad, 0, -pad, 0), Qt::AlignCenter,
+               metrics.elidedText(label, Qt::ElideRight, box.width() - 2 * pad));
+  }
+};
+
+// The phone card: the main part opens the customer, the 52-wide side part edits them.
+class CustomerCardDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  static double lineHeight(bool bold) {
+    return QFontMetricsF(Theme::font(bold ? 15 : 13, bold)).height();
+  }
+  static double cardHeight(const CrmCustomerCardText& text) {
+    const double gap = listUnits(4);
+    double h = 2 * listUnits(12) + lineHeight(true);
+    if (text.showTier) h += gap + CardTierBadge::height();
+    h += gap + lineHeight(false);
+    if (!text.email.isEmpty()) h += gap + lineHeight(false);
+    if (text.showBirthday) h += gap + std::max(lineHeight(false), listUnits(14));
+    return h;
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const CrmCustomerCardText text = crmCustomerCardText(customerAt(index));
+    const bool last = index.row() + 1 == index.model()->rowCount();
+    return QSize(option.rect.width(),
+                 static_cast<int>(std::ceil(cardHeight(text) +
+                                            listUnits(last ? kListCardEndGap : kListCardGap))));
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const CrmCustomer& customer = customerAt(index);
+    const CrmCustomerCardText text = crmCustomerCardText(customer);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const double inset = listUnits(kListCardInset);
+    const QRectF card(option.rect.left() + inset, option.rect.top(),
+                      option.rect.width() - 2 * inset, cardHeight(text));
+    const bool current = option.state & QStyle::State_HasFocus;
+    p->setPen(QPen(current ? color(AppColors::primary) : color(0xFFE3E5E8), current ? 2 : 1));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), listUnits(12), listUnits(12));
+    const double side = listUnits(CrmCustomerScreen::kEditWidth);
+    p->fillRect(QRectF(card.right() - side, card.top() + listUnits(12), 1,
+                       card.height() - 2 * listUnits(12)),
+                color(kListDivider));
+    const double icon = listUnits(20);
+    const QSize iconSize(static_cast<int>(icon), static_cast<int>(icon));
+    p->drawImage(
+        QRectF(card.right() - side / 2 - icon / 2, card.center().y() - icon / 2, icon, icon),
+        SvgIcon::render(u"assets/icons/ic_edit.svg"_s, iconSize, listGrey()));
+
+    const QRectF body = card.adjusted(listUnits(12), listUnits(12), -side - listUnits(8), 0);
+    const double gap = listUnits(4);
+    double y = body.top();
+    const QFont bold = Theme::font(15, true);
+    const QFont small = Theme::font(13, false);
+    const QFontMetricsF boldMetrics(bold), smallMetrics(small);
+    // Name, points at the end.
+    p->setFont(bold);
+    const double pointsWidth = boldMetrics.horizontalAdvance(text.points);
+    p->setPen(color(kListPointsInk));
+    p->drawText(QRectF(body.left(), y, body.width(), lineHeight(true)),
+                Qt::AlignRight | Qt::AlignVCenter, text.points);
+    p->setPen(color(AppColors::text));
+    p->drawText(QRectF(body.left(), y, body.width() - pointsWidth - listUnits(8), lineHeight(true)),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                boldMetrics.elidedText(text.name, Qt::ElideRight,
+                                       body.width() - pointsWidth - listUnits(8)));
+    y += lineHeight(true);
+    if (text.showTier) {
+      y += gap;
+      CardTierBadge::paint(*p, QPointF(body.left(), y), customer.tierName.value_or(QString()),
+                           text.tier);
+      y += CardTierBadge::height();
+    }
+    // The phone, the spending at the end.
+    y += gap;
+    p->setFont(bold);
+    const double spendWidth = boldMetrics.horizontalAdvance(text.spending);
+    p->setPen(color(AppColors::text));
+    p->drawText(QRectF(body.left(), y, body.width(), lineHeight(false)),
+                Qt::AlignRight | Qt::AlignVCenter, text.spending);
+    p->setFont(small);
+    p->setPen(listGrey());
+    p->drawText(QRectF(body.left(), y, body.width() - spendWidth - listUnits(8), lineHeight(false)),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                smallMetrics.elidedText(text.contact, Qt::ElideRight,
+                                        body.width() - spendWidth - listUnits(8)));
+    y += lineHeight(false);
+    if (!text.email.isEmpty()) {
+      y += gap;
+      p->drawText(QRectF(body.left(), y, body.width(), lineHeight(false)),
+                  Qt::AlignLeft | Qt::AlignVCenter,
+                  smallMetrics.elidedText(text.email, Qt::ElideRight, body.width()));
+      y += lineHeight(false);
+    }
+    if (text.showBirthday && customer.dob) {
+      y += gap;
+      const double h = std::max(lineHeight(false), listUnits(14));
+      paintBirthdayRow(*p, QRectF(body.left(), y, body.width(), h),
+                       birthdayLook(*customer.dob, false));
+    }
+    p->restore();
+  }
+
+ private:
+  static const CrmCustomer& customerAt(const QModelIndex& index) {
+    const auto* model = static_cast<const RecordListModel<CrmCustomerRow>*>(index.model());
+    return *(*model->rows())[static_cast<std::size_t>(index.row())];
+  }
+};
+
 // A tier chip: dark when selected, white with a hairline otherwise; a Tab stop whose Return and
 // Space select it, arrows move to the neighbours.
 class TierChip final : public QWidget {
@@ -264,6 +407,23 @@ CrmCustomerRowText crmCustomerRowText(const CrmCustomer& c) {
   return out;
 }
 
+CrmCustomerCardText crmCustomerCardText(const CrmCustomer& c) {
+  CrmCustomerCardText out;
+  out.name = c.name.value_or(QString());
+  out.points = t().crm().pointsValue({.count = static_cast<int>(c.points.value_or(0))});
+  out.showTier = c.tierName && !c.tierName->isEmpty();
+  if (out.showTier) {
+    const QString trimmed = c.tierName->trimmed();
+    const QString lower = trimmed.toLower();
+    out.tier = lower == u"new"_s || lower == u"new_sign"_s ? t().crm().filterNew() : trimmed;
+  }
+  if (c.phoneNumber && !c.phoneNumber->isEmpty()) out.contact = formatPhoneNumber(*c.phoneNumber);
+  out.spending = formatCurrencyShort(c.totalSpent.value_or(0));
+  if (c.email && !c.email->trimmed().isEmpty()) out.email = *c.email;
+  out.showBirthday = c.dob.has_value();
+  return out;
+}
+
 class CrmCustomerScreen::Model final : public RecordListModel<CrmCustomerRow> {
  public:
   explicit Model(QObject* parent)
@@ -286,6 +446,12 @@ QString CrmCustomerScreen::controlAt(const QRect& row, const QPoint& pos) {
   return pos.x() >= row.right() - listUnits(kEditWidth) ? u"edit"_s : u"open"_s;
 }
 
+QString CrmCustomerScreen::cardControlAt(const QRect& row, const QPoint& pos) {
+  const double right = row.right() - listUnits(kListCardInset);
+  if (pos.x() < row.left() + listUnits(kListCardInset) || pos.x() > right) return QString();
+  return pos.x() >= right - listUnits(kEditWidth) ? u"edit"_s : u"open"_s;
+}
+
 CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
                                      CrmCustomerScreenDeps deps, QWidget* parent)
     : ScreenBase(parent), bloc_(std::move(bloc)), deps_(std::move(deps)) {
@@ -301,12 +467,186 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
   if (!deps_.openCustomer)
     deps_.openCustomer = [](const QString& id) { openCrmCustomerDetail(id); };
   const auto& crm = t().crm();
+  phone_ = AppHandler::instance().isSmallDevice();
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
+  if (!phone_) buildSidebar(row);
 
-  // Sidebar.
+  // Main area.
+  auto* main = new QWidget(this);
+  auto* column = new QVBoxLayout(main);
+  column_ = column;
+  QVBoxLayout* tools = column;
+  if (phone_) {
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    phoneAdd_ = new AppBarIconButton({.icon = u"assets/icons/ic_add.svg"_s,
+                                      .onTap = [this] { run(create(), u"crmList.create"_s); }});
+    phoneAdd_->setObjectName(u"crmPhoneAdd"_s);
+    phoneAdd_->setAccessibleName(crm.addCustomer());
+    auto* bar = new MainAppBar(crm.title(), {.trailing = phoneAdd_}, main);
+    bar->setObjectName(u"crmPhoneAppBar"_s);
+    back_ = bar->backButton();
+    column->addWidget(bar);
+    kpi_ = new CrmKpiStrip(bloc_->state().kpi, true, main);
+    auto* kpiBox = new QVBoxLayout;
+    kpiBox->setContentsMargins(listPx(16), listPx(12), 0, 0);
+    kpiBox->addWidget(kpi_);
+    column->addLayout(kpiBox);
+    tools = new QVBoxLayout;
+    tools->setContentsMargins(listPx(16), listPx(12), listPx(16), listPx(12));
+    tools->setSpacing(listPx(8));
+    column->addLayout(tools);
+  } else {
+    const int inset = listPx(24);
+    column->setContentsMargins(inset, listPx(20), inset, 0);
+    column->setSpacing(listPx(16));
+    header_ = new QHBoxLayout;
+    header_->setSpacing(listPx(20));
+    header_->addWidget(
+        new ThemedLabel(crm.title(), TextRole::displaySmall, color(AppColors::text)));
+    kpi_ = new CrmKpiStrip(bloc_->state().kpi, true, main);
+    header_->addWidget(kpi_, 1);
+    add_ = newCrmPrimaryButton(crm.addCustomer(), u"assets/icons/ic_add.svg"_s,
+                               [this] { run(create(), u"crmList.create"_s); });
+    add_->setObjectName(u"crmAddCustomer"_s);
+    header_->addWidget(add_);
+    column->addLayout(header_);
+  }
+
+  search_ = new CustomTextFormField(
+      {.hintText = crm.searchHint(),
+       .showSearchIcon = true,
+       .showClearButton = true,
+       .onChanged = [this](const QString& text) { bloc_->add(SetCrmSearchEvent{text}); },
+       .border = InputBorder{.color = {}, .width = 0, .radius = 12},
+       .fillColor = color(AppColors::fieldFill)},
+      main);
+  search_->setObjectName(u"crmSearch"_s);
+  search_->setFixedHeight(listPx(48));
+  tools->addWidget(search_);
+  chipRow_ = new QWidget(main);
+  chipRow_->setObjectName(u"crmChipRow"_s);
+  auto* chipLine = new QHBoxLayout(chipRow_);
+  chipLine->setContentsMargins(0, 0, 0, 0);
+  chipLine->setSpacing(listPx(8));
+  tools->addWidget(chipRow_);
+
+  QWidget* table = phone_ ? new QWidget(main) : new ListPanel(main);
+  table->setObjectName(u"crmTable"_s);
+  auto* tableColumn = new QVBoxLayout(table);
+  tableColumn->setContentsMargins(0, 0, 0, 0);
+  tableColumn->setSpacing(0);
+  if (!phone_) {
+    auto* band = new QWidget(table);
+    band->setObjectName(u"crmHeaderRow"_s);
+    band->setFixedHeight(listPx(44));
+    band->setAutoFillBackground(true);
+    QPalette bandFace = band->palette();
+    bandFace.setColor(QPalette::Window, color(kListBand));
+    band->setPalette(bandFace);
+    auto* bandLine = new QHBoxLayout(band);
+    bandLine->setContentsMargins(listPx(16), 0, 0, 0);
+    bandLine->setSpacing(0);
+    const QString heads[5] = {crm.colCustomer(), crm.colContact(), crm.colPoints(), crm.colSpend(),
+                              crm.colLast()};
+    const int shares[5] = {3, 2, 1, 1, 1};
+    for (int i = 0; i < 5; ++i) {
+      auto* head =
+          new ThemedLabel(heads[i], TextRole::labelMedium, color(AppColors::secondaryText));
+      head->setAlignment((i < 2 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+      head->setContentsMargins(0, 0, i < 2 ? 0 : listPx(8), 0);
+      bandLine->addWidget(head, shares[i]);
+    }
+    bandLine->addSpacing(listPx(kEditWidth + 16));
+    tableColumn->addWidget(band);
+  }
+
+  stack_ = new QStackedLayout;
+  tableColumn->addLayout(stack_, 1);
+  shimmer_ = new QWidget(table);
+  shimmer_->setObjectName(u"crmListShimmer"_s);
+  // A short phone shows as many bars as fit rather than growing the page.
+  if (phone_) shimmer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  auto* bars = new QVBoxLayout(shimmer_);
+  bars->setContentsMargins(listPx(12), listPx(12), listPx(12), listPx(12));
+  bars->setSpacing(listPx(12));
+  for (int i = 0; i < 6; ++i)
+    bars->addWidget(new basekit::Skeleton(listPx(72), std::nullopt, 12, shimmer_));
+  bars->addStretch(1);
+  stack_->addWidget(shimmer_);
+  error_ = new CrmErrorView(
+      [this] {
+        bloc_->add(LoadCrmCustomersEvent{1, {}});
+      },
+      CrmErrorView::Kind::list, table);
+  stack_->addWidget(error_);
+  empty_ = phone_ ? buildPhoneEmpty(table)
+                  : new EmptyWidget(u"assets/images/normal_empty.png"_s, QString(), {}, table);
+  empty_->setObjectName(u"crmListEmpty"_s);
+  stack_->addWidget(empty_);
+
+  rows_ = new QWidget(table);
+  auto* rowsColumn = new QVBoxLayout(rows_);
+  rowsColumn->setContentsMargins(0, 0, 0, 0);
+  rowsColumn->setSpacing(0);
+  table_ = new QListView;
+  table_->setObjectName(u"crmCustomerTable"_s);
+  table_->setAccessibleName(crm.title());
+  table_->setFrameShape(QFrame::NoFrame);
+  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setUniformItemSizes(!phone_);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setMouseTracking(true);
+  model_ = new Model(this);
+  table_->setModel(model_);
+  if (phone_) {
+    table_->setItemDelegate(new CustomerCardDelegate(table_));
+    table_->setStyleSheet(u"QListView { background: transparent; }"_s);
+  } else {
+    table_->setItemDelegate(new CustomerRowDelegate(table_));
+  }
+  table_->installEventFilter(this);
+  table_->viewport()->installEventFilter(this);
+  pull_ = new PullToRefresh(
+      table_, [this] { run(onRefresh(), u"crmList.refresh"_s); }, {}, rows_);
+  pull_->setOnLoad([this] { loadNextPage(); });
+  pull_->loadFooter()->setObjectName(u"crmListFooter"_s);
+  rowsColumn->addWidget(pull_, 1);
+  stack_->addWidget(rows_);
+  column->addWidget(table, 1);
+  row->addWidget(main, 1);
+
+  bindSlice(
+      kpi_, *bloc_, [](const CrmCustomerListState& s) { return s.kpi; },
+      [this](const std::optional<CrmKpi>& kpi) { kpi_->setKpi(kpi); });
+  bindSlice(
+      chipRow_, *bloc_,
+      [](const CrmCustomerListState& s) { return std::make_pair(s.tiers, s.tierId); },
+      [this](const auto&) { renderChips(bloc_->state()); });
+  bindSlice(
+      search_, *bloc_, [](const CrmCustomerListState& s) { return s.search; },
+      [this](const QString& text) {
+        if (search_->controller().text() == text) return;
+        search_->controller().setText(text);
+        if (QLineEdit* input = search_->input()) input->setCursorPosition(int(text.size()));
+      });
+  bindState(this, *bloc_, [this](const CrmCustomerListState& s) { render(s); });
+  if (deps_.user && sidebarFoot_)
+    bindState(sidebarFoot_, *deps_.user, [this](const UserState&) { renderSidebarFoot(); });
+  QWidget* addControl =
+      phone_ ? static_cast<QWidget*>(phoneAdd_->tapArea()) : static_cast<QWidget*>(add_);
+  QWidget::setTabOrder(back_, addControl);
+  if (search_->input()) QWidget::setTabOrder(addControl, search_->input());
+}
+
+CrmCustomerScreen::~CrmCustomerScreen() = default;
+
+void CrmCustomerScreen::buildSidebar(QHBoxLayout* row) {
+  const auto& crm = t().crm();
   sidebar_ = new ListPanel(this);
   sidebar_->setObjectName(u"crmSidebar"_s);
   sidebar_->setFixedWidth(listPx(kSidebarWidth));
@@ -361,140 +701,25 @@ CrmCustomerScreen::CrmCustomerScreen(std::shared_ptr<CrmCustomerListBloc> bloc,
   footColumn->setContentsMargins(0, 0, 0, 0);
   side->addWidget(sidebarFoot_);
   row->addWidget(sidebar_);
-
-  // Main area.
-  auto* main = new QWidget(this);
-  auto* column = new QVBoxLayout(main);
-  const int inset = listPx(24);
-  column->setContentsMargins(inset, listPx(20), inset, 0);
-  column->setSpacing(listPx(16));
-  column_ = column;
-  header_ = new QHBoxLayout;
-  header_->setSpacing(listPx(20));
-  header_->addWidget(new ThemedLabel(crm.title(), TextRole::displaySmall, color(AppColors::text)));
-  kpi_ = new CrmKpiStrip(bloc_->state().kpi, true, main);
-  header_->addWidget(kpi_, 1);
-  add_ = newCrmPrimaryButton(crm.addCustomer(), u"assets/icons/ic_add.svg"_s,
-                             [this] { run(create(), u"crmList.create"_s); });
-  add_->setObjectName(u"crmAddCustomer"_s);
-  header_->addWidget(add_);
-  column->addLayout(header_);
-
-  search_ = new CustomTextFormField(
-      {.hintText = crm.searchHint(),
-       .showSearchIcon = true,
-       .showClearButton = true,
-       .onChanged = [this](const QString& text) { bloc_->add(SetCrmSearchEvent{text}); },
-       .border = InputBorder{.color = {}, .width = 0, .radius = 12},
-       .fillColor = color(AppColors::fieldFill)},
-      main);
-  search_->setObjectName(u"crmSearch"_s);
-  search_->setFixedHeight(listPx(48));
-  column->addWidget(search_);
-  chipRow_ = new QWidget(main);
-  chipRow_->setObjectName(u"crmChipRow"_s);
-  auto* chipLine = new QHBoxLayout(chipRow_);
-  chipLine->setContentsMargins(0, 0, 0, 0);
-  chipLine->setSpacing(listPx(8));
-  column->addWidget(chipRow_);
-
-  auto* table = new ListPanel(main);
-  table->setObjectName(u"crmTable"_s);
-  auto* tableColumn = new QVBoxLayout(table);
-  tableColumn->setContentsMargins(0, 0, 0, 0);
-  tableColumn->setSpacing(0);
-  auto* band = new QWidget(table);
-  band->setObjectName(u"crmHeaderRow"_s);
-  band->setFixedHeight(listPx(44));
-  band->setAutoFillBackground(true);
-  QPalette bandFace = band->palette();
-  bandFace.setColor(QPalette::Window, color(kListBand));
-  band->setPalette(bandFace);
-  auto* bandLine = new QHBoxLayout(band);
-  bandLine->setContentsMargins(listPx(16), 0, 0, 0);
-  bandLine->setSpacing(0);
-  const QString heads[5] = {crm.colCustomer(), crm.colContact(), crm.colPoints(), crm.colSpend(),
-                            crm.colLast()};
-  const int shares[5] = {3, 2, 1, 1, 1};
-  for (int i = 0; i < 5; ++i) {
-    auto* head = new ThemedLabel(heads[i], TextRole::labelMedium, color(AppColors::secondaryText));
-    head->setAlignment((i < 2 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    head->setContentsMargins(0, 0, i < 2 ? 0 : listPx(8), 0);
-    bandLine->addWidget(head, shares[i]);
-  }
-  bandLine->addSpacing(listPx(kEditWidth + 16));
-  tableColumn->addWidget(band);
-
-  stack_ = new QStackedLayout;
-  tableColumn->addLayout(stack_, 1);
-  shimmer_ = new QWidget(table);
-  shimmer_->setObjectName(u"crmListShimmer"_s);
-  auto* bars = new QVBoxLayout(shimmer_);
-  bars->setContentsMargins(listPx(12), listPx(12), listPx(12), listPx(12));
-  bars->setSpacing(listPx(12));
-  for (int i = 0; i < 6; ++i)
-    bars->addWidget(new basekit::Skeleton(listPx(72), std::nullopt, 12, shimmer_));
-  bars->addStretch(1);
-  stack_->addWidget(shimmer_);
-  error_ = new CrmErrorView(
-      [this] {
-        bloc_->add(LoadCrmCustomersEvent{1, {}});
-      },
-      CrmErrorView::Kind::list, table);
-  stack_->addWidget(error_);
-  empty_ = new EmptyWidget(u"assets/images/normal_empty.png"_s, QString(), {}, table);
-  empty_->setObjectName(u"crmListEmpty"_s);
-  stack_->addWidget(empty_);
-
-  rows_ = new QWidget(table);
-  auto* rowsColumn = new QVBoxLayout(rows_);
-  rowsColumn->setContentsMargins(0, 0, 0, 0);
-  rowsColumn->setSpacing(0);
-  table_ = new QListView;
-  table_->setObjectName(u"crmCustomerTable"_s);
-  table_->setAccessibleName(crm.title());
-  table_->setFrameShape(QFrame::NoFrame);
-  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table_->setUniformItemSizes(true);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
-  table_->setMouseTracking(true);
-  model_ = new Model(this);
-  table_->setModel(model_);
-  table_->setItemDelegate(new CustomerRowDelegate(table_));
-  table_->installEventFilter(this);
-  table_->viewport()->installEventFilter(this);
-  pull_ = new PullToRefresh(
-      table_, [this] { run(onRefresh(), u"crmList.refresh"_s); }, {}, rows_);
-  pull_->setOnLoad([this] { loadNextPage(); });
-  pull_->loadFooter()->setObjectName(u"crmListFooter"_s);
-  rowsColumn->addWidget(pull_, 1);
-  stack_->addWidget(rows_);
-  column->addWidget(table, 1);
-  row->addWidget(main, 1);
-
-  bindSlice(
-      kpi_, *bloc_, [](const CrmCustomerListState& s) { return s.kpi; },
-      [this](const std::optional<CrmKpi>& kpi) { kpi_->setKpi(kpi); });
-  bindSlice(
-      chipRow_, *bloc_,
-      [](const CrmCustomerListState& s) { return std::make_pair(s.tiers, s.tierId); },
-      [this](const auto&) { renderChips(bloc_->state()); });
-  bindSlice(
-      search_, *bloc_, [](const CrmCustomerListState& s) { return s.search; },
-      [this](const QString& text) {
-        if (search_->controller().text() == text) return;
-        search_->controller().setText(text);
-        if (QLineEdit* input = search_->input()) input->setCursorPosition(int(text.size()));
-      });
-  bindState(this, *bloc_, [this](const CrmCustomerListState& s) { render(s); });
-  if (deps_.user)
-    bindState(sidebarFoot_, *deps_.user, [this](const UserState&) { renderSidebarFoot(); });
-  QWidget::setTabOrder(back_, add_);
-  if (search_->input()) QWidget::setTabOrder(add_, search_->input());
 }
 
-CrmCustomerScreen::~CrmCustomerScreen() = default;
+QWidget* CrmCustomerScreen::buildPhoneEmpty(QWidget* parent) {
+  auto* empty = new QWidget(parent);
+  empty->setObjectName(u"crmListEmpty"_s);
+  auto* column = new QVBoxLayout(empty);
+  column->setContentsMargins(listPx(16), listPx(16), listPx(16), listPx(16));
+  column->setSpacing(listPx(12));
+  column->addStretch(1);
+  column->addWidget(
+      new EmptyWidget(u"assets/images/normal_empty.png"_s, t().crm().noData(), {}, empty));
+  auto* add = newCrmPrimaryButton(t().crm().addCustomer(), u"assets/icons/ic_add.svg"_s,
+                                  [this] { run(create(), u"crmList.create"_s); });
+  add->setObjectName(u"crmEmptyAdd"_s);
+  emptyAdd_ = add;
+  column->addWidget(add, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return empty;
+}
 
 LoadMoreFooter* CrmCustomerScreen::footer() const {
   return pull_->loadFooter();
@@ -522,6 +747,7 @@ void CrmCustomerScreen::render(const CrmCustomerListState& s) {
     return;
   }
   if (s.isEmpty()) {
+    if (emptyAdd_) emptyAdd_->setVisible(!s.search.trimmed().isEmpty());
     stack_->setCurrentWidget(empty_);
     return;
   }
@@ -678,12 +904,13 @@ void CrmCustomerScreen::onRowActivated(int row, const QString& control) {
   const CrmCustomer customer = *(*items)[static_cast<std::size_t>(row)];
   if (control == u"edit"_s)
     run(editCustomer(customer), u"crmList.edit"_s);
-  else
+  else if (control == u"open"_s)
     openCustomer(customer.id.value_or(QString()));
 }
 
 void CrmCustomerScreen::resizeEvent(QResizeEvent* event) {
   ScreenBase::resizeEvent(event);
+  if (phone_) return;
   // The totals share the title's row while each card keeps room for its words; narrower, they
   // take a row of their own under it.
   placeKpi(width() - sidebar_->width() >= listPx(kKpiInHeaderWidth));
@@ -709,7 +936,8 @@ bool CrmCustomerScreen::eventFilter(QObject* watched, QEvent* event) {
     const QPoint at = mouse->position().toPoint();
     const QModelIndex index = table_->indexAt(at);
     if (mouse->button() == Qt::LeftButton && index.isValid() && !pull_->isDragging())
-      onRowActivated(index.row(), controlAt(table_->visualRect(index), at));
+      onRowActivated(index.row(), phone_ ? cardControlAt(table_->visualRect(index), at)
+                                         : controlAt(table_->visualRect(index), at));
     return false;
   }
   if (watched == table_->viewport() && event->type() == QEvent::ToolTip) {

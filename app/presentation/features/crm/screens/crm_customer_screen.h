@@ -27,6 +27,7 @@ class QResizeEvent;
 
 namespace zelmora {
 
+class AppBarIconButton;
 class ButtonContainer;
 class CrmCustomerListBloc;
 class CrmKpiStrip;
@@ -54,6 +55,21 @@ struct CrmCustomerRowText {
   bool operator==(const CrmCustomerRowText&) const = default;
 };
 CrmCustomerRowText crmCustomerRowText(const CrmCustomer& customer);
+
+// What a phone card shows, as painted. The list records carry no visit count, so the contact
+// line has none either.
+struct CrmCustomerCardText {
+  QString name;           // empty when none
+  QString points;         // "120 pts", none as 0
+  bool showTier = false;  // a tier name that is set and not empty (blanks count)
+  QString tier;           // trimmed, "New" for new and new_sign
+  QString contact;        // the formatted phone, empty when none
+  QString spending;       // the short amount, none as 0
+  QString email;          // empty when blank
+  bool showBirthday = false;
+  bool operator==(const CrmCustomerCardText&) const = default;
+};
+CrmCustomerCardText crmCustomerCardText(const CrmCustomer& customer);
 
 struct CrmCustomerScreenDeps {
   std::shared_ptr<UserCubit> user;  // the sidebar's shop and staff; none: nothing there
@@ -84,6 +100,11 @@ class CrmCustomerScreen : public ScreenBase {
   CustomTextFormField* searchField() const { return search_; }
   const std::vector<QWidget*>& chips() const { return chips_; }
   ButtonContainer* addButton() const { return add_; }
+  // Phones: the app bar's add icon and the empty view's "Add customer" (shown only after a
+  // search that is not blank).
+  AppBarIconButton* phoneAddButton() const { return phoneAdd_; }
+  QWidget* emptyAddButton() const { return emptyAdd_; }
+  bool isPhone() const { return phone_; }
   QWidget* backButton() const { return back_; }
   CrmKpiStrip* kpiStrip() const { return kpi_; }
   LoadMoreFooter* footer() const;
@@ -92,6 +113,9 @@ class CrmCustomerScreen : public ScreenBase {
   // The row's painted control at `pos` inside a row of `row` size: "edit" over the last 52
   // units, else "open".
   static QString controlAt(const QRect& row, const QPoint& pos);
+  // A phone card's control: "edit" over its 52-unit side part, "open" over the rest, empty in
+  // the side insets.
+  static QString cardControlAt(const QRect& row, const QPoint& pos);
 
   QCoro::Task<> create();
   QCoro::Task<> editCustomer(CrmCustomer customer);
@@ -111,9 +135,14 @@ class CrmCustomerScreen : public ScreenBase {
   QCoro::Task<> onRefresh();
   void onRowActivated(int row, const QString& control);
   void placeKpi(bool inHeader);
+  void buildSidebar(QHBoxLayout* row);
+  QWidget* buildPhoneEmpty(QWidget* parent);
 
   std::shared_ptr<CrmCustomerListBloc> bloc_;
   CrmCustomerScreenDeps deps_;
+  bool phone_ = false;  // the small-device flag, read once
+  AppBarIconButton* phoneAdd_ = nullptr;
+  QWidget* emptyAdd_ = nullptr;
   QWidget* sidebar_ = nullptr;
   QWidget* sidebarFoot_ = nullptr;
   QWidget* back_ = nullptr;

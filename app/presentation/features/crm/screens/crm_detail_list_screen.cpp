@@ -1,4 +1,5 @@
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/common/di/app_handler.h"
 #include "app/presentation/features/crm/screens/crm_customer_detail_screen.h"
 #include "app/presentation/features/crm/screens/crm_customer_screen.h"
 
@@ -46,6 +47,7 @@ namespace {
 
 constexpr double kMaxWidth = 760;
 constexpr double kInset = 24;
+constexpr double kPhoneInset = 16;
 constexpr double kCaptionHeight = 32;
 constexpr double kOrderHeight = 76;
 constexpr double kFavoriteHeight = 72;
@@ -364,7 +366,7 @@ CrmDetailListScreen::CrmDetailListScreen(std::shared_ptr<CrmDetailListCubit> cub
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setSpacing(0);
   list_->setAccessibleName(bar_->titleLabel()->fullText());
-  const int inset = Scale::px(du(kInset));
+  const int inset = Scale::px(du(AppHandler::instance().isSmallDevice() ? kPhoneInset : kInset));
   const int edge = Scale::px(du(16));
   contentColumn->setContentsMargins(inset, edge, inset, 0);
   model_ = new Model(this);

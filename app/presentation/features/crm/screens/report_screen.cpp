@@ -4,9 +4,11 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
 #include "app/env/env.h"
 #include "app/presentation/common/user/user_cubit.h"
+#include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/box_fit.h"
@@ -35,10 +37,18 @@ ReportScreen::ReportScreen(ReportScreenDeps deps, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  const RefreshingAppBar top =
-      newRefreshingAppBar(kitText("common.report"), u"reportRefresh"_s, [this] { onReload(); });
-  refresh_ = top.refresh;
-  column->addWidget(top.bar);
+  if (AppHandler::instance().isSmallDevice()) {
+    phoneRefresh_ = new AppBarIconButton(
+        {.icon = u"assets/icons/ic_refresh.svg"_s, .onTap = [this] { onReload(); }});
+    phoneRefresh_->setObjectName(u"reportRefresh"_s);
+    phoneRefresh_->setAccessibleName(kitText("common.refresh"));
+    column->addWidget(new MainAppBar(kitText("common.report"), {.trailing = phoneRefresh_}, page));
+  } else {
+    const RefreshingAppBar top =
+        newRefreshingAppBar(kitText("common.report"), u"reportRefresh"_s, [this] { onReload(); });
+    refresh_ = top.refresh;
+    column->addWidget(top.bar);
+  }
 
   auto* body = new QWidget;
   body_ = new QStackedLayout(body);

@@ -2,8 +2,9 @@
 
 // The shop operator's sales report, a page of its web portal, on "/report": the address (with
 // the user's access and language) asked of the session once when the page opens, shown in the
-// web-page host, reloaded by the header's refresh tile. Blank while the address is empty. The
-// address carries the token, so it is never logged here (the host logs addresses masked).
+// web-page host, reloaded by the header's refresh tile (on phones the app bar's refresh icon).
+// Blank while the address is empty. The address carries the token, so it is never logged here (the
+// host logs addresses masked).
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -18,6 +19,7 @@ class QStackedLayout;
 
 namespace zelmora {
 
+class AppBarIconButton;
 class ButtonContainer;
 class RouteTable;
 
@@ -38,7 +40,9 @@ class ReportScreen : public ScreenBase {
 
   const QString& reportUrl() const { return url_; }
   webview::WebviewHandler* handler() const { return handler_; }
-  ButtonContainer* refreshButton() const { return refresh_; }
+  ButtonContainer* refreshButton() const { return refresh_; }  // none on phones
+  // Phones: the app bar's refresh icon.
+  AppBarIconButton* phoneRefreshButton() const { return phoneRefresh_; }
   QWidget* host() const { return host_; }
 
  private:
@@ -51,6 +55,7 @@ class ReportScreen : public ScreenBase {
   QStackedLayout* body_ = nullptr;
   QWidget* host_ = nullptr;
   ButtonContainer* refresh_ = nullptr;
+  AppBarIconButton* phoneRefresh_ = nullptr;
 };
 
 // "/report": no argument and no gate, over the session holder and the environment.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/money_utils.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/crm/crm_format.h"
@@ -147,6 +148,10 @@ QString crmOrderTotal(const CrmOrderSummary& order) {
   return order.total ? formatCurrency(*order.total) : u"—"_s;
 }
 
+bool crmOrderRowPhoneForm() {
+  return AppHandler::instance().isSmallDevice();
+}
+
 CrmOrderRow::CrmOrderRow(Options o, QWidget* parent)
     : QWidget(parent), orderId_(o.order.id.value_or(QString())) {
   setObjectName(u"crmOrderRow"_s);
@@ -155,6 +160,17 @@ CrmOrderRow::CrmOrderRow(Options o, QWidget* parent)
   column->setContentsMargins(0, inset, 0, inset);
   column->setSpacing(rowUnits(3));
 
+  phone_ = crmOrderRowPhoneForm();
+  if (phone_)
+    buildMobileOrderHeader(o, column);
+  else
+    buildTabletOrderHeader(o, column);
+  // A minimum set on the row itself would replace its layout's: a scroll area short of room
+  // then squeezed the chip to a line of dashes.
+  if (o.compact) setMinimumHeight(std::max(rowUnits(64), column->minimumSize().height()));
+}
+
+void CrmOrderRow::buildTabletOrderHeader(const Options& o, QVBoxLayout* column) {
   auto* first = new QHBoxLayout;
   first->setSpacing(0);
   code_ = new ThemedLabel(u"#"_s + o.order.code.value_or(QString()), TextRole::titleSmall,
@@ -189,9 +205,51 @@ CrmOrderRow::CrmOrderRow(Options o, QWidget* parent)
     meta_->setObjectName(u"orderMeta"_s);
     column->addWidget(meta_);
   }
-  // A minimum set on the row itself would replace its layout's: a scroll area short of room
-  // then squeezed the chip to a line of dashes.
-  if (o.compact) setMinimumHeight(std::max(rowUnits(64), column->minimumSize().height()));
+}
+
+void CrmOrderRow::buildMobileOrderHeader(const Options& o, QVBoxLayout* column) {
+  column->setSpacing(rowUnits(4));
+  auto* first = new QHBoxLayout;
+  first->setSpacing(0);
+  code_ = new ThemedLabel(u"#"_s + o.order.code.value_or(QString()), TextRole::titleSmall,
+                          color(AppColors::text));
+  code_->setObjectName(u"orderCode"_s);
+  code_->setFont(boldFont(15));
+  first->addWidget(code_, 1);
+  if (o.onReorder) {
+    first->addSpacing(rowUnits(8));
+    reorder_ = newReorderButton(o, this);
+    first->addWidget(reorder_, 0);
+  }
+  column->addLayout(first);
+  total_ = new ThemedLabel(crmOrderTotal(o.order), TextRole::titleSmall, color(AppColors::text));
+  total_->setObjectName(u"orderTotal"_s);
+  total_->setFont(boldFont(15));
+  column->addWidget(total_);
+  const QString method = CrmFormat::paymentMethod(o.order.paymentMethod, o.settings);
+  if (!method.isEmpty()) {
+    auto* chip = new QWidget(this);
+    chip->setObjectName(u"orderPaymentChip"_s);
+    chip->setAttribute(Qt::WA_StyledBackground);
+    chip->setStyleSheet(
+        u"#orderPaymentChip { background: #F5F6F8; border: 1px solid #E3E5E8; "
+        "border-radius: %1px; }"_s.arg(rowUnits(8)));
+    auto* line = new QHBoxLayout(chip);
+    line->setContentsMargins(rowUnits(8), rowUnits(3), rowUnits(8), rowUnits(3));
+    line->setSpacing(rowUnits(4));
+    line->addWidget(new SvgIcon(u"assets/icons/ic_credit.svg"_s,
+                                {.width = 14, .height = 14, .tint = grey()}, chip));
+    payment_ = new ThemedLabel(method, TextRole::bodySmall, grey(), chip);
+    payment_->setObjectName(u"orderPayment"_s);
+    line->addWidget(payment_);
+    column->addWidget(chip, 0, Qt::AlignLeft);
+  }
+  const QString meta = crmOrderMeta(o.order, o.hideDate);
+  if (!meta.isEmpty()) {
+    meta_ = new ThemedLabel(meta, TextRole::bodySmall, grey());
+    meta_->setObjectName(u"orderMeta"_s);
+    column->addWidget(meta_);
+  }
 }
 
 CrmFavoriteProductRow::CrmFavoriteProductRow(Options o, QWidget* parent) : QWidget(parent) {

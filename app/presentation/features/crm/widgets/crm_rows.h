@@ -6,6 +6,8 @@
 
 #include <QtWidgets/QWidget>
 
+class QVBoxLayout;
+
 #include <functional>
 #include <optional>
 
@@ -37,6 +39,10 @@ QString crmOrderMeta(const CrmOrderSummary& order, bool hideDate);
 // The total through the shop's currency format; "—" for an order without one.
 QString crmOrderTotal(const CrmOrderSummary& order);
 
+// The order row's phone form (the total under the number, the payment as a chip) goes with the
+// small-device flag.
+bool crmOrderRowPhoneForm();
+
 class CrmOrderRow : public QWidget {
   Q_OBJECT
 
@@ -57,9 +63,14 @@ class CrmOrderRow : public QWidget {
   ThemedLabel* metaLabel() const { return meta_; }
   ButtonContainer* reorderButton() const { return reorder_; }  // none without an action
   const QString& orderId() const { return orderId_; }
+  bool phoneForm() const { return phone_; }
 
  private:
+  void buildTabletOrderHeader(const Options& o, QVBoxLayout* column);
+  void buildMobileOrderHeader(const Options& o, QVBoxLayout* column);
+
   QString orderId_;
+  bool phone_ = false;
   ThemedLabel* code_ = nullptr;
   ThemedLabel* payment_ = nullptr;
   ThemedLabel* total_ = nullptr;

@@ -16,6 +16,7 @@
 #include <deque>
 #include <set>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/features/crm/bloc/crm_detail_list_cubit.h"
 #include "app/presentation/features/crm/crm_interactor.h"
 #include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
@@ -181,6 +182,16 @@ TEST_F(CrmSeeAllScreenTest, PagesToTheEndOnceEachAndSaysAllIsLoaded) {
   EXPECT_EQ(screen->allLoaded()->text(), u"All items loaded"_s);
   scrollToEnd();
   EXPECT_EQ(crm->asked.size(), 2u) << "nothing asked past the end";
+}
+
+TEST_F(CrmSeeAllScreenTest, TheListIsInsetSixteenOnPhonesAndTwentyFourElse) {
+  for (const auto& [phone, inset] : {std::pair{false, 24}, std::pair{true, 16}}) {
+    AppHandler::ScopedSmallDevice flag(phone);
+    crm->sizes = {6};
+    delete screen;
+    open();
+    EXPECT_EQ(screen->list()->mapTo(screen, QPoint()).x(), inset) << phone;
+  }
 }
 
 TEST_F(CrmSeeAllScreenTest, AShortFirstPageEndsAtOnceAndFavouritesShowTheirShares) {

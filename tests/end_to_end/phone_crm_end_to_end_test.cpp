@@ -1,0 +1,161 @@
+// The customer relationship list on a phone end to end: the program started with "--compact"
+// against the sample shop with its customer service, the manager signed in by the program's own
+// buttons. The side menu's "Customers" opens the phone list: the shop's totals strip and one card
+// a customer, all 28 once paged to the end; "Gold" narrows them to 4; Minh Anh Phạm's card opens
+// her page; back, then Escape, return to the phone sale screen.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+
+#include "app/common/di/app_handler.h"
+#include "app/presentation/features/crm/screens/crm_customer_detail_screen.h"
+#include "app/presentation/features/crm/screens/crm_customer_screen.h"
+#include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
+#include "app/presentation/features/home/screens/mobile_home_screen.h"
+#include "app/presentation/features/home/widgets/home_drawer_widget.h"
+#include "app/presentation/features/home/widgets/home_mobile_app_bar.h"
+#include "app/presentation/kit/app_bar_buttons.h"
+#include "app/presentation/kit/app_bars.h"
+#include "app/presentation/kit/list_rows.h"
+#include "app/presentation/kit/placeholders.h"
+#include "app/presentation/kit/pull_to_refresh.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/program_rig.h"
+
+namespace phone_crm_walk {
+namespace {
+
+using namespace zelmora_e2e;
+using namespace Qt::Literals::StringLiterals;
+
+class PhoneCrmEndToEndTest : public ::testing::Test {};
+
+TEST_F(PhoneCrmEndToEndTest, TheManagerWalksTheCustomerCardsOnAPhone) {
+  if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone customer list walk";
+  ShopProgram shop({u"--crm"_s});
+  ASSERT_TRUE(shopStarted(shop));
+  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
+  QTemporaryDir screens;
+  ASSERT_TRUE(screens.isValid());
+  QFile config(screens.filePath(u"screens.json"_s));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.close();
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  EXPECT_TRUE(runStep(home.path(), "PhoneCrmEndToEndTest", "PhoneCrmStep",
+                      {{u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+  EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
+}
+
+QStringList cardNames(zelmora::CrmCustomerScreen* screen) {
+  QStringList names;
+  for (int i = 0; i < screen->model()->rowCount(); ++i)
+    names << screen->model()->index(i, 0).data(zelmora::TitleRole).toString();
+  return names;
+}
+
+void scrollToEnd(zelmora::CrmCustomerScreen* screen) {
+  QScrollBar* bar = screen->table()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+TEST_F(PhoneCrmEndToEndTest, PhoneCrmStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the phone customer list walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(390, 844), {u"--compact"_s});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(AppHandler::instance().isSmallDevice());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInManager(program, throttle, u"Zel Café Mission Street"_s);
+  if (HasFatalFailure()) return;
+
+  // "Customers" from the phone side menu.
+  MobileHomeScreen* sale = shownPhoneSaleScreen(program);
+  ASSERT_NE(sale, nullptr) << program.topRoute().toStdString();
+  tap(throttle, sale->appBar()->menuButton()->tapArea());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sale->scaffold()->isDrawerOpen(); }, 5000));
+  QWidget* entry = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        entry = sale->scaffold()->drawer()->findChild<QWidget*>(u"entryCustomers"_s);
+        return entry && entry->isVisible();
+      },
+      10000))
+      << [&] {
+           QStringList names;
+           for (QWidget* w : sale->scaffold()->drawer()->findChildren<QWidget*>())
+             if (w->objectName().startsWith(u"entry"_s)) names << w->objectName();
+           return names.join(u", "_s).toStdString();
+         }();
+  tap(throttle, entry);
+  ASSERT_TRUE(program.waitForRoute(RouteName::crm, 10000)) << program.topRoute().toStdString();
+  QPointer<CrmCustomerScreen> list = program.window().findChild<CrmCustomerScreen*>();
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->isPhone());
+  EXPECT_EQ(list->sidebar(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->body() == u"rows"_s; }, 15000))
+      << list->body().toStdString();
+  EXPECT_TRUE(routesSettle());
+
+  // The shop's totals strip, then every card once paged to the end.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return list->kpiStrip()->cards()[0]->valueLabel()->text() == u"28"_s; }, 10000));
+  EXPECT_EQ(list->model()->rowCount(), 20);
+  scrollToEnd(list);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 28; }, 10000));
+  scrollToEnd(list);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return list->footer()->status() == LoadStatus::noMore; }, 10000));
+
+  // "Gold" narrows the cards to 4, "All" brings the first page back.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->chips().size() > 1; }, 10000));
+  QWidget* gold = nullptr;
+  for (QWidget* chip : list->chips())
+    if (chip->accessibleName() == u"Gold"_s) gold = chip;
+  ASSERT_TRUE(gold);
+  tap(throttle, gold);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 4; }, 10000))
+      << cardNames(list).join(u", "_s).toStdString();
+  tap(throttle, list->chips().front());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 20; }, 10000));
+
+  // Minh Anh Phạm's card opens her page.
+  scrollToEnd(list);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cardNames(list).contains(u"Minh Anh Phạm"_s); }, 10000))
+      << cardNames(list).join(u", "_s).toStdString();
+  const int anh = static_cast<int>(cardNames(list).indexOf(u"Minh Anh Phạm"_s));
+  QListView* cards = list->table();
+  cards->scrollTo(list->model()->index(anh, 0));
+  QApplication::processEvents();
+  const QRect card = cards->visualRect(list->model()->index(anh, 0));
+  throttle.clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
+                    QPoint(card.left() + 60, card.top() + 20));
+  ASSERT_TRUE(program.waitForRoute(RouteName::crmDetail, 10000))
+      << program.topRoute().toStdString();
+  QPointer<CrmCustomerDetailScreen> detail = program.window().findChild<CrmCustomerDetailScreen*>();
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(routesSettle());
+
+  // Back twice: the list, then the sale screen.
+  tap(throttle, detail->appBar()->backButton());
+  ASSERT_TRUE(program.waitForRoute(RouteName::crm, 10000)) << program.topRoute().toStdString();
+  EXPECT_TRUE(routesSettle());
+  // The second by keyboard: Escape from the cards leaves the list.
+  list->table()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(list->table(), Qt::Key_Escape);
+  ASSERT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
+  EXPECT_NE(shownPhoneSaleScreen(program), nullptr);
+}
+
+}  // namespace
+}  // namespace phone_crm_walk
