@@ -8,7 +8,7 @@
 // within 1.5 x of the grid's figure (one column paints fewer tiles). The phone's menu layout
 // shows a selected category's items in its two-column grid at 390x844: its first paint and
 // same-ids update beside the wide menu grid's at 1280x800 over the same selection; target within
-// 1.5 x (run with ZELMORA_BENCH_PRODUCTS=20000 for the 20,000-item catalogue with about
+// 1.5 x (run with ZELMORA_BENCH_PRODUCTS=20000 for a 20,000-item catalogue with about
 // 2,500 in the category).
 #include <benchmark/benchmark.h>
 
