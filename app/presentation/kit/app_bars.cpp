@@ -5,6 +5,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <algorithm>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/kit/auto_hide_keyboard.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/box_fit.h"
@@ -215,23 +216,33 @@ void TabletAppBar::paintEvent(QPaintEvent*) {
 SimpleAppBarWidget::SimpleAppBarWidget(const QString& title, Options options, QWidget* parent)
     : QWidget(parent), onBack_(std::move(options.onBack)) {
   setObjectName(QStringLiteral("simpleAppBar"));
+  // A phone's header: the phone bar's measures, a long title over two lines.
+  const bool phone = AppHandler::instance().isSmallDevice();
   auto* row = new QHBoxLayout(this);
-  const int pad = Scale::px(Scale::w(26));
-  row->setContentsMargins(pad, pad, pad, pad);
+  const int pad = Scale::px(Scale::w(phone ? 16 : 26));
+  const int padY = phone ? Scale::px(Scale::w(8)) : pad;
+  row->setContentsMargins(pad, padY, pad, padY);
   row->setSpacing(0);
   back_ =
       new BackSquare(options.closeIcon ? QStringLiteral("assets/icons/bottom_sheet_close.svg")
                                        : QStringLiteral("assets/icons/app_bar_arrow_back_16.svg"),
-                     Scale::w(48), 24, Scale::w(12), Scale::r(12), [this] { back(); });
+                     Scale::w(phone ? 40 : 48), phone ? 20 : 24, Scale::w(phone ? 10 : 12),
+                     Scale::r(phone ? 8 : 12), [this] { back(); });
   back_->setObjectName(QStringLiteral("appBarBack"));
   back_->setProperty("backControl", true);
   back_->setMinimumSize(Theme::kMinTouchTarget, Theme::kMinTouchTarget);
   row->addWidget(back_);
-  row->addSpacing(Scale::px(Scale::w(20)));
-  title_ = new ElidedLabel(title, TextRole::headlineMedium, 1);
-  title_->setDesignSize(28);
+  row->addSpacing(Scale::px(Scale::w(phone ? 12 : 20)));
+  title_ = new ElidedLabel(title, phone ? TextRole::displaySmall : TextRole::headlineMedium,
+                           phone ? 2 : 1);
+  title_->setDesignSize(phone ? 20 : 28);
   title_->setObjectName(QStringLiteral("appBarTitle"));
-  if (options.trailing) {
+  if (options.trailing && phone) {
+    // The title first: the phone's trailing controls are icons.
+    row->addWidget(title_, 1);
+    row->addSpacing(Scale::px(Scale::w(8)));
+    row->addWidget(options.trailing);
+  } else if (options.trailing) {
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(title_);
     row->addSpacing(Scale::px(Scale::w(20)));
@@ -239,6 +250,7 @@ SimpleAppBarWidget::SimpleAppBarWidget(const QString& title, Options options, QW
   } else {
     row->addWidget(title_, 1);
   }
+  if (phone) setMinimumHeight(MainAppBar::kPreferredHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 
+#include <QtWidgets/QAbstractScrollArea>
+
 void PrintTo(const QStringList& list, std::ostream* os) {
   *os << "[" << list.join(QStringLiteral(" | ")).toStdString() << "]";
 }
@@ -194,6 +196,11 @@ QStringList lowContrastTexts(QWidget* root) {
     }
     if (dimmed) continue;
     const QRect box(label->mapTo(root, QPoint(0, 0)), label->size());
+    // What a scrolled list shows of it: points outside its viewport belong to what lies there.
+    QRect shown = root->rect();
+    for (QWidget* w = label->parentWidget(); w && w != root; w = w->parentWidget())
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        shown &= QRect(area->viewport()->mapTo(root, QPoint(0, 0)), area->viewport()->size());
     const QColor text = label->palette().color(QPalette::WindowText);
     // The face under the text: the pixels at the label's corners and the middles of its sides,
     // leaving out glyph pixels (the text's own colour).
@@ -206,7 +213,7 @@ QStringList lowContrastTexts(QWidget* root) {
                                              {box.bottomLeft(), 1},
                                              {box.bottomRight(), 1}};
     for (const auto& [at, weight] : points) {
-      if (!image.rect().contains(at)) continue;
+      if (!image.rect().contains(at) || !shown.contains(at)) continue;
       const QColor c = image.pixelColor(at);
       const int distance = std::abs(c.red() - text.red()) + std::abs(c.green() - text.green()) +
                            std::abs(c.blue() - text.blue());

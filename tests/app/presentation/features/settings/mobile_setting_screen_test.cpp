@@ -897,13 +897,13 @@ TEST_P(PhoneStationEditorShots, EveryPageReadableAndTheScanPagesNothingCut) {
     std::any arguments;
     bool shot;
   } pages[] = {
-      {"create", PrinterStationNestedScreen::kCreate, {}, false},
+      {"create", PrinterStationNestedScreen::kCreate, {}, true},
       {"discovers", PrinterStationNestedScreen::kDiscovers, {}, true},
       {"advanced", PrinterStationNestedScreen::kAdvancedSetup, {}, true},
-      {"proxy", PrinterStationNestedScreen::kProxySetup, {}, false},
-      {"model", PrinterStationNestedScreen::kEditModel, {}, false},
+      {"proxy", PrinterStationNestedScreen::kProxySetup, {}, true},
+      {"model", PrinterStationNestedScreen::kEditModel, {}, true},
       {"option", PrinterStationNestedScreen::kEditOption,
-       EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt}, false},
+       EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt}, true},
   };
   for (const auto& p : pages) {
     SCOPED_TRACE(p.stem);

@@ -64,6 +64,7 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
       printers_(std::move(printers)),
       editing_(editing) {
   auto* outer = printerPageOuter(this, u"createPrinterStation"_s);
+  const bool phone = AppHandler::instance().isSmallDevice();
 
   // The test button: a print icon and its text, a spinner while the test runs.
   auto* testFace = new QWidget;
@@ -74,11 +75,13 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
                                  {.width = 20, .height = 20, .tint = color(AppColors::text)}));
   printTestText_ = new ThemedLabel({}, TextRole::titleSmall, color(AppColors::text));
   testRow->addWidget(printTestText_);
-  printTest_ = new ButtonContainer(
-      testFace, [this] { onPrintTest(); },
-      {.height = 44,
-       .background = color(AppColors::disabled),
-       .padding = QMargins(Scale::px(Scale::w(16)), 0, Scale::px(Scale::w(16)), 0)});
+  // The phone's header holds the icon alone.
+  if (phone) printTestText_->hide();
+  const int testPad = Scale::px(Scale::w(phone ? 10 : 16));
+  printTest_ = new ButtonContainer(testFace, [this] { onPrintTest(); },
+                                   {.height = 44,
+                                    .background = color(AppColors::disabled),
+                                    .padding = QMargins(testPad, 0, testPad, 0)});
   printTest_->setObjectName(u"printTest"_s);
   auto* trailing = new QWidget;
   auto* trailingRow = new QHBoxLayout(trailing);
@@ -135,7 +138,7 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
 
   modeLabel_ = stationCaption(content);
   column->addWidget(modeLabel_);
-  mode_ = new PrinterModeWidget(cubit_, content);
+  mode_ = phone ? new PrinterModeMobileWidget(cubit_, content) : new PrinterModeWidget(cubit_, content);
   column->addWidget(mode_);
 
   billTypes_ = new QWidget(content);
@@ -145,12 +148,15 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
   billTypesHeading_ = stationCaption(billTypes_);
   tiles->addWidget(billTypesHeading_);
   // The phone offers no food runner ticket.
-  const std::vector<BillType>& offered =
-      AppHandler::instance().isSmallDevice() ? supportMobileBillTypes() : supportBillTypes();
+  const std::vector<BillType>& offered = phone ? supportMobileBillTypes() : supportBillTypes();
   for (BillType type : offered) {
-    auto* tile = new ItemBillTypeSessionWidget(
-        getName(type), [this, type] { gotoEditOptionView(type); }, billTypeIcon(type),
-        [this, type](bool on) { onBillTypeStatusChanged(type, on); }, billTypes_);
+    const auto onStatus = [this, type](bool on) { onBillTypeStatusChanged(type, on); };
+    const auto onTap = [this, type] { gotoEditOptionView(type); };
+    ItemBillTypeSessionWidget* tile =
+        phone ? new ItemBillTypeSessionMobileWidget(getName(type), onTap, billTypeIcon(type),
+                                                    onStatus, billTypes_)
+              : new ItemBillTypeSessionWidget(getName(type), onTap, billTypeIcon(type), onStatus,
+                                              billTypes_);
     tile->setObjectName(u"billType_"_s + billTypeKey(type));
     tiles->addWidget(tile);
     tiles_[type] = tile;
@@ -167,23 +173,30 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
   scroll->setContent(content);
   outer->addWidget(scroll, 1);
 
-  auto* buttons = new QHBoxLayout;
-  const int pad = Scale::px(Scale::w(26));
+  // A row of delete then save; on a phone save at full width with delete under it.
+  QBoxLayout* buttons = phone ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
+  const int pad = printerPagePad();
   buttons->setContentsMargins(pad, Scale::px(Scale::h(12)), pad, pad);
-  buttons->setSpacing(Scale::px(Scale::w(16)));
+  buttons->setSpacing(Scale::px(phone ? Scale::h(8) : Scale::w(16)));
   delete_ = new ButtonContainer(QString(), [this] { onDeleteDevice(); },
                                 {.background = QColor::fromRgb(kDeleteFace)});
   delete_->setObjectName(u"stationDelete"_s);
   delete_->label()->setTextColor(color(AppColors::error));
-  buttons->addWidget(delete_, 1);
-  // Hidden only once it has a parent: a parentless show would open it as a window of its own.
-  if (!editing_) delete_->hide();
   complete_ = new ButtonContainer(QString(), [this] { onCreateDevice(); });
   complete_->setObjectName(u"stationComplete"_s);
   // Return in the name field saves when the station may be saved.
   complete_->setDefaultFor(name_);
-  buttons->addWidget(complete_, 1);
+  if (phone) {
+    buttons->addWidget(complete_);
+    buttons->addWidget(delete_);
+  } else {
+    buttons->addWidget(delete_, 1);
+    buttons->addWidget(complete_, 1);
+  }
   outer->addLayout(buttons);
+  if (phone) QWidget::setTabOrder(complete_, delete_);
+  // Hidden only once it has a parent: a parentless show would open it as a window of its own.
+  if (!editing_) delete_->hide();
 
   QWidget::setTabOrder(name_->editor(), change_);
   QWidget::setTabOrder(change_, select_);

@@ -48,12 +48,12 @@ DiscoverPrinterItemWidget::DiscoverPrinterItemWidget(const printer_bridge::Devic
   name_ = card.name;
   connection_ = card.connection;
   connection_->setTextFormat(Qt::PlainText);
-  auto* details = new QVBoxLayout;
-  details->setSpacing(Scale::px(Scale::h(4)));
-  deviceType_ = printerCardLine(face, details, u"discoveredDeviceType"_s, false);
-  paper_ = printerCardLine(face, details, u"discoveredPaper"_s, false);
-  paperSize_ = printerCardLine(face, details, u"discoveredPaperSize"_s, false);
-  row->addLayout(details, 3);
+  // On a phone the three detail lines go under the first line, which ends with the radio.
+  QVBoxLayout* details = printerCardLines(card, 3);
+  const bool wrap = card.below != nullptr;
+  deviceType_ = printerCardLine(face, details, u"discoveredDeviceType"_s, wrap);
+  paper_ = printerCardLine(face, details, u"discoveredPaper"_s, wrap);
+  paperSize_ = printerCardLine(face, details, u"discoveredPaperSize"_s, wrap);
   mark_ = new RadioMark;
   radio_ = new InkwellWidget(mark_, std::move(onTap), {}, 20, face);
   radio_->setObjectName(u"discoveredRadio"_s);

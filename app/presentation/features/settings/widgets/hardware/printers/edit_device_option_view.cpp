@@ -5,6 +5,7 @@
 
 #include <variant>
 
+#include "app/common/di/app_handler.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
@@ -17,6 +18,7 @@
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
+#include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
@@ -42,9 +44,34 @@ int choiceIndex(const E (&values)[N], E value) {
   return -1;
 }
 
+bool isPhone() {
+  return AppHandler::instance().isSmallDevice();
+}
+
 bool isTicketType(BillType type) {
   return type == BillType::food_service_counter_receipt ||
          type == BillType::after_serving_the_dish_receipt;
+}
+
+// The scope selectors of this layout.
+SelectCategoriesOption* scopeCategoriesFor(std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                                           bool applyAll, std::vector<QString> ids,
+                                           std::function<void(bool)> onApplyAll,
+                                           ScopeIdsChanged onIds, QWidget* parent) {
+  if (isPhone())
+    return new SelectCategoryOptionsMobileWidget(std::move(catalogue), applyAll, std::move(ids),
+                                                 std::move(onApplyAll), std::move(onIds), parent);
+  return new SelectCategoriesOption(std::move(catalogue), applyAll, std::move(ids),
+                                    std::move(onApplyAll), std::move(onIds), parent);
+}
+
+SelectProductsOption* scopeProductsFor(std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                                       std::vector<QString> ids, ScopeIdsChanged onIds,
+                                       QWidget* parent) {
+  if (isPhone())
+    return new SelectProductOptionsMobileWidget(std::move(catalogue), std::move(ids),
+                                                std::move(onIds), parent);
+  return new SelectProductsOption(std::move(catalogue), std::move(ids), std::move(onIds), parent);
 }
 
 }  // namespace
@@ -53,8 +80,14 @@ SwitchOption::SwitchOption(std::function<void(bool)> onChanged, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(Scale::px(Scale::w(12)));
-  label_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::text), this);
-  label_->setWordWrap(true);
+  if (isPhone()) {
+    // The phone's label: two lines at most, then an ellipsis.
+    label_ = new ElidedLabel({}, TextRole::bodyMedium, 2, this);
+    label_->setTextColor(color(AppColors::text));
+  } else {
+    label_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::text), this);
+    label_->setWordWrap(true);
+  }
   row->addWidget(label_, 1);
   switch_ = new SwitchWidget(false, std::move(onChanged), this);
   row->addWidget(switch_);
@@ -62,7 +95,10 @@ SwitchOption::SwitchOption(std::function<void(bool)> onChanged, QWidget* parent)
 }
 
 void SwitchOption::setLabel(const QString& text) {
-  label_->setText(text);
+  if (auto* elided = qobject_cast<ElidedLabel*>(label_))
+    elided->setFullText(text);
+  else
+    label_->setText(text);
 }
 
 void SwitchOption::setValue(bool value) {
@@ -74,20 +110,25 @@ CheckboxOption::CheckboxOption(std::function<void(bool)> onChanged, QWidget* par
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(8)));
-  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
+  const bool phone = isPhone();
+  title_ = new ThemedLabel({}, phone ? TextRole::titleSmall : TextRole::titleMedium, this);
   title_->hide();
   column->addWidget(title_);
   auto* face = new QWidget;
   auto* line = new QHBoxLayout(face);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(Scale::px(Scale::w(12)));
-  check_ = new CheckBoxWidget(false, [this](bool value) {
-    if (onChanged_) onChanged_(value);
-  });
+  check_ = new CheckBoxWidget(
+      false,
+      [this](bool value) {
+        if (onChanged_) onChanged_(value);
+      },
+      {.size = phone ? 18.0 : 24.0});
   // One keyboard stop per option: the row, which reports what the box would.
   check_->setFocusPolicy(Qt::NoFocus);
   line->addWidget(check_);
-  label_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::text));
+  label_ = new ThemedLabel({}, phone ? TextRole::bodyMedium : TextRole::bodyLarge,
+                           color(AppColors::text));
   label_->setWordWrap(true);
   line->addWidget(label_, 1);
   row_ = new InkwellWidget(
@@ -213,7 +254,7 @@ PrinterOptionWidget::PrinterOptionWidget(BillType type, POSPrinterDevice station
   applyForRow_ =
       new ApplyForOption([this](ApplyPrinterForType t) { onApplyForTypeChanged(t); }, content_);
   add(applyForRow_, u"applyFor"_s);
-  categories_ = new SelectCategoriesOption(
+  categories_ = scopeCategoriesFor(
       catalogue, station_.setting.applyAllCategories, station_.setting.categoryIds,
       [this](bool all) { change([all](PosPrinterSetting& s) { s.applyAllCategories = all; }); },
       [this](std::vector<QString> ids) {
@@ -221,7 +262,7 @@ PrinterOptionWidget::PrinterOptionWidget(BillType type, POSPrinterDevice station
       },
       content_);
   add(categories_, u"scopeCategories"_s);
-  products_ = new SelectProductsOption(
+  products_ = scopeProductsFor(
       catalogue, station_.setting.productIds,
       [this](std::vector<QString> ids) {
         change([&ids](PosPrinterSetting& s) { s.productIds = std::move(ids); });
@@ -401,7 +442,7 @@ EditPrinterDeviceOptionView::EditPrinterDeviceOptionView(
       this);
   outer->addWidget(options_, 1);
   auto* buttons = new QHBoxLayout;
-  const int pad = Scale::px(Scale::w(26));
+  const int pad = printerPagePad();
   buttons->setContentsMargins(pad, Scale::px(Scale::h(12)), pad, pad);
   complete_ = new ButtonContainer(QString(), [this] { onConfirm(); });
   complete_->setObjectName(u"optionsComplete"_s);
@@ -447,20 +488,24 @@ LabelSettingWidget::LabelSettingWidget(PosPrinterSetting setting,
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(8)));
-  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
+  title_ = new ThemedLabel({}, isPhone() ? TextRole::titleSmall : TextRole::titleMedium, this);
   column->addWidget(title_);
   auto* sizes = new QHBoxLayout;
   sizes->setSpacing(Scale::px(Scale::w(16)));
+  // A phone shows no message under the sizes; the editor's check still refuses them on save.
+  const auto sizeRule = [](std::int64_t maximum) {
+    return isPhone() ? NumberFieldValidator{} : labelSizeValidator(maximum);
+  };
   width_ = new NumberFieldWidget(
       u"50"_s, setting_.paperWidth,
       [this](std::int64_t n) { report([n](PosPrinterSetting& s) { s.paperWidth = n; }); },
-      labelSizeValidator(CreatePrinterDeviceCubit::kMaxLabelWidth), this);
+      sizeRule(CreatePrinterDeviceCubit::kMaxLabelWidth), this);
   width_->setObjectName(u"labelWidth"_s);
   sizes->addWidget(width_, 1, Qt::AlignTop);
   height_ = new NumberFieldWidget(
       u"30"_s, setting_.paperHeight,
       [this](std::int64_t n) { report([n](PosPrinterSetting& s) { s.paperHeight = n; }); },
-      labelSizeValidator(CreatePrinterDeviceCubit::kMaxLabelHeight), this);
+      sizeRule(CreatePrinterDeviceCubit::kMaxLabelHeight), this);
   height_->setObjectName(u"labelHeight"_s);
   sizes->addWidget(height_, 1, Qt::AlignTop);
   column->addLayout(sizes);
@@ -507,7 +552,7 @@ PrinterOptionLabelWidget::PrinterOptionLabelWidget(
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(16)));
-  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
+  title_ = new ThemedLabel({}, isPhone() ? TextRole::titleSmall : TextRole::titleMedium, this);
   title_->setObjectName(u"labelOptionsTitle"_s);
   column->addWidget(title_);
   sizes_ = new LabelSettingWidget(
@@ -526,7 +571,7 @@ PrinterOptionLabelWidget::PrinterOptionLabelWidget(
   applyForRow_ =
       new ApplyForOption([this](ApplyPrinterForType t) { onApplyForTypeChanged(t); }, this);
   column->addWidget(applyForRow_);
-  categories_ = new SelectCategoriesOption(
+  categories_ = scopeCategoriesFor(
       catalogue, station_.setting.applyAllCategories, station_.setting.categoryIds,
       [this](bool all) { change([all](PosPrinterSetting& s) { s.applyAllCategories = all; }); },
       [this](std::vector<QString> ids) {
@@ -534,7 +579,7 @@ PrinterOptionLabelWidget::PrinterOptionLabelWidget(
       },
       this);
   column->addWidget(categories_);
-  products_ = new SelectProductsOption(
+  products_ = scopeProductsFor(
       catalogue, station_.setting.productIds,
       [this](std::vector<QString> ids) {
         change([&ids](PosPrinterSetting& s) { s.productIds = std::move(ids); });

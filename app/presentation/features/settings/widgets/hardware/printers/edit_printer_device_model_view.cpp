@@ -3,6 +3,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
@@ -41,7 +42,10 @@ PrinterChoiceGroup::PrinterChoiceGroup(const QString& name, std::vector<QString>
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(8)));
-  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
+  // A phone's choosers title in its smaller type.
+  title_ = new ThemedLabel(
+      {}, AppHandler::instance().isSmallDevice() ? TextRole::titleSmall : TextRole::titleMedium,
+      this);
   // Our own markup around our own title: the required mark in the accent colour.
   title_->setTextFormat(Qt::RichText);
   column->addWidget(title_);

@@ -4,6 +4,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/bloc/printer_scope.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -36,7 +37,10 @@ ConsecutiveWidget::ConsecutiveWidget(BillType type, PrinterNumberConsecutive cou
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(8)));
-  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
+  // The phone's form differs in its type size only.
+  title_ = new ThemedLabel(
+      {}, AppHandler::instance().isSmallDevice() ? TextRole::titleSmall : TextRole::titleMedium,
+      this);
   column->addWidget(title_);
   field_ =
       new CustomTextFormField({.initialText = QString::number(copiesShown(counts_, type_)),

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
+#include "app/common/di/app_handler.h"
 #include "app/presentation/kit/box_fit.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/field_tasks.h"
@@ -126,7 +127,11 @@ void ScopeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 QSize ScopeRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-  return {Scale::px(Scale::w(200)), Scale::px(Scale::w(kRowHeight))};
+  return {Scale::px(Scale::w(200)), Scale::px(Scale::w(rowHeight()))};
+}
+
+double ScopeRowDelegate::rowHeight() {
+  return AppHandler::instance().isSmallDevice() ? kMobileRowHeight : kRowHeight;
 }
 
 // ---- the popups ----
@@ -187,7 +192,13 @@ SelectScopePopup::~SelectScopePopup() = default;
 QCoro::Task<std::optional<std::vector<QString>>> SelectScopePopup::show(QWidget* context,
                                                                         SelectScopePopup* popup) {
   PopupOptions options;
-  options.boxConstraints = BoxConstraints::tight(Scale::sw(0.4), Scale::sh(0.6));
+  if (AppHandler::instance().isSmallDevice()) {
+    // A phone's popup takes the window's width and at most 60 % of its height.
+    options.boxConstraints = BoxConstraints{Scale::sw(1), Scale::sw(1), 0, Scale::sh(0.6)};
+    options.isExtendHorizontal = true;
+  } else {
+    options.boxConstraints = BoxConstraints::tight(Scale::sw(0.4), Scale::sh(0.6));
+  }
   options.hasIconClose = false;
   options.isDismissible = false;
   auto shown = BasePopup::show<std::vector<QString>>(context, popup, std::move(options));
@@ -414,13 +425,13 @@ CustomSelectProductsWidget::CustomSelectProductsWidget(
 
 // ---- the selectors ----
 
-QWidget* requiredTitle(ThemedLabel* title, QWidget* parent) {
+QWidget* requiredTitle(ThemedLabel* title, QWidget* parent, TextRole role) {
   auto* host = new QWidget(parent);
   auto* row = new QHBoxLayout(host);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addWidget(title);
-  auto* mark = new ThemedLabel(u" *"_s, TextRole::titleMedium, color(AppColors::error), host);
+  auto* mark = new ThemedLabel(u" *"_s, role, color(AppColors::error), host);
   mark->setObjectName(u"requiredMark"_s);
   row->addWidget(mark);
   row->addStretch(1);
@@ -432,26 +443,41 @@ SelectCategoriesOption::SelectCategoriesOption(std::shared_ptr<PrinterScopeCatal
                                                std::vector<QString> categoryIds,
                                                std::function<void(bool)> onApplyAll,
                                                ScopeIdsChanged onCategories, QWidget* parent)
+    : SelectCategoriesOption(std::move(catalogue), applyAllCategories, std::move(categoryIds),
+                             std::move(onApplyAll), std::move(onCategories), false, parent) {}
+
+SelectCategoriesOption::SelectCategoriesOption(std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                                               bool applyAllCategories,
+                                               std::vector<QString> categoryIds,
+                                               std::function<void(bool)> onApplyAll,
+                                               ScopeIdsChanged onCategories, bool phone,
+                                               QWidget* parent)
     : QWidget(parent), applyAll_(applyAllCategories), onApplyAll_(std::move(onApplyAll)) {
   setObjectName(u"scopeCategories"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(8)));
-  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
-  column->addWidget(requiredTitle(title_, this));
+  const TextRole titleRole = phone ? TextRole::titleSmall : TextRole::titleMedium;
+  title_ = new ThemedLabel({}, titleRole, this);
+  column->addWidget(requiredTitle(title_, this, titleRole));
 
   auto* face = new QWidget;
   auto* line = new QHBoxLayout(face);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(Scale::px(Scale::w(12)));
-  check_ = new CheckBoxWidget(applyAll_, [this](bool value) {
-    if (onApplyAll_) onApplyAll_(value);
-  });
+  check_ = new CheckBoxWidget(
+      applyAll_,
+      [this](bool value) {
+        if (onApplyAll_) onApplyAll_(value);
+      },
+      {.size = phone ? 18.0 : 24.0});
   check_->setObjectName(u"allCategoriesCheck"_s);
   // The row is the keyboard's stop; the box and the row report the same here.
   check_->setFocusPolicy(Qt::NoFocus);
   line->addWidget(check_);
-  allLabel_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::text));
+  allLabel_ = new ThemedLabel({}, phone ? TextRole::bodyMedium : TextRole::bodyLarge,
+                              color(AppColors::text));
+  allLabel_->setWordWrap(true);
   line->addWidget(allLabel_, 1);
   row_ = new InkwellWidget(
       face,
@@ -470,6 +496,13 @@ SelectCategoriesOption::SelectCategoriesOption(std::shared_ptr<PrinterScopeCatal
   retranslate();
 }
 
+SelectCategoryOptionsMobileWidget::SelectCategoryOptionsMobileWidget(
+    std::shared_ptr<PrinterScopeCatalogue> catalogue, bool applyAllCategories,
+    std::vector<QString> categoryIds, std::function<void(bool)> onApplyAll,
+    ScopeIdsChanged onCategories, QWidget* parent)
+    : SelectCategoriesOption(std::move(catalogue), applyAllCategories, std::move(categoryIds),
+                             std::move(onApplyAll), std::move(onCategories), true, parent) {}
+
 void SelectCategoriesOption::setValue(bool applyAllCategories, std::vector<QString> categoryIds) {
   applyAll_ = applyAllCategories;
   check_->setValue(applyAll_);
@@ -486,18 +519,32 @@ void SelectCategoriesOption::retranslate() {
 SelectProductsOption::SelectProductsOption(std::shared_ptr<PrinterScopeCatalogue> catalogue,
                                            std::vector<QString> productIds,
                                            ScopeIdsChanged onProducts, QWidget* parent)
+    : SelectProductsOption(std::move(catalogue), std::move(productIds), std::move(onProducts),
+                           false, parent) {}
+
+SelectProductsOption::SelectProductsOption(std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                                           std::vector<QString> productIds,
+                                           ScopeIdsChanged onProducts, bool phone,
+                                           QWidget* parent)
     : QWidget(parent) {
   setObjectName(u"scopeProducts"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Scale::px(Scale::h(8)));
-  title_ = new ThemedLabel({}, TextRole::titleMedium, this);
-  column->addWidget(requiredTitle(title_, this));
+  const TextRole titleRole = phone ? TextRole::titleSmall : TextRole::titleMedium;
+  title_ = new ThemedLabel({}, titleRole, this);
+  column->addWidget(requiredTitle(title_, this, titleRole));
   box_ = new CustomSelectProductsWidget(std::move(catalogue), std::move(productIds),
                                         std::move(onProducts), this);
   column->addWidget(box_);
   retranslate();
 }
+
+SelectProductOptionsMobileWidget::SelectProductOptionsMobileWidget(
+    std::shared_ptr<PrinterScopeCatalogue> catalogue, std::vector<QString> productIds,
+    ScopeIdsChanged onProducts, QWidget* parent)
+    : SelectProductsOption(std::move(catalogue), std::move(productIds), std::move(onProducts),
+                           true, parent) {}
 
 void SelectProductsOption::setValue(std::vector<QString> productIds) {
   box_->setIds(std::move(productIds));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/presentation/features/settings/bloc/printer_scope.h"
+#include "app/presentation/theme/theme.h"
 
 class QLabel;
 class QListView;
@@ -69,6 +70,9 @@ class ScopeRowDelegate : public QStyledItemDelegate {
   static constexpr QRgb kChosenFace = 0xFFFEE3D6;
   static constexpr QRgb kFace = 0xFFF4F5F5;
   static constexpr double kRowHeight = 52;  // .w, a 4.w gap under each row included
+  static constexpr double kMobileRowHeight = 48;  // the phone's rows, the gap included
+  // The fixed height of a row in this layout, .w.
+  static double rowHeight();
 
   explicit ScopeRowDelegate(QObject* parent = nullptr);
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -233,6 +237,12 @@ class SelectCategoriesOption : public QWidget {
   CustomSelectWidget* box() const { return box_; }
   void retranslate();
 
+ protected:
+  // `phone`: the phone's type and check box sizes.
+  SelectCategoriesOption(std::shared_ptr<PrinterScopeCatalogue> catalogue, bool applyAllCategories,
+                         std::vector<QString> categoryIds, std::function<void(bool)> onApplyAll,
+                         ScopeIdsChanged onCategories, bool phone, QWidget* parent);
+
  private:
   bool applyAll_;
   std::function<void(bool)> onApplyAll_;
@@ -256,12 +266,39 @@ class SelectProductsOption : public QWidget {
   CustomSelectProductsWidget* box() const { return box_; }
   void retranslate();
 
+ protected:
+  SelectProductsOption(std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                       std::vector<QString> productIds, ScopeIdsChanged onProducts, bool phone,
+                       QWidget* parent);
+
  private:
   ThemedLabel* title_;
   CustomSelectProductsWidget* box_;
 };
 
-// A selector's title followed by the red mark of a required choice.
-QWidget* requiredTitle(ThemedLabel* title, QWidget* parent = nullptr);
+// The phone's selectors: the same choice in the phone's type sizes; their popups take the
+// phone's form (the window's width, at most 60 % of its height, fixed-height rows).
+class SelectCategoryOptionsMobileWidget : public SelectCategoriesOption {
+  Q_OBJECT
+
+ public:
+  SelectCategoryOptionsMobileWidget(std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                                    bool applyAllCategories, std::vector<QString> categoryIds,
+                                    std::function<void(bool)> onApplyAll,
+                                    ScopeIdsChanged onCategories, QWidget* parent = nullptr);
+};
+
+class SelectProductOptionsMobileWidget : public SelectProductsOption {
+  Q_OBJECT
+
+ public:
+  SelectProductOptionsMobileWidget(std::shared_ptr<PrinterScopeCatalogue> catalogue,
+                                   std::vector<QString> productIds, ScopeIdsChanged onProducts,
+                                   QWidget* parent = nullptr);
+};
+
+// A selector's title followed by the red mark of a required choice, in the title's `role`.
+QWidget* requiredTitle(ThemedLabel* title, QWidget* parent = nullptr,
+                       TextRole role = TextRole::titleMedium);
 
 }  // namespace zelmora

@@ -1,11 +1,15 @@
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
 
 #include <QtGui/QPainter>
+
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStackedWidget>
 
+#include <algorithm>
+
+#include "app/i18n/locale_settings.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_page_layout.h"
@@ -98,16 +102,17 @@ PrinterModelItem::PrinterModelItem(std::function<void()> onTap, QWidget* parent)
   modelName_ = card.name;
   connection_ = card.connection;
 
-  auto* properties = new QVBoxLayout;
-  properties->setSpacing(Scale::px(Scale::h(4)));
+  // On a phone the property lines go under the top row, which ends with "Edit"; a relayed
+  // printer adds the station it prints through.
+  QVBoxLayout* properties = printerCardLines(card, 3);
   deviceType_ = printerCardLine(face, properties, u"printerDeviceType"_s, true);
   paperType_ = printerCardLine(face, properties, u"printerPaperType"_s, true);
   paperSize_ = printerCardLine(face, properties, u"printerPaperSize"_s, true);
-  row->addLayout(properties, 3);
+  if (card.below) host_ = printerCardLine(face, properties, u"printerRelayHost"_s, true);
 
   edit_ = new ThemedLabel({}, TextRole::titleSmall, color(AppColors::primary), face);
   edit_->setObjectName(u"printerModelEdit"_s);
-  row->addWidget(edit_, 0, Qt::AlignVCenter);
+  row->addWidget(edit_, 0, card.below ? Qt::AlignTop : Qt::AlignVCenter);
   layout()->addWidget(face);
   setStation({});
   retranslate();
@@ -128,6 +133,12 @@ void PrinterModelItem::retranslate() {
   deviceType_->setText(description(station_.deviceType));
   paperType_->setText(toPaperName(station_.deviceType));
   paperSize_->setText(description(station_.paperSize));
+  if (host_) {
+    host_->setVisible(station_.type == ConnectionType::pos_proxy);
+    host_->setText(
+        t().setting().proxyPrinterHost({.ip = station_.ip.value_or(QString()),
+                                        .name = station_.remotePrinterName.value_or(QString())}));
+  }
   edit_->setText(kitText("common.edit"));
   setAccessibleName(modelName_->fullText());
 }
@@ -139,12 +150,16 @@ void PrinterModelItem::paintEvent(QPaintEvent* event) {
 
 PrinterModeWidget::PrinterModeWidget(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
                                      QWidget* parent)
-    : QWidget(parent), cubit_(std::move(cubit)) {
+    : PrinterModeWidget(std::move(cubit), false, parent) {}
+
+PrinterModeWidget::PrinterModeWidget(std::shared_ptr<CreatePrinterDeviceCubit> cubit, bool phone,
+                                     QWidget* parent)
+    : QWidget(parent), cubit_(std::move(cubit)), radius_(phone ? 8 : 12) {
   setObjectName(u"printerMode"_s);
   auto* row = new QHBoxLayout(this);
-  const int pad = Scale::px(Scale::w(8));
+  const int pad = Scale::px(Scale::w(phone ? 4 : 8));
   row->setContentsMargins(pad, pad, pad, pad);
-  row->setSpacing(Scale::px(Scale::w(48)));
+  row->setSpacing(Scale::px(Scale::w(phone ? 32 : 48)));
   receipt_ = new OptionRow(
       {}, [this] { onChangedMode(DevicePrinterMode::receipt); }, this);
   receipt_->setObjectName(u"mode_receipt"_s);
@@ -186,10 +201,15 @@ void PrinterModeWidget::retranslate() {
 }
 
 void PrinterModeWidget::paintEvent(QPaintEvent*) {
-  paintTile(this, AppColors::fieldFill, 12);
+  paintTile(this, AppColors::fieldFill, radius_);
 }
 
-BillTypeStatusWidget::BillTypeStatusWidget(std::function<void(bool)> onStatus, QWidget* parent)
+PrinterModeMobileWidget::PrinterModeMobileWidget(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
+                                                 QWidget* parent)
+    : PrinterModeWidget(std::move(cubit), true, parent) {}
+
+BillTypeStatusWidget::BillTypeStatusWidget(std::function<void(bool)> onStatus, QWidget* parent,
+                                           bool fillHeight)
     : QWidget(parent), onStatus_(std::move(onStatus)) {
   setObjectName(u"billTypeStatus"_s);
   auto* column = new QVBoxLayout(this);
@@ -219,7 +239,8 @@ BillTypeStatusWidget::BillTypeStatusWidget(std::function<void(bool)> onStatus, Q
   unsupported_->setObjectName(u"billTypeUnsupported"_s);
   unsupported_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   faces_->addWidget(unsupported_);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  setSizePolicy(QSizePolicy::Fixed, fillHeight ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+  if (fillHeight) button_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   retranslate();
 }
 
@@ -269,21 +290,44 @@ ItemBillTypeSessionWidget::ItemBillTypeSessionWidget(const QString& title,
                                                      const QString& icon,
                                                      std::function<void(bool)> onStatus,
                                                      QWidget* parent)
-    : InkwellWidget(nullptr, std::move(onTap), {}, 12, parent) {
+    : ItemBillTypeSessionWidget(title, std::move(onTap), icon, std::move(onStatus), false,
+                                parent) {}
+
+ItemBillTypeSessionWidget::ItemBillTypeSessionWidget(const QString& title,
+                                                     std::function<void()> onTap,
+                                                     const QString& icon,
+                                                     std::function<void(bool)> onStatus,
+                                                     bool phone, QWidget* parent)
+    : InkwellWidget(nullptr, std::move(onTap), {}, phone ? 8 : 12, parent),
+      radius_(phone ? 8 : 12) {
   auto* face = new QWidget(this);
   auto* row = new QHBoxLayout(face);
   const int pad = Scale::px(Scale::w(12));
-  row->setContentsMargins(pad, pad, pad, pad);
+  // The phone's tile is one button high: the status control fills it from top to bottom.
+  row->setContentsMargins(pad, phone ? 0 : pad, phone ? 0 : pad, phone ? 0 : pad);
   row->setSpacing(pad);
-  if (!icon.isEmpty()) row->addWidget(new SvgIcon(icon, {.width = 32, .height = 32}, face));
-  title_ = new ThemedLabel(title, TextRole::titleMedium, face);
+  const double iconSide = phone ? 24 : 32;
+  if (!icon.isEmpty())
+    row->addWidget(new SvgIcon(icon, {.width = iconSide, .height = iconSide}, face));
+  title_ = new ThemedLabel(title, phone ? TextRole::titleSmall : TextRole::titleMedium, face);
   title_->setObjectName(u"billTypeTitle"_s);
   row->addWidget(title_, 1);
-  status_ = new BillTypeStatusWidget(std::move(onStatus), face);
+  status_ = new BillTypeStatusWidget(std::move(onStatus), face, phone);
   row->addWidget(status_);
   layout()->addWidget(face);
+  if (phone)
+    setFixedHeight(
+        std::max(Scale::px(Scale::w(Theme::kMobileButtonHeight)), Theme::kMinTouchTarget));
   setAccessibleName(title);
 }
+
+ItemBillTypeSessionMobileWidget::ItemBillTypeSessionMobileWidget(const QString& title,
+                                                                 std::function<void()> onTap,
+                                                                 const QString& icon,
+                                                                 std::function<void(bool)> onStatus,
+                                                                 QWidget* parent)
+    : ItemBillTypeSessionWidget(title, std::move(onTap), icon, std::move(onStatus), true,
+                                parent) {}
 
 void ItemBillTypeSessionWidget::setTitle(const QString& title) {
   title_->setText(title);
@@ -298,7 +342,7 @@ void ItemBillTypeSessionWidget::setState(bool status, bool supported) {
 }
 
 void ItemBillTypeSessionWidget::paintEvent(QPaintEvent* event) {
-  paintTile(this, AppColors::fieldFill, 12);
+  paintTile(this, AppColors::fieldFill, radius_);
   InkwellWidget::paintEvent(event);
 }
 

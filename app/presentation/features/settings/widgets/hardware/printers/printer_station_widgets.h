@@ -68,6 +68,7 @@ class PrinterModelItem : public InkwellWidget {
   ThemedLabel* deviceType_;
   ThemedLabel* paperType_;
   ThemedLabel* paperSize_;
+  ThemedLabel* host_ = nullptr;  // phone only: the relay's station and printer
   ThemedLabel* edit_;
 };
 
@@ -83,6 +84,8 @@ class PrinterModeWidget : public QWidget {
   void retranslate();
 
  protected:
+  // `phone`: the phone's measures.
+  PrinterModeWidget(std::shared_ptr<CreatePrinterDeviceCubit> cubit, bool phone, QWidget* parent);
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -90,8 +93,18 @@ class PrinterModeWidget : public QWidget {
   void render(const POSPrinterDevice& station);
 
   std::shared_ptr<CreatePrinterDeviceCubit> cubit_;
+  double radius_;
   OptionRow* receipt_;
   OptionRow* label_;
+};
+
+// The phone's mode choice: the same choice in the phone's sizes.
+class PrinterModeMobileWidget : public PrinterModeWidget {
+  Q_OBJECT
+
+ public:
+  explicit PrinterModeMobileWidget(std::shared_ptr<CreatePrinterDeviceCubit> cubit,
+                                   QWidget* parent = nullptr);
 };
 
 // "On" or "Off" with a menu to change it, or "Unsupported".
@@ -99,7 +112,9 @@ class BillTypeStatusWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit BillTypeStatusWidget(std::function<void(bool)> onStatus, QWidget* parent = nullptr);
+  // `fillHeight`: the On/Off button takes the whole height of its tile (the phone's).
+  explicit BillTypeStatusWidget(std::function<void(bool)> onStatus, QWidget* parent = nullptr,
+                                bool fillHeight = false);
   void setState(bool status, bool supported);
   bool status() const { return status_; }
   InkwellWidget* button() const { return button_; }
@@ -132,12 +147,27 @@ class ItemBillTypeSessionWidget : public InkwellWidget {
   BillTypeStatusWidget* statusWidget() const { return status_; }
 
  protected:
+  // `phone`: the phone's tile, one button high with smaller corners.
+  ItemBillTypeSessionWidget(const QString& title, std::function<void()> onTap, const QString& icon,
+                            std::function<void(bool)> onStatus, bool phone, QWidget* parent);
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool supported_ = true;
+  double radius_;
   ThemedLabel* title_;
   BillTypeStatusWidget* status_;
+};
+
+// The phone's bill-type tile: the height of a phone button, corners of 8, the status control
+// as high as the tile.
+class ItemBillTypeSessionMobileWidget : public ItemBillTypeSessionWidget {
+  Q_OBJECT
+
+ public:
+  ItemBillTypeSessionMobileWidget(const QString& title, std::function<void()> onTap,
+                                  const QString& icon, std::function<void(bool)> onStatus,
+                                  QWidget* parent = nullptr);
 };
 
 }  // namespace zelmora
