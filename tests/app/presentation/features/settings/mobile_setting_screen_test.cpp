@@ -16,8 +16,11 @@
 #include "app/presentation/features/settings/screens/printer_station_nested_screen.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
 #include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/advanced_printer_setup_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/create_printer_station.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_option_fields.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_scope_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
@@ -25,6 +28,7 @@
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/themed_label.h"
@@ -32,6 +36,7 @@
 #include "app/presentation/routes/nested_navigator_page.h"
 #include "tests/app/presentation/common/session_test_support.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/settings/printer_scope_rig.h"
 #include "tests/app/presentation/features/settings/setting_test_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
@@ -100,6 +105,7 @@ class MobileSettingTest : public testing::Test {
                     .restartApp = [this] { ++restarts; },
                     .orientationSupported = orientationSupported};
     deps.hardware = {.settings = settings, .printers = printers, .profiles = profiles};
+    deps.hardware.catalogue = catalogue;
     deps.canUseHardwareSetting = [this] { return hardwareRight; };
     deps.startDiscovery = [this]() -> QCoro::Task<bool> {
       ++discoveryStarts;
@@ -161,6 +167,7 @@ class MobileSettingTest : public testing::Test {
   std::shared_ptr<PrinterDeviceBloc> printers;
   std::shared_ptr<SettingCubit> settings;
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
+  std::shared_ptr<scope_test::FakeCatalogue> catalogue = std::make_shared<scope_test::FakeCatalogue>();
   Navigator* root;
   SettingScreen* screen = nullptr;
   int restarts = 0;
@@ -589,6 +596,15 @@ TEST_F(MobileSettingTest, PrintersPageListsTheStationsAndPushesItsPages) {
   ASSERT_EQ(view->rows().size(), 2u);
   for (auto* row : view->rows()) EXPECT_EQ(row->share(), nullptr);
   EXPECT_EQ(view->rows()[0]->shownLines().front(), u"Station bar"_s);
+  // A phone row is a card: its bill types run under the picture, at the card's width.
+  for (auto* row : view->rows()) {
+    auto* name = row->findChild<QWidget*>(u"stationRowName"_s);
+    auto* detail = row->findChild<QWidget*>(u"stationRowDetail"_s);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_LT(detail->mapTo(row, QPoint()).x(), name->mapTo(row, QPoint()).x());
+    EXPECT_GT(detail->mapTo(row, QPoint()).y(), name->mapTo(row, QPoint()).y());
+    EXPECT_LE(row->mapTo(root, QPoint()).x() + row->width(), root->width());
+  }
 
   tap(view->createButton());
   EXPECT_EQ(topName(), Nested::kCreatePrinterStation);
@@ -697,8 +713,12 @@ class MobileSettingShots : public MobileSettingTest, public testing::WithParamIn
 };
 
 TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
+  POSPrinterDevice relayed = phoneStation("relay", {BillType::food_service_counter_receipt,
+                                                    BillType::customer_receipt});
+  relayed.type = ConnectionType::pos_proxy;
+  relayed.remotePrinterName = u"Kitchen printer at the counter"_s;
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
-                phoneStation("front", {BillType::customer_receipt})});
+                phoneStation("front", {BillType::customer_receipt}), relayed});
   const struct {
     const char* stem;
     SettingScreenArgs args;
@@ -879,31 +899,262 @@ TEST_F(PhoneStationEditorTest, ASaveAndADeletePopTheSettingsNavigator) {
   EXPECT_NE(printers->state().devices->front().id, deleted);
 }
 
-// Every page of the editor at both phone sizes reads at 4.5:1; the scan and the address page
-// also show nothing cut.
+// The working station of a new editor: named, on a picked network printer, the kitchen ticket
+// on; the editor's page shows it.
+void pickPrinter(PrinterStationNestedScreen* editor, DevicePrinterMode mode) {
+  POSPrinterDevice station = editor->cubit()->device();
+  station.name = u"Bar"_s;
+  station.ip = u"127.0.0.9"_s;
+  station.mode = mode;
+  station.billTypes = {BillType::food_service_counter_receipt};
+  editor->cubit()->updateDeviceInfo(station);
+}
+
+TEST_F(PhoneStationEditorTest, TheCopiesFieldOnThePhoneReportsAsTheTabletDoes) {
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  pickPrinter(editor, DevicePrinterMode::receipt);
+  editor->open(PrinterStationNestedScreen::kEditOption,
+               EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt});
+  settle();
+  auto* options = qobject_cast<EditPrinterDeviceOptionView*>(editor->navigator()->top()->widget());
+  ASSERT_NE(options, nullptr);
+  auto* copies = qobject_cast<ConsecutiveWidget*>(
+      options->options()->row(u"copies_food_service_counter_receipt"_s));
+  ASSERT_NE(copies, nullptr);
+  const struct {
+    QString typed;
+    std::int64_t count;
+    std::optional<QString> message;
+  } cases[] = {
+      {u"0"_s, 0, std::nullopt},
+      {u"1"_s, 1, std::nullopt},
+      {u"25"_s, 25, std::nullopt},
+      // Letters do not enter: the field is left empty, which counts as one copy.
+      {u"abc"_s, 1, u"Invalid number of copies"_s},
+  };
+  QLineEdit* input = copies->field()->input();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, c.typed);
+    EXPECT_EQ(options->workingCopy().setting.numberConsecutive.foodServiceCounterReceipt, c.count);
+    EXPECT_EQ(options->workingCopy().setting.numberConsecutive.customerReceipt, 1)
+        << "the other counts stay";
+    EXPECT_EQ(copies->field()->errorText(), c.message);
+  }
+  tap(options->completeButton());
+  EXPECT_EQ(editor->cubit()->device().setting.numberConsecutive.foodServiceCounterReceipt, 1);
+}
+
+TEST_F(PhoneStationEditorTest, LabelSizesShowNoMessageOnThePhoneAndAreRefusedOnSave) {
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  pickPrinter(editor, DevicePrinterMode::label);
+  settle();
+  auto* label = named<EditDeviceOptionByLabelWidget>(u"labelOptions"_s);
+  ASSERT_NE(label, nullptr);
+  LabelSettingWidget* sizes = label->options()->sizes();
+  auto* complete = named<ButtonContainer>(u"stationComplete"_s);
+  ASSERT_NE(complete, nullptr);
+  const struct {
+    NumberFieldWidget* field;
+    std::int64_t PosPrinterSetting::*side;
+    std::int64_t typed;
+    bool accepted;
+  } cases[] = {
+      {sizes->widthField(), &PosPrinterSetting::paperWidth, 19, false},
+      {sizes->widthField(), &PosPrinterSetting::paperWidth, 20, true},
+      {sizes->widthField(), &PosPrinterSetting::paperWidth, 100, true},
+      {sizes->widthField(), &PosPrinterSetting::paperWidth, 101, false},
+      {sizes->heightField(), &PosPrinterSetting::paperHeight, 199, true},
+      {sizes->heightField(), &PosPrinterSetting::paperHeight, 200, true},
+      {sizes->heightField(), &PosPrinterSetting::paperHeight, 201, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed);
+    // The other side back in bounds first.
+    for (NumberFieldWidget* other : {sizes->widthField(), sizes->heightField()}) {
+      QLineEdit* input = other->field()->input();
+      input->setFocus();
+      input->selectAll();
+      QTest::keyClicks(input, u"50"_s);
+    }
+    QLineEdit* input = c.field->field()->input();
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClicks(input, QString::number(c.typed));
+    EXPECT_EQ(editor->cubit()->device().setting.*c.side, c.typed) << "every number is held";
+    EXPECT_EQ(c.field->field()->errorText(), std::nullopt) << "a phone shows no message";
+    EXPECT_EQ(complete->options().disabled, !c.accepted);
+    if (c.accepted) continue;
+    QTest::mouseClick(complete, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(editorTopName(editor), PrinterStationNestedScreen::kCreate) << "the editor stays";
+    EXPECT_TRUE(printers->state().devices->empty()) << "nothing stored";
+  }
+}
+
+TEST_F(PhoneStationEditorTest, TheScopePopupFillsThePhoneAndChoosesByItsSearch) {
+  catalogue->cats = {scope_test::categoryOf("cat-coffee", "Cà phê"),
+                     scope_test::categoryOf("cat-tea", "Trà"),
+                     scope_test::categoryOf("cat-food", "Đồ ăn nhẹ")};
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  pickPrinter(editor, DevicePrinterMode::receipt);
+  editor->open(PrinterStationNestedScreen::kEditOption,
+               EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt});
+  settle();
+  auto* options = qobject_cast<EditPrinterDeviceOptionView*>(editor->navigator()->top()->widget());
+  ASSERT_NE(options, nullptr);
+  auto* scope = qobject_cast<SelectCategoryOptionsMobileWidget*>(
+      options->options()->row(u"scopeCategories"_s));
+  ASSERT_NE(scope, nullptr) << "the phone's selector";
+  EXPECT_NE(qobject_cast<SelectProductOptionsMobileWidget*>(
+                options->options()->row(u"scopeProducts"_s)),
+            nullptr);
+  tap(scope->allCategoriesRow());
+  ASSERT_FALSE(options->workingCopy().setting.applyAllCategories);
+  ASSERT_TRUE(scope->box()->isVisible());
+  QTest::mouseClick(scope->box(), Qt::LeftButton, {}, QPoint(4, 4));
+  SelectScopePopup* popup = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = named<SelectScopePopup>(u"selectCategoryPopup"_s)); }, 2000));
+  settle();
+  // The window's width within the popup's side margins, at most 60 % of its height.
+  QWidget* box = nullptr;
+  for (QWidget* w = popup; w && !box; w = w->parentWidget())
+    if (auto* frame = qobject_cast<ModalFrame*>(w)) box = frame->box();
+  ASSERT_NE(box, nullptr);
+  EXPECT_GE(box->width(), root->width() - 2 * Scale::px(Scale::w(16)) - 1);
+  EXPECT_LE(box->height(), int(root->height() * 0.6) + 1);
+  EXPECT_EQ(popup->list()->sizeHintForRow(0), Scale::px(Scale::w(ScopeRowDelegate::kMobileRowHeight)));
+  zelmora_test::edgeShot(root, u"phone_station_scope_popup"_s);
+  QTest::keyClicks(popup->search()->input(), u"CA PHE"_s);
+  EXPECT_EQ(popup->shownNames(), QStringList{u"Cà phê"_s});
+  popup->onUpdate(0);
+  QTest::keyClick(popup->search()->input(), Qt::Key_A);
+  EXPECT_EQ(popup->shownNames(), QStringList()) << "the search still filters";
+  tap(popup->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !named<SelectScopePopup>(u"selectCategoryPopup"_s); }, 2000));
+  EXPECT_EQ(options->workingCopy().setting.categoryIds, std::vector<QString>{u"cat-coffee"_s});
+  ASSERT_EQ(scope->box()->chips().size(), 1u);
+  EXPECT_EQ(scope->box()->chips().front()->name(), u"Cà phê"_s);
+}
+
+TEST_F(PhoneStationEditorTest, TheTypedAddressIsTakenOnlyWhenItIsOneAddress) {
+  const struct {
+    QString typed;
+    bool accepted;
+  } cases[] = {
+      {u"192.168.1.50"_s, true},
+      {u"192.168.1"_s, false},
+      {u"300.1.1.1"_s, false},
+      {QString(), false},
+  };
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    editor->open(PrinterStationNestedScreen::kDiscovers);
+    settle();
+    editor->open(PrinterStationNestedScreen::kAdvancedSetup);
+    settle();
+    auto* page = qobject_cast<AdvancedPrinterSetupView*>(editor->navigator()->top()->widget());
+    ASSERT_NE(page, nullptr);
+    QLineEdit* input = page->addressField()->input();
+    input->setFocus();
+    QTest::keyClicks(input, c.typed);
+    EXPECT_EQ(page->isValidIp(), c.accepted);
+    auto* done = named<ButtonContainer>(u"printerIpDone"_s);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->options().disabled, !c.accepted);
+    QTest::keyClick(input, Qt::Key_Return);
+    settle();
+    if (c.accepted) {
+      EXPECT_EQ(editorTopName(editor), PrinterStationNestedScreen::kCreate)
+          << "straight back to the editor, past the scan";
+      EXPECT_EQ(editor->cubit()->device().ip, c.typed);
+    } else {
+      EXPECT_EQ(editorTopName(editor), PrinterStationNestedScreen::kAdvancedSetup);
+      EXPECT_NE(editor->cubit()->device().ip, c.typed);
+      editor->popToEditor();
+      settle();
+    }
+  }
+}
+
+TEST_F(PhoneStationEditorTest, TheEditorWalksByKeyboard) {
+  root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  pickPrinter(editor, DevicePrinterMode::receipt);
+  auto* page = qobject_cast<CreatePrinterStation*>(editor->navigator()->top()->widget());
+  ASSERT_NE(page, nullptr);
+  const auto focused = [] { return QApplication::focusWidget(); };
+  auto* name = named<QLineEdit>(u"stationName"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == name; }, 2000))
+      << "the name first, not " << (focused() ? focused()->objectName().toStdString() : "none");
+  std::vector<QWidget*> walk;
+  for (int i = 0; i < 30 && std::find(walk.begin(), walk.end(), focused()) == walk.end(); ++i) {
+    walk.push_back(focused());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+  }
+  const auto at = [&](QWidget* w) {
+    for (std::size_t i = 0; i < walk.size(); ++i)
+      if (walk[i] == w || (w && w->isAncestorOf(walk[i]))) return std::ptrdiff_t(i);
+    return std::ptrdiff_t(walk.size());
+  };
+  const std::ptrdiff_t end = std::ptrdiff_t(walk.size());
+  QWidget* mode = page->findChild<QWidget*>(u"mode_label"_s);
+  QWidget* kitchen = page->billTile(BillType::food_service_counter_receipt);
+  QWidget* complete = named(u"stationComplete"_s);
+  for (QWidget* stop : {mode, kitchen, complete}) ASSERT_LT(at(stop), end);
+  EXPECT_LT(at(name), at(mode));
+  EXPECT_LT(at(mode), at(kitchen));
+  EXPECT_LT(at(kitchen), at(complete));
+  // Return on a tile opens its options; Escape comes back, and Escape again leaves the editor.
+  kitchen->setFocus();
+  QTest::keyClick(kitchen, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(editorTopName(editor), PrinterStationNestedScreen::kEditOption);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return editor->navigator()->top()->widget()->isAncestorOf(focused()); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  ASSERT_EQ(editorTopName(editor), PrinterStationNestedScreen::kCreate);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->isAncestorOf(focused()); }, 2000));
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return topName() == Nested::kHardwarePrinterSetting; }, 2000));
+}
+
+// Every page of the editor at both phone sizes reads at 4.5:1 and shows nothing cut.
 class PhoneStationEditorShots : public PhoneStationEditorTest,
                                 public testing::WithParamInterface<QSize> {
  protected:
   PhoneStationEditorShots() : PhoneStationEditorTest(GetParam()) {}
 };
 
-TEST_P(PhoneStationEditorShots, EveryPageReadableAndTheScanPagesNothingCut) {
+TEST_P(PhoneStationEditorShots, EveryPageReadableAndNothingCut) {
   holdStations({phoneStation("front", {BillType::customer_receipt})});
   auto* editor = openEditor(0);
   ASSERT_NE(editor, nullptr);
+  pickPrinter(editor, DevicePrinterMode::receipt);
   const struct {
     const char* stem;
     QString name;
     std::any arguments;
-    bool shot;
   } pages[] = {
-      {"create", PrinterStationNestedScreen::kCreate, {}, true},
-      {"discovers", PrinterStationNestedScreen::kDiscovers, {}, true},
-      {"advanced", PrinterStationNestedScreen::kAdvancedSetup, {}, true},
-      {"proxy", PrinterStationNestedScreen::kProxySetup, {}, true},
-      {"model", PrinterStationNestedScreen::kEditModel, {}, true},
+      {"create", PrinterStationNestedScreen::kCreate, {}},
+      {"discovers", PrinterStationNestedScreen::kDiscovers, {}},
+      {"advanced", PrinterStationNestedScreen::kAdvancedSetup, {}},
+      {"proxy", PrinterStationNestedScreen::kProxySetup, {}},
+      {"model", PrinterStationNestedScreen::kEditModel, {}},
       {"option", PrinterStationNestedScreen::kEditOption,
-       EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt}, true},
+       EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt}},
   };
   for (const auto& p : pages) {
     SCOPED_TRACE(p.stem);
@@ -911,10 +1162,25 @@ TEST_P(PhoneStationEditorShots, EveryPageReadableAndTheScanPagesNothingCut) {
     settle();
     ASSERT_EQ(editorTopName(editor), p.name);
     EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
-    if (p.shot) zelmora_test::edgeShot(root, u"phone_station_"_s + QString::fromLatin1(p.stem));
+    zelmora_test::edgeShot(root, u"phone_station_"_s + QString::fromLatin1(p.stem));
     editor->popToEditor();
     settle();
   }
+  // The editor page of a label station and of a station printing through another POS station.
+  pickPrinter(editor, DevicePrinterMode::label);
+  settle();
+  EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+  zelmora_test::edgeShot(root, u"phone_station_create_label"_s);
+  POSPrinterDevice relayed = editor->cubit()->device();
+  relayed.mode = DevicePrinterMode::receipt;
+  relayed.type = ConnectionType::pos_proxy;
+  relayed.remotePrinterName = u"Kitchen printer at the counter"_s;
+  editor->cubit()->updateDeviceInfo(relayed);
+  settle();
+  auto* host = named<ThemedLabel>(u"printerRelayHost"_s);
+  ASSERT_NE(host, nullptr) << "the relay line of the phone's card";
+  EXPECT_EQ(host->text(), u"POS station 127.0.0.9 · Kitchen printer at the counter"_s);
+  zelmora_test::edgeShot(root, u"phone_station_create_relay"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, PhoneStationEditorShots,

@@ -36,10 +36,26 @@ PrinterDeviceEnableWidget::PrinterDeviceEnableWidget(const POSPrinterDevice& sta
                                                      const PrinterSharingDeps& sharing,
                                                      QWidget* parent)
     : InkwellWidget(nullptr, std::move(onTap), {}, 12, parent), station_(station) {
+  const bool phone = AppHandler::instance().isSmallDevice();
   auto* face = new QWidget(this);
-  auto* row = new QHBoxLayout(face);
-  const int pad = Scale::px(Scale::w(16));
-  row->setContentsMargins(pad, Scale::px(Scale::w(12)), pad, Scale::px(Scale::w(12)));
+  auto* row = new QHBoxLayout;
+  const int pad = Scale::px(Scale::w(phone ? 12 : 16));
+  // A phone's row is a card: the printer picture beside the name and connection, the arrow
+  // ending that row, the other lines under it at the card's width.
+  QVBoxLayout* card = nullptr;
+  if (phone) {
+    card = new QVBoxLayout(face);
+    card->setContentsMargins(pad, pad, pad, pad);
+    card->setSpacing(Scale::px(Scale::h(4)));
+    card->addLayout(row);
+    row->setSpacing(pad);
+    row->addWidget(new SvgIcon(u"assets/icons/printer_device_discover.svg"_s,
+                               {.width = 40, .height = 40}, face),
+                   0, Qt::AlignTop);
+  } else {
+    face->setLayout(row);
+    row->setContentsMargins(pad, Scale::px(Scale::w(12)), pad, Scale::px(Scale::w(12)));
+  }
   auto* lines = new QVBoxLayout;
   lines->setSpacing(Scale::px(Scale::h(4)));
   auto* title = new QHBoxLayout;
@@ -48,32 +64,33 @@ PrinterDeviceEnableWidget::PrinterDeviceEnableWidget(const POSPrinterDevice& sta
   name_ = new ThemedLabel({}, TextRole::titleMedium, face);
   name_->setObjectName(u"stationRowName"_s);
   name_->setWordWrap(true);
-  title->addWidget(name_, 0);
+  title->addWidget(name_, phone ? 1 : 0);
   const bool relayed = station_.type == ConnectionType::pos_proxy;
-  const bool phone = AppHandler::instance().isSmallDevice();
   if (relayed) {
     tag_ = new ProxyPrinterTag(face);
     title->addWidget(tag_, 0, Qt::AlignVCenter);
   }
-  title->addStretch(1);
+  if (!phone) title->addStretch(1);
   lines->addLayout(title);
-  const auto grey = [face, lines](const char* name) {
+  QVBoxLayout* under = phone ? card : lines;
+  const auto grey = [face](QVBoxLayout* into, const char* name) {
     auto* label = new ThemedLabel({}, TextRole::bodyMedium, color(AppColors::secondaryText), face);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
-    lines->addWidget(label);
+    into->addWidget(label);
     return label;
   };
-  connection_ = grey("stationRowConnection");
-  if (relayed) host_ = grey("stationRowHost");
+  connection_ = grey(lines, "stationRowConnection");
+  if (relayed) host_ = grey(under, "stationRowHost");
   if (station_.mode == DevicePrinterMode::label ||
       (station_.mode == DevicePrinterMode::receipt && !station_.billTypes.empty()))
-    detail_ = grey("stationRowDetail");
+    detail_ = grey(under, "stationRowDetail");
   // A phone shares no printer.
   if (!phone) share_ = shareSwitchFor(station_, sharing, face);
   if (share_) lines->addWidget(share_);
   row->addLayout(lines, 1);
-  row->addWidget(new SvgIcon(u"assets/icons/arrow_right_24.svg"_s, face), 0, Qt::AlignVCenter);
+  row->addWidget(new SvgIcon(u"assets/icons/arrow_right_24.svg"_s, face), 0,
+                 phone ? Qt::AlignTop : Qt::AlignVCenter);
   layout()->addWidget(face);
   retranslate();
 }

@@ -63,6 +63,8 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
       cubit_(std::move(cubit)),
       printers_(std::move(printers)),
       editing_(editing) {
+  // The name field, also when the page that opened the editor handed its focus to our header.
+  setFirstFocusWinsOnFirstShow(true);
   auto* outer = printerPageOuter(this, u"createPrinterStation"_s);
   const bool phone = AppHandler::instance().isSmallDevice();
 
