@@ -1512,7 +1512,20 @@ HttpResponse SampleShop::orderPrint(const HttpRequest& request, const QString& o
   const Json* found = findOrder(orderId);
   if (!found) return fail(request, 404, "order_not_found");
   try {
-    return ok(printForm(*found));
+    // Each line names its product's category, as the kitchen stations' scope reads it.
+    Json order = *found;
+    if (order.contains("orderItems") && order["orderItems"].is_array()) {
+      for (Json& line : order["orderItems"]) {
+        if (!line.is_object() || (line.contains("categoryId") && !line["categoryId"].is_null()))
+          continue;
+        for (const auto& category : currentShop().categories)
+          if (category.contains("itemIds") && category["itemIds"].is_array())
+            for (const auto& item : category["itemIds"])
+              if (line.contains("productId") && item == line["productId"])
+                line["categoryId"] = category["id"];
+      }
+    }
+    return ok(printForm(std::move(order)));
   } catch (const std::exception&) {
     return fail(request, 500, "internal_error");
   }

@@ -11,6 +11,8 @@
 
 #include <QtCore/QScopeGuard>
 
+#include <vector>
+
 #include "app/basekit/text_controller.h"
 #include "app/common/di/service_locator.h"
 #include "app/presentation/app/app_root.h"
@@ -101,13 +103,12 @@ inline zelmora::PaymentSummaryScreen* openPhoneSummary(zelmora_test::ScopedThrot
   return summary;
 }
 
-// A to-go order of `units` times the quick-add product `productId`, each a tap on its row of
-// the phone sale list, placed from the cart the cart bar opens with ticket `ticket`: the placed
-// order's id once "/payment" is on top; empty on a failure.
+// A to-go order of what the cart holds and one unit per tap on the rows of the quick-add products
+// `taps` in the phone sale list, placed from the cart the cart bar opens with ticket `ticket`: the placed order's id
+// once "/payment" is on top; empty on a failure.
 inline QString placeToGoOnThePhone(ProgramInProcess& program,
                                    zelmora_test::ScopedThrottleClock& throttle,
-                                   const QString& productId, const QString& ticket,
-                                   std::int64_t units = 1) {
+                                   const std::vector<QString>& taps, const QString& ticket) {
   using namespace zelmora;
   MobileHomeScreen* sale = shownPhoneSaleScreen(program);
   EXPECT_NE(sale, nullptr) << program.topRoute().toStdString();
@@ -118,7 +119,10 @@ inline QString placeToGoOnThePhone(ProgramInProcess& program,
     for (const Product& line : *cart->activeCart().items) n += line.quantity;
     return n;
   };
-  for (std::int64_t unit = 1; unit <= units; ++unit) {
+  // Units already in the cart stay in the order.
+  std::int64_t unit = inCart();
+  for (const QString& productId : taps) {
+    ++unit;
     tapPhoneRow(throttle, sale->productList(), productId);
     EXPECT_TRUE(QTest::qWaitFor([&] { return inCart() == unit; }, 10000)) << unit;
     if (inCart() != unit) return {};
@@ -154,6 +158,16 @@ inline QString placeToGoOnThePhone(ProgramInProcess& program,
   const auto* args =
       navigator->top() ? routeArgument<PaymentArgs>(navigator->top()->settings()) : nullptr;
   return args ? args->orderId : QString();
+}
+
+// `units` times the quick-add product `productId`, as above.
+inline QString placeToGoOnThePhone(ProgramInProcess& program,
+                                   zelmora_test::ScopedThrottleClock& throttle,
+                                   const QString& productId, const QString& ticket,
+                                   std::int64_t units = 1) {
+  return placeToGoOnThePhone(program, throttle,
+                             std::vector<QString>(static_cast<std::size_t>(units), productId),
+                             ticket);
 }
 
 }  // namespace zelmora_e2e

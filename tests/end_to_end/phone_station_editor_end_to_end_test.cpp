@@ -2,8 +2,10 @@
 // own) signs the manager in to a shop without printers; the sale screen's printer notice opens
 // the phone printers page, "Create printer station" opens the editor in the settings navigator.
 // The station "Bar" is named, its printer found by the scan on a loopback test printer, the
-// kitchen ticket turned on from its options page, and saved: the list shows it and the home
-// stores it. Opened again from its row, it is deleted and the list is empty.
+// kitchen ticket turned on and its options page limits it to the coffee category (chosen in
+// the phone's scope popup by its search), and saved: the list shows it and the home stores it.
+// A to-go order of a coffee and a sandwich placed on the phone prints only the coffee at "Bar".
+// Opened again from its row, the station is deleted and the list is empty.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <QtNetwork/QHostAddress>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 
 #include "app/common/di/app_handler.h"
@@ -24,11 +27,16 @@
 #include "app/presentation/features/settings/widgets/hardware/printers/create_printer_station.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/discover_printer_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_scope_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
+#include "app/presentation/routes/app_navigate.h"
+#include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "printer_bridge/src/utils/network_analyzer.h"
+#include "tests/end_to_end/phone_payment_steps.h"
 #include "tests/end_to_end/printer_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/support/escpos_printout.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/task_runner.h"
 
@@ -169,6 +177,30 @@ TEST_F(PhoneStationEditorEndToEndTest, PhoneStationEditorStep) {
       qobject_cast<EditPrinterDeviceOptionView*>(editorPage(editor, Editor::kEditOption));
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->billType(), BillType::food_service_counter_receipt);
+
+  // Only the coffee category: all categories unticked, "Cà phê" found by its search and chosen.
+  auto* scope = qobject_cast<SelectCategoryOptionsMobileWidget*>(
+      options->options()->row(u"scopeCategories"_s));
+  ASSERT_NE(scope, nullptr) << "the phone's category selector";
+  tap(throttle, scope->allCategoriesRow());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scope->box()->isVisible(); }, 5000));
+  QTest::mouseClick(scope->box(), Qt::LeftButton, {}, QPoint(4, 4));
+  auto* popup = shownNamed<SelectScopePopup>(u"selectCategoryPopup"_s);
+  ASSERT_NE(popup, nullptr);
+  QTest::keyClicks(popup->search()->input(), u"ca phe"_s);
+  ASSERT_EQ(popup->shownNames(), QStringList{u"Cà phê"_s});
+  QListView* rows = popup->list();
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                    rows->visualRect(popup->model()->index(0, 0)).center());
+  ASSERT_EQ(popup->workingIds(), std::vector<QString>{u"sf-cat-coffee"_s});
+  tap(throttle, popup->confirmButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scope->box()->chips().size() == 1; }, 5000));
+  EXPECT_EQ(scope->box()->chips().front()->name(), u"Cà phê"_s);
+  // Not the other lines as relevant items either.
+  auto* relevant = qobject_cast<CheckboxOption*>(options->options()->row(u"opt_allowPrintOrderStation"_s));
+  ASSERT_NE(relevant, nullptr);
+  tap(throttle, relevant->row());
+  ASSERT_FALSE(options->workingCopy().setting.allowPrintOrderStation);
   tap(throttle, options->completeButton());
   ASSERT_EQ(editorPage(editor, Editor::kCreate), create);
 
@@ -183,6 +215,49 @@ TEST_F(PhoneStationEditorEndToEndTest, PhoneStationEditorStep) {
   EXPECT_EQ(stored[0].name, u"Bar"_s);
   EXPECT_EQ(stored[0].ip, ip);
   EXPECT_TRUE(stored[0].hasBillType(BillType::food_service_counter_receipt));
+  EXPECT_FALSE(stored[0].setting.applyAllCategories);
+  EXPECT_EQ(stored[0].setting.categoryIds, std::vector<QString>{u"sf-cat-coffee"_s});
+
+  // Out to the sale: a canned coffee and a grilled-pork sandwich, to go.
+  tap(throttle, printersPage->findChild<QWidget*>(u"appBarBack"_s));
+  QWidget* settingsMenu = settingsPage(Nested::kMenu);
+  ASSERT_NE(settingsMenu, nullptr);
+  tap(throttle, settingsMenu->findChild<QWidget*>(u"appBarBack"_s));
+  ASSERT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
+  MobileHomeScreen* sale = shownPhoneSaleScreen(program);
+  ASSERT_NE(sale, nullptr);
+  // The sandwich through its detail, the canned coffee a quick add.
+  tapPhoneRow(throttle, sale->productList(), u"sf-p047"_s);
+  QWidget* add = shownNamed(u"productAddButton"_s);
+  ASSERT_NE(add, nullptr) << "the sandwich's detail";
+  tap(throttle, add);
+  auto cart = ServiceLocator::instance().get<CartBloc>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cart->activeCart().items->size() == 1; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return shownWidget(u"productDetailScreen"_s) == nullptr; }, 10000));
+  const QString orderId = placeToGoOnThePhone(program, throttle, {u"sf-p070"_s}, u"31"_s);
+  ASSERT_FALSE(orderId.isEmpty());
+  // "Bar" prints the coffee, and only the coffee: the sandwich is outside its scope.
+  const auto barText = [&] {
+    return zelmora_test::readEscPos(printer->received()).textLines().join(u'\n');
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto out = zelmora_test::readEscPos(printer->received());
+        return out.cuts > 0 && barText().contains(u"Ca phe lon"_s);
+      },
+      60000))
+      << barText().toStdString();
+  EXPECT_FALSE(barText().contains(u"Banh mi"_s)) << barText().toStdString();
+
+  // Back to the printers page for the delete.
+  AppNavigate::openNamed(RouteName::setting, SettingScreenArgs{1, 1});
+  ASSERT_TRUE(program.waitForRoute(RouteName::setting, 10000)) << program.topRoute().toStdString();
+  printersPage =
+      qobject_cast<HardwarePrintersScreen*>(settingsPage(Nested::kHardwarePrinterSetting));
+  ASSERT_NE(printersPage, nullptr);
+  list = printersPage->view();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->rows().size() == 1; }, 10000));
 
   // Opened from its row and deleted: back on the empty list, nothing stored.
   tap(throttle, list->rows()[0]);
