@@ -104,8 +104,8 @@ inline zelmora::PaymentSummaryScreen* openPhoneSummary(zelmora_test::ScopedThrot
 }
 
 // A to-go order of what the cart holds and one unit per tap on the rows of the quick-add products
-// `taps` in the phone sale list, placed from the cart the cart bar opens with ticket `ticket`: the placed order's id
-// once "/payment" is on top; empty on a failure.
+// `taps` in the phone sale list, placed from the cart the cart bar opens with ticket `ticket`: the
+// placed order's id once "/payment" is on top; empty on a failure.
 inline QString placeToGoOnThePhone(ProgramInProcess& program,
                                    zelmora_test::ScopedThrottleClock& throttle,
                                    const std::vector<QString>& taps, const QString& ticket) {
@@ -165,9 +165,8 @@ inline QString placeToGoOnThePhone(ProgramInProcess& program,
                                    zelmora_test::ScopedThrottleClock& throttle,
                                    const QString& productId, const QString& ticket,
                                    std::int64_t units = 1) {
-  return placeToGoOnThePhone(program, throttle,
-                             std::vector<QString>(static_cast<std::size_t>(units), productId),
-                             ticket);
+  return placeToGoOnThePhone(
+      program, throttle, std::vector<QString>(static_cast<std::size_t>(units), productId), ticket);
 }
 
 }  // namespace zelmora_e2e

@@ -197,7 +197,8 @@ TEST_F(PhoneStationEditorEndToEndTest, PhoneStationEditorStep) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return scope->box()->chips().size() == 1; }, 5000));
   EXPECT_EQ(scope->box()->chips().front()->name(), u"Cà phê"_s);
   // Not the other lines as relevant items either.
-  auto* relevant = qobject_cast<CheckboxOption*>(options->options()->row(u"opt_allowPrintOrderStation"_s));
+  auto* relevant =
+      qobject_cast<CheckboxOption*>(options->options()->row(u"opt_allowPrintOrderStation"_s));
   ASSERT_NE(relevant, nullptr);
   tap(throttle, relevant->row());
   ASSERT_FALSE(options->workingCopy().setting.allowPrintOrderStation);

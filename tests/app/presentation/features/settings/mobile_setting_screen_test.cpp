@@ -167,7 +167,8 @@ class MobileSettingTest : public testing::Test {
   std::shared_ptr<PrinterDeviceBloc> printers;
   std::shared_ptr<SettingCubit> settings;
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
-  std::shared_ptr<scope_test::FakeCatalogue> catalogue = std::make_shared<scope_test::FakeCatalogue>();
+  std::shared_ptr<scope_test::FakeCatalogue> catalogue =
+      std::make_shared<scope_test::FakeCatalogue>();
   Navigator* root;
   SettingScreen* screen = nullptr;
   int restarts = 0;
@@ -713,8 +714,8 @@ class MobileSettingShots : public MobileSettingTest, public testing::WithParamIn
 };
 
 TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
-  POSPrinterDevice relayed = phoneStation("relay", {BillType::food_service_counter_receipt,
-                                                    BillType::customer_receipt});
+  POSPrinterDevice relayed =
+      phoneStation("relay", {BillType::food_service_counter_receipt, BillType::customer_receipt});
   relayed.type = ConnectionType::pos_proxy;
   relayed.remotePrinterName = u"Kitchen printer at the counter"_s;
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
@@ -1012,15 +1013,16 @@ TEST_F(PhoneStationEditorTest, TheScopePopupFillsThePhoneAndChoosesByItsSearch) 
   auto* scope = qobject_cast<SelectCategoryOptionsMobileWidget*>(
       options->options()->row(u"scopeCategories"_s));
   ASSERT_NE(scope, nullptr) << "the phone's selector";
-  EXPECT_NE(qobject_cast<SelectProductOptionsMobileWidget*>(
-                options->options()->row(u"scopeProducts"_s)),
-            nullptr);
+  EXPECT_NE(
+      qobject_cast<SelectProductOptionsMobileWidget*>(options->options()->row(u"scopeProducts"_s)),
+      nullptr);
   tap(scope->allCategoriesRow());
   ASSERT_FALSE(options->workingCopy().setting.applyAllCategories);
   ASSERT_TRUE(scope->box()->isVisible());
   QTest::mouseClick(scope->box(), Qt::LeftButton, {}, QPoint(4, 4));
   SelectScopePopup* popup = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = named<SelectScopePopup>(u"selectCategoryPopup"_s)); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (popup = named<SelectScopePopup>(u"selectCategoryPopup"_s)); }, 2000));
   settle();
   // The window's width within the popup's side margins, at most 60 % of its height.
   QWidget* box = nullptr;
@@ -1029,7 +1031,8 @@ TEST_F(PhoneStationEditorTest, TheScopePopupFillsThePhoneAndChoosesByItsSearch) 
   ASSERT_NE(box, nullptr);
   EXPECT_GE(box->width(), root->width() - 2 * Scale::px(Scale::w(16)) - 1);
   EXPECT_LE(box->height(), int(root->height() * 0.6) + 1);
-  EXPECT_EQ(popup->list()->sizeHintForRow(0), Scale::px(Scale::w(ScopeRowDelegate::kMobileRowHeight)));
+  EXPECT_EQ(popup->list()->sizeHintForRow(0),
+            Scale::px(Scale::w(ScopeRowDelegate::kMobileRowHeight)));
   zelmora_test::edgeShot(root, u"phone_station_scope_popup"_s);
   QTest::keyClicks(popup->search()->input(), u"CA PHE"_s);
   EXPECT_EQ(popup->shownNames(), QStringList{u"Cà phê"_s});
@@ -1037,7 +1040,8 @@ TEST_F(PhoneStationEditorTest, TheScopePopupFillsThePhoneAndChoosesByItsSearch) 
   QTest::keyClick(popup->search()->input(), Qt::Key_A);
   EXPECT_EQ(popup->shownNames(), QStringList()) << "the search still filters";
   tap(popup->confirmButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !named<SelectScopePopup>(u"selectCategoryPopup"_s); }, 2000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !named<SelectScopePopup>(u"selectCategoryPopup"_s); }, 2000));
   EXPECT_EQ(options->workingCopy().setting.categoryIds, std::vector<QString>{u"cat-coffee"_s});
   ASSERT_EQ(scope->box()->chips().size(), 1u);
   EXPECT_EQ(scope->box()->chips().front()->name(), u"Cà phê"_s);

@@ -140,7 +140,8 @@ CreatePrinterStation::CreatePrinterStation(std::shared_ptr<CreatePrinterDeviceCu
 
   modeLabel_ = stationCaption(content);
   column->addWidget(modeLabel_);
-  mode_ = phone ? new PrinterModeMobileWidget(cubit_, content) : new PrinterModeWidget(cubit_, content);
+  mode_ =
+      phone ? new PrinterModeMobileWidget(cubit_, content) : new PrinterModeWidget(cubit_, content);
   column->addWidget(mode_);
 
   billTypes_ = new QWidget(content);

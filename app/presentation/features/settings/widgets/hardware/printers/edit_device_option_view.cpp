@@ -118,12 +118,11 @@ CheckboxOption::CheckboxOption(std::function<void(bool)> onChanged, QWidget* par
   auto* line = new QHBoxLayout(face);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(Scale::px(Scale::w(12)));
-  check_ = new CheckBoxWidget(
-      false,
-      [this](bool value) {
-        if (onChanged_) onChanged_(value);
-      },
-      {.size = phone ? 18.0 : 24.0});
+  check_ = new CheckBoxWidget(false,
+                              [this](bool value) {
+                                if (onChanged_) onChanged_(value);
+                              },
+                              {.size = phone ? 18.0 : 24.0});
   // One keyboard stop per option: the row, which reports what the box would.
   check_->setFocusPolicy(Qt::NoFocus);
   line->addWidget(check_);

@@ -465,12 +465,11 @@ SelectCategoriesOption::SelectCategoriesOption(std::shared_ptr<PrinterScopeCatal
   auto* line = new QHBoxLayout(face);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(Scale::px(Scale::w(12)));
-  check_ = new CheckBoxWidget(
-      applyAll_,
-      [this](bool value) {
-        if (onApplyAll_) onApplyAll_(value);
-      },
-      {.size = phone ? 18.0 : 24.0});
+  check_ = new CheckBoxWidget(applyAll_,
+                              [this](bool value) {
+                                if (onApplyAll_) onApplyAll_(value);
+                              },
+                              {.size = phone ? 18.0 : 24.0});
   check_->setObjectName(u"allCategoriesCheck"_s);
   // The row is the keyboard's stop; the box and the row report the same here.
   check_->setFocusPolicy(Qt::NoFocus);
@@ -524,8 +523,7 @@ SelectProductsOption::SelectProductsOption(std::shared_ptr<PrinterScopeCatalogue
 
 SelectProductsOption::SelectProductsOption(std::shared_ptr<PrinterScopeCatalogue> catalogue,
                                            std::vector<QString> productIds,
-                                           ScopeIdsChanged onProducts, bool phone,
-                                           QWidget* parent)
+                                           ScopeIdsChanged onProducts, bool phone, QWidget* parent)
     : QWidget(parent) {
   setObjectName(u"scopeProducts"_s);
   auto* column = new QVBoxLayout(this);
@@ -543,8 +541,8 @@ SelectProductsOption::SelectProductsOption(std::shared_ptr<PrinterScopeCatalogue
 SelectProductOptionsMobileWidget::SelectProductOptionsMobileWidget(
     std::shared_ptr<PrinterScopeCatalogue> catalogue, std::vector<QString> productIds,
     ScopeIdsChanged onProducts, QWidget* parent)
-    : SelectProductsOption(std::move(catalogue), std::move(productIds), std::move(onProducts),
-                           true, parent) {}
+    : SelectProductsOption(std::move(catalogue), std::move(productIds), std::move(onProducts), true,
+                           parent) {}
 
 void SelectProductsOption::setValue(std::vector<QString> productIds) {
   box_->setIds(std::move(productIds));

@@ -69,7 +69,7 @@ class ScopeRowDelegate : public QStyledItemDelegate {
  public:
   static constexpr QRgb kChosenFace = 0xFFFEE3D6;
   static constexpr QRgb kFace = 0xFFF4F5F5;
-  static constexpr double kRowHeight = 52;  // .w, a 4.w gap under each row included
+  static constexpr double kRowHeight = 52;        // .w, a 4.w gap under each row included
   static constexpr double kMobileRowHeight = 48;  // the phone's rows, the gap included
   // The fixed height of a row in this layout, .w.
   static double rowHeight();

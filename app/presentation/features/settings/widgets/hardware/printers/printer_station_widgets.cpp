@@ -290,14 +290,14 @@ ItemBillTypeSessionWidget::ItemBillTypeSessionWidget(const QString& title,
                                                      const QString& icon,
                                                      std::function<void(bool)> onStatus,
                                                      QWidget* parent)
-    : ItemBillTypeSessionWidget(title, std::move(onTap), icon, std::move(onStatus), false,
-                                parent) {}
+    : ItemBillTypeSessionWidget(title, std::move(onTap), icon, std::move(onStatus), false, parent) {
+}
 
 ItemBillTypeSessionWidget::ItemBillTypeSessionWidget(const QString& title,
                                                      std::function<void()> onTap,
                                                      const QString& icon,
-                                                     std::function<void(bool)> onStatus,
-                                                     bool phone, QWidget* parent)
+                                                     std::function<void(bool)> onStatus, bool phone,
+                                                     QWidget* parent)
     : InkwellWidget(nullptr, std::move(onTap), {}, phone ? 8 : 12, parent),
       radius_(phone ? 8 : 12) {
   auto* face = new QWidget(this);
@@ -326,8 +326,7 @@ ItemBillTypeSessionMobileWidget::ItemBillTypeSessionMobileWidget(const QString& 
                                                                  const QString& icon,
                                                                  std::function<void(bool)> onStatus,
                                                                  QWidget* parent)
-    : ItemBillTypeSessionWidget(title, std::move(onTap), icon, std::move(onStatus), true,
-                                parent) {}
+    : ItemBillTypeSessionWidget(title, std::move(onTap), icon, std::move(onStatus), true, parent) {}
 
 void ItemBillTypeSessionWidget::setTitle(const QString& title) {
   title_->setText(title);
