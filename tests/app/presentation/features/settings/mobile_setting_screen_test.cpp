@@ -911,14 +911,19 @@ void pickPrinter(PrinterStationNestedScreen* editor, DevicePrinterMode mode) {
   editor->cubit()->updateDeviceInfo(station);
 }
 
-TEST_F(PhoneStationEditorTest, TheCopiesFieldOnThePhoneReportsAsTheTabletDoes) {
-  auto* editor = openEditor();
-  ASSERT_NE(editor, nullptr);
+// "/editOption" of the kitchen ticket on the picked printer of `editor`.
+EditPrinterDeviceOptionView* openKitchenOptions(PrinterStationNestedScreen* editor) {
   pickPrinter(editor, DevicePrinterMode::receipt);
   editor->open(PrinterStationNestedScreen::kEditOption,
                EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt});
-  settle();
-  auto* options = qobject_cast<EditPrinterDeviceOptionView*>(editor->navigator()->top()->widget());
+  EXPECT_TRUE(zelmora_test::waitUntilSettled(editor->navigator()));
+  return qobject_cast<EditPrinterDeviceOptionView*>(editor->navigator()->top()->widget());
+}
+
+TEST_F(PhoneStationEditorTest, TheCopiesFieldOnThePhoneReportsAsTheTabletDoes) {
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  EditPrinterDeviceOptionView* options = openKitchenOptions(editor);
   ASSERT_NE(options, nullptr);
   auto* copies = qobject_cast<ConsecutiveWidget*>(
       options->options()->row(u"copies_food_service_counter_receipt"_s));
@@ -1004,11 +1009,7 @@ TEST_F(PhoneStationEditorTest, TheScopePopupFillsThePhoneAndChoosesByItsSearch) 
                      scope_test::categoryOf("cat-food", "Đồ ăn nhẹ")};
   auto* editor = openEditor();
   ASSERT_NE(editor, nullptr);
-  pickPrinter(editor, DevicePrinterMode::receipt);
-  editor->open(PrinterStationNestedScreen::kEditOption,
-               EditPrinterDeviceOptionArgs{BillType::food_service_counter_receipt});
-  settle();
-  auto* options = qobject_cast<EditPrinterDeviceOptionView*>(editor->navigator()->top()->widget());
+  EditPrinterDeviceOptionView* options = openKitchenOptions(editor);
   ASSERT_NE(options, nullptr);
   auto* scope = qobject_cast<SelectCategoryOptionsMobileWidget*>(
       options->options()->row(u"scopeCategories"_s));
