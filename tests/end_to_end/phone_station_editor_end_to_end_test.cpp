@@ -27,6 +27,7 @@
 #include "app/presentation/features/settings/widgets/hardware/printers/create_printer_station.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/discover_printer_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/edit_printer_device_model_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_scope_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
 #include "app/presentation/routes/app_navigate.h"
@@ -161,6 +162,23 @@ TEST_F(PhoneStationEditorEndToEndTest, PhoneStationEditorStep) {
   tap(throttle, ours);
   ASSERT_EQ(editorPage(editor, Editor::kCreate), create);
 
+  // The test printer names no model, so its card opens "/editModel": a dot-matrix printer,
+  // whose tickets come out as text the walk can read (a thermal one prints a picture).
+  auto* model = create->findChild<PrinterModelItem*>();
+  ASSERT_NE(model, nullptr);
+  ASSERT_TRUE(model->editable()) << "an unknown model is editable";
+  tap(throttle, model);
+  auto* modelPage =
+      qobject_cast<EditPrinterDeviceModelView*>(editorPage(editor, Editor::kEditModel));
+  ASSERT_NE(modelPage, nullptr);
+  auto* dotMatrix = modelPage->findChild<QWidget*>(u"deviceType_dot_matrix"_s);
+  ASSERT_NE(dotMatrix, nullptr);
+  tap(throttle, dotMatrix);
+  ASSERT_EQ(modelPage->workingCopy().deviceType, POSDeviceType::dot_matrix);
+  tap(throttle, modelPage->findChild<QWidget*>(u"deviceModelComplete"_s));
+  ASSERT_EQ(editorPage(editor, Editor::kCreate), create);
+  ASSERT_EQ(editor->cubit()->device().deviceType, POSDeviceType::dot_matrix);
+
   // The kitchen ticket turned on from its tile; the tile opens its options page.
   ItemBillTypeSessionWidget* tile = create->billTile(BillType::food_service_counter_receipt);
   ASSERT_NE(tile, nullptr);
@@ -215,6 +233,7 @@ TEST_F(PhoneStationEditorEndToEndTest, PhoneStationEditorStep) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name, u"Bar"_s);
   EXPECT_EQ(stored[0].ip, ip);
+  EXPECT_EQ(stored[0].deviceType, POSDeviceType::dot_matrix);
   EXPECT_TRUE(stored[0].hasBillType(BillType::food_service_counter_receipt));
   EXPECT_FALSE(stored[0].setting.applyAllCategories);
   EXPECT_EQ(stored[0].setting.categoryIds, std::vector<QString>{u"sf-cat-coffee"_s});
