@@ -107,7 +107,8 @@ class StatCell : public QWidget {
     setObjectName(u"crmStatCell"_s);
     setAccessibleName(text.label + u": "_s + text.value);
     auto* row = new QHBoxLayout(this);
-    const int inset = screenUnits(14);
+    // The phone grid's half-width cells keep a narrower frame, so "Last purchase" fits whole.
+    const int inset = screenUnits(reserveOptionalSlots ? 10 : 14);
     row->setContentsMargins(inset, inset, inset, inset);
     row->setSpacing(screenUnits(12));
     auto* box = new QWidget(this);

@@ -150,6 +150,7 @@ CrmDetailMobileLayout::CrmDetailMobileLayout(QWidget* parent) : QWidget(parent) 
   tabBar_->raise();
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTabBar(); });
   tabBar_->installEventFilter(this);
+  scroll_->viewport()->installEventFilter(this);
 }
 
 QWidget* CrmDetailMobileLayout::buildHero(const CrmDetailSections& sections) {
@@ -227,6 +228,13 @@ void CrmDetailMobileLayout::placeTabBar() {
 bool CrmDetailMobileLayout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == hero_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     placeTabBar();
+  // The scroll bar coming or going changes the viewport's width after the area has sized the
+  // page: the page, the hero and the bar follow it at once.
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+    const int width = scroll_->viewport()->width();
+    if (content_->width() != width) content_->resize(width, content_->height());
+    placeTabBar();
+  }
   // A wheel over the pinned bar scrolls the page under it.
   if (watched == tabBar_ && event->type() == QEvent::Wheel) {
     QApplication::sendEvent(scroll_->viewport(), event);
