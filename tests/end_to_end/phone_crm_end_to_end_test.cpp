@@ -169,7 +169,8 @@ TEST_F(PhoneCrmEndToEndTest, PhoneCrmStep) {
   EXPECT_EQ(phone->hero()->findChild<CrmPointsPanel*>()->figure()->figure()->text(), u"320"_s);
   EXPECT_EQ(phone->tab(), CrmDetailMobileLayout::Tab::overview);
   for (const QString& name : overview)
-    EXPECT_TRUE(phone->page(CrmDetailMobileLayout::Tab::overview)->isAncestorOf(detail->section(name)))
+    EXPECT_TRUE(
+        phone->page(CrmDetailMobileLayout::Tab::overview)->isAncestorOf(detail->section(name)))
         << name.toStdString();
   tap(throttle, phone->tabButton(CrmDetailMobileLayout::Tab::notes));
   ASSERT_EQ(phone->tab(), CrmDetailMobileLayout::Tab::notes);
@@ -199,8 +200,8 @@ TEST_F(PhoneCrmEndToEndTest, PhoneCrmStep) {
   for (int i = 0; i < orders->model()->rowCount(); ++i)
     titles << orders->model()->index(i, 0).data(TitleRole).toString();
   ASSERT_FALSE(titles.isEmpty());
-  EXPECT_FALSE(titles.front().startsWith(u"#"_s)) << "grouped under captions: "
-                                                  << titles.join(u", "_s).toStdString();
+  EXPECT_FALSE(titles.front().startsWith(u"#"_s))
+      << "grouped under captions: " << titles.join(u", "_s).toStdString();
   EXPECT_GT(titles.filter(u"#"_s).size(), 5) << titles.join(u", "_s).toStdString();
   tap(throttle, orders->appBar()->backButton());
   ASSERT_TRUE(program.waitForRoute(RouteName::crmDetail, 10000))

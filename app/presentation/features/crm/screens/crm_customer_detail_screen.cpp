@@ -3,8 +3,8 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QStackedLayout>
@@ -26,10 +26,10 @@
 #include "app/presentation/features/crm/crm_entry.h"
 #include "app/presentation/features/crm/crm_format.h"
 #include "app/presentation/features/crm/crm_palette.h"
+#include "app/presentation/features/crm/screens/crm_detail_mobile_layout.h"
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
 #include "app/presentation/features/crm/widgets/crm_hero.h"
-#include "app/presentation/features/crm/screens/crm_detail_mobile_layout.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"

@@ -126,7 +126,8 @@ CrmDetailMobileLayout::CrmDetailMobileLayout(QWidget* parent) : QWidget(parent) 
   const QString titles[2] = {crm.tabOverview(), crm.tabNotes()};
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
     const Tab tab = static_cast<Tab>(i);
-    tabs_[i] = new CrmDetailTab(titles[i], [this, tab] { selectTab(tab); }, tabBar_);
+    tabs_[i] = new CrmDetailTab(
+        titles[i], [this, tab] { selectTab(tab); }, tabBar_);
     tabs_[i]->setSelected(tab == tab_);
     tabsRow->addWidget(tabs_[i]);
   }

@@ -86,9 +86,9 @@ CrmHeroIdentity::CrmHeroIdentity(const CrmCustomerDetail& detail, double nameSiz
   if (contactsInRow && phone.isEmpty() && email.isEmpty()) contacts->addStretch(1);
   column->addLayout(contacts);
   if (detail.memberSince) {
-    auto* member = new ElidedLabel(
-        t().crm().memberSince({.date = CrmFormat::shortDate(detail.memberSince)}),
-        TextRole::bodyMedium, color(AppColors::secondaryText), 1, this);
+    auto* member =
+        new ElidedLabel(t().crm().memberSince({.date = CrmFormat::shortDate(detail.memberSince)}),
+                        TextRole::bodyMedium, color(AppColors::secondaryText), 1, this);
     member->setObjectName(u"heroMemberSince"_s);
     column->addWidget(member);
   }
@@ -112,8 +112,8 @@ CrmPointsFigure::CrmPointsFigure(const CrmLoyalty& loyalty, double size,
     suffix_->setObjectName(u"heroPointsSuffix"_s);
     // On the figure's baseline: the suffix sits as far above the row's foot as the figure's
     // descent exceeds its own.
-    const int drop = QFontMetrics(figure_->font()).descent() -
-                     QFontMetrics(suffix_->font()).descent();
+    const int drop =
+        QFontMetrics(figure_->font()).descent() - QFontMetrics(suffix_->font()).descent();
     suffix_->setContentsMargins(0, 0, 0, std::max(0, drop));
     row->addWidget(suffix_, 0, Qt::AlignBottom);
   }

@@ -9,7 +9,6 @@
 #include "app/presentation/features/crm/crm_interactor.h"
 #include "tests/support/coro_gate.h"
 
-
 namespace zelmora {
 
 template <class T>
@@ -64,7 +63,8 @@ class DetailScript final : public CrmInteractor {
   }
   QCoro::Task<BaseResponse<std::vector<CrmOrderSummary>>> getRecentOrders(QString, int,
                                                                           int) override {
-    if (failing.contains(QStringLiteral("orders"))) co_return notAnswered<std::vector<CrmOrderSummary>>();
+    if (failing.contains(QStringLiteral("orders")))
+      co_return notAnswered<std::vector<CrmOrderSummary>>();
     std::vector<CrmOrderSummary> out;
     for (int i = 0; i < orderCount; ++i)
       out.push_back(CrmOrderSummary{
@@ -78,7 +78,8 @@ class DetailScript final : public CrmInteractor {
   }
   QCoro::Task<BaseResponse<std::vector<CrmFavoriteProduct>>> getFavoriteProducts(QString, int,
                                                                                  int) override {
-    if (failing.contains(QStringLiteral("favorites"))) co_return notAnswered<std::vector<CrmFavoriteProduct>>();
+    if (failing.contains(QStringLiteral("favorites")))
+      co_return notAnswered<std::vector<CrmFavoriteProduct>>();
     std::vector<CrmFavoriteProduct> out;
     for (std::size_t i = 0; i < favoriteCounts.size(); ++i)
       out.push_back(CrmFavoriteProduct{.id = QStringLiteral("p") + QString::number(i),

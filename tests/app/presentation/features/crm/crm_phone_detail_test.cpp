@@ -181,8 +181,8 @@ TEST_P(CrmPhoneDetailTest, TheHeroTheTabsAndTheStackedSections) {
   EXPECT_GT(strip->cells()[2]->y(), strip->cells()[0]->y());
   QStringList values;
   for (auto* label : strip->findChildren<ElidedLabel*>(u"statValue"_s)) values << label->fullText();
-  EXPECT_EQ(values, (QStringList{formatCurrencyShort(4530000), u"12"_s,
-                                 formatCurrencyShort(377500), u"Today"_s}))
+  EXPECT_EQ(values, (QStringList{formatCurrencyShort(4530000), u"12"_s, formatCurrencyShort(377500),
+                                 u"Today"_s}))
       << "compact amounts";
 
   // Orders grouped by date, no totals; the rows under Today and Yesterday show only the time.
@@ -190,7 +190,8 @@ TEST_P(CrmPhoneDetailTest, TheHeroTheTabsAndTheStackedSections) {
   ASSERT_NE(recent, nullptr);
   EXPECT_EQ(recent->footer(), nullptr);
   QStringList captions;
-  for (auto* label : recent->findChildren<ThemedLabel*>(u"orderCaption"_s)) captions << label->text();
+  for (auto* label : recent->findChildren<ThemedLabel*>(u"orderCaption"_s))
+    captions << label->text();
   EXPECT_EQ(captions, (QStringList{u"Today"_s, u"Yesterday"_s, u"This week"_s, u"This month"_s,
                                    u"04/2026"_s}));
   const auto rows = recent->findChildren<CrmOrderRow*>();
@@ -233,8 +234,8 @@ TEST_P(CrmPhoneDetailTest, PointsTierAndTheRecencyBarAsTheFiguresGiveThem) {
   const Case cases[] = {
       {"points, bought today", CrmLoyalty{.currentPoints = 850}, u"Gold"_s,
        DateTime::local(2026, 5, 20, 9, 5), true, u"850"_s, 1.0},
-      {"no points, 45 days ago", CrmLoyalty{}, u"Gold"_s, DateTime::local(2026, 4, 5, 9, 5),
-       false, u"0"_s, 0.5},
+      {"no points, 45 days ago", CrmLoyalty{}, u"Gold"_s, DateTime::local(2026, 4, 5, 9, 5), false,
+       u"0"_s, 0.5},
       {"no tier, 90 days ago", CrmLoyalty{.currentPoints = 0}, std::nullopt,
        DateTime::local(2026, 2, 19, 9, 5), true, u"0"_s, 0.0},
       {"a date to come", CrmLoyalty{.currentPoints = 5}, u"Gold"_s,
@@ -382,9 +383,9 @@ TEST_P(CrmPhoneDetailTest, ScreenshotsReadWellAndNothingIsCut) {
     Tab tab;
     bool pinned;
   };
-  for (const Shot shot : {Shot{"overview", Tab::overview, false},
-                          Shot{"overview_pinned", Tab::overview, true},
-                          Shot{"notes", Tab::notes, false}}) {
+  for (const Shot shot :
+       {Shot{"overview", Tab::overview, false}, Shot{"overview_pinned", Tab::overview, true},
+        Shot{"notes", Tab::notes, false}}) {
     layout()->selectTab(shot.tab);
     settle();
     scrollBar()->setValue(shot.pinned ? layout()->hero()->height() + units(120) : 0);
