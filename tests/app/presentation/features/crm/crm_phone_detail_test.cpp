@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
@@ -278,6 +279,13 @@ TEST_P(CrmPhoneDetailTest, TheBarPinsAtTheTopAndTheTabAndScrollOutlastTheHolders
   scrollBar()->setValue(heroHeight + units(100));
   EXPECT_EQ(layout()->tabBar()->y(), 0);
   EXPECT_TRUE(layout()->tabBar()->isVisible());
+  // A wheel over the pinned bar scrolls the page under it.
+  const int before = scrollBar()->value();
+  QWheelEvent wheel(QPointF(20, 20), layout()->tabBar()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(layout()->tabBar(), &wheel);
+  EXPECT_GT(scrollBar()->value(), before);
+  EXPECT_EQ(layout()->tabBar()->y(), 0);
   const int scrolled = scrollBar()->value();
 
   // The figures arrive: the same layout, still scrolled, the figures in place.
@@ -390,14 +398,14 @@ TEST_P(CrmPhoneDetailTest, ScreenshotsReadWellAndNothingIsCut) {
     settle();
     scrollBar()->setValue(shot.pinned ? layout()->hero()->height() + units(120) : 0);
     settle();
-    // The hero and the bar span the page as the scroll bar comes and goes.
-    EXPECT_EQ(layout()->hero()->width(), layout()->scroller()->viewport()->width()) << shot.name;
-    EXPECT_EQ(layout()->tabBar()->width(), layout()->scroller()->viewport()->width()) << shot.name;
     // Scrolled, the texts above the viewport would be read against the app bar's pixels; the
     // same texts are read unscrolled.
     if (!shot.pinned)
       EXPECT_EQ(cart_view_test::lowContrastTexts(screen), QStringList()) << shot.name;
     zelmora_test::edgeShot(screen, u"phone_crm_detail_"_s + QString::fromLatin1(shot.name));
+    // As pictured, the hero and the bar span the page whether the scroll bar came or went.
+    EXPECT_EQ(layout()->hero()->width(), layout()->scroller()->viewport()->width()) << shot.name;
+    EXPECT_EQ(layout()->tabBar()->width(), layout()->scroller()->viewport()->width()) << shot.name;
   }
 }
 
