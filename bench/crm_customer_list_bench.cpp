@@ -6,8 +6,12 @@
 // - the screen's table over 2,000 rows: its first paint (the rows arriving on a screen still
 //   loading, then the table painted) and one page-down step, beside a QListView over a
 //   QStringListModel of the same names with Qt's default delegate.
-// Targets: append under 2 ms, first paint under 50 ms, a step under 16 ms; the ratios are
-// printed at the end.
+// - the phone's card list (the small-device flag, 390x844) beside the wide table over the same
+//   holder and model: the first page of 20 arriving on a list holding all 2,000 (a model reset,
+//   its frame painted), and 20 pages appended one after another to that first page, each frame
+//   painted.
+// Targets: append under 2 ms, first paint under 50 ms, a step under 16 ms, the cards within
+// 1.5 x the table; the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QAbstractItemModel>
@@ -19,12 +23,15 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/background_release.h"
 #include "app/presentation/features/crm/bloc/crm_customer_list_bloc.h"
 #include "app/presentation/features/crm/crm_interactor.h"
 #include "app/presentation/features/crm/screens/crm_customer_screen.h"
+#include "app/presentation/theme/scale.h"
 #include "bench/support/plain_list_bench.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
@@ -121,11 +128,32 @@ class BenchCrm final : public CrmInteractor {
   bool supportsNotes() const override { return false; }
 };
 
-// A list holder on a virtual clock and its screen at 1280x800, shown offscreen.
+constexpr QSize kWideWindow{1280, 800};
+constexpr QSize kPhoneWindow{390, 844};
+
+// The phone layout (the small-device flag and the phone window's scale) while it lives.
+struct LayoutScope {
+  explicit LayoutScope(bool phone) {
+    if (!phone) return;
+    flag.emplace(true);
+    Scale::instance().setWindowSize(kPhoneWindow);
+  }
+  ~LayoutScope() {
+    if (!flag) return;
+    flag.reset();
+    Scale::instance().setWindowSize(Scale::kDesignSize);
+  }
+  std::optional<AppHandler::ScopedSmallDevice> flag;
+};
+
+// A list holder on a virtual clock and its screen at 1280x800 (a phone's cards at 390x844),
+// shown offscreen.
 struct CrmBenchList {
-  explicit CrmBenchList(int first) {
+  explicit CrmBenchList(int first, bool phone = false) : layout(phone) {
     crm->first = first;
-    screen->resize(1280, 800);
+    screen = std::make_unique<CrmCustomerScreen>(
+        bloc, CrmCustomerScreenDeps{.openCustomer = [](const QString&) {}});
+    screen->resize(phone ? kPhoneWindow : kWideWindow);
     screen->show();
     QCoreApplication::processEvents();
   }
@@ -151,9 +179,9 @@ struct CrmBenchList {
   std::shared_ptr<zelmora_test::ManualTimerScheduler> timers =
       std::make_shared<zelmora_test::ManualTimerScheduler>();
   std::shared_ptr<BenchCrm> crm = std::make_shared<BenchCrm>();
+  LayoutScope layout;
   std::shared_ptr<CrmCustomerListBloc> bloc = std::make_shared<CrmCustomerListBloc>(crm, timers);
-  std::unique_ptr<CrmCustomerScreen> screen = std::make_unique<CrmCustomerScreen>(
-      bloc, CrmCustomerScreenDeps{.openCustomer = [](const QString&) {}});
+  std::unique_ptr<CrmCustomerScreen> screen;
 };
 
 double msSince(std::chrono::steady_clock::time_point from) {
@@ -243,6 +271,65 @@ void BM_PageDown_CrmTable(benchmark::State& state) {
 }
 BENCHMARK(BM_PageDown_CrmTable)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// The frame after a load: the view's layout on its zero timer, then its viewport painted.
+void paintFrame(CrmBenchList& list, QImage& canvas) {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  paintTable(list.screen->table(), canvas);
+}
+
+// Timed: the first page of 20 arriving on a list of all 2,000 and its frame; the 2,000 loaded
+// again, and what the reset handed to the release worker freed, outside the time.
+void BM_FirstPageReset(benchmark::State& state, bool phone) {
+  CrmBenchList list(kCustomers, phone);
+  if (list.screen->isPhone() != phone) state.SkipWithError("not the layout asked for");
+  QImage canvas(list.screen->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.crm->first = kCustomers;
+    list.load(1);
+    if (list.rows() != kCustomers) state.SkipWithError("all customers not held");
+    paintFrame(list, canvas);
+    background_release::flush();
+    list.crm->first = kPage;
+    state.ResumeTiming();
+    list.request(1);
+    paintFrame(list, canvas);
+    state.PauseTiming();
+    if (list.rows() != kPage) state.SkipWithError("the first page was not shown alone");
+    state.ResumeTiming();
+  }
+}
+
+// Timed: 20 pages appended one by one to the first page, each frame painted.
+void BM_TwentyPages(benchmark::State& state, bool phone) {
+  constexpr int kPages = 20;
+  CrmBenchList list(kPage, phone);
+  if (list.screen->isPhone() != phone) state.SkipWithError("not the layout asked for");
+  QImage canvas(list.screen->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.load(1);
+    if (list.rows() != kPage) state.SkipWithError("page 1 not held");
+    background_release::flush();
+    state.ResumeTiming();
+    for (int page = 0; page < kPages; ++page) {
+      list.request(std::nullopt);
+      paintFrame(list, canvas);
+    }
+    state.PauseTiming();
+    if (list.rows() != kPage * (kPages + 1)) state.SkipWithError("the pages were not appended");
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK_CAPTURE(BM_FirstPageReset, CrmTable, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_FirstPageReset, CrmCards, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_TwentyPages, CrmTable, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_TwentyPages, CrmCards, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 QStringList names() {
   QStringList out;
   for (const CrmCustomer& c : generated()) out << *c.name;
@@ -277,6 +364,17 @@ int main(int argc, char** argv) {
        "BM_PlainListFirstPaint/iterations:10", 50);
   line("one page-down step", "BM_PageDown_CrmTable/iterations:100",
        "BM_PlainListPageDown/iterations:100", 16);
+  const auto phone = [&](const char* what, const char* cards, const char* table) {
+    const double a = reporter.ms(cards);
+    const double b = reporter.ms(table);
+    if (a > 0 && b > 0)
+      std::printf("%s: cards %.3f ms, table %.3f ms, %.2f x the table (target < 1.5 x)\n", what, a,
+                  b, a / b);
+  };
+  phone("the first page over 2,000 customers", "BM_FirstPageReset/CrmCards/iterations:20",
+        "BM_FirstPageReset/CrmTable/iterations:20");
+  phone("20 pages appended to the first", "BM_TwentyPages/CrmCards/iterations:10",
+        "BM_TwentyPages/CrmTable/iterations:10");
   benchmark::Shutdown();
   return 0;
 }

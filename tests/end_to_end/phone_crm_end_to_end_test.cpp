@@ -2,7 +2,8 @@
 // against the sample shop with its customer service, the manager signed in by the program's own
 // buttons. The side menu's "Customers" opens the phone list: the shop's totals strip and one card
 // a customer, all 28 once paged to the end; "Gold" narrows them to 4; Minh Anh Phạm's card opens
-// her page; back, then Escape, return to the phone sale screen.
+// her page: the hero's points, Overview's four sections and Notes, "See all" on her orders
+// grouped by date and back; back, then Escape, return to the phone sale screen.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@
 #include "app/common/di/app_handler.h"
 #include "app/presentation/features/crm/screens/crm_customer_detail_screen.h"
 #include "app/presentation/features/crm/screens/crm_customer_screen.h"
+#include "app/presentation/features/crm/screens/crm_detail_list_screen.h"
+#include "app/presentation/features/crm/screens/crm_detail_mobile_layout.h"
+#include "app/presentation/features/crm/widgets/crm_cards.h"
+#include "app/presentation/features/crm/widgets/crm_hero.h"
 #include "app/presentation/features/crm/widgets/crm_kpi_strip.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/home/widgets/home_drawer_widget.h"
@@ -144,6 +149,63 @@ TEST_F(PhoneCrmEndToEndTest, PhoneCrmStep) {
       << program.topRoute().toStdString();
   QPointer<CrmCustomerDetailScreen> detail = program.window().findChild<CrmCustomerDetailScreen*>();
   ASSERT_TRUE(detail);
+  EXPECT_TRUE(routesSettle());
+
+  // Her page: the hero and two tabs; Overview stacks four sections, Notes holds the fifth.
+  const QStringList overview{u"stats"_s, u"quickTiles"_s, u"favorites"_s, u"orders"_s};
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (detail->body() != u"content"_s || !detail->phoneLayout()) return false;
+        for (const QString& name : overview) {
+          CrmSection* section = detail->section(name);
+          if (!section || section->shown() != u"content"_s) return false;
+        }
+        return true;
+      },
+      15000))
+      << detail->body().toStdString();
+  CrmDetailMobileLayout* phone = detail->phoneLayout();
+  EXPECT_EQ(detail->appBar()->titleLabel()->fullText(), u"Minh Anh Phạm"_s);
+  EXPECT_EQ(phone->hero()->findChild<CrmPointsPanel*>()->figure()->figure()->text(), u"320"_s);
+  EXPECT_EQ(phone->tab(), CrmDetailMobileLayout::Tab::overview);
+  for (const QString& name : overview)
+    EXPECT_TRUE(
+        phone->page(CrmDetailMobileLayout::Tab::overview)->isAncestorOf(detail->section(name)))
+        << name.toStdString();
+  tap(throttle, phone->tabButton(CrmDetailMobileLayout::Tab::notes));
+  ASSERT_EQ(phone->tab(), CrmDetailMobileLayout::Tab::notes);
+  auto* notes = phone->page(CrmDetailMobileLayout::Tab::notes)->findChild<CrmNotesTab*>();
+  ASSERT_TRUE(notes && notes->isVisible());
+  ASSERT_TRUE(notes->unavailable());
+  EXPECT_EQ(notes->unavailable()->text(), kitText("crm.notesUnavailable"));
+  // Ctrl+Tab back to Overview.
+  QTest::keyClick(phone->tabButton(CrmDetailMobileLayout::Tab::notes), Qt::Key_Tab,
+                  Qt::ControlModifier);
+  ASSERT_EQ(phone->tab(), CrmDetailMobileLayout::Tab::overview);
+
+  // Her orders under their date captions, no totals; "See all" opens all of them, grouped.
+  auto* recent = detail->section(u"orders"_s)->findChild<CrmRecentOrders*>();
+  ASSERT_TRUE(recent && recent->card()->action()) << "six recent orders give See all";
+  EXPECT_EQ(recent->footer(), nullptr);
+  EXPECT_FALSE(recent->findChildren<ThemedLabel*>(u"orderCaption"_s).isEmpty());
+  phone->scroller()->ensureWidgetVisible(recent->card()->action());
+  tap(throttle, recent->card()->action());
+  ASSERT_TRUE(program.waitForRoute(RouteName::crmDetailList, 10000))
+      << program.topRoute().toStdString();
+  QPointer<CrmDetailListScreen> orders = program.window().findChild<CrmDetailListScreen*>();
+  ASSERT_TRUE(orders);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return orders->body() == u"content"_s && orders->allLoaded()->isVisible(); }, 15000));
+  QStringList titles;
+  for (int i = 0; i < orders->model()->rowCount(); ++i)
+    titles << orders->model()->index(i, 0).data(TitleRole).toString();
+  ASSERT_FALSE(titles.isEmpty());
+  EXPECT_FALSE(titles.front().startsWith(u"#"_s))
+      << "grouped under captions: " << titles.join(u", "_s).toStdString();
+  EXPECT_GT(titles.filter(u"#"_s).size(), 5) << titles.join(u", "_s).toStdString();
+  tap(throttle, orders->appBar()->backButton());
+  ASSERT_TRUE(program.waitForRoute(RouteName::crmDetail, 10000))
+      << program.topRoute().toStdString();
   EXPECT_TRUE(routesSettle());
 
   // Back twice: the list, then the sale screen.

@@ -3,6 +3,7 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -25,8 +26,10 @@
 #include "app/presentation/features/crm/crm_entry.h"
 #include "app/presentation/features/crm/crm_format.h"
 #include "app/presentation/features/crm/crm_palette.h"
+#include "app/presentation/features/crm/screens/crm_detail_mobile_layout.h"
 #include "app/presentation/features/crm/widgets/crm_cards.h"
 #include "app/presentation/features/crm/widgets/crm_components.h"
+#include "app/presentation/features/crm/widgets/crm_hero.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
@@ -46,7 +49,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora {
 namespace {
 
-constexpr QRgb kDetailPointsInk = 0xFFBC5625;
 constexpr QRgb kDetailTileInk = 0xFF367A0A;  // the design's green, deepened to 4.5:1
 constexpr QRgb kDetailTileFace = 0xFFEDF9E7;
 constexpr QRgb kDetailBarTrack = 0xFFE9EAEC;
@@ -105,7 +107,8 @@ class StatCell : public QWidget {
     setObjectName(u"crmStatCell"_s);
     setAccessibleName(text.label + u": "_s + text.value);
     auto* row = new QHBoxLayout(this);
-    const int inset = screenUnits(14);
+    // The phone grid's half-width cells keep a narrower frame, so "Last purchase" fits whole.
+    const int inset = screenUnits(reserveOptionalSlots ? 10 : 14);
     row->setContentsMargins(inset, inset, inset, inset);
     row->setSpacing(screenUnits(12));
     auto* box = new QWidget(this);
@@ -189,22 +192,6 @@ class HeroCard : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override { paintCrmCardFace(this, 16); }
 };
-
-QWidget* contactLine(const QString& icon, const QString& text, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setObjectName(u"heroContact"_s);
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(screenUnits(6));
-  row->addWidget(crmIcon(icon, 16, color(AppColors::secondaryText), line));
-  row->addWidget(
-      new ElidedLabel(text, TextRole::bodyMedium, color(AppColors::secondaryText), 1, line), 1);
-  return line;
-}
-
-QString pointsText(const CrmLoyalty& loyalty) {
-  return QString::number(loyalty.currentPoints.value_or(0));
-}
 
 }  // namespace
 
@@ -306,10 +293,58 @@ CrmQuickTiles::CrmQuickTiles(const CrmLoyalty& loyalty, bool compactLabels, QWid
   if (!loyalty.currentPoints) return;
   const auto& crm = t().crm();
   auto* tile =
-      new PointsTile(pointsText(loyalty),
+      new PointsTile(crmPointsText(loyalty),
                      compactLabels ? crm.pointsAvailableShort() : crm.pointsAvailable(), this);
   row->addWidget(tile, 1);
   tiles_.push_back(tile);
+}
+
+CrmDetailSections::CrmDetailSections(const CrmCustomerDetailState& state,
+                                     const CrmCustomerDetail& detail, SeeAll seeAll)
+    : state_(state), detail_(detail), seeAll_(std::move(seeAll)) {}
+
+CrmSection* CrmDetailSections::named(CrmDetailSection part, QWidget* content,
+                                     const char* name) const {
+  auto* section = new CrmSection(state_.sectionStatus(part), content,
+                                 part == CrmDetailSection::loyalty ? 80 : 120);
+  section->setObjectName(QString::fromLatin1(name));
+  return section;
+}
+
+CrmSection* CrmDetailSections::stats() const {
+  return named(CrmDetailSection::stats, new CrmStatsStrip(detail_.stats.value_or(CrmStats{})),
+               "stats");
+}
+
+CrmSection* CrmDetailSections::quickTiles(bool compactLabels) const {
+  return named(CrmDetailSection::loyalty, new CrmQuickTiles(detail_.loyalty, compactLabels),
+               "quickTiles");
+}
+
+CrmSection* CrmDetailSections::favorites(bool balancedPreview) const {
+  const auto products = detail_.favoriteProducts.value_or(std::vector<CrmFavoriteProduct>{});
+  const std::size_t count = products.size();
+  return named(CrmDetailSection::favorites,
+               new CrmFavoriteProducts({.products = products,
+                                        .onSeeAll = seeAll_(CrmDetailListKind::favorites, count),
+                                        .balancedPreview = balancedPreview}),
+               "favorites");
+}
+
+CrmSection* CrmDetailSections::orders(bool balancedPreview, bool showTotals) const {
+  const CrmStats stats = detail_.stats.value_or(CrmStats{});
+  CrmRecentOrders::Options recent;
+  recent.orders = detail_.recentOrders.value_or(std::vector<CrmOrderSummary>{});
+  recent.orderCount = stats.orderCount;
+  recent.totalSpent = stats.totalSpent;
+  recent.onSeeAll = seeAll_(CrmDetailListKind::orders, recent.orders.size());
+  recent.showTotals = showTotals;
+  recent.balancedPreview = balancedPreview;
+  return named(CrmDetailSection::orders, new CrmRecentOrders(std::move(recent)), "orders");
+}
+
+CrmSection* CrmDetailSections::notes(std::function<void()> onEdit) const {
+  return named(CrmDetailSection::notes, new CrmNotesCard(detail_, std::move(onEdit)), "notes");
 }
 
 CrmCustomerDetailScreen::CrmCustomerDetailScreen(std::shared_ptr<CrmCustomerDetailBloc> bloc,
@@ -354,6 +389,17 @@ CrmCustomerDetailScreen::CrmCustomerDetailScreen(std::shared_ptr<CrmCustomerDeta
   hostColumn->setContentsMargins(0, 0, 0, 0);
   stack_->addWidget(contentHost_);
 
+  phone_ = AppHandler::instance().isSmallDevice();
+  if (phone_) {
+    // Ctrl+Tab (and Ctrl+Shift+Tab) switch the phone layout's tabs from anywhere on the page.
+    for (const auto key : {QKeySequence::NextChild, QKeySequence::PreviousChild}) {
+      auto* shortcut = new QShortcut(key, this);
+      shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+      connect(shortcut, &QShortcut::activated, this, [this] {
+        if (phoneLayout_ && stack_->currentWidget() == contentHost_) phoneLayout_->nextTab();
+      });
+    }
+  }
   bindState(this, *bloc_, [this](const CrmCustomerDetailState& s) { render(s); });
 }
 
@@ -376,39 +422,60 @@ std::function<void()> CrmCustomerDetailScreen::seeAll(CrmDetailListKind kind,
   return [open, id, kind] { open(CrmDetailListArgs{.customerId = id, .kind = kind}); };
 }
 
+void CrmCustomerDetailScreen::dropContent() {
+  if (!content_) return;
+  content_->hide();
+  content_->setParent(nullptr);  // out of child look-ups until it goes
+  content_->deleteLater();
+  content_ = nullptr;
+  phoneLayout_ = nullptr;
+}
+
 void CrmCustomerDetailScreen::render(const CrmCustomerDetailState& state) {
   const QString name = state.detail ? state.detail->profile.name.value_or(QString()) : QString();
   bar_->titleLabel()->setFullText(name.isEmpty() ? t().crm().title() : name);
   edit_->setVisible(state.detail.has_value());
 
-  const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
-  const QString focused = hadFocus ? QApplication::focusWidget()->objectName() : QString();
-  if (content_) {
-    content_->hide();
-    content_->setParent(nullptr);  // out of child look-ups until it goes
-    content_->deleteLater();
-    content_ = nullptr;
-  }
+  QWidget* before = QApplication::focusWidget();
+  const bool hadFocus = content_ && content_->isAncestorOf(before);
+  const QString focused = hadFocus ? before->objectName() : QString();
+  const bool shows = state.profileStatus == CrmLoadStatus::success && state.detail;
+  // The phone layout lives while the page shows the customer, so its tab and its scroll outlast
+  // the sections' own states; a reload's progress ends it.
+  if (!shows || !phone_) dropContent();
   if (state.profileStatus == CrmLoadStatus::initial ||
       state.profileStatus == CrmLoadStatus::loading) {
     stack_->setCurrentWidget(progress_);
     return;
   }
-  if (state.profileStatus != CrmLoadStatus::success || !state.detail) {
+  if (!shows) {
     stack_->setCurrentWidget(error_);
     return;
   }
-  content_ = buildLayout(state, *state.detail);
-  contentHost_->layout()->addWidget(content_);
+  const CrmDetailSections sections(
+      state, *state.detail,
+      [this](CrmDetailListKind kind, std::size_t count) { return seeAll(kind, count); });
+  if (phone_) {
+    if (!phoneLayout_) {
+      phoneLayout_ = new CrmDetailMobileLayout(contentHost_);
+      content_ = phoneLayout_;
+      contentHost_->layout()->addWidget(content_);
+    }
+    phoneLayout_->present(sections, [this] { run(editFlow(), u"crmDetail.edit"_s); });
+  } else {
+    content_ = buildLayout(sections);
+    contentHost_->layout()->addWidget(content_);
+  }
   stack_->setCurrentWidget(contentHost_);
   content_->show();
-  if (hadFocus) {
-    QWidget* again = focused.isEmpty() ? nullptr : content_->findChild<QWidget*>(focused);
-    if (again && again->focusPolicy() != Qt::NoFocus)
-      again->setFocus(Qt::OtherFocusReason);
-    else
-      edit_->setFocus(Qt::OtherFocusReason);
-  }
+  if (!hadFocus) return;
+  QWidget* now = QApplication::focusWidget();
+  if (now == before && now->isVisible() && content_->isAncestorOf(now)) return;
+  QWidget* again = focused.isEmpty() ? nullptr : content_->findChild<QWidget*>(focused);
+  if (again && again->isVisible() && again->focusPolicy() != Qt::NoFocus)
+    again->setFocus(Qt::OtherFocusReason);
+  else
+    edit_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* CrmCustomerDetailScreen::buildHero(const CrmCustomerDetail& detail) {
@@ -420,32 +487,7 @@ QWidget* CrmCustomerDetailScreen::buildHero(const CrmCustomerDetail& detail) {
   row->setContentsMargins(inset, inset, inset, inset);
   row->setSpacing(screenUnits(28));
   row->addWidget(new CrmAvatar(detail.profile, 96, 36, hero), 0, Qt::AlignVCenter);
-
-  auto* identity = new QVBoxLayout;
-  identity->setSpacing(screenUnits(8));
-  auto* name = new ElidedLabel(detail.profile.name.value_or(QString()), TextRole::headlineSmall,
-                               color(AppColors::text), 1, hero);
-  name->setObjectName(u"heroName"_s);
-  name->setFont(Theme::font(28, true));
-  identity->addWidget(name);
-  auto* contacts = new QHBoxLayout;
-  contacts->setSpacing(screenUnits(22));
-  const QString phone = detail.profile.phoneNumber.value_or(QString());
-  const QString email = detail.profile.email.value_or(QString());
-  if (!phone.isEmpty())
-    contacts->addWidget(contactLine(u"assets/icons/ic_phone.svg"_s, phone, hero), 1);
-  if (!email.isEmpty())
-    contacts->addWidget(contactLine(u"assets/icons/ic_info.svg"_s, email, hero), 1);
-  if (phone.isEmpty() && email.isEmpty()) contacts->addStretch(1);
-  identity->addLayout(contacts);
-  if (detail.memberSince) {
-    auto* member =
-        new ElidedLabel(crm.memberSince({.date = CrmFormat::shortDate(detail.memberSince)}),
-                        TextRole::bodyMedium, color(AppColors::secondaryText), 1, hero);
-    member->setObjectName(u"heroMemberSince"_s);
-    identity->addWidget(member);
-  }
-  row->addLayout(identity, 1);
+  row->addWidget(new CrmHeroIdentity(detail, 28, true, false, hero), 1, Qt::AlignVCenter);
 
   auto* rule = new QWidget(hero);
   rule->setFixedWidth(1);
@@ -455,15 +497,11 @@ QWidget* CrmCustomerDetailScreen::buildHero(const CrmCustomerDetail& detail) {
   rule->setPalette(line);
   row->addWidget(rule);
 
-  QString tier = detail.loyalty.tierName.value_or(QString());
-  if (tier.isEmpty()) tier = detail.profile.tierName.value_or(QString());
+  const QString tier = crmHeroTier(detail);
   if (!tier.isEmpty()) {
     auto* block = new QVBoxLayout;
     block->setSpacing(screenUnits(6));
-    const CrmColorPair pair = CrmPalette::readable(CrmPalette::tier(std::nullopt));
-    auto* chip = new CrmChip(tier, {.background = pair.background, .text = pair.foreground}, hero);
-    chip->setObjectName(u"heroTierChip"_s);
-    block->addWidget(chip, 0, Qt::AlignLeft);
+    block->addWidget(newCrmHeroTierChip(tier, hero), 0, Qt::AlignLeft);
     auto* member = new ThemedLabel(crm.memberLabel(), TextRole::labelMedium,
                                    color(AppColors::secondaryLabel), hero);
     member->setObjectName(u"heroMemberLabel"_s);
@@ -473,19 +511,15 @@ QWidget* CrmCustomerDetailScreen::buildHero(const CrmCustomerDetail& detail) {
   }
   auto* points = new QVBoxLayout;
   points->setSpacing(screenUnits(6));
-  auto* figure = new ThemedLabel(pointsText(detail.loyalty), TextRole::headlineSmall,
-                                 color(kDetailPointsInk), hero);
-  figure->setObjectName(u"heroPoints"_s);
-  figure->setFont(Theme::font(26, true));
-  points->addWidget(figure);
+  points->addWidget(new CrmPointsFigure(detail.loyalty, 26, QString(), hero));
   points->addWidget(new ThemedLabel(crm.pointsCurrentLabel(), TextRole::labelMedium,
                                     color(AppColors::secondaryLabel), hero));
   row->addLayout(points);
   return hero;
 }
 
-QWidget* CrmCustomerDetailScreen::buildLayout(const CrmCustomerDetailState& state,
-                                              const CrmCustomerDetail& detail) {
+QWidget* CrmCustomerDetailScreen::buildLayout(const CrmDetailSections& sections) {
+  const CrmCustomerDetail& detail = sections.detail();
   auto* page = new QWidget;
   page->setObjectName(u"crmDetailContent"_s);
   auto* column = new QVBoxLayout(page);
@@ -494,21 +528,11 @@ QWidget* CrmCustomerDetailScreen::buildLayout(const CrmCustomerDetailState& stat
   column->setSpacing(screenUnits(16));
   column->addWidget(buildHero(detail));
 
-  auto named = [](CrmSection* s, const char* name) {
-    s->setObjectName(QString::fromLatin1(name));
-    return s;
-  };
-  const CrmStats stats = detail.stats.value_or(CrmStats{});
   auto* figures = new QHBoxLayout;
   figures->setSpacing(screenUnits(12));
-  figures->addWidget(named(new CrmSection(state.sectionStatus(CrmDetailSection::stats),
-                                          new CrmStatsStrip(stats), 120),
-                           "stats"),
-                     1);
+  figures->addWidget(sections.stats(), 1);
   if (detail.loyalty.currentPoints) {
-    auto* tiles = named(new CrmSection(state.sectionStatus(CrmDetailSection::loyalty),
-                                       new CrmQuickTiles(detail.loyalty, true), 80),
-                        "quickTiles");
+    CrmSection* tiles = sections.quickTiles(true);
     tiles->setFixedWidth(screenUnits(340));
     figures->addWidget(tiles);
   }
@@ -516,35 +540,11 @@ QWidget* CrmCustomerDetailScreen::buildLayout(const CrmCustomerDetailState& stat
 
   auto* cards = new QHBoxLayout;
   cards->setSpacing(screenUnits(16));
-  const auto favorites = detail.favoriteProducts.value_or(std::vector<CrmFavoriteProduct>{});
-  cards->addWidget(
-      named(new CrmSection(state.sectionStatus(CrmDetailSection::favorites),
-                           new CrmFavoriteProducts(
-                               {.products = favorites,
-                                .onSeeAll = seeAll(CrmDetailListKind::favorites, favorites.size()),
-                                .balancedPreview = true}),
-                           120),
-            "favorites"),
-      1, Qt::AlignTop);
-  const auto orders = detail.recentOrders.value_or(std::vector<CrmOrderSummary>{});
-  CrmRecentOrders::Options recent;
-  recent.orders = orders;
-  recent.orderCount = stats.orderCount;
-  recent.totalSpent = stats.totalSpent;
-  recent.onSeeAll = seeAll(CrmDetailListKind::orders, orders.size());
-  recent.showTotals = true;
-  recent.balancedPreview = true;
-  cards->addWidget(named(new CrmSection(state.sectionStatus(CrmDetailSection::orders),
-                                        new CrmRecentOrders(std::move(recent)), 120),
-                         "orders"),
-                   1, Qt::AlignTop);
+  cards->addWidget(sections.favorites(true), 1, Qt::AlignTop);
+  cards->addWidget(sections.orders(true, true), 1, Qt::AlignTop);
   if (CrmNotesCard::hasContent(detail))
-    cards->addWidget(
-        named(new CrmSection(
-                  state.sectionStatus(CrmDetailSection::notes),
-                  new CrmNotesCard(detail, [this] { run(editFlow(), u"crmDetail.edit"_s); }), 120),
-              "notes"),
-        1, Qt::AlignTop);
+    cards->addWidget(sections.notes([this] { run(editFlow(), u"crmDetail.edit"_s); }), 1,
+                     Qt::AlignTop);
   column->addLayout(cards);
   column->addStretch(1);
   return new TransparentScrollArea(page, nullptr);

@@ -3,7 +3,8 @@
 // The customer-360 page of "/crmDetail": the hero with identity, tier and points, the four
 // purchase statistics with the recency bar, the points tile, favourite products and recent
 // orders with their "See all" lists, and editing through the sale's customer sheet. Each
-// section shows its own placeholder, content or failure box.
+// section shows its own placeholder, content or failure box. Phones get the same sections in
+// CrmDetailMobileLayout's two tabs.
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
@@ -24,6 +25,7 @@ namespace zelmora {
 
 class ButtonContainer;
 class CrmCustomerDetailBloc;
+class CrmDetailMobileLayout;
 class CrmErrorView;
 class MainAppBar;
 class ThemedLabel;
@@ -87,6 +89,29 @@ class CrmQuickTiles : public QWidget {
   std::vector<QWidget*> tiles_;
 };
 
+// The page's sections for either layout, each a `CrmSection` named after it ("stats",
+// "quickTiles", "favorites", "orders", "notes") showing its part's status in `state`. Reads the
+// state while it builds: use it while that state lives.
+class CrmDetailSections {
+ public:
+  // A list's "See all" for its length; none: no action.
+  using SeeAll = std::function<std::function<void()>(CrmDetailListKind kind, std::size_t count)>;
+  CrmDetailSections(const CrmCustomerDetailState& state, const CrmCustomerDetail& detail,
+                    SeeAll seeAll);
+  const CrmCustomerDetail& detail() const { return detail_; }
+  CrmSection* stats() const;
+  CrmSection* quickTiles(bool compactLabels = false) const;
+  CrmSection* favorites(bool balancedPreview = false) const;
+  CrmSection* orders(bool balancedPreview = false, bool showTotals = false) const;
+  CrmSection* notes(std::function<void()> onEdit) const;
+
+ private:
+  CrmSection* named(CrmDetailSection part, QWidget* content, const char* name) const;
+  const CrmCustomerDetailState& state_;
+  const CrmCustomerDetail& detail_;
+  SeeAll seeAll_;
+};
+
 struct CrmDetailScreenDeps {
   // Opens the sale's customer sheet on its edit tab and completes when it closes; none: the
   // sale's sheet over the application's holders.
@@ -110,14 +135,17 @@ class CrmCustomerDetailScreen : public ScreenBase {
   QWidget* content() const { return content_; }
   // A section's box by name ("stats", "quickTiles", "favorites", "orders", "notes").
   CrmSection* section(const QString& name) const;
+  // The phone layout while the page shows a customer; none on a desktop.
+  CrmDetailMobileLayout* phoneLayout() const { return phoneLayout_; }
   // "See all" of a list: none for five entries or fewer or without a customer id.
   std::function<void()> seeAll(CrmDetailListKind kind, std::size_t count) const;
   QCoro::Task<> editFlow();
 
  private:
   void render(const CrmCustomerDetailState& state);
-  QWidget* buildLayout(const CrmCustomerDetailState& state, const CrmCustomerDetail& detail);
+  QWidget* buildLayout(const CrmDetailSections& sections);
   QWidget* buildHero(const CrmCustomerDetail& detail);
+  void dropContent();
 
   std::shared_ptr<CrmCustomerDetailBloc> bloc_;
   CrmDetailScreenDeps deps_;
@@ -128,6 +156,8 @@ class CrmCustomerDetailScreen : public ScreenBase {
   CrmErrorView* error_ = nullptr;
   QWidget* contentHost_ = nullptr;
   QWidget* content_ = nullptr;
+  bool phone_ = false;  // the small-device flag, read once
+  CrmDetailMobileLayout* phoneLayout_ = nullptr;
 };
 
 }  // namespace zelmora

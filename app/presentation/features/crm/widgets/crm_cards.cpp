@@ -187,6 +187,22 @@ CrmNotesCard::CrmNotesCard(const CrmCustomerDetail&, std::function<void()>, QWid
   setFixedSize(0, 0);
 }
 
+CrmNotesTab::CrmNotesTab(const CrmCustomerDetail& detail, std::function<void()> onEdit,
+                         QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(u"crmNotesTab"_s);
+  QVBoxLayout* column = bodyColumn(this);
+  column->setSpacing(0);
+  column->addWidget(new CrmNotesCard(detail, std::move(onEdit), this));
+  column->addSpacing(cardUnits(14));
+  if (!detail.notes || detail.notes->empty()) {
+    unavailable_ = greyLine(t().crm().notesUnavailable(), this);
+    unavailable_->setObjectName(u"notesUnavailable"_s);
+    unavailable_->setWordWrap(true);
+    column->addWidget(unavailable_);
+  }
+}
+
 CrmRecentOrders::CrmRecentOrders(Options o, QWidget* parent) : QWidget(parent) {
   setObjectName(u"crmRecentOrders"_s);
   auto* outer = new QVBoxLayout(this);

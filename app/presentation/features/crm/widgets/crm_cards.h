@@ -117,6 +117,20 @@ class CrmNotesCard : public QWidget {
                QWidget* parent = nullptr);
 };
 
+// The phone's Notes tab: the notes card, then "Notes are not available yet" while the customer
+// has no notes (always here: nothing can add one).
+class CrmNotesTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  CrmNotesTab(const CrmCustomerDetail& detail, std::function<void()> onEdit,
+              QWidget* parent = nullptr);
+  ThemedLabel* unavailable() const { return unavailable_; }  // none with notes
+
+ private:
+  ThemedLabel* unavailable_ = nullptr;
+};
+
 class CrmRecentOrders : public QWidget {
   Q_OBJECT
 

@@ -43,6 +43,7 @@
 #include "app/presentation/theme/theme.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/app/named_pages.h"
+#include "tests/app/presentation/features/crm/crm_detail_script.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/fixed_clock.h"
@@ -54,82 +55,6 @@ using namespace Qt::StringLiterals;
 
 namespace zelmora {
 namespace {
-
-template <class T>
-BaseResponse<T> answered(T data) {
-  return BaseResponse<T>{.data = std::move(data), .isSuccess = true};
-}
-template <class T>
-BaseResponse<T> notAnswered() {
-  return BaseResponse<T>{.errors = Json("down"), .isSuccess = false};
-}
-
-// One customer's data; a name in `failing` ("profile", "stats", "loyalty", "orders",
-// "favorites") answers unsuccessfully; the profile waits while `profileGate` is set.
-class DetailScript final : public CrmInteractor {
- public:
-  std::set<QString> failing;
-  std::vector<QString> profiles;
-  CrmCustomerDetail profile;
-  CrmStats stats;
-  CrmLoyalty loyalty;
-  int orderCount = 5;
-  std::vector<std::int64_t> favoriteCounts{5, 4, 3};
-  zelmora_test::CoroGate* profileGate = nullptr;
-  zelmora_test::CoroGate* statsGate = nullptr;  // holds the figures while set
-
-  QCoro::Task<BaseResponse<PaginationResponse<CrmCustomer>>> getCustomers(
-      CrmCustomerQuery) override {
-    co_return notAnswered<PaginationResponse<CrmCustomer>>();
-  }
-  QCoro::Task<BaseResponse<std::vector<CrmTierInfo>>> getTiers() override {
-    co_return notAnswered<std::vector<CrmTierInfo>>();
-  }
-  QCoro::Task<BaseResponse<CrmKpi>> getSummary() override { co_return notAnswered<CrmKpi>(); }
-  QCoro::Task<BaseResponse<CrmCustomerDetail>> getProfile(QString id) override {
-    profiles.push_back(id);
-    if (profileGate) co_await profileGate->wait();
-    if (failing.contains(u"profile"_s)) co_return notAnswered<CrmCustomerDetail>();
-    CrmCustomerDetail d = profile;
-    d.profile.id = id;
-    co_return answered(d);
-  }
-  QCoro::Task<BaseResponse<CrmStats>> getStats(QString) override {
-    if (statsGate) co_await statsGate->wait();
-    if (failing.contains(u"stats"_s)) co_return notAnswered<CrmStats>();
-    co_return answered(stats);
-  }
-  QCoro::Task<BaseResponse<CrmLoyalty>> getLoyalty(QString) override {
-    if (failing.contains(u"loyalty"_s)) co_return notAnswered<CrmLoyalty>();
-    co_return answered(loyalty);
-  }
-  QCoro::Task<BaseResponse<std::vector<CrmOrderSummary>>> getRecentOrders(QString, int,
-                                                                          int) override {
-    if (failing.contains(u"orders"_s)) co_return notAnswered<std::vector<CrmOrderSummary>>();
-    std::vector<CrmOrderSummary> out;
-    for (int i = 0; i < orderCount; ++i)
-      out.push_back(CrmOrderSummary{
-          .id = QString::number(i), .code = QString::number(900 - i), .total = 1000.0 + i});
-    co_return answered(out);
-  }
-  QCoro::Task<BaseResponse<std::vector<CrmFavoriteProduct>>> getFavoriteProducts(QString, int,
-                                                                                 int) override {
-    if (failing.contains(u"favorites"_s)) co_return notAnswered<std::vector<CrmFavoriteProduct>>();
-    std::vector<CrmFavoriteProduct> out;
-    for (std::size_t i = 0; i < favoriteCounts.size(); ++i)
-      out.push_back(CrmFavoriteProduct{.id = u"p"_s + QString::number(i),
-                                       .name = u"Item "_s + QString::number(i),
-                                       .purchaseCount = favoriteCounts[i]});
-    co_return answered(out);
-  }
-  QCoro::Task<BaseResponse<std::vector<CrmNote>>> getNotes(QString) override {
-    co_return answered(std::vector<CrmNote>{});
-  }
-  QCoro::Task<BaseResponse<CrmNote>> addNote(QString, QString) override {
-    co_return notAnswered<CrmNote>();
-  }
-  bool supportsNotes() const override { return false; }
-};
 
 class CrmDetailScreenTest : public ::testing::Test {
  protected:

@@ -28,6 +28,7 @@
 #include "app/presentation/theme/focus_frame.h"
 #include "tests/app/common/utils/fake_utils_context.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
+#include "tests/app/presentation/features/crm/crm_detail_script.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/fixed_clock.h"
