@@ -785,9 +785,9 @@ SplitSaveChangeButton::SplitSaveChangeButton(std::function<void()> onTap, QRgb o
 
 void SplitSaveChangeButton::setOn(bool on) {
   setInactive(!on);
-  const QColor ink = on ? QColor(Qt::white) : offInk_;
-  label_->setTextColor(ink);
-  icon_->setTint(ink);
+  ink_ = on ? QColor(Qt::white) : offInk_;
+  label_->setTextColor(ink_);
+  icon_->setTint(ink_);
 }
 
 // ---- screen ---------------------------------------------------------------------------------

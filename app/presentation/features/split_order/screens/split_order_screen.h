@@ -260,11 +260,13 @@ class SplitSaveChangeButton final : public ButtonContainer {
  public:
   SplitSaveChangeButton(std::function<void()> onTap, QRgb offInk, QWidget* parent = nullptr);
   void setOn(bool on);
+  // The label's and the icon's colour now.
+  QColor ink() const { return ink_; }
   ThemedLabel* label() const { return label_; }
-  SvgIcon* icon() const { return icon_; }
 
  private:
   QColor offInk_;
+  QColor ink_;
   ThemedLabel* label_ = nullptr;
   SvgIcon* icon_ = nullptr;
 };
