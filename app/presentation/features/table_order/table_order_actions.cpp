@@ -278,10 +278,11 @@ QCoro::Task<> OrderActionsWidget::onMergeOrder() {
   if (!navigator) co_return;
   const TableOrderScreenDeps& deps = screen_->deps();
   MergeOrderLook look{deps.currency, deps.orderSession};
-  navigator->open(std::make_unique<Route>(RouteSettings{}, [orders = deps.orders, look]() -> QWidget* {
-    if (kitIsSmallDevice()) return new MobileMergeOrderScreen(orders, look);
-    return new MergeOrderScreen(orders, look);
-  }));
+  navigator->open(
+      std::make_unique<Route>(RouteSettings{}, [orders = deps.orders, look]() -> QWidget* {
+        if (kitIsSmallDevice()) return new MobileMergeOrderScreen(orders, look);
+        return new MergeOrderScreen(orders, look);
+      }));
 }
 
 QCoro::Task<> OrderActionsWidget::onSplitOrder() {

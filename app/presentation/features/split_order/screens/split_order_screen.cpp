@@ -457,8 +457,9 @@ void SplitOrderItemWidget::render(const SplitOrderState& state, int index) {
   trash_->setVisible(splitOrderDeletable(state, index, id_));
   auto rows = std::make_shared<std::vector<SplitUnitRow>>();
   if (screen_)
-    *rows = splitUnitRows(state, *screen_->cubit(), id_, isFirst,
-                          [this](const OrderItem& unit) { return screen_->priceOf(unit); }, true);
+    *rows = splitUnitRows(
+        state, *screen_->cubit(), id_, isFirst,
+        [this](const OrderItem& unit) { return screen_->priceOf(unit); }, true);
   model_->setRows(std::move(rows));
   list_->setVisible(!empty);
   empty_->setVisible(empty);

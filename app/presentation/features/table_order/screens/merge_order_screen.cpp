@@ -194,7 +194,8 @@ MergeOrderItemWidget::MergeOrderItemWidget(Order order, MergeOrderScreen* screen
   body->setContentsMargins(pad, pad, pad, pad);
   body->setSpacing(unit(12));
 
-  MergeCandidateTexts shown = mergeCandidateTexts(order_, screen ? screen->look() : MergeOrderLook{});
+  MergeCandidateTexts shown =
+      mergeCandidateTexts(order_, screen ? screen->look() : MergeOrderLook{});
   auto* header = new QWidget;
   header->setFixedHeight(unit(64));
   auto* headerRow = new QHBoxLayout(header);

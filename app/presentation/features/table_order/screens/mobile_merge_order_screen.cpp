@@ -234,8 +234,8 @@ MobileMergeOrderScreen::MobileMergeOrderScreen(std::shared_ptr<TableOrderCubit> 
   column->setSpacing(0);
   const std::int64_t candidates =
       orders_ ? static_cast<std::int64_t>(mergeCandidates(orders_->state()).size()) : 0;
-  count_ = new ThemedLabel(t().tableOrder().countTotal({.count = candidates}),
-                           TextRole::titleSmall, readable(kCardOrange, 0xFFFFFFFF));
+  count_ = new ThemedLabel(t().tableOrder().countTotal({.count = candidates}), TextRole::titleSmall,
+                           readable(kCardOrange, 0xFFFFFFFF));
   count_->setObjectName(u"mergeOrderCount"_s);
   appBar_ = new MainAppBar(t().tableOrder().mergeOrder(),
                            {.onBack = [this] { leave(); }, .trailing = count_});

@@ -139,9 +139,7 @@ class MobileSplitOrderScreenTest : public CompactBeforeTheRig,
     }
   }
 
-  SplitOrderItemMobileWidget* panel(std::size_t i) const {
-    return screen->list()->panels().at(i);
-  }
+  SplitOrderItemMobileWidget* panel(std::size_t i) const { return screen->list()->panels().at(i); }
   std::vector<SplitUnitRow> rowsOf(std::size_t i) const { return *panel(i)->model()->rows(); }
   std::vector<QString> namesIn(std::size_t i) const {
     std::vector<QString> names;
@@ -413,8 +411,7 @@ TEST_P(MobileSplitOrderScreenTest, SpaceSelectsReturnMovesTabWalksAndEscapeLeave
   QTest::keyClick(first, Qt::Key_Down);
   QTest::keyClick(first, Qt::Key_Space);
   ASSERT_TRUE(cubit->state().selectedOrderItems);
-  EXPECT_EQ(cubit->state().selectedOrderItems->second,
-            std::vector<QString>{rowsOf(0)[1].splitId});
+  EXPECT_EQ(cubit->state().selectedOrderItems->second, std::vector<QString>{rowsOf(0)[1].splitId});
   QTest::keyClick(first, Qt::Key_Space);
   EXPECT_TRUE(cubit->state().selectedOrderItems->second.empty()) << "Space toggles";
   QTest::keyClick(first, Qt::Key_Space);

@@ -29,8 +29,8 @@ std::vector<Order> tableOfCandidates() {
   Order two = orderOf("o2", 102, 2500);
   two.orderItems = {lineOf("l21", "Milk tea", 2, 500), lineOf("l22", "Egg bread", 1, 1500)};
   Order three = orderOf("o3", 103, 4200);
-  three.orderItems = {lineOf("l31", "Black coffee", 1, 1000), lineOf("l32", "Salted coffee", 1, 1400),
-                      lineOf("l33", "Lychee tea", 2, 900)};
+  three.orderItems = {lineOf("l31", "Black coffee", 1, 1000),
+                      lineOf("l32", "Salted coffee", 1, 1400), lineOf("l33", "Lychee tea", 2, 900)};
   Order gone = orderOf("o4", 104, 0);
   OrderItem deleted = lineOf("l41", "Black coffee", 1, 1000);
   deleted.deletedAt = minutesAgo(3);
@@ -118,8 +118,8 @@ TEST_P(MobileMergeOrderScreenTest, CardsShowTwoLinesUntilMoreAndTheEmptyOrderSay
     std::size_t card;
     const char* number;
     const char* total;
-    int lines;           // all remaining lines
-    int folded;          // shown before "More"
+    int lines;   // all remaining lines
+    int folded;  // shown before "More"
     bool link;
   };
   const Case cases[] = {
@@ -144,8 +144,8 @@ TEST_P(MobileMergeOrderScreenTest, CardsShowTwoLinesUntilMoreAndTheEmptyOrderSay
     }
     ASSERT_NE(shown->lines(), nullptr);
     EXPECT_EQ(static_cast<int>(shown->lines()->lines().size()), c.lines);
-    EXPECT_EQ(shown->lines()->height(), Scale::px(Scale::w(60)) * c.folded +
-                                            Scale::px(Scale::w(12)) * (c.folded - 1))
+    EXPECT_EQ(shown->lines()->height(),
+              Scale::px(Scale::w(60)) * c.folded + Scale::px(Scale::w(12)) * (c.folded - 1))
         << "white rows 60 high, 12 apart";
   }
   // The unit total of a line and its quantity, as the desktop card shows them.
