@@ -30,9 +30,6 @@ namespace zelmora {
 namespace {
 
 constexpr QRgb kPhoneOrange = 0xFFFB7331;
-constexpr QRgb kPhoneDark = 0xFF22313F;
-constexpr QRgb kPhonePanel = 0xFFF4F5F5;
-constexpr QRgb kPhoneEmptyText = 0xFFA7ADB2;
 // The phone's label and icon of "Save change" while it is off.
 constexpr QRgb kPhoneOffInk = 0xFF7A838C;
 
@@ -51,69 +48,22 @@ QColor phoneReadable(QRgb ink, QRgb face) {
 SplitOrderItemMobileWidget::SplitOrderItemMobileWidget(MobileSplitOrderScreen* screen,
                                                        QString splitOrderId, QWidget* parent)
     : QWidget(parent), screen_(screen), id_(std::move(splitOrderId)) {
-  setObjectName(u"splitOrderItemMobile"_s);
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(
-      u"#splitOrderItemMobile { background: #F4F5F5; border-radius: %1px; }"_s.arg(pu(16)));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto* column = new QVBoxLayout(this);
-  const int pad = pu(12);
-  column->setContentsMargins(pad, pad, pad, pad);
-  column->setSpacing(pu(8));
-  auto* head = new QHBoxLayout;
-  head->setContentsMargins(0, 0, 0, 0);
-  title_ = new ThemedLabel({}, TextRole::titleMedium, color(kPhoneDark));
-  title_->setObjectName(u"splitOrderTitle"_s);
-  head->addWidget(title_, 1);
-  trash_ = splitTrashButton([this] {
+  const SplitPanelParts parts = buildSplitPanel(this, u"splitOrderItemMobile"_s, true, [this] {
     if (screen_) screen_->cubit()->deleteSplitOrder(id_);
   });
-  head->addWidget(trash_);
-  column->addLayout(head);
-
-  body_ = new QWidget;
-  body_->setObjectName(u"splitOrderBody"_s);
-  auto* bodyColumn = new QVBoxLayout(body_);
-  bodyColumn->setContentsMargins(0, 0, 0, 0);
-  model_ = new SplitUnitModel(
-      [](const SplitUnitRow& r, int role) -> QVariant {
-        if (role == TitleRole) return r.name;
-        if (role == SubtitleRole) return r.price;
-        return {};
-      },
-      [](const SplitUnitRow& r) { return r.splitId; }, this);
-  list_ = new QListView;
-  list_->setObjectName(u"splitOrderUnits"_s);
-  list_->setModel(model_);
-  list_->setItemDelegate(
-      new SplitProductItemDelegate(model_, list_, SplitProductItemDelegate::kPhoneRowHeight));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // The screen scrolls; the units never do by themselves.
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setFocusPolicy(Qt::TabFocus);
-  list_->setStyleSheet(u"QListView { background: transparent; }"_s);
-  list_->viewport()->setAutoFillBackground(false);
-  list_->installEventFilter(this);
-  list_->viewport()->installEventFilter(this);
-  bodyColumn->addWidget(list_);
-  empty_ = new ThemedLabel(t().tableOrder().orderEmpty(), TextRole::bodyLarge,
-                           phoneReadable(kPhoneEmptyText, kPhonePanel));
-  empty_->setObjectName(u"splitOrderEmpty"_s);
-  empty_->setAlignment(Qt::AlignCenter);
-  empty_->setMinimumHeight(pu(48));
-  bodyColumn->addWidget(empty_);
-  column->addWidget(body_);
-
+  title_ = parts.title;
+  trash_ = parts.trash;
+  body_ = parts.body;
+  list_ = parts.list;
+  model_ = parts.model;
+  empty_ = parts.empty;
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   highlight_ = new SplitOrderHighlight(screen ? screen->timers() : qtTimerScheduler(), body_);
   highlight_->setLook(false);
   highlight_->setOnTap([this] {
     if (screen_) screen_->cubit()->onMovedOrderItems(id_);
   });
-  body_->installEventFilter(this);
+  watchSplitPanel(parts, this);
 }
 
 void SplitOrderItemMobileWidget::render(const SplitOrderState& state, int index) {

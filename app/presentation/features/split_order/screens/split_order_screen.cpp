@@ -384,63 +384,90 @@ ButtonContainer* addSplitOrderControl(std::function<void()> onTap, QWidget* pare
 
 // ---- panel ----------------------------------------------------------------------------------
 
-SplitOrderItemWidget::SplitOrderItemWidget(SplitOrderScreen* screen, QString splitOrderId,
-                                           QWidget* parent)
-    : QWidget(parent), screen_(screen), id_(std::move(splitOrderId)) {
-  setObjectName(u"splitOrderItem"_s);
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(u"#splitOrderItem { background: #F4F5F5; border-radius: %1px; }"_s.arg(su(16)));
-  auto* column = new QVBoxLayout(this);
+SplitPanelParts buildSplitPanel(QWidget* panel, const QString& name, bool phone,
+                                std::function<void()> onDelete) {
+  SplitPanelParts parts;
+  panel->setObjectName(name);
+  panel->setAttribute(Qt::WA_StyledBackground, true);
+  panel->setStyleSheet(
+      u"#%1 { background: #F4F5F5; border-radius: %2px; }"_s.arg(name).arg(su(16)));
+  auto* column = new QVBoxLayout(panel);
   const int pad = su(12);
   column->setContentsMargins(pad, pad, pad, pad);
   column->setSpacing(su(8));
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 0);
-  title_ = new ThemedLabel({}, TextRole::titleMedium, color(kSplitDark));
-  title_->setObjectName(u"splitOrderTitle"_s);
-  head->addWidget(title_, 1);
-  trash_ = splitTrashButton([this] {
-    if (screen_) screen_->cubit()->deleteSplitOrder(id_);
-  });
-  head->addWidget(trash_);
+  parts.title = new ThemedLabel({}, TextRole::titleMedium, color(kSplitDark));
+  parts.title->setObjectName(u"splitOrderTitle"_s);
+  head->addWidget(parts.title, 1);
+  parts.trash = splitTrashButton(std::move(onDelete));
+  head->addWidget(parts.trash);
   column->addLayout(head);
 
-  body_ = new QWidget;
-  body_->setObjectName(u"splitOrderBody"_s);
-  auto* bodyColumn = new QVBoxLayout(body_);
+  parts.body = new QWidget;
+  parts.body->setObjectName(u"splitOrderBody"_s);
+  auto* bodyColumn = new QVBoxLayout(parts.body);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
-  model_ = new SplitUnitModel(
+  parts.model = new SplitUnitModel(
       [](const SplitUnitRow& r, int role) -> QVariant {
         if (role == TitleRole) return r.name;
         if (role == SubtitleRole) return r.price;
         return {};
       },
-      [](const SplitUnitRow& r) { return r.splitId; }, this);
-  list_ = new QListView;
-  list_->setObjectName(u"splitOrderUnits"_s);
-  list_->setModel(model_);
-  list_->setItemDelegate(new SplitProductItemDelegate(model_, list_));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setFocusPolicy(Qt::TabFocus);
-  list_->setStyleSheet(u"QListView { background: transparent; }"_s);
-  list_->viewport()->setAutoFillBackground(false);
-  list_->installEventFilter(this);
-  list_->viewport()->installEventFilter(this);
-  bodyColumn->addWidget(list_, 1);
-  empty_ = new ThemedLabel(t().tableOrder().orderEmpty(), TextRole::bodyLarge,
-                           splitReadable(kSplitEmptyText, kSplitPanel));
-  empty_->setObjectName(u"splitOrderEmpty"_s);
-  empty_->setAlignment(Qt::AlignCenter);
-  bodyColumn->addWidget(empty_, 1);
-  column->addWidget(body_, 1);
+      [](const SplitUnitRow& r) { return r.splitId; }, panel);
+  QListView* list = new QListView;
+  parts.list = list;
+  list->setObjectName(u"splitOrderUnits"_s);
+  list->setModel(parts.model);
+  list->setItemDelegate(new SplitProductItemDelegate(
+      parts.model, list,
+      phone ? SplitProductItemDelegate::kPhoneRowHeight : SplitProductItemDelegate::kRowHeight));
+  list->setUniformItemSizes(true);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (phone) {
+    // The phone's screen scrolls; its units never do by themselves.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  } else {
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  }
+  list->setFocusPolicy(Qt::TabFocus);
+  list->setStyleSheet(u"QListView { background: transparent; }"_s);
+  list->viewport()->setAutoFillBackground(false);
+  const int stretch = phone ? 0 : 1;
+  bodyColumn->addWidget(list, stretch);
+  parts.empty = new ThemedLabel(t().tableOrder().orderEmpty(), TextRole::bodyLarge,
+                                splitReadable(kSplitEmptyText, kSplitPanel));
+  parts.empty->setObjectName(u"splitOrderEmpty"_s);
+  parts.empty->setAlignment(Qt::AlignCenter);
+  if (phone) parts.empty->setMinimumHeight(su(48));
+  bodyColumn->addWidget(parts.empty, stretch);
+  column->addWidget(parts.body, stretch);
+  return parts;
+}
 
+void watchSplitPanel(const SplitPanelParts& parts, QObject* panel) {
+  parts.list->installEventFilter(panel);
+  parts.list->viewport()->installEventFilter(panel);
+  parts.body->installEventFilter(panel);
+}
+
+SplitOrderItemWidget::SplitOrderItemWidget(SplitOrderScreen* screen, QString splitOrderId,
+                                           QWidget* parent)
+    : QWidget(parent), screen_(screen), id_(std::move(splitOrderId)) {
+  const SplitPanelParts parts = buildSplitPanel(this, u"splitOrderItem"_s, false, [this] {
+    if (screen_) screen_->cubit()->deleteSplitOrder(id_);
+  });
+  title_ = parts.title;
+  trash_ = parts.trash;
+  body_ = parts.body;
+  list_ = parts.list;
+  model_ = parts.model;
+  empty_ = parts.empty;
   highlight_ = new SplitOrderHighlight(screen ? screen->timers() : qtTimerScheduler(), body_);
-  body_->installEventFilter(this);
+  watchSplitPanel(parts, this);
 }
 
 SplitOrderItemWidget::~SplitOrderItemWidget() {

@@ -79,6 +79,22 @@ bool selectionElsewhere(const SplitOrderState& state, const QString& splitOrderI
 ButtonContainer* splitTrashButton(std::function<void()> onTap);
 // The white control with a plus and "Add split order".
 ButtonContainer* addSplitOrderControl(std::function<void()> onTap, QWidget* parent = nullptr);
+// What a panel of either layout is made of, built into `panel`: the grey face, the head with the
+// title and the trash button, and the body of the units (painted cards) or "Order is empty". On
+// the phone the units take their own height and the body does not stretch.
+struct SplitPanelParts {
+  ThemedLabel* title = nullptr;
+  ButtonContainer* trash = nullptr;
+  QWidget* body = nullptr;
+  QListView* list = nullptr;
+  SplitUnitModel* model = nullptr;
+  ThemedLabel* empty = nullptr;
+};
+SplitPanelParts buildSplitPanel(QWidget* panel, const QString& name, bool phone,
+                                std::function<void()> onDelete);
+// The list, its viewport and the body report to `panel`'s event filter: once the panel holds
+// its parts, since the filter reads them.
+void watchSplitPanel(const SplitPanelParts& parts, QObject* panel);
 // A unit's price as money: its line's unit price with its share of the line's tax.
 QString splitUnitPrice(const SplitOrderScreenDeps& deps, const OrderItem& unit);
 
