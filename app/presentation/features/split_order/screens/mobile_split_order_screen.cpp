@@ -225,7 +225,7 @@ MobileSplitOrderScreen::MobileSplitOrderScreen(Order order, SplitOrderScreenDeps
   auto* foot = new QVBoxLayout;
   const int pad = pu(16);
   foot->setContentsMargins(pad, pu(8), pad, pad);
-  save_ = new SplitSaveChangeButton([this] { onConfirmSplit(); }, kPhoneOffInk);
+  save_ = new ButtonSaveChangeWidget([this] { onConfirmSplit(); }, kPhoneOffInk);
   foot->addWidget(save_);
   column->addLayout(foot);
 

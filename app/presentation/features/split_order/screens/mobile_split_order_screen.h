@@ -104,7 +104,7 @@ class MobileSplitOrderScreen final : public ScreenBase {
   ThemedLabel* count() const { return count_; }
   SplitOrderListMobileWidget* list() const { return list_; }
   QScrollArea* scroller() const { return scroll_; }
-  SplitSaveChangeButton* saveButton() const { return save_; }
+  ButtonSaveChangeWidget* saveButton() const { return save_; }
   QWidget* backButton() const;
   QString priceOf(const OrderItem& unit) const { return splitUnitPrice(deps_, unit); }
   void onConfirmSplit();
@@ -122,7 +122,7 @@ class MobileSplitOrderScreen final : public ScreenBase {
   ThemedLabel* count_;
   QScrollArea* scroll_;
   SplitOrderListMobileWidget* list_;
-  SplitSaveChangeButton* save_;
+  ButtonSaveChangeWidget* save_;
 };
 
 }  // namespace zelmora

@@ -754,7 +754,7 @@ SplitOrderHeaderWidget::SplitOrderHeaderWidget(SplitOrderScreen* screen, QWidget
   count_->setObjectName(u"splitOrderCount"_s);
   row->addWidget(count_, 0, Qt::AlignVCenter);
 
-  save_ = new SplitSaveChangeButton(
+  save_ = new ButtonSaveChangeWidget(
       [this] {
         if (screen_) screen_->onConfirmSplit();
       },
@@ -800,8 +800,8 @@ ButtonOptions saveChangeLook() {
 
 }  // namespace
 
-SplitSaveChangeButton::SplitSaveChangeButton(std::function<void()> onTap, QRgb offInk,
-                                             QWidget* parent)
+ButtonSaveChangeWidget::ButtonSaveChangeWidget(std::function<void()> onTap, QRgb offInk,
+                                               QWidget* parent)
     : ButtonContainer(saveChangeContent(), std::move(onTap), saveChangeLook(), nullptr, parent),
       offInk_(splitReadable(offInk, kSplitOffFace)) {
   setObjectName(u"splitSaveChange"_s);
@@ -811,7 +811,7 @@ SplitSaveChangeButton::SplitSaveChangeButton(std::function<void()> onTap, QRgb o
   setOn(false);
 }
 
-void SplitSaveChangeButton::setOn(bool on) {
+void ButtonSaveChangeWidget::setOn(bool on) {
   setInactive(!on);
   ink_ = on ? QColor(Qt::white) : offInk_;
   label_->setTextColor(ink_);

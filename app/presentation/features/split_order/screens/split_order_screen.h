@@ -268,13 +268,13 @@ class SplitOrderList final : public QWidget {
   std::vector<SplitOrderItemWidget*> panels_;
 };
 
-// "Save change" with its save icon: orange with a white label while on, else grey with `offInk`
-// (deepened until it reads on the grey).
-class SplitSaveChangeButton final : public ButtonContainer {
+// "Save change" with its save icon, the phone's full-width button and the desktop header's: orange
+// with a white label while on, else grey with `offInk` (deepened until it reads on the grey).
+class ButtonSaveChangeWidget final : public ButtonContainer {
   Q_OBJECT
 
  public:
-  SplitSaveChangeButton(std::function<void()> onTap, QRgb offInk, QWidget* parent = nullptr);
+  ButtonSaveChangeWidget(std::function<void()> onTap, QRgb offInk, QWidget* parent = nullptr);
   void setOn(bool on);
   // The label's and the icon's colour now.
   QColor ink() const { return ink_; }
@@ -293,13 +293,13 @@ class SplitOrderHeaderWidget final : public QWidget {
  public:
   explicit SplitOrderHeaderWidget(SplitOrderScreen* screen, QWidget* parent = nullptr);
   ThemedLabel* count() const { return count_; }
-  SplitSaveChangeButton* saveButton() const { return save_; }
+  ButtonSaveChangeWidget* saveButton() const { return save_; }
   void render(const SplitOrderState& state);
 
  private:
   QPointer<SplitOrderScreen> screen_;
   ThemedLabel* count_;
-  SplitSaveChangeButton* save_;
+  ButtonSaveChangeWidget* save_;
 };
 
 class SplitOrderScreen final : public ScreenBase {
