@@ -10,6 +10,7 @@
 #include "app/presentation/features/split_order/bloc/split_order_cubit.h"
 #include "app/presentation/features/table_order/bloc/table_order_cubit.h"
 #include "app/presentation/features/table_order/screens/merge_order_screen.h"
+#include "app/presentation/features/table_order/screens/mobile_merge_order_screen.h"
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
 #include "app/presentation/features/table_order/widgets/table_order_panel.h"
@@ -277,9 +278,11 @@ QCoro::Task<> OrderActionsWidget::onMergeOrder() {
   if (!navigator) co_return;
   const TableOrderScreenDeps& deps = screen_->deps();
   MergeOrderLook look{deps.currency, deps.orderSession};
-  navigator->open(std::make_unique<Route>(RouteSettings{}, [orders = deps.orders, look] {
-    return new MergeOrderScreen(orders, look);
-  }));
+  navigator->open(
+      std::make_unique<Route>(RouteSettings{}, [orders = deps.orders, look]() -> QWidget* {
+        if (kitIsSmallDevice()) return new MobileMergeOrderScreen(orders, look);
+        return new MergeOrderScreen(orders, look);
+      }));
 }
 
 QCoro::Task<> OrderActionsWidget::onSplitOrder() {
@@ -293,6 +296,8 @@ QCoro::Task<> OrderActionsWidget::onSplitOrder() {
             : AppNavigate::pushNamed<bool>(RouteName::splitOrder, SplitOrderArgs{*order});
   const std::optional<bool> done = co_await std::move(splitting);
   if (!screen || done != true) co_return;
+  // The phone's actions sheet closes first.
+  if (kitIsSmallDevice()) returnToTableOrder(screen);
   ToastContainer::showSuccess(screen, t().common().splitOrderSuccess());
   screen->deps().orders->refreshTable();
 }

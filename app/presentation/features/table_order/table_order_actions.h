@@ -88,7 +88,8 @@ class OrderActionsWidget : public QWidget {
   QCoro::Task<> onMoveOrder();
   QCoro::Task<> onMergeTable();
   QCoro::Task<> onSplitOrder();
-  // A page without a name over the same holder: MergeOrderScreen.
+  // A page without a name over the same holder: MergeOrderScreen, MobileMergeOrderScreen on a
+  // phone.
   QCoro::Task<> onMergeOrder();
 
  private:

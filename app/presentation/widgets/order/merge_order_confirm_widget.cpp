@@ -41,7 +41,8 @@ int mergeUnit(double n) {
   return Scale::px(Scale::w(n));
 }
 
-// A grey panel: its heading, then each name behind its mark, in a centred row.
+// A grey panel: its heading, then each name behind its mark, in a centred row (a column on a
+// phone).
 QWidget* adjustmentList(const QString& name, const QString& heading, const QString& icon,
                         std::optional<QColor> tint) {
   auto* panel = new RoundedBox({.fill = color(kPanelGrey), .radius = 12});
@@ -54,20 +55,24 @@ QWidget* adjustmentList(const QString& name, const QString& heading, const QStri
   title->setObjectName(name + u"Heading"_s);
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(mergeUnit(16));
-  row->addStretch(1);
+  const bool stacked = kitIsSmallDevice();
+  QBoxLayout* names = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                              : static_cast<QBoxLayout*>(new QHBoxLayout);
+  names->setSpacing(mergeUnit(stacked ? 8 : 16));
+  if (!stacked) names->addStretch(1);
   for (NotApplyCurrentEnum kind : MergeOrderConfirmWidget::shownKinds()) {
     auto* item = new QHBoxLayout;
     item->setSpacing(mergeUnit(4));
+    if (stacked) item->addStretch(1);
     item->addWidget(new SvgIcon(icon, {.width = 20, .height = 20, .tint = tint}));
     auto* label = new ThemedLabel(toName(kind), TextRole::bodyMedium);
     label->setObjectName(name + u"Item"_s);
     item->addWidget(label);
-    row->addLayout(item);
+    if (stacked) item->addStretch(1);
+    names->addLayout(item);
   }
-  row->addStretch(1);
-  column->addLayout(row);
+  if (!stacked) names->addStretch(1);
+  column->addLayout(names);
   return panel;
 }
 
@@ -80,9 +85,9 @@ TableConfirmActionWidget::Params mergeParams(const QString& target, const QStrin
   params.icon = u"assets/icons/ic_merge_order.svg"_s;
   params.description = texts.descriptionConfirmMerge();
   params.onConfirm = std::move(onConfirm);
-  // Two order numbers of four digits and the words between them fit two lines of the popup at
-  // this size; larger, the second number was cut.
-  params.valueSize = kitIsSmallDevice() ? 32 : 40;
+  // Two order numbers of four digits and the words between them fit two lines of the tablet's
+  // popup at 40; larger, the second number was cut. The phone's popup spans the screen.
+  params.valueSize = kitIsSmallDevice() ? 48 : 40;
   auto* lists = new QWidget;
   auto* column = new QVBoxLayout(lists);
   column->setContentsMargins(0, 0, 0, 0);

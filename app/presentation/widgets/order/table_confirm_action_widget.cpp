@@ -5,6 +5,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/layout_pieces.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -15,14 +16,58 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 
+namespace {
+
+// As tall as its whole content: it scrolls only when the popup is held lower than that.
+class WholeScrollArea final : public TransparentScrollArea {
+ public:
+  using TransparentScrollArea::TransparentScrollArea;
+  QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint() : TransparentScrollArea::sizeHint();
+  }
+  bool hasHeightForWidth() const override { return widget() != nullptr; }
+  int heightForWidth(int width) const override {
+    QWidget* content = widget();
+    if (!content) return TransparentScrollArea::heightForWidth(width);
+    return content->hasHeightForWidth() ? content->heightForWidth(width)
+                                        : content->sizeHint().height();
+  }
+
+ protected:
+  // A label that wrapped anew changes what the popup around must give.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return TransparentScrollArea::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
 TableConfirmActionWidget::TableConfirmActionWidget(Params params, QWidget* parent)
     : QWidget(parent) {
   setObjectName(u"tableConfirmAction"_s);
   const bool small = kitIsSmallDevice();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Scale::px(Scale::w(12)));
-  if (small) column->addSpacing(Scale::px(Scale::w(32)));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(Scale::px(Scale::w(12)));
+  // On a phone everything above the buttons scrolls in a window too low for it; the buttons stay.
+  auto* body = small ? new QWidget : nullptr;
+  auto* column = small ? new QVBoxLayout(body) : outer;
+  if (small) {
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(outer->spacing());
+    column->addSpacing(Scale::px(Scale::w(32)));
+    // The popup's white under the texts wherever the body is drawn.
+    body->setObjectName(u"confirmBodyContent"_s);
+    body->setAttribute(Qt::WA_StyledBackground, true);
+    body->setStyleSheet(u"#confirmBodyContent { background: white; }"_s);
+    auto* scroll = new WholeScrollArea(body);
+    scroll->setObjectName(u"confirmBody"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll, 1);
+  }
   auto* title = new ElidedLabel(params.title, TextRole::titleLarge, 1);
   title->setObjectName(u"confirmTitle"_s);
   title->setAlignment(Qt::AlignCenter);
@@ -54,7 +99,7 @@ TableConfirmActionWidget::TableConfirmActionWidget(Params params, QWidget* paren
   buttons_->setObjectName(u"confirmButtons"_s);
   // The popup takes no outside tap, but Escape still cancels.
   if (auto* cancel = buttons_->cancelButton()) cancel->setProperty("backControl", true);
-  column->addWidget(buttons_);
+  outer->addWidget(buttons_);
 }
 
 QCoro::Task<> TableConfirmActionWidget::showTableConfirmActionModal(QWidget* context,

@@ -23,6 +23,7 @@
 #include "app/presentation/common/setting/setting_cubit.h"
 #include "app/presentation/common/user/user_cubit.h"
 #include "app/presentation/features/split_order/bloc/split_order_cubit.h"
+#include "app/presentation/features/split_order/screens/mobile_split_order_screen.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/back_focus.h"
 #include "app/presentation/kit/bind_state.h"
@@ -87,8 +88,9 @@ SplitOrderScreenDeps SplitOrderScreenDeps::fromLocator(std::shared_ptr<SplitOrde
 
 // ---- unit cards -----------------------------------------------------------------------------
 
-SplitProductItemDelegate::SplitProductItemDelegate(const SplitUnitModel* model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
+SplitProductItemDelegate::SplitProductItemDelegate(const SplitUnitModel* model, QObject* parent,
+                                                   double rowHeight)
+    : QStyledItemDelegate(parent), model_(model), rowHeight_(rowHeight) {}
 
 QColor SplitProductItemDelegate::nameInk() {
   return color(kSplitDark);
@@ -99,7 +101,7 @@ QColor SplitProductItemDelegate::priceInk() {
 
 QSize SplitProductItemDelegate::sizeHint(const QStyleOptionViewItem& option,
                                          const QModelIndex&) const {
-  return {option.rect.width(), su(kRowHeight)};
+  return {option.rect.width(), su(rowHeight_)};
 }
 
 void SplitProductItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
@@ -285,84 +287,187 @@ void SplitOrderHighlight::paintEvent(QPaintEvent*) {
   }
 }
 
+// ---- what a panel shows, either layout -------------------------------------------------------
+
+const SplitOrder* splitOrderOf(const SplitOrderState& state, const QString& splitOrderId) {
+  for (const auto& split : state.splitOrders)
+    if (split.id == splitOrderId) return &split;
+  return nullptr;
+}
+
+std::vector<SplitUnitRow> splitUnitRows(const SplitOrderState& state, const SplitOrderCubit& cubit,
+                                        const QString& splitOrderId, bool isFirst,
+                                        const std::function<QString(const OrderItem&)>& priceOf,
+                                        bool withSeat) {
+  std::vector<SplitUnitRow> rows;
+  const SplitOrder* mine = splitOrderOf(state, splitOrderId);
+  if (!mine) return rows;
+  const bool selectionHere =
+      state.selectedOrderItems && state.selectedOrderItems->first == splitOrderId;
+  rows.reserve(mine->orderItems.size());
+  for (const OrderItem& unit : mine->orderItems) {
+    SplitUnitRow row;
+    row.splitId = unit.splitId.value_or(QString());
+    row.name = unit.productName.value_or(QString());
+    row.price = priceOf(unit);
+    const QString seat = unit.seat.value_or(QString()).trimmed();
+    if (withSeat && !seat.isEmpty()) row.seat = t().common().seat() + u" #"_s + seat;
+    row.selected =
+        selectionHere &&
+        std::find(state.selectedOrderItems->second.begin(), state.selectedOrderItems->second.end(),
+                  row.splitId) != state.selectedOrderItems->second.end();
+    row.enabled = !isFirst || cubit.validateItemSelection(row.splitId);
+    row.dragged = state.draggingOrderItem && state.draggingOrderItem->splitId == row.splitId;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+bool splitOrderDeletable(const SplitOrderState& state, int index, const QString& splitOrderId) {
+  const SplitOrder* mine = splitOrderOf(state, splitOrderId);
+  return index != 0 && (!mine || mine->orderItems.empty()) && state.splitOrders.size() > 2;
+}
+
+bool selectionElsewhere(const SplitOrderState& state, const QString& splitOrderId) {
+  return state.selectedOrderItems && state.selectedOrderItems->first != splitOrderId &&
+         !state.selectedOrderItems->second.empty();
+}
+
+QString splitUnitPrice(const SplitOrderScreenDeps& deps, const OrderItem& unit) {
+  const OrderSession session = deps.orderSession ? deps.orderSession() : OrderSession{};
+  const std::optional<Currency> currency = deps.currency ? deps.currency() : std::nullopt;
+  return formatCurrency(unit.totalPrice(session), {.currency = currency});
+}
+
+ButtonContainer* splitTrashButton(std::function<void()> onTap) {
+  auto* bin = new SvgIcon(u"assets/icons/ic_delete.svg"_s,
+                          {.width = 20, .height = 20, .tint = color(AppColors::error)});
+  ButtonOptions look;
+  look.background = Qt::white;
+  look.disabledColor = Qt::white;
+  look.compact = true;
+  look.width = 40;
+  look.height = 40;
+  look.radius = 8;
+  look.throttleTag = u"splitOrderTrash"_s;
+  auto* trash = new ButtonContainer(bin, std::move(onTap), look);
+  trash->setObjectName(u"splitOrderTrash"_s);
+  trash->setAccessibleName(t().common().delete_());
+  // The header keeps its height whether the button shows or not.
+  QSizePolicy keep = trash->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  trash->setSizePolicy(keep);
+  return trash;
+}
+
+ButtonContainer* addSplitOrderControl(std::function<void()> onTap, QWidget* parent) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(su(8));
+  row->addStretch(1);
+  row->addWidget(new SvgIcon(u"assets/icons/ic_add.svg"_s,
+                             {.width = 24, .height = 24, .tint = color(kSplitDark)}));
+  auto* label =
+      new ThemedLabel(t().tableOrder().addSplitOrder(), TextRole::titleSmall, color(kSplitDark));
+  row->addWidget(label);
+  row->addStretch(1);
+  auto* content = new QWidget;
+  content->setLayout(row);
+  ButtonOptions look;
+  look.background = Qt::white;
+  look.radius = 12;
+  look.throttleTag = u"addSplitOrder"_s;
+  auto* add = new ButtonContainer(content, std::move(onTap), look, nullptr, parent);
+  add->setObjectName(u"addSplitOrder"_s);
+  add->setAccessibleName(label->text());
+  return add;
+}
+
 // ---- panel ----------------------------------------------------------------------------------
 
-SplitOrderItemWidget::SplitOrderItemWidget(SplitOrderScreen* screen, QString splitOrderId,
-                                           QWidget* parent)
-    : QWidget(parent), screen_(screen), id_(std::move(splitOrderId)) {
-  setObjectName(u"splitOrderItem"_s);
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(u"#splitOrderItem { background: #F4F5F5; border-radius: %1px; }"_s.arg(su(16)));
-  auto* column = new QVBoxLayout(this);
+SplitPanelParts buildSplitPanel(QWidget* panel, const QString& name, bool phone,
+                                std::function<void()> onDelete) {
+  SplitPanelParts parts;
+  panel->setObjectName(name);
+  panel->setAttribute(Qt::WA_StyledBackground, true);
+  panel->setStyleSheet(
+      u"#%1 { background: #F4F5F5; border-radius: %2px; }"_s.arg(name).arg(su(16)));
+  auto* column = new QVBoxLayout(panel);
   const int pad = su(12);
   column->setContentsMargins(pad, pad, pad, pad);
   column->setSpacing(su(8));
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 0);
-  title_ = new ThemedLabel({}, TextRole::titleMedium, color(kSplitDark));
-  title_->setObjectName(u"splitOrderTitle"_s);
-  head->addWidget(title_, 1);
-  auto* bin = new SvgIcon(u"assets/icons/ic_delete.svg"_s,
-                          {.width = 20, .height = 20, .tint = color(AppColors::error)});
-  ButtonOptions trashLook;
-  trashLook.background = Qt::white;
-  trashLook.disabledColor = Qt::white;
-  trashLook.compact = true;
-  trashLook.width = 40;
-  trashLook.height = 40;
-  trashLook.radius = 8;
-  trashLook.throttleTag = u"splitOrderTrash"_s;
-  trash_ = new ButtonContainer(
-      bin,
-      [this] {
-        if (screen_) screen_->cubit()->deleteSplitOrder(id_);
-      },
-      trashLook);
-  trash_->setObjectName(u"splitOrderTrash"_s);
-  trash_->setAccessibleName(t().common().delete_());
-  // The header keeps its height whether the button shows or not.
-  QSizePolicy keep = trash_->sizePolicy();
-  keep.setRetainSizeWhenHidden(true);
-  trash_->setSizePolicy(keep);
-  head->addWidget(trash_);
+  parts.title = new ThemedLabel({}, TextRole::titleMedium, color(kSplitDark));
+  parts.title->setObjectName(u"splitOrderTitle"_s);
+  head->addWidget(parts.title, 1);
+  parts.trash = splitTrashButton(std::move(onDelete));
+  head->addWidget(parts.trash);
   column->addLayout(head);
 
-  body_ = new QWidget;
-  body_->setObjectName(u"splitOrderBody"_s);
-  auto* bodyColumn = new QVBoxLayout(body_);
+  parts.body = new QWidget;
+  parts.body->setObjectName(u"splitOrderBody"_s);
+  auto* bodyColumn = new QVBoxLayout(parts.body);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
-  model_ = new SplitUnitModel(
+  parts.model = new SplitUnitModel(
       [](const SplitUnitRow& r, int role) -> QVariant {
         if (role == TitleRole) return r.name;
         if (role == SubtitleRole) return r.price;
         return {};
       },
-      [](const SplitUnitRow& r) { return r.splitId; }, this);
-  list_ = new QListView;
-  list_->setObjectName(u"splitOrderUnits"_s);
-  list_->setModel(model_);
-  list_->setItemDelegate(new SplitProductItemDelegate(model_, list_));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setFocusPolicy(Qt::TabFocus);
-  list_->setStyleSheet(u"QListView { background: transparent; }"_s);
-  list_->viewport()->setAutoFillBackground(false);
-  list_->installEventFilter(this);
-  list_->viewport()->installEventFilter(this);
-  bodyColumn->addWidget(list_, 1);
-  empty_ = new ThemedLabel(t().tableOrder().orderEmpty(), TextRole::bodyLarge,
-                           splitReadable(kSplitEmptyText, kSplitPanel));
-  empty_->setObjectName(u"splitOrderEmpty"_s);
-  empty_->setAlignment(Qt::AlignCenter);
-  bodyColumn->addWidget(empty_, 1);
-  column->addWidget(body_, 1);
+      [](const SplitUnitRow& r) { return r.splitId; }, panel);
+  QListView* list = new QListView;
+  parts.list = list;
+  list->setObjectName(u"splitOrderUnits"_s);
+  list->setModel(parts.model);
+  list->setItemDelegate(new SplitProductItemDelegate(
+      parts.model, list,
+      phone ? SplitProductItemDelegate::kPhoneRowHeight : SplitProductItemDelegate::kRowHeight));
+  list->setUniformItemSizes(true);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (phone) {
+    // The phone's screen scrolls; its units never do by themselves.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  } else {
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  }
+  list->setFocusPolicy(Qt::TabFocus);
+  list->setStyleSheet(u"QListView { background: transparent; }"_s);
+  list->viewport()->setAutoFillBackground(false);
+  const int stretch = phone ? 0 : 1;
+  bodyColumn->addWidget(list, stretch);
+  parts.empty = new ThemedLabel(t().tableOrder().orderEmpty(), TextRole::bodyLarge,
+                                splitReadable(kSplitEmptyText, kSplitPanel));
+  parts.empty->setObjectName(u"splitOrderEmpty"_s);
+  parts.empty->setAlignment(Qt::AlignCenter);
+  if (phone) parts.empty->setMinimumHeight(su(48));
+  bodyColumn->addWidget(parts.empty, stretch);
+  column->addWidget(parts.body, stretch);
+  return parts;
+}
 
+void watchSplitPanel(const SplitPanelParts& parts, QObject* panel) {
+  parts.list->installEventFilter(panel);
+  parts.list->viewport()->installEventFilter(panel);
+  parts.body->installEventFilter(panel);
+}
+
+SplitOrderItemWidget::SplitOrderItemWidget(SplitOrderScreen* screen, QString splitOrderId,
+                                           QWidget* parent)
+    : QWidget(parent), screen_(screen), id_(std::move(splitOrderId)) {
+  const SplitPanelParts parts = buildSplitPanel(this, u"splitOrderItem"_s, false, [this] {
+    if (screen_) screen_->cubit()->deleteSplitOrder(id_);
+  });
+  title_ = parts.title;
+  trash_ = parts.trash;
+  body_ = parts.body;
+  list_ = parts.list;
+  model_ = parts.model;
+  empty_ = parts.empty;
   highlight_ = new SplitOrderHighlight(screen ? screen->timers() : qtTimerScheduler(), body_);
-  body_->installEventFilter(this);
+  watchSplitPanel(parts, this);
 }
 
 SplitOrderItemWidget::~SplitOrderItemWidget() {
@@ -374,37 +479,19 @@ void SplitOrderItemWidget::render(const SplitOrderState& state, int index) {
   const bool isFirst = index == 0;
   title_->setText(t().tableOrder().splitOrderNumber({.numberOrder = QString::number(index + 1)}));
   highlight_->setAccessibleName(title_->text());
-  const SplitOrder* mine = nullptr;
-  for (const auto& split : state.splitOrders)
-    if (split.id == id_) mine = &split;
-  const std::vector<OrderItem> none;
-  const std::vector<OrderItem>& units = mine ? mine->orderItems : none;
-  trash_->setVisible(!isFirst && units.empty() && state.splitOrders.size() > 2);
-
-  const bool selectionHere = state.selectedOrderItems && state.selectedOrderItems->first == id_;
+  const SplitOrder* mine = splitOrderOf(state, id_);
+  const bool empty = !mine || mine->orderItems.empty();
+  trash_->setVisible(splitOrderDeletable(state, index, id_));
   auto rows = std::make_shared<std::vector<SplitUnitRow>>();
-  rows->reserve(units.size());
-  for (const OrderItem& unit : units) {
-    SplitUnitRow row;
-    row.splitId = unit.splitId.value_or(QString());
-    row.name = unit.productName.value_or(QString());
-    row.price = screen_ ? screen_->priceOf(unit) : QString();
-    const QString seat = unit.seat.value_or(QString()).trimmed();
-    if (!seat.isEmpty()) row.seat = t().common().seat() + u" #"_s + seat;
-    row.selected =
-        selectionHere &&
-        std::find(state.selectedOrderItems->second.begin(), state.selectedOrderItems->second.end(),
-                  row.splitId) != state.selectedOrderItems->second.end();
-    row.enabled = !isFirst || (screen_ && screen_->cubit()->validateItemSelection(row.splitId));
-    row.dragged = state.draggingOrderItem && state.draggingOrderItem->splitId == row.splitId;
-    rows->push_back(std::move(row));
-  }
+  if (screen_)
+    *rows = splitUnitRows(
+        state, *screen_->cubit(), id_, isFirst,
+        [this](const OrderItem& unit) { return screen_->priceOf(unit); }, true);
   model_->setRows(std::move(rows));
-  list_->setVisible(!units.empty());
-  empty_->setVisible(units.empty());
+  list_->setVisible(!empty);
+  empty_->setVisible(empty);
 
-  selectionElsewhere_ = state.selectedOrderItems && state.selectedOrderItems->first != id_ &&
-                        !state.selectedOrderItems->second.empty();
+  selectionElsewhere_ = selectionElsewhere(state, id_);
   dragElsewhere_ = state.draggingOrderItem && state.draggingOrderItem->splitOrderId != id_;
   if (!state.draggingOrderItem) hover_ = false;
   updateHighlight();
@@ -575,30 +662,11 @@ SplitOrderList::SplitOrderList(SplitOrderScreen* screen, QWidget* parent)
   scroll_->viewport()->installEventFilter(this);
   column->addWidget(scroll_, 1);
 
-  auto* addRow = new QHBoxLayout;
-  addRow->setSpacing(su(8));
-  addRow->addStretch(1);
-  addRow->addWidget(new SvgIcon(u"assets/icons/ic_add.svg"_s,
-                                {.width = 24, .height = 24, .tint = color(kSplitDark)}));
-  auto* addLabel =
-      new ThemedLabel(t().tableOrder().addSplitOrder(), TextRole::titleSmall, color(kSplitDark));
-  addRow->addWidget(addLabel);
-  addRow->addStretch(1);
-  auto* addContent = new QWidget;
-  addContent->setLayout(addRow);
-  ButtonOptions addLook;
-  addLook.background = Qt::white;
-  addLook.radius = 12;
-  addLook.throttleTag = u"addSplitOrder"_s;
-  auto* addButton = new ButtonContainer(
-      addContent,
+  add_ = addSplitOrderControl(
       [this] {
         if (screen_) screen_->cubit()->addSplitOrder();
       },
-      addLook, nullptr, grid_);
-  addButton->setObjectName(u"addSplitOrder"_s);
-  addButton->setAccessibleName(addLabel->text());
-  add_ = addButton;
+      grid_);
 }
 
 SplitOrderItemWidget* SplitOrderList::panel(const QString& splitOrderId) const {
@@ -686,39 +754,68 @@ SplitOrderHeaderWidget::SplitOrderHeaderWidget(SplitOrderScreen* screen, QWidget
   count_->setObjectName(u"splitOrderCount"_s);
   row->addWidget(count_, 0, Qt::AlignVCenter);
 
-  auto* content = new QWidget;
-  auto* inside = new QHBoxLayout(content);
-  inside->setContentsMargins(su(16), 0, su(16), 0);
-  inside->setSpacing(su(8));
-  saveIcon_ = new SvgIcon(u"assets/icons/ic_save.svg"_s, {.width = 20, .height = 20});
-  inside->addWidget(saveIcon_);
-  saveLabel_ = new ThemedLabel(t().common().saveChange(), TextRole::titleSmall, Qt::white);
-  inside->addWidget(saveLabel_);
-  ButtonOptions look;
-  // The orange of the design deepened until its white label reads.
-  look.background = splitReadable(kSplitOrange, 0xFFFFFFFF);
-  look.disabledColor = color(kSplitOffFace);
-  look.height = 48;
-  look.throttleTag = u"splitSaveChange"_s;
-  save_ = new ButtonContainer(
-      content,
+  save_ = new ButtonSaveChangeWidget(
       [this] {
         if (screen_) screen_->onConfirmSplit();
       },
-      look);
-  save_->setObjectName(u"splitSaveChange"_s);
-  save_->setAccessibleName(saveLabel_->text());
+      kSplitOffInk);
   row->addWidget(save_, 0, Qt::AlignVCenter);
 }
 
 void SplitOrderHeaderWidget::render(const SplitOrderState& state) {
   count_->setText(t().tableOrder().totalSplitOrdersCount(
       {.count = static_cast<std::int64_t>(state.splitOrders.size())}));
-  const bool on = screen_ && screen_->cubit()->isUpdate();
-  save_->setInactive(!on);
-  const QColor ink = on ? QColor(Qt::white) : color(kSplitOffInk);
-  saveLabel_->setTextColor(ink);
-  saveIcon_->setTint(ink);
+  save_->setOn(screen_ && screen_->cubit()->isUpdate());
+}
+
+// ---- "Save change" --------------------------------------------------------------------------
+
+namespace {
+
+QWidget* saveChangeContent() {
+  auto* content = new QWidget;
+  auto* inside = new QHBoxLayout(content);
+  inside->setContentsMargins(su(16), 0, su(16), 0);
+  inside->setSpacing(su(8));
+  inside->addStretch(1);
+  auto* icon = new SvgIcon(u"assets/icons/ic_save.svg"_s, {.width = 20, .height = 20});
+  icon->setObjectName(u"saveChangeIcon"_s);
+  inside->addWidget(icon);
+  auto* label = new ThemedLabel(t().common().saveChange(), TextRole::titleSmall, Qt::white);
+  label->setObjectName(u"saveChangeLabel"_s);
+  inside->addWidget(label);
+  inside->addStretch(1);
+  return content;
+}
+
+ButtonOptions saveChangeLook() {
+  ButtonOptions look;
+  // The orange of the design deepened until its white label reads.
+  look.background = splitReadable(kSplitOrange, 0xFFFFFFFF);
+  look.disabledColor = color(kSplitOffFace);
+  look.height = 48;
+  look.throttleTag = u"splitSaveChange"_s;
+  return look;
+}
+
+}  // namespace
+
+ButtonSaveChangeWidget::ButtonSaveChangeWidget(std::function<void()> onTap, QRgb offInk,
+                                               QWidget* parent)
+    : ButtonContainer(saveChangeContent(), std::move(onTap), saveChangeLook(), nullptr, parent),
+      offInk_(splitReadable(offInk, kSplitOffFace)) {
+  setObjectName(u"splitSaveChange"_s);
+  icon_ = findChild<SvgIcon*>(u"saveChangeIcon"_s);
+  label_ = findChild<ThemedLabel*>(u"saveChangeLabel"_s);
+  setAccessibleName(label_->text());
+  setOn(false);
+}
+
+void ButtonSaveChangeWidget::setOn(bool on) {
+  setInactive(!on);
+  ink_ = on ? QColor(Qt::white) : offInk_;
+  label_->setTextColor(ink_);
+  icon_->setTint(ink_);
 }
 
 // ---- screen ---------------------------------------------------------------------------------
@@ -770,9 +867,7 @@ QWidget* SplitOrderScreen::backButton() const {
 }
 
 QString SplitOrderScreen::priceOf(const OrderItem& unit) const {
-  const OrderSession session = deps_.orderSession ? deps_.orderSession() : OrderSession{};
-  const std::optional<Currency> currency = deps_.currency ? deps_.currency() : std::nullopt;
-  return formatCurrency(unit.totalPrice(session), {.currency = currency});
+  return splitUnitPrice(deps_, unit);
 }
 
 QWidget* SplitOrderScreen::firstFocus() {
@@ -841,30 +936,38 @@ void SplitOrderScreen::endDrag(QPoint global) {
 }
 
 void SplitOrderScreen::onConfirmSplit() {
-  if (!deps_.split || !deps_.split->isUpdate()) return;
-  QPointer<SplitOrderScreen> self(this);
-  run(handleSplitOrderDialog(this,
-                             [self] {
-                               if (self) self->splitOrder();
-                             }),
-      u"splitOrderDialog"_s);
+  confirmSplitOrder(this, deps_.split);
 }
 
-void SplitOrderScreen::splitOrder() {
-  if (!loaderVisible()) showLoading();
-  auto done = guarded([this](std::optional<QString> error) {
-    if (loaderVisible()) hideLoading();
+namespace {
+
+void runSplitOrder(ScreenBase* screen, const std::shared_ptr<SplitOrderCubit>& split) {
+  if (!screen->loaderVisible()) screen->showLoading();
+  auto done = screen->guarded([screen](std::optional<QString> error) {
+    if (screen->loaderVisible()) screen->hideLoading();
     if (error) {
       logger().e(u"Split order: "_s + *error);
-      ToastContainer::showError(this, t().common().somethingWentWrong());
+      ToastContainer::showError(screen, t().common().somethingWentWrong());
       return;
     }
-    Navigator* navigator = Navigator::of(this);
+    Navigator* navigator = Navigator::of(screen);
     if (!navigator) return;
     navigator->popUntil(RouteName::splitOrder);
     navigator->pop(true);
   });
-  run(deps_.split->splitOrder(std::move(done)), u"splitOrder"_s);
+  screen->run(split->splitOrder(std::move(done)), u"splitOrder"_s);
+}
+
+}  // namespace
+
+void confirmSplitOrder(ScreenBase* screen, std::shared_ptr<SplitOrderCubit> split) {
+  if (!screen || !split || !split->isUpdate()) return;
+  QPointer<ScreenBase> self(screen);
+  screen->run(handleSplitOrderDialog(screen,
+                                     [self, split] {
+                                       if (self) runSplitOrder(self, split);
+                                     }),
+              u"splitOrderDialog"_s);
 }
 
 QCoro::Task<> handleSplitOrderDialog(QWidget* context, std::function<void()> onConfirm) {
@@ -907,7 +1010,10 @@ void registerSplitOrderRoutes(RouteTable& table) {
     if (!args) return nullptr;
     auto split = ServiceLocator::instance().tryGet<SplitOrderCubit>();
     if (!split) return nullptr;
-    auto* page = new SplitOrderScreen(args->order, SplitOrderScreenDeps::fromLocator(split));
+    SplitOrderScreenDeps deps = SplitOrderScreenDeps::fromLocator(split);
+    QWidget* page = kitIsSmallDevice()
+                        ? static_cast<QWidget*>(new MobileSplitOrderScreen(args->order, deps))
+                        : new SplitOrderScreen(args->order, deps);
     closeWithPage(std::move(split), page);
     return page;
   });

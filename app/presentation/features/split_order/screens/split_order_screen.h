@@ -22,6 +22,7 @@
 #include "app/common/utils/currency.h"
 #include "app/data/models/order.h"
 #include "app/data/models/order_session.h"
+#include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/list_rows.h"
 #include "app/presentation/kit/screen_base.h"
 
@@ -30,8 +31,8 @@ class QScrollArea;
 
 namespace zelmora {
 
-class ButtonContainer;
 class RouteTable;
+class SvgIcon;
 class SplitOrderCubit;
 class SplitOrderScreen;
 class ThemedLabel;
@@ -62,14 +63,52 @@ struct SplitUnitRow {
 
 using SplitUnitModel = RecordListModel<SplitUnitRow>;
 
+// What a panel shows, either layout: none when no split order has the id.
+const SplitOrder* splitOrderOf(const SplitOrderState& state, const QString& splitOrderId);
+// The units of a split order as their cards show them: ticked, on by the first panel's rule
+// (`isFirst`), dragged; `withSeat` adds the seat line.
+std::vector<SplitUnitRow> splitUnitRows(const SplitOrderState& state, const SplitOrderCubit& cubit,
+                                        const QString& splitOrderId, bool isFirst,
+                                        const std::function<QString(const OrderItem&)>& priceOf,
+                                        bool withSeat);
+// The trash button of panel `index`: not the first, empty, and more than two split orders.
+bool splitOrderDeletable(const SplitOrderState& state, int index, const QString& splitOrderId);
+// A selection of at least one unit lies in another split order: this panel takes it by a tap.
+bool selectionElsewhere(const SplitOrderState& state, const QString& splitOrderId);
+// A panel's trash button (40 units, white, the red bin); it keeps its place while hidden.
+ButtonContainer* splitTrashButton(std::function<void()> onTap);
+// The white control with a plus and "Add split order".
+ButtonContainer* addSplitOrderControl(std::function<void()> onTap, QWidget* parent = nullptr);
+// What a panel of either layout is made of, built into `panel`: the grey face, the head with the
+// title and the trash button, and the body of the units (painted cards) or "Order is empty". On
+// the phone the units take their own height and the body does not stretch.
+struct SplitPanelParts {
+  ThemedLabel* title = nullptr;
+  ButtonContainer* trash = nullptr;
+  QWidget* body = nullptr;
+  QListView* list = nullptr;
+  SplitUnitModel* model = nullptr;
+  ThemedLabel* empty = nullptr;
+};
+SplitPanelParts buildSplitPanel(QWidget* panel, const QString& name, bool phone,
+                                std::function<void()> onDelete);
+// The list, its viewport and the body report to `panel`'s event filter: once the panel holds
+// its parts, since the filter reads them.
+void watchSplitPanel(const SplitPanelParts& parts, QObject* panel);
+// A unit's price as money: its line's unit price with its share of the line's tax.
+QString splitUnitPrice(const SplitOrderScreenDeps& deps, const OrderItem& unit);
+
 // The unit cards: a check box (orange when ticked), the name on one line, the price in orange
 // and the seat; disabled at half opacity, the dragged unit's place at 35 %.
 class SplitProductItemDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr double kRowHeight = 84;  // .w, the gap included
-  explicit SplitProductItemDelegate(const SplitUnitModel* model, QObject* parent = nullptr);
+  static constexpr double kRowHeight = 84;       // .w, the gap included
+  static constexpr double kPhoneRowHeight = 64;  // without the seat line
+  explicit SplitProductItemDelegate(const SplitUnitModel* model, QObject* parent = nullptr,
+                                    double rowHeight = kRowHeight);
+  double rowHeight() const { return rowHeight_; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -78,6 +117,7 @@ class SplitProductItemDelegate final : public QStyledItemDelegate {
 
  private:
   const SplitUnitModel* model_;
+  double rowHeight_;
 };
 
 // The card that follows the pointer while a unit is dragged: 260 x 72 units.
@@ -228,21 +268,38 @@ class SplitOrderList final : public QWidget {
   std::vector<SplitOrderItemWidget*> panels_;
 };
 
+// "Save change" with its save icon, the phone's full-width button and the desktop header's: orange
+// with a white label while on, else grey with `offInk` (deepened until it reads on the grey).
+class ButtonSaveChangeWidget final : public ButtonContainer {
+  Q_OBJECT
+
+ public:
+  ButtonSaveChangeWidget(std::function<void()> onTap, QRgb offInk, QWidget* parent = nullptr);
+  void setOn(bool on);
+  // The label's and the icon's colour now.
+  QColor ink() const { return ink_; }
+  ThemedLabel* label() const { return label_; }
+
+ private:
+  QColor offInk_;
+  QColor ink_;
+  ThemedLabel* label_ = nullptr;
+  SvgIcon* icon_ = nullptr;
+};
+
 class SplitOrderHeaderWidget final : public QWidget {
   Q_OBJECT
 
  public:
   explicit SplitOrderHeaderWidget(SplitOrderScreen* screen, QWidget* parent = nullptr);
   ThemedLabel* count() const { return count_; }
-  ButtonContainer* saveButton() const { return save_; }
+  ButtonSaveChangeWidget* saveButton() const { return save_; }
   void render(const SplitOrderState& state);
 
  private:
   QPointer<SplitOrderScreen> screen_;
   ThemedLabel* count_;
-  ButtonContainer* save_;
-  ThemedLabel* saveLabel_;
-  class SvgIcon* saveIcon_;
+  ButtonSaveChangeWidget* save_;
 };
 
 class SplitOrderScreen final : public ScreenBase {
@@ -275,7 +332,6 @@ class SplitOrderScreen final : public ScreenBase {
   QWidget* firstFocus() override;
 
  private:
-  void splitOrder();
   void chainFocus();
   SplitOrderItemWidget* panelAt(QPoint global) const;
 
@@ -289,6 +345,11 @@ class SplitOrderScreen final : public ScreenBase {
   std::optional<QString> dragFrom_;
   QString dragUnit_;
 };
+
+// "Save change" of either layout while a unit lies outside the first split order: the
+// confirmation, then the split under the overlay; success removes every route above
+// "/splitOrder" and closes it with true, an error keeps the screen under the one error text.
+void confirmSplitOrder(ScreenBase* screen, std::shared_ptr<SplitOrderCubit> split);
 
 // The confirmation before a split ("Notification", the bill discount's warning, Cancel and
 // Confirm); Confirm closes it first, then runs `onConfirm`. Completes when it closed.

@@ -64,61 +64,118 @@ std::vector<Order> mergeCandidates(const TableOrderState& state) {
 // ---- lines ----------------------------------------------------------------------------------
 
 MergeOrderLinesView::MergeOrderLinesView(std::vector<Line> lines, QWidget* parent)
-    : QWidget(parent), lines_(std::move(lines)) {
+    : MergeOrderLinesView(std::move(lines), Look{}, parent) {}
+
+MergeOrderLinesView::MergeOrderLinesView(std::vector<Line> lines, Look look, QWidget* parent)
+    : QWidget(parent), lines_(std::move(lines)), look_(look) {
   setObjectName(u"mergeOrderLines"_s);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QColor MergeOrderLinesView::nameInk() {
-  return readable(kMergeDark, kMergeRow);
+QColor MergeOrderLinesView::nameInk(const Look& look) {
+  return readable(kMergeDark, look.rowFace);
 }
-QColor MergeOrderLinesView::priceInk() {
-  return readable(kMergeOrange, kMergeRow);
+QColor MergeOrderLinesView::priceInk(const Look& look) {
+  return readable(kMergeOrange, look.rowFace);
 }
-QColor MergeOrderLinesView::rowFace() {
-  return color(kMergeRow);
+QColor MergeOrderLinesView::rowFace(const Look& look) {
+  return color(look.rowFace);
+}
+
+int MergeOrderLinesView::heightOf(int count) const {
+  const int n = std::clamp(count, 0, static_cast<int>(lines_.size()));
+  return n == 0 ? 0 : n * unit(look_.rowHeight) + (n - 1) * unit(12);
 }
 
 QSize MergeOrderLinesView::sizeHint() const {
-  const int n = static_cast<int>(lines_.size());
-  return {unit(200), n == 0 ? 0 : n * unit(80) + (n - 1) * unit(12)};
+  return {unit(200), heightOf(static_cast<int>(lines_.size()))};
 }
 
-void MergeOrderLinesView::paintEvent(QPaintEvent*) {
+void MergeOrderLinesView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const int rowHeight = unit(80);
+  const int rowHeight = unit(look_.rowHeight);
   const int pad = unit(12);
-  const int square = unit(48);
+  const int square = unit(look_.quantitySide);
   QFont nameFont = Theme::font(TextRole::titleSmall);
   QFont priceFont = Theme::font(TextRole::bodyMedium);
   QFont qtyFont = Theme::font(TextRole::titleSmall);
+  const QFontMetrics nameMetrics(nameFont);
+  const QRect dirty = event->rect();
   int y = 0;
   for (const Line& line : lines_) {
     const QRectF row(0, y, width(), rowHeight);
+    y += rowHeight + unit(12);
+    // A card of many lines paints only the rows in view.
+    if (!dirty.intersects(row.toAlignedRect())) continue;
     QPainterPath face;
     face.addRoundedRect(row, unit(12), unit(12));
-    p.fillPath(face, rowFace());
+    p.fillPath(face, rowFace(look_));
     const QRectF box(row.right() - pad - square, row.center().y() - square / 2.0, square, square);
-    QPainterPath white;
-    white.addRoundedRect(box, unit(8), unit(8));
-    p.fillPath(white, Qt::white);
+    QPainterPath quantityFace;
+    quantityFace.addRoundedRect(box, unit(8), unit(8));
+    p.fillPath(quantityFace, color(look_.quantityFace));
     p.setFont(qtyFont);
     p.setPen(color(kMergeDark));
     p.drawText(box, Qt::AlignCenter, line.quantity);
     const int textWidth = static_cast<int>(box.left()) - 2 * pad;
-    const int half = rowHeight / 2;
+    const double half = row.height() / 2;
     p.setFont(nameFont);
-    p.setPen(nameInk());
-    p.drawText(QRectF(pad, y + pad / 2.0, textWidth, half - pad / 2.0),
-               Qt::AlignLeft | Qt::AlignBottom,
-               QFontMetrics(nameFont).elidedText(line.name, Qt::ElideRight, textWidth));
+    p.setPen(nameInk(look_));
+    p.drawText(QRectF(pad, row.top(), textWidth, half), Qt::AlignLeft | Qt::AlignBottom,
+               nameMetrics.elidedText(line.name, Qt::ElideRight, textWidth));
     p.setFont(priceFont);
-    p.setPen(priceInk());
-    p.drawText(QRectF(pad, y + half, textWidth, half - pad / 2.0), Qt::AlignLeft | Qt::AlignTop,
+    p.setPen(priceInk(look_));
+    p.drawText(QRectF(pad, row.top() + half, textWidth, half), Qt::AlignLeft | Qt::AlignTop,
                line.price);
-    y += rowHeight + unit(12);
   }
+}
+
+// ---- what a candidate shows -----------------------------------------------------------------
+
+MergeCandidateTexts mergeCandidateTexts(const Order& candidate, const MergeOrderLook& look) {
+  const std::optional<Currency> currency = look.currency ? look.currency() : std::nullopt;
+  const OrderSession session = look.orderSession ? look.orderSession() : OrderSession{};
+  MergeCandidateTexts texts;
+  texts.number = t().common().orderNo({.numberOrder = mergeNumberOf(candidate)});
+  texts.total = formatCurrency(candidate.grandTotal, {.currency = currency});
+  for (const OrderItem& item : candidate.remainItems())
+    texts.lines.push_back({item.productName.value_or(QString()),
+                           formatCurrency(item.totalPrice(session), {.currency = currency}),
+                           u"x"_s + QString::number(item.qty.value_or(0))});
+  return texts;
+}
+
+namespace {
+
+void mergeOrderInto(ScreenBase* page, const std::shared_ptr<TableOrderCubit>& orders,
+                    const QString& sourceId) {
+  page->showLoading();
+  auto done = page->guarded([page](std::optional<QString> error) {
+    page->hideLoading();
+    if (error) return showTableOrderError(page, error);
+    // The toast goes to the table order screen, which outlives this page.
+    Navigator* navigator = rootNavigatorOf(page);
+    QWidget* context = navigator ? static_cast<QWidget*>(navigator) : page->window();
+    if (navigator) navigator->popUntil(RouteName::tableOrder);
+    ToastContainer::showSuccess(context, t().tableOrder().mergeOrderSuccess());
+  });
+  page->run(orders->mergeOrder(sourceId, std::move(done)), u"mergeOrder"_s);
+}
+
+}  // namespace
+
+void confirmMergeOrder(ScreenBase* page, std::shared_ptr<TableOrderCubit> orders,
+                       const Order& candidate) {
+  if (!page || !orders) return;
+  const QString target = mergeNumberOf(orders->state().order);
+  const QString source = mergeNumberOf(candidate);
+  QPointer<ScreenBase> self(page);
+  auto onConfirm = [self, orders, id = candidate.id.value_or(QString())] {
+    if (self) mergeOrderInto(self, orders, id);
+  };
+  page->run(TableOrderModal::showConfirmMergeOrderModal(page, target, source, onConfirm),
+            u"confirmMergeOrder"_s);
 }
 
 // ---- card -----------------------------------------------------------------------------------
@@ -137,16 +194,15 @@ MergeOrderItemWidget::MergeOrderItemWidget(Order order, MergeOrderScreen* screen
   body->setContentsMargins(pad, pad, pad, pad);
   body->setSpacing(unit(12));
 
-  const std::optional<Currency> currency =
-      screen && screen->look().currency ? screen->look().currency() : std::nullopt;
+  MergeCandidateTexts shown =
+      mergeCandidateTexts(order_, screen ? screen->look() : MergeOrderLook{});
   auto* header = new QWidget;
   header->setFixedHeight(unit(64));
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(0, 0, 0, 0);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(unit(4));
-  auto* number = new ElidedLabel(t().common().orderNo({.numberOrder = mergeNumberOf(order_)}),
-                                 TextRole::titleMedium, 1);
+  auto* number = new ElidedLabel(shown.number, TextRole::titleMedium, 1);
   number->setObjectName(u"mergeOrderNumber"_s);
   texts->addWidget(number);
   auto* totalRow = new QHBoxLayout;
@@ -154,8 +210,8 @@ MergeOrderItemWidget::MergeOrderItemWidget(Order order, MergeOrderScreen* screen
   auto* totalLabel = new ThemedLabel(t().common().total() + u" "_s, TextRole::bodyMedium,
                                      readable(kMergeGrey, 0xFFFFFFFF));
   totalRow->addWidget(totalLabel);
-  auto* total = new ThemedLabel(formatCurrency(order_.grandTotal, {.currency = currency}),
-                                TextRole::titleSmall, readable(kMergeOrange, 0xFFFFFFFF));
+  auto* total =
+      new ThemedLabel(shown.total, TextRole::titleSmall, readable(kMergeOrange, 0xFFFFFFFF));
   total->setObjectName(u"mergeOrderTotal"_s);
   totalRow->addWidget(total);
   totalRow->addStretch(1);
@@ -166,19 +222,16 @@ MergeOrderItemWidget::MergeOrderItemWidget(Order order, MergeOrderScreen* screen
   selectLook.width = 100;
   selectLook.throttleTag = u"mergeOrderSelect"_s;
   select_ = new ButtonContainer(
-      t().tableOrder().select(), [this] { confirmMergeOrder(); }, selectLook);
+      t().tableOrder().select(),
+      [this] {
+        if (screen_) confirmMergeOrder(screen_, screen_->orders(), order_);
+      },
+      selectLook);
   select_->setObjectName(u"mergeOrderSelect"_s);
   headerRow->addWidget(select_, 0, Qt::AlignVCenter);
   body->addWidget(header);
 
-  const OrderSession session =
-      screen && screen->look().orderSession ? screen->look().orderSession() : OrderSession{};
-  std::vector<MergeOrderLinesView::Line> lines;
-  for (const OrderItem& item : order_.remainItems()) {
-    lines.push_back({item.productName.value_or(QString()),
-                     formatCurrency(item.totalPrice(session), {.currency = currency}),
-                     u"x"_s + QString::number(item.qty.value_or(0))});
-  }
+  std::vector<MergeOrderLine>& lines = shown.lines;
   if (lines.empty()) {
     empty_ = new ThemedLabel(t().tableOrder().orderEmpty(), TextRole::bodyLarge,
                              readable(kMergeEmptyGrey, 0xFFFFFFFF));
@@ -191,35 +244,6 @@ MergeOrderItemWidget::MergeOrderItemWidget(Order order, MergeOrderScreen* screen
     scroll->setFocusPolicy(Qt::NoFocus);
     body->addWidget(scroll, 1);
   }
-}
-
-void MergeOrderItemWidget::confirmMergeOrder() {
-  if (!screen_) return;
-  const QString target = mergeNumberOf(screen_->orders()->state().order);
-  const QString source = mergeNumberOf(order_);
-  QPointer<MergeOrderItemWidget> self(this);
-  screen_->run(TableOrderModal::showConfirmMergeOrderModal(screen_, target, source,
-                                                           [self] {
-                                                             if (self) self->mergeOrder();
-                                                           }),
-               u"confirmMergeOrder"_s);
-}
-
-void MergeOrderItemWidget::mergeOrder() {
-  if (!screen_) return;
-  MergeOrderScreen* screen = screen_;
-  screen->showLoading();
-  auto done = screen->guarded([screen](std::optional<QString> error) {
-    screen->hideLoading();
-    if (error) return showTableOrderError(screen, error);
-    // The toast goes to the table order screen, which outlives this page.
-    Navigator* navigator = rootNavigatorOf(screen);
-    QWidget* context = navigator ? static_cast<QWidget*>(navigator) : screen->window();
-    if (navigator) navigator->popUntil(RouteName::tableOrder);
-    ToastContainer::showSuccess(context, t().tableOrder().mergeOrderSuccess());
-  });
-  screen->run(screen->orders()->mergeOrder(order_.id.value_or(QString()), std::move(done)),
-              u"mergeOrder"_s);
 }
 
 // ---- header ---------------------------------------------------------------------------------

@@ -37,30 +37,64 @@ struct MergeOrderLook {
   std::function<OrderSession()> orderSession;         // none: a plain session
 };
 
-// A candidate's remaining lines, painted: grey rows 80 units high, 12 apart.
+// "Select" of a candidate, either layout: the confirmation of `candidate` into the selected order,
+// whose Confirm merges under the overlay; success returns to "/tableOrder" (closing the page and,
+// on a phone, the actions sheet under it) with "Merge order successfully", a failure keeps the
+// page under the mapped error.
+void confirmMergeOrder(ScreenBase* page, std::shared_ptr<TableOrderCubit> orders,
+                       const Order& candidate);
+
+struct MergeOrderLine {
+  QString name;
+  QString price;     // the line's unit total
+  QString quantity;  // "x2"
+};
+
+// A candidate as its card shows it, either layout: the placed order's cents as money.
+struct MergeCandidateTexts {
+  QString number;  // "Order No. …"
+  QString total;
+  std::vector<MergeOrderLine> lines;  // its remaining lines
+};
+
+MergeCandidateTexts mergeCandidateTexts(const Order& candidate, const MergeOrderLook& look);
+
+// The rows' measures in design units and their faces; the default is the tablet's.
+struct MergeLinesLook {
+  double rowHeight = 80;
+  QRgb rowFace = 0xFFF4F5F5;
+  QRgb quantityFace = 0xFFFFFFFF;
+  double quantitySide = 48;
+};
+
+// A candidate's remaining lines, painted: rows 12 apart (grey and 80 units high on the tablet,
+// white and 60 high on the phone), one view for all the lines of a card.
 class MergeOrderLinesView final : public QWidget {
   Q_OBJECT
 
  public:
-  struct Line {
-    QString name;
-    QString price;
-    QString quantity;
-  };
+  using Line = MergeOrderLine;
+  using Look = MergeLinesLook;
+  static Look phoneLook() { return {60, 0xFFFFFFFF, 0xFFF4F5F5, 40}; }
+
   explicit MergeOrderLinesView(std::vector<Line> lines, QWidget* parent = nullptr);
+  MergeOrderLinesView(std::vector<Line> lines, Look look, QWidget* parent = nullptr);
   const std::vector<Line>& lines() const { return lines_; }
+  // The height of the first `count` rows.
+  int heightOf(int count) const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
   // The colours the rows are painted in, for the contrast check.
-  static QColor nameInk();
-  static QColor priceInk();
-  static QColor rowFace();
+  static QColor nameInk(const Look& look = {});
+  static QColor priceInk(const Look& look = {});
+  static QColor rowFace(const Look& look = {});
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   std::vector<Line> lines_;
+  Look look_;
 };
 
 // One candidate: "Order No. …", "Total …", "Select", then its lines or "Order is empty".
@@ -75,9 +109,6 @@ class MergeOrderItemWidget final : public QWidget {
   ThemedLabel* emptyText() const { return empty_; }
 
  private:
-  void confirmMergeOrder();
-  void mergeOrder();
-
   Order order_;
   QPointer<MergeOrderScreen> screen_;
   ButtonContainer* select_;

@@ -27,6 +27,7 @@
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/features/split_order/split_order_fixtures.h"
 #include "tests/support/coro_gate.h"
 #include "tests/support/task_runner.h"
 
@@ -35,63 +36,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace zelmora::split_order_screen_test {
 namespace {
 
-struct UnitSpec {
-  const char* id;
-  const char* name;
-  std::int64_t qty;
-  const char* seat = nullptr;
-};
-
-Order splitFixture(std::vector<UnitSpec> lines) {
-  Order order;
-  order.id = u"o1"_s;
-  order.incrementId = 101;
-  for (const UnitSpec& s : lines) {
-    OrderItem item;
-    item.id = QString::fromUtf8(s.id);
-    item.productId = item.id;
-    item.productName = QString::fromUtf8(s.name);
-    item.qty = s.qty;
-    item.price = 250;
-    item.total = 250.0 * static_cast<double>(s.qty);
-    if (s.seat) item.seat = QString::fromUtf8(s.seat);
-    order.orderItems.push_back(item);
-  }
-  return order;
-}
-
-// Seatless coffee x2 and bread x1: everything in the first panel, the second empty.
-Order seatless() {
-  return splitFixture({{"l1", "Black coffee", 2}, {"l2", "Egg bread", 1}});
-}
-// Coffee without a seat, tea on seat 1, bread on seat " 2 ".
-Order seated() {
-  return splitFixture(
-      {{"l1", "Black coffee", 2}, {"l2", "Milk tea", 2, "1"}, {"l3", "Egg bread", 1, " 2 "}});
-}
-
-class SplitServer final : public TableOrderInteractor {
- public:
-  std::vector<SplitOrderRequest> splits;
-  bool fails = false;
-  zelmora_test::CoroGate* hold = nullptr;
-
-  QCoro::Task<BaseResponse<bool>> splitOrder(SplitOrderRequest r) override {
-    splits.push_back(r);
-    if (hold) co_await hold->wait();
-    if (fails) throw std::runtime_error("split refused");
-    co_return BaseResponse<bool>{.data = true, .isSuccess = true};
-  }
-  QCoro::Task<BaseResponse<Order>> getOrderById(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<std::vector<Order>>> getOrderByTable(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> cancelOrder(CancelOrderRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> mergeTable(MergeTableRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> mergeOrder(MergeOrderRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> moveOrder(MoveOrderRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> updatePax(UpdatePaxOrderRequest) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> solveTable(QString) override { co_return {}; }
-  QCoro::Task<BaseResponse<bool>> clearTable(QString) override { co_return {}; }
-};
+using split_order_fixtures::seated;
+using split_order_fixtures::seatless;
+using split_order_fixtures::splitFixture;
+using split_order_fixtures::SplitServer;
 
 class SplitOrderScreenTest : public testing::Test {
  protected:
