@@ -1,7 +1,8 @@
 // The phone printer settings end to end: the program started with "--compact" (a process of its
 // own: the layout is decided once per process) signs the manager in to the dong shop, which has
 // no printer yet; the sale screen's printer notice opens the phone printers page with the
-// settings menu below it; "Sync printer profile" applies the shop's "Quầy chính" and its
+// settings menu below it; "Sync printer profile" while the shop refuses the profile list shows
+// the empty list and changes nothing, and tried again applies the shop's "Quầy chính", whose
 // stations appear in the list; the Hardware list's device name is renamed and stored. Then, the
 // stations pointed at test printers on loopback, a dine-in order placed to a table on the phone
 // prints its kitchen ticket, whose progress card shows at the top centre and goes.
@@ -20,6 +21,7 @@
 #include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
 #include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
+#include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
 #include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
 #include "app/presentation/features/settings/screens/mobile_setting_screen.h"
 #include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
@@ -113,8 +115,33 @@ TEST_F(PhonePrintersEndToEndTest, PhonePrintersStep) {
   EXPECT_TRUE(view->rows().empty());
   EXPECT_EQ(view->sharingToggle(), nullptr) << "no sharing switch on a phone";
 
-  // "Sync printer profile": the shop's profiles; "Quầy chính" applied after the question.
+  // The shop refuses the profile list: the page shows the empty picture, no message, and the
+  // printers page below keeps its (no) stations.
+  const QString shopState = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  ASSERT_EQ(shopControl(shopState, {u"--publish"_s, u"printer-profiles"_s, u"failure"_s}), 0);
+  auto profiles = ServiceLocator::instance().get<SyncPrinterProfileCubit>();
   ASSERT_NE(view->syncButton(), nullptr);
+  tap(throttle, view->syncButton());
+  auto* refused =
+      qobject_cast<SyncPrinterProfileScreen*>(settingsPage(Nested::kSyncPrinterProfile));
+  ASSERT_NE(refused, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return profiles->state().status == PrinterProfileStatus::failure; }, 10000))
+      << shopLog();
+  ASSERT_TRUE(routesSettle());
+  QWidget* empty = child(refused, u"profileEmpty"_s);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->isVisible()) << "the empty-list picture";
+  EXPECT_TRUE(refused->cards().empty());
+  auto* toastHost = ToastHost::of(refused);
+  EXPECT_TRUE(!toastHost || toastHost->toasts().empty()) << "no message for a failed load";
+  EXPECT_TRUE(data->preferences().getSelectedPrinterProfile() == std::nullopt);
+  tap(throttle, child(refused, u"appBarBack"_s));
+  ASSERT_EQ(settingsPage(Nested::kHardwarePrinterSetting), printersPage);
+  EXPECT_TRUE(view->rows().empty()) << "the stations unchanged";
+
+  // Tried again once the shop answers: its profiles; "Quầy chính" applied after the question.
+  ASSERT_EQ(shopControl(shopState, {u"--publish"_s, u"printer-profiles"_s, u"normal"_s}), 0);
   tap(throttle, view->syncButton());
   auto* sync = qobject_cast<SyncPrinterProfileScreen*>(settingsPage(Nested::kSyncPrinterProfile));
   ASSERT_NE(sync, nullptr);
