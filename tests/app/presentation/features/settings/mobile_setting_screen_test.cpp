@@ -872,6 +872,67 @@ TEST_F(MobileSettingTest, TerminalChoiceSettlesAndSurvivesLeavingAndComingBack) 
   EXPECT_EQ(top(), hardware) << "Escape goes back to the Hardware list";
 }
 
+// The profile page by keyboard, on a second visit too (its cards then come from the first
+// load before the page is shown): Tab from back walks the cards, then Confirm; Return asks,
+// Escape answers "no" and then leaves the page.
+TEST_F(MobileSettingTest, ProfilePageWorksByKeyboard) {
+  holdStations({phoneStation("old", {BillType::customer_receipt})});
+  PrinterProfile second = cafeProfile();
+  second.id = u"p-2"_s;
+  second.name = u"Terrace"_s;
+  app->profiles = {cafeProfile(), second};
+  root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+  open({1, 1});
+  auto* printersPage = topAs<HardwarePrintersScreen>();
+  ASSERT_NE(printersPage, nullptr);
+  const auto focused = [] { return QApplication::focusWidget(); };
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    tap(printersPage->view()->syncButton());
+    auto* page = topAs<SyncPrinterProfileScreen>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return profiles->state().status == PrinterProfileStatus::success &&
+                 page->cards().size() == 2u;
+        },
+        2000));
+    settle();
+    EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+    auto* bar = page->findChild<MainAppBar*>();
+    ASSERT_NE(bar, nullptr);
+    QWidget* back = bar->backButton();
+    ASSERT_NE(back, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), page->cards()[0]->header());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), page->cards()[1]->header());
+    QTest::keyClick(focused(), Qt::Key_Space);
+    throttle.clock->advance(400ms);
+    EXPECT_TRUE(page->cards()[1]->isChosen());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), named(u"profileConfirm"_s));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    throttle.clock->advance(400ms);
+    settle();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (dialog = named(u"confirmDialog"_s)) != nullptr; }, 2000));
+    QTest::keyClick(focused() ? focused() : dialog, Qt::Key_Escape);
+    throttle.clock->advance(400ms);
+    settle();
+    EXPECT_EQ(named(u"confirmDialog"_s), nullptr);
+    EXPECT_EQ(stationIds(*printers), std::vector<QString>{u"old"_s}) << "nothing applied";
+    ASSERT_EQ(top(), page);
+    QTest::keyClick(focused() ? focused() : page, Qt::Key_Escape);
+    throttle.clock->advance(400ms);
+    settle();
+    ASSERT_EQ(top(), printersPage) << "Escape leaves the page";
+  }
+}
+
 TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt})});
   root->activateWindow();
@@ -937,6 +998,7 @@ TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
     const char* stem;
     SettingScreenArgs args;
     bool terminalHolder = false;
+    bool profilePage = false;  // the printers page's "Sync printer profile", a profile chosen
   } pages[] = {{"menu", {}},
                {"general", {0, std::nullopt}},
                {"language", {0, 0}},
@@ -948,7 +1010,13 @@ TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
                {"device_name", {1, 0}},
                {"printers", {1, 1}},
                {"terminal", {1, 2}},
-               {"terminal_list", {1, 2}, true}};
+               {"terminal_list", {1, 2}, true},
+               {"sync_profile", {1, 1}, false, true}};
+  PrinterProfile terrace = cafeProfile();
+  terrace.id = u"p-2"_s;
+  terrace.name = u"Terrace and garden"_s;
+  terrace.printers.resize(1);
+  app->profiles = {cafeProfile(), terrace};
   for (const char* locale : {"en", "vi"}) {
     zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(locale)));
     for (const auto& p : pages) {
@@ -962,6 +1030,13 @@ TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
             QTest::qWaitFor([&] { return terminalPage->view()->rows().size() == 3u; }, 2000));
         tap(terminalPage->view()->rows()[1]->radio());
         EXPECT_NE(named(u"terminalSave"_s), nullptr);
+      }
+      if (p.profilePage) {
+        tap(topAs<HardwarePrintersScreen>()->view()->syncButton());
+        auto* sync = topAs<SyncPrinterProfileScreen>();
+        ASSERT_NE(sync, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sync->cards().size() == 2u; }, 2000));
+        tap(sync->cards().front()->header());
       }
       if (p.args.menuIndex == 0) {
         // A choice made, so the save button shows where there is one.
