@@ -170,6 +170,7 @@ TEST_F(PhonePrintersEndToEndTest, PhonePrintersStep) {
   ASSERT_EQ(flow->navigator()->depth(), 2);
   HardwarePrintersControlView* view = printersPage->view();
   EXPECT_TRUE(view->rows().empty());
+  EXPECT_NE(view->progressToggle(), nullptr) << "the progress switch alone";
   EXPECT_EQ(view->sharingToggle(), nullptr) << "no sharing switch on a phone";
 
   // The shop refuses the profile list: the page shows the empty picture, no message, and the

@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 
 #include "app/common/utils/phone/default_country_resolver.h"
+#include "app/data/printer_proxy/proxy_print_server.h"
 #include "app/i18n/locale_settings.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
@@ -23,6 +24,7 @@
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_option_fields.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_scope_widgets.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_sharing_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
@@ -36,6 +38,7 @@
 #include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/nested_navigator_page.h"
 #include "tests/app/presentation/common/payment/terminal_fakes.h"
 #include "tests/app/presentation/common/refusing_station_store.h"
@@ -112,6 +115,7 @@ class MobileSettingTest : public testing::Test {
     deps.hardware = {
         .settings = settings, .printers = printers, .terminals = terminals, .profiles = profiles};
     deps.hardware.catalogue = catalogue;
+    deps.hardware.sharing = sharing;
     deps.canUseHardwareSetting = [this] { return hardwareRight; };
     deps.startDiscovery = [this]() -> QCoro::Task<bool> {
       ++discoveryStarts;
@@ -175,6 +179,8 @@ class MobileSettingTest : public testing::Test {
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
   // None: the terminal page says it is not available.
   std::shared_ptr<PaymentTerminalCubit> terminals;
+  // None: the printers page shows neither the progress switch nor the sharing one.
+  PrinterSharingDeps sharing;
   std::shared_ptr<scope_test::FakeCatalogue> catalogue =
       std::make_shared<scope_test::FakeCatalogue>();
   Navigator* root;
@@ -595,12 +601,17 @@ TEST_F(MobileSettingTest, DeviceNameIsSavedAndClosesOrRefused) {
 TEST_F(MobileSettingTest, PrintersPageListsTheStationsAndPushesItsPages) {
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
                 phoneStation("front", {BillType::customer_receipt})});
+  // A relay the desktop page would offer to share through.
+  sharing.prefs = store.data;
+  sharing.relay = std::make_shared<ProxyPrintServer>(ProxyPrintServerDeps());
   open({1, 1});
   auto* page = topAs<HardwarePrintersScreen>();
   ASSERT_NE(page, nullptr);
   HardwarePrintersControlView* view = page->view();
   EXPECT_EQ(page->appBar()->titleLabel()->fullText(), u"Printers"_s);
   EXPECT_FALSE(view->findChild<QWidget*>(u"heading"_s)->isVisible());
+  ASSERT_NE(view->progressToggle(), nullptr) << "the progress switch alone";
+  EXPECT_TRUE(view->progressToggle()->isVisible());
   EXPECT_EQ(view->sharingToggle(), nullptr) << "a phone shares no printer";
   ASSERT_EQ(view->rows().size(), 2u);
   for (auto* row : view->rows()) EXPECT_EQ(row->share(), nullptr);
@@ -935,6 +946,7 @@ TEST_F(MobileSettingTest, ProfilePageWorksByKeyboard) {
 
 TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt})});
+  sharing.prefs = store.data;
   root->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(root));
   open({1, std::nullopt});
@@ -951,7 +963,8 @@ TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
   ASSERT_NE(printersPage, nullptr);
   HardwarePrintersControlView* view = printersPage->view();
   ASSERT_TRUE(QTest::qWaitFor([&] { return printersPage->isAncestorOf(focused()); }, 2000));
-  // Tab reaches the create and sync buttons and the station row, in that order.
+  // Tab reaches the create and sync buttons, the progress switch and the station row, in that
+  // order.
   std::vector<QWidget*> walk;
   for (int i = 0; i < 12 && std::find(walk.begin(), walk.end(), focused()) == walk.end(); ++i) {
     walk.push_back(focused());
@@ -962,8 +975,12 @@ TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
   ASSERT_LT(at(view->createButton()), end);
   ASSERT_LT(at(view->syncButton()), end);
   ASSERT_LT(at(view->rows().front()), end);
+  ASSERT_NE(view->progressToggle(), nullptr);
+  QWidget* progressSwitch = view->progressToggle()->control();
+  ASSERT_LT(at(progressSwitch), end);
   EXPECT_LT(at(view->createButton()), at(view->syncButton()));
-  EXPECT_LT(at(view->syncButton()), at(view->rows().front()));
+  EXPECT_LT(at(view->syncButton()), at(progressSwitch));
+  EXPECT_LT(at(progressSwitch), at(view->rows().front()));
   EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
   QTest::keyClick(focused(), Qt::Key_Escape);
   settle();
@@ -987,6 +1004,7 @@ TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
   relayed.remotePrinterName = u"Kitchen printer at the counter"_s;
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
                 phoneStation("front", {BillType::customer_receipt}), relayed});
+  sharing.prefs = store.data;  // the printers page's progress switch
   // A stored terminal, another picked, and one the shop lists without a serial number.
   auto fake = std::make_shared<terminal_test::FakeTerminalInteractor>();
   fake->answer = [](int) {
