@@ -94,6 +94,12 @@ HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const Q
     }
     return answer(400, {{"error", "invalid_request"}});
   }
+  if (command == "printer-profiles") {
+    const std::string mode = body["target"].get<std::string>();
+    if (mode != "normal" && mode != "failure") return answer(400, {{"error", "invalid_request"}});
+    shop.setPrinterProfilesRefused(mode == "failure");
+    return answer(200, {{"printerProfiles", mode}});
+  }
   const QString target = QString::fromStdString(body["target"].get<std::string>());
   QString shopId;
   if (body.contains("shopId") && body["shopId"].is_string())

@@ -21,7 +21,9 @@ inline constexpr char kControlKeyHeader[] = "x-sample-control";
 // how the template package is answered; {"command": "print-logs"} lists the print log records;
 // {"command": "online-order", "shopId": optional} adds a waiting online order and announces it;
 // {"command": "printer-profile-change", "target": profile (id or name), "shopId": optional}
-// changes one station's setting of that printer profile.
+// changes one station's setting of that printer profile;
+// {"command": "printer-profiles", "target": "normal" | "failure"} answers the printer-profile
+// list as usual or with a server error.
 HttpResponse handleControl(SampleShop& shop, const HttpRequest& request, const QByteArray& key);
 
 }  // namespace sample_backend

@@ -220,7 +220,8 @@ int main(int argc, char** argv) {
       u"Control a running backend: \"table-help TABLE\", \"catalog-change PRODUCT\", "
       u"\"receipt-templates normal|failure|empty|hang\", \"print-logs\" or "
       u"\"payment-result TRANSACTION succeeded|failed|canceled\", \"online-order\", "
-      u"\"printer-profile-change PROFILE\", \"realtime off|on\", \"inventory-reset\" (the --shop, "
+      u"\"printer-profile-change PROFILE\", \"printer-profiles normal|failure\", "
+      u"\"realtime off|on\", \"inventory-reset\" (the --shop, "
       u"else "
       u"every shop), \"kitchen-order\" (--table NAME or --to-go) or "
       u"\"kitchen-event EVENT\" (--order ID, --employee ID --setting KEY=JSON)."_s,

@@ -649,7 +649,8 @@ HttpResponse SampleShop::extraFees(const HttpRequest&, const QString&) {
   return ok(zelmora::encodeJson(currentShop().extraFees));
 }
 
-HttpResponse SampleShop::printerProfiles(const HttpRequest&, const QString&) {
+HttpResponse SampleShop::printerProfiles(const HttpRequest& request, const QString&) {
+  if (printerProfilesRefused_) return fail(request, 503, "service_unavailable");
   std::vector<zelmora::PrinterProfile> profiles = currentShop().printerProfiles;
   // Each station by its role at the port the run was given, so the sample printers take them.
   const auto& ports = options_.printerPorts;

@@ -153,6 +153,8 @@ class SampleShop {
   // package's logo path; empty: the path alone.
   void setContentBaseUrl(QString url) { contentBaseUrl_ = std::move(url); }
   void setTemplateAnswer(TemplateAnswer answer) { templateAnswer_ = answer; }
+  // While refused, the printer-profile list answers a server error, as an outage would.
+  void setPrinterProfilesRefused(bool refused) { printerProfilesRefused_ = refused; }
   // The print log records received, oldest first: {"shopId", "record"}.
   const Json& printLogs() const { return printLogs_; }
   // The placed orders in the server's form, by id: one store for every shop.
@@ -551,6 +553,7 @@ class SampleShop {
   int shiftCounter_ = 0;
   QString contentBaseUrl_;
   TemplateAnswer templateAnswer_ = TemplateAnswer::normal;
+  bool printerProfilesRefused_ = false;
   Json printLogs_ = Json::array();
   std::map<QString, std::pair<QString, Json>> manualDiscounts_;  // by id: shop id, discount
   std::map<QString, double> itemDiscounts_;  // line discounts by id: the price they give

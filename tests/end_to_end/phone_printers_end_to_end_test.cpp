@@ -1,14 +1,20 @@
 // The phone printer settings end to end: the program started with "--compact" (a process of its
 // own: the layout is decided once per process) signs the manager in to the dong shop, which has
 // no printer yet; the sale screen's printer notice opens the phone printers page with the
-// settings menu below it; "Sync printer profile" applies the shop's "Quầy chính" and its
+// settings menu below it; "Sync printer profile" while the shop refuses the profile list shows
+// the empty list and changes nothing, and tried again applies the shop's "Quầy chính", whose
 // stations appear in the list; the Hardware list's device name is renamed and stored. Then, the
 // stations pointed at test printers on loopback, a dine-in order placed to a table on the phone
-// prints its kitchen ticket, whose progress card shows at the top centre and goes.
+// prints its kitchen ticket, whose progress card shows at the top centre and goes. A second
+// device, in the dollar shop (the dong shop sells dine-in only), places a to-go order and pays
+// it in cash on the phone: the receipt prints and its card shows at the top centre and goes.
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+
+#include <algorithm>
+#include <functional>
 
 #include "app/common/di/app_handler.h"
 #include "app/common/di/service_locator.h"
@@ -20,6 +26,7 @@
 #include "app/presentation/features/catalogue/cart/screens/cart_screen.h"
 #include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
+#include "app/presentation/features/settings/bloc/sync_printer_profile_cubit.h"
 #include "app/presentation/features/settings/screens/mobile_hardware_screens.h"
 #include "app/presentation/features/settings/screens/mobile_setting_screen.h"
 #include "app/presentation/features/settings/widgets/hardware/hardware_printers_control_view.h"
@@ -34,7 +41,9 @@
 #include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
 #include "app/presentation/widgets/print_progress/print_progress_overlay.h"
+#include "tests/end_to_end/phone_payment_steps.h"
 #include "tests/end_to_end/program_rig.h"
+#include "tests/end_to_end/split_steps.h"
 #include "tests/support/escpos_printout.h"
 
 namespace phone_printers_walk {
@@ -59,12 +68,62 @@ TEST_F(PhonePrintersEndToEndTest, TheManagerSetsUpThePrintersOnThePhone) {
   config.close();
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhonePrintersEndToEndTest", "PhonePrintersStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  const QList<std::pair<QString, QString>> variables = {
+      {u"ZELMORA_E2E_STEP"_s, u"compact"_s},
+      {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
+      {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}};
+  EXPECT_TRUE(runStep(home.path(), "PhonePrintersEndToEndTest", "PhonePrintersStep", variables))
       << "sample shop:\n"
       << shop.output().toStdString();
+  // The dollar shop, which sells to go: a device of its own.
+  QTemporaryDir receiptHome;
+  ASSERT_TRUE(receiptHome.isValid());
+  EXPECT_TRUE(
+      runStep(receiptHome.path(), "PhonePrintersEndToEndTest", "PhoneReceiptStep", variables))
+      << "sample shop:\n"
+      << shop.output().toStdString();
+}
+
+// The overlay once it shows a card that `wanted` accepts; null when none showed.
+zelmora::PrintProgressOverlay* shownCard(
+    const std::function<bool(const zelmora::PrintProgressToast*)>& wanted) {
+  zelmora::PrintProgressOverlay* overlay = nullptr;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        overlay = widgetOfType<zelmora::PrintProgressOverlay>();
+        if (!overlay || !overlay->isVisible()) return false;
+        const auto cards = overlay->cards();
+        return std::any_of(cards.begin(), cards.end(), wanted);
+      },
+      30000);
+  return shown ? overlay : nullptr;
+}
+
+// The cards at the top centre of the phone window, at most 600 units wide, each spanning the
+// stack.
+void expectTopCentre(const zelmora::PrintProgressOverlay* overlay) {
+  using zelmora::PrintProgressOverlay;
+  using zelmora::Scale;
+  const QWidget* host = overlay->parentWidget();
+  const QRect box = overlay->geometry();
+  EXPECT_EQ(box.top(), Scale::px(Scale::w(PrintProgressOverlay::kEdgeMargin)));
+  EXPECT_LE(std::abs(box.center().x() - host->width() / 2), 1);
+  EXPECT_LE(box.width(), Scale::px(Scale::w(PrintProgressOverlay::kCompactMaxWidth)));
+  for (auto* card : overlay->cards()) EXPECT_EQ(card->width(), box.width());
+}
+
+// True once no card of `type` shows.
+bool cardsOfTypeGone(zelmora::PrintJobType type) {
+  return QTest::qWaitFor(
+      [&] {
+        auto* shown = widgetOfType<zelmora::PrintProgressOverlay>();
+        if (!shown || !shown->isVisible()) return true;
+        const auto cards = shown->cards();
+        return std::none_of(cards.begin(), cards.end(), [&](const zelmora::PrintProgressToast* c) {
+          return c->progress().jobType == type;
+        });
+      },
+      30000);
 }
 
 // The page on top of the settings navigator once it is `name` and settled; none otherwise.
@@ -111,10 +170,36 @@ TEST_F(PhonePrintersEndToEndTest, PhonePrintersStep) {
   ASSERT_EQ(flow->navigator()->depth(), 2);
   HardwarePrintersControlView* view = printersPage->view();
   EXPECT_TRUE(view->rows().empty());
+  EXPECT_NE(view->progressToggle(), nullptr) << "the progress switch alone";
   EXPECT_EQ(view->sharingToggle(), nullptr) << "no sharing switch on a phone";
 
-  // "Sync printer profile": the shop's profiles; "Quầy chính" applied after the question.
+  // The shop refuses the profile list: the page shows the empty picture, no message, and the
+  // printers page below keeps its (no) stations.
+  const QString shopState = qEnvironmentVariable("ZELMORA_E2E_SHOP_STATE");
+  ASSERT_EQ(shopControl(shopState, {u"--publish"_s, u"printer-profiles"_s, u"failure"_s}), 0);
+  auto profiles = ServiceLocator::instance().get<SyncPrinterProfileCubit>();
   ASSERT_NE(view->syncButton(), nullptr);
+  tap(throttle, view->syncButton());
+  auto* refused =
+      qobject_cast<SyncPrinterProfileScreen*>(settingsPage(Nested::kSyncPrinterProfile));
+  ASSERT_NE(refused, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return profiles->state().status == PrinterProfileStatus::failure; }, 10000))
+      << shopLog();
+  ASSERT_TRUE(routesSettle());
+  QWidget* empty = child(refused, u"profileEmpty"_s);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->isVisible()) << "the empty-list picture";
+  EXPECT_TRUE(refused->cards().empty());
+  auto* toastHost = ToastHost::of(refused);
+  EXPECT_TRUE(!toastHost || toastHost->toasts().empty()) << "no message for a failed load";
+  EXPECT_TRUE(data->preferences().getSelectedPrinterProfile() == std::nullopt);
+  tap(throttle, child(refused, u"appBarBack"_s));
+  ASSERT_EQ(settingsPage(Nested::kHardwarePrinterSetting), printersPage);
+  EXPECT_TRUE(view->rows().empty()) << "the stations unchanged";
+
+  // Tried again once the shop answers: its profiles; "Quầy chính" applied after the question.
+  ASSERT_EQ(shopControl(shopState, {u"--publish"_s, u"printer-profiles"_s, u"normal"_s}), 0);
   tap(throttle, view->syncButton());
   auto* sync = qobject_cast<SyncPrinterProfileScreen*>(settingsPage(Nested::kSyncPrinterProfile));
   ASSERT_NE(sync, nullptr);
@@ -211,20 +296,9 @@ TEST_F(PhonePrintersEndToEndTest, PhonePrintersStep) {
   tap(throttle, screen->footer()->panel()->mainButton());
 
   // The kitchen ticket's card: at the top centre of the phone window, the cards spanning it.
-  PrintProgressOverlay* overlay = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        overlay = widgetOfType<PrintProgressOverlay>();
-        return overlay && overlay->isVisible() && !overlay->cards().empty();
-      },
-      30000))
-      << shopLog();
-  QWidget* host = overlay->parentWidget();
-  const QRect box = overlay->geometry();
-  EXPECT_EQ(box.top(), Scale::px(Scale::w(PrintProgressOverlay::kEdgeMargin)));
-  EXPECT_LE(std::abs(box.center().x() - host->width() / 2), 1);
-  EXPECT_LE(box.width(), Scale::px(Scale::w(PrintProgressOverlay::kCompactMaxWidth)));
-  for (auto* card : overlay->cards()) EXPECT_EQ(card->width(), box.width());
+  PrintProgressOverlay* overlay = shownCard([](auto*) { return true; });
+  ASSERT_NE(overlay, nullptr) << shopLog();
+  expectTopCentre(overlay);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return zelmora_test::readEscPos(kitchen.received()).cuts > kitchenBefore; }, 60000))
       << kitchen.received().size() << " bytes at the kitchen printer";
@@ -235,6 +309,53 @@ TEST_F(PhonePrintersEndToEndTest, PhonePrintersStep) {
       },
       30000))
       << "the card goes once the ticket printed";
+}
+
+// A to-go order placed and paid in cash on the phone: the customer receipt prints at the bill
+// printer, and its card shows at the top centre and goes.
+TEST_F(PhonePrintersEndToEndTest, PhoneReceiptStep) {
+  if (!processEnvironment.isStep) GTEST_SKIP() << "run by the phone printers walk";
+  using namespace zelmora;
+  ProgramWindow program(QSize(1280, 720), {u"--compact"_s});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(AppHandler::instance().isSmallDevice());
+  zelmora_test::ScopedThrottleClock throttle;
+  signInCashier(program, throttle, u"Zel Café Mission Street"_s);
+  if (HasFatalFailure()) return;
+  zelmora_test::FakePrinter bill;
+  zelmora_test::FakePrinter kitchen;
+  pointStationsAt(bill, kitchen);
+  if (HasFatalFailure()) return;
+
+  const QString orderId = placeToGoOnThePhone(program, throttle, u"sf-p070"_s, u"58"_s);
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(orderId.isEmpty());
+  auto* payment = program.waitFor<PaymentScreen>(10000);
+  ASSERT_TRUE(payment && payment->mobile()) << "the phone payment";
+  MobilePaymentScreen* page = shownPhonePaymentPage(payment);
+  ASSERT_TRUE(page);
+  PaymentMethodItemWidget* cash = dialogMethod(u"Cash"_s);
+  ASSERT_TRUE(cash) << "the method dialog";
+  tap(throttle, cash);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !shownWidget(u"paymentMethodDialog"_s); }, 5000));
+  PaymentSummaryScreen* summaryPage = openPhoneSummary(throttle, payment, page);
+  ASSERT_TRUE(summaryPage) << "the amount due taken in cash";
+  ReceiptCount receipts(bill);
+  const int receiptsBefore = receipts();
+  ASSERT_TRUE(cardsOfTypeGone(PrintJobType::customer)) << "no receipt card before the payment";
+  tap(throttle, summaryPage->summary()->confirmButton());
+
+  PrintProgressOverlay* overlay = shownCard([](const PrintProgressToast* card) {
+    return card->progress().jobType == PrintJobType::customer;
+  });
+  ASSERT_NE(overlay, nullptr) << "the receipt's card\n" << shopLog();
+  expectTopCentre(overlay);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return receipts() > receiptsBefore; }, 60000))
+      << "no receipt at the bill printer: " << bill.received().size() << " bytes";
+  EXPECT_TRUE(cardsOfTypeGone(PrintJobType::customer)) << "the card goes once the receipt printed";
+  ASSERT_TRUE(program.waitForRoute(RouteName::home, 30000)) << program.topRoute().toStdString();
+  const Json paid = managerGet("shop-sf", u"/api/v1/kiosk/orders/"_s + orderId);
+  EXPECT_EQ(paid.value("status", std::string()), "completed") << paid.dump();
 }
 
 }  // namespace

@@ -288,6 +288,30 @@ TEST_F(SampleReceiptsTest, AProfileChangeEditsOneStationOfThatShopsProfile) {
   EXPECT_EQ(control({{"command", "printer-profile-change"}}).status, 400);
 }
 
+// The control command refuses the printer-profile list with a server error until it is
+// switched back; an unknown mode is refused and changes nothing.
+TEST_F(SampleReceiptsTest, AControlCommandRefusesThePrinterProfileList) {
+  const QByteArray token = signIn();
+  const auto listStatus = [&] {
+    return send("GET", "/api/v1/kiosk/management/printer-profiles", {}, token).status;
+  };
+  const struct {
+    const char* mode;
+    int control;
+    int list;
+  } steps[] = {{"failure", 200, 503}, {"sideways", 400, 503}, {"normal", 200, 200}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.mode);
+    EXPECT_EQ(control({{"command", "printer-profiles"}, {"target", step.mode}}).status,
+              step.control);
+    EXPECT_EQ(listStatus(), step.list);
+  }
+  const auto answer = send("GET", "/api/v1/kiosk/management/printer-profiles", {}, token);
+  EXPECT_FALSE(zelmora::BaseListResponse<zelmora::PrinterProfile>::fromJson(json(answer))
+                   .data.value_or(std::vector<zelmora::PrinterProfile>{})
+                   .empty());
+}
+
 }  // namespace
 }  // namespace zelmora_test
 

@@ -325,6 +325,9 @@ TEST(PrintProgressPlacement, TopCentreOnPhonesBottomRightElsewhere) {
     auto controller = std::make_shared<PrintProgressController>(timers);
     QWidget root;
     root.resize(c.window);
+    // The screen below, a phone's app bar controls included.
+    QPushButton below(QStringLiteral("Back"), &root);
+    below.setGeometry(root.rect());
     PrintProgressLayer layer(controller, &root);
     root.show();
     PrintDeviceProgress bar = card(QStringLiteral("bar"), PrintDeviceStatus::printing);
@@ -370,6 +373,15 @@ TEST(PrintProgressPlacement, TopCentreOnPhonesBottomRightElsewhere) {
     root.resize(c.window.width() - 30, c.window.height() - 40);
     checkPlace();
 
+    // Input only where a card is: the gap between two cards reaches the screen below.
+    const QRect first = cards[0]->geometry();
+    const QRect second = cards[1]->geometry();
+    ASSERT_GT(second.top(), first.bottom() + 1) << "a gap between the cards";
+    const auto onRoot = [&](QPoint inOverlay) { return overlay->mapTo(&root, inOverlay); };
+    EXPECT_TRUE(overlay->isAncestorOf(root.childAt(onRoot(first.center()))));
+    EXPECT_EQ(root.childAt(onRoot({first.center().x(), (first.bottom() + second.top()) / 2})),
+              &below);
+
     // The close mark of each card is a Tab stop, and Return on it closes that card.
     QWidget* close = cards[2]->findChild<QWidget*>(QStringLiteral("printProgressClose"));
     ASSERT_NE(close, nullptr);
@@ -377,6 +389,12 @@ TEST(PrintProgressPlacement, TopCentreOnPhonesBottomRightElsewhere) {
     close->setFocus(Qt::TabFocusReason);
     QTest::keyClick(close, Qt::Key_Return);
     EXPECT_EQ(controller->cards().size(), 2u);
+
+    // Once the cards are gone, nothing of the stack keeps the pointer from the screen below.
+    const QPoint top = onRoot(first.center());
+    for (const auto& p : {bar, kitchen}) controller->dismiss(p.id);
+    QApplication::processEvents();
+    EXPECT_EQ(root.childAt(top), &below);
   }
 }
 

@@ -179,7 +179,8 @@ PaymentTerminalSelectionScreen::PaymentTerminalSelectionScreen(
     : HardwareMobilePage("setting.paymentTerminal", parent) {
   setObjectName(u"paymentTerminalSelectionScreen"_s);
   if (terminals) {
-    view_ = new PaymentTerminalSelectionControlView(std::move(terminals), false);
+    view_ = new PaymentTerminalSelectionControlView(
+        std::move(terminals), PaymentTerminalSelectionControlView::Form::phonePage);
     body()->addWidget(view_, 1);
     return;
   }

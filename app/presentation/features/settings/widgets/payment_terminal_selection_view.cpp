@@ -5,6 +5,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 
+#include <algorithm>
+
 #include "app/common/utils/error_routing.h"
 #include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/features/settings/widgets/general_config_pages.h"
@@ -90,11 +92,11 @@ void PayTerminalDeviceWidget::paintEvent(QPaintEvent*) {
 }
 
 PaymentTerminalSelectionControlView::PaymentTerminalSelectionControlView(
-    std::shared_ptr<PaymentTerminalCubit> terminals, bool showTitle, QWidget* parent)
-    : ScreenBase(parent), terminals_(std::move(terminals)) {
+    std::shared_ptr<PaymentTerminalCubit> terminals, Form form, QWidget* parent)
+    : ScreenBase(parent), terminals_(std::move(terminals)), form_(form) {
   auto* column = pageColumn(this);
   heading_ = pageHeading(this);
-  heading_->setVisible(showTitle);
+  heading_->setVisible(form_ == Form::pane);
   column->addWidget(heading_);
   notice_ = new ThemedLabel({}, TextRole::bodyLarge, color(AppColors::info), this);
   notice_->setObjectName(u"terminalChoose"_s);
@@ -121,19 +123,30 @@ PaymentTerminalSelectionControlView::PaymentTerminalSelectionControlView(
   column->addWidget(save_);
 
   retranslate();
-  // Every new state, an automatic choice included, becomes the choice shown.
+  // A new state (the pane) or a new chosen terminal (the phone), an automatic choice included,
+  // becomes the choice shown.
   bindState(this, *terminals_, [this](const PaymentTerminalState& state) { showState(state); });
   afterFirstLayout(this, [this] {
+    // Rows built before the view had its page lost their order when it was put there.
+    chainTabOrder();
     unawaited(terminals_->getPaymentTerminals());
     // By now the stored serial number has been emitted.
-    choice_ = terminals_->state().selectedTerminalId;
+    choice_ = followed_ = terminals_->state().selectedTerminalId;
     render();
   });
 }
 
 void PaymentTerminalSelectionControlView::showState(const PaymentTerminalState& state) {
   if (state.list != shownList_) rebuildRows(state.list);
-  choice_ = state.selectedTerminalId;
+  const auto listed = [&](const std::optional<QString>& serial) {
+    return serial && shownList_ &&
+           std::any_of(shownList_->begin(), shownList_->end(),
+                       [&](const PaymentTerminalDevice& t) { return t.serialNumber == serial; });
+  };
+  // A pick the shop no longer lists is dropped rather than offered for saving.
+  if (form_ == Form::pane || state.selectedTerminalId != followed_ || !listed(choice_))
+    choice_ = state.selectedTerminalId;
+  followed_ = state.selectedTerminalId;
   render();
 }
 
@@ -147,7 +160,6 @@ void PaymentTerminalSelectionControlView::rebuildRows(
   }
   rows_.clear();
   if (!list) return;
-  QWidget* previous = nullptr;
   for (const PaymentTerminalDevice& terminal : *list) {
     const QString value = terminal.serialNumber.value_or(QString());
     auto* row = new PayTerminalDeviceWidget(terminal, [this, value] { pick(value); });
@@ -155,6 +167,13 @@ void PaymentTerminalSelectionControlView::rebuildRows(
     // Above the closing stretch.
     rowColumn_->insertWidget(rowColumn_->count() - 1, row);
     rows_.push_back(row);
+  }
+  chainTabOrder();
+}
+
+void PaymentTerminalSelectionControlView::chainTabOrder() {
+  QWidget* previous = nullptr;
+  for (auto* row : rows_) {
     if (previous) QWidget::setTabOrder(previous, row->radio());
     previous = row->radio();
   }

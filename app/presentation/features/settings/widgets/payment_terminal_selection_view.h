@@ -59,9 +59,13 @@ class PaymentTerminalSelectionControlView : public ScreenBase {
   Q_OBJECT
 
  public:
-  // `showTitle` false: the phone screen's app bar names the page.
+  // `pane`: the Hardware pane's page, its heading shown, every new state resetting the choice.
+  // `phonePage`: under the phone's app bar (no heading); the choice follows only a change of the
+  // chosen terminal, so a reload of the same list keeps what was picked and not yet saved.
+  enum class Form { pane, phonePage };
+
   explicit PaymentTerminalSelectionControlView(std::shared_ptr<PaymentTerminalCubit> terminals,
-                                               bool showTitle = true, QWidget* parent = nullptr);
+                                               Form form = Form::pane, QWidget* parent = nullptr);
 
   // The terminal picked here (a serial number), saved or not.
   std::optional<QString> choice() const { return choice_; }
@@ -73,12 +77,17 @@ class PaymentTerminalSelectionControlView : public ScreenBase {
  private:
   void showState(const PaymentTerminalState& state);
   void rebuildRows(const SharedList<PaymentTerminalDevice>& list);
+  // The radios in list order, then "Save change".
+  void chainTabOrder();
   void pick(const QString& serialNumber);
   void render();
   void save();
 
   std::shared_ptr<PaymentTerminalCubit> terminals_;
+  Form form_;
   std::optional<QString> choice_;
+  // The holder's choice last rendered, which the phone page follows.
+  std::optional<QString> followed_;
   SharedList<PaymentTerminalDevice> shownList_;
   ThemedLabel* heading_;
   ThemedLabel* notice_;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include "app/common/utils/phone/default_country_resolver.h"
+#include "app/data/printer_proxy/proxy_print_server.h"
 #include "app/i18n/locale_settings.h"
+#include "app/presentation/common/payment/payment_terminal_cubit.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/features/settings/bloc/bill_types.h"
 #include "app/presentation/features/settings/bloc/create_printer_device_cubit.h"
@@ -21,9 +24,11 @@
 #include "app/presentation/features/settings/widgets/hardware/printers/edit_device_option_view.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_option_fields.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_scope_widgets.h"
+#include "app/presentation/features/settings/widgets/hardware/printers/printer_sharing_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/printer_station_widgets.h"
 #include "app/presentation/features/settings/widgets/hardware/printers/sync_printer_profile_view.h"
 #include "app/presentation/features/settings/widgets/hardware_device_name_view.h"
+#include "app/presentation/features/settings/widgets/payment_terminal_selection_view.h"
 #include "app/presentation/features/settings/widgets/tablet_menu.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/elided_label.h"
@@ -33,7 +38,10 @@
 #include "app/presentation/kit/option_row.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/nested_navigator_page.h"
+#include "tests/app/presentation/common/payment/terminal_fakes.h"
+#include "tests/app/presentation/common/refusing_station_store.h"
 #include "tests/app/presentation/common/session_test_support.h"
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/features/settings/printer_scope_rig.h"
@@ -104,8 +112,10 @@ class MobileSettingTest : public testing::Test {
                     .store = settingsStore,
                     .restartApp = [this] { ++restarts; },
                     .orientationSupported = orientationSupported};
-    deps.hardware = {.settings = settings, .printers = printers, .profiles = profiles};
+    deps.hardware = {
+        .settings = settings, .printers = printers, .terminals = terminals, .profiles = profiles};
     deps.hardware.catalogue = catalogue;
+    deps.hardware.sharing = sharing;
     deps.canUseHardwareSetting = [this] { return hardwareRight; };
     deps.startDiscovery = [this]() -> QCoro::Task<bool> {
       ++discoveryStarts;
@@ -167,6 +177,10 @@ class MobileSettingTest : public testing::Test {
   std::shared_ptr<PrinterDeviceBloc> printers;
   std::shared_ptr<SettingCubit> settings;
   std::shared_ptr<SyncPrinterProfileCubit> profiles;
+  // None: the terminal page says it is not available.
+  std::shared_ptr<PaymentTerminalCubit> terminals;
+  // None: the printers page shows neither the progress switch nor the sharing one.
+  PrinterSharingDeps sharing;
   std::shared_ptr<scope_test::FakeCatalogue> catalogue =
       std::make_shared<scope_test::FakeCatalogue>();
   Navigator* root;
@@ -587,12 +601,17 @@ TEST_F(MobileSettingTest, DeviceNameIsSavedAndClosesOrRefused) {
 TEST_F(MobileSettingTest, PrintersPageListsTheStationsAndPushesItsPages) {
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
                 phoneStation("front", {BillType::customer_receipt})});
+  // A relay the desktop page would offer to share through.
+  sharing.prefs = store.data;
+  sharing.relay = std::make_shared<ProxyPrintServer>(ProxyPrintServerDeps());
   open({1, 1});
   auto* page = topAs<HardwarePrintersScreen>();
   ASSERT_NE(page, nullptr);
   HardwarePrintersControlView* view = page->view();
   EXPECT_EQ(page->appBar()->titleLabel()->fullText(), u"Printers"_s);
   EXPECT_FALSE(view->findChild<QWidget*>(u"heading"_s)->isVisible());
+  ASSERT_NE(view->progressToggle(), nullptr) << "the progress switch alone";
+  EXPECT_TRUE(view->progressToggle()->isVisible());
   EXPECT_EQ(view->sharingToggle(), nullptr) << "a phone shares no printer";
   ASSERT_EQ(view->rows().size(), 2u);
   for (auto* row : view->rows()) EXPECT_EQ(row->share(), nullptr);
@@ -625,8 +644,8 @@ TEST_F(MobileSettingTest, PrintersPageListsTheStationsAndPushesItsPages) {
   EXPECT_NE(topAs<SyncPrinterProfileScreen>(), nullptr);
 }
 
-TEST_F(MobileSettingTest, ProfilePageLoadsThenReplacesTheStations) {
-  holdStations({phoneStation("old", {BillType::customer_receipt})});
+// A profile of two stations, "bar" and "front".
+PrinterProfile cafeProfile() {
   PrinterProfile profile;
   profile.id = u"p-1"_s;
   profile.name = u"Café"_s;
@@ -634,7 +653,19 @@ TEST_F(MobileSettingTest, ProfilePageLoadsThenReplacesTheStations) {
   profile.printers = {phoneStation("bar", {BillType::food_service_counter_receipt}),
                       phoneStation("front", {BillType::customer_receipt})};
   for (const auto& s : profile.printers) profile.printerIds.push_back(s.id);
-  app->profiles = {profile};
+  return profile;
+}
+
+std::vector<QString> stationIds(const PrinterDeviceBloc& printers) {
+  std::vector<QString> ids;
+  if (printers.state().devices)
+    for (const auto& s : *printers.state().devices) ids.push_back(s.id);
+  return ids;
+}
+
+TEST_F(MobileSettingTest, ProfilePageLoadsThenReplacesTheStations) {
+  holdStations({phoneStation("old", {BillType::customer_receipt})});
+  app->profiles = {cafeProfile()};
   app->profileGate = std::make_shared<zelmora_test::CoroGate>();
   open({1, 1});
   tap(topAs<HardwarePrintersScreen>()->view()->syncButton());
@@ -657,17 +688,265 @@ TEST_F(MobileSettingTest, ProfilePageLoadsThenReplacesTheStations) {
   tap(confirm);
   ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == Nested::kHardwarePrinterSetting; }, 5000))
       << "back to the printers page";
-  std::vector<QString> ids;
-  for (const auto& s : *printers->state().devices) ids.push_back(s.id);
-  EXPECT_EQ(ids, (std::vector<QString>{u"bar"_s, u"front"_s}));
+  EXPECT_EQ(stationIds(*printers), (std::vector<QString>{u"bar"_s, u"front"_s}));
   auto* list = topAs<HardwarePrintersScreen>();
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return list->view()->rows().size() == 2u; }, 2000))
       << "the list follows the new stations";
 }
 
+// A sync the store refuses: the error, the stations and the stored profile unchanged, nothing
+// more started while it runs, and a retry from the same page that applies the profile.
+TEST_F(MobileSettingTest, AFailedProfileSyncKeepsTheStationsAndARetryApplies) {
+  ToastHost::setScheduler(throttle.clock);
+  const QString folder = store.dir.filePath(u"refusing"_s);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  auto refusing = zelmora_test::RefusingStationStore::open(folder);
+  PrinterDeviceBlocDeps printerDeps;
+  printerDeps.data = refusing;
+  printers = std::make_shared<PrinterDeviceBloc>(std::move(printerDeps));
+  holdStations({phoneStation("old", {BillType::customer_receipt})});
+  app->profiles = {cafeProfile()};
+  open({1, 1});
+  tap(topAs<HardwarePrintersScreen>()->view()->syncButton());
+  auto* page = topAs<SyncPrinterProfileScreen>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 1u; }, 2000));
+  tap(page->cards().front()->header());
+  // Confirm, then the question's confirm.
+  const auto apply = [&] {
+    tap(named(u"profileConfirm"_s));
+    QWidget* confirm = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (confirm = named(u"confirmButton"_s)) != nullptr; }, 2000));
+    tap(confirm);
+  };
+
+  refusing->refuse = true;
+  refusing->gate = std::make_shared<zelmora_test::CoroGate>();
+  const int writes = refusing->writes;
+  apply();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusing->gate->hasWaiters(); }, 2000));
+  EXPECT_TRUE(page->loaderVisible());
+  // Return reaches the button under the loading overlay; neither it nor a tap asks again.
+  QWidget* confirmButton = named(u"profileConfirm"_s);
+  ASSERT_NE(confirmButton, nullptr);
+  QTest::keyClick(confirmButton, Qt::Key_Return);
+  tap(confirmButton);
+  EXPECT_EQ(named(u"confirmButton"_s), nullptr) << "no second question while it runs";
+  refusing->gate->open();
+  ToastHost* host = ToastHost::of(page);
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !host->toasts().empty(); }, 3000));
+  EXPECT_EQ(refusing->writes, writes + 1) << "one write asked for";
+  ASSERT_EQ(host->toasts().size(), 1u);
+  EXPECT_EQ(host->toasts().front()->titleLabel()->fullText(), u"Notification"_s);
+  EXPECT_EQ(host->toasts().front()->messageLabel()->fullText(),
+            u"Something went wrong, please try again!"_s);
+  EXPECT_EQ(topAs<SyncPrinterProfileScreen>(), page) << "the page stays";
+  EXPECT_FALSE(page->loaderVisible());
+  EXPECT_TRUE(page->cards().front()->isChosen()) << "with its choice";
+  EXPECT_EQ(stationIds(*printers), (std::vector<QString>{u"old"_s}));
+  EXPECT_EQ(zelmora_test::runTask(refusing->getPrinters()).size(), 1u);
+  EXPECT_EQ(profiles->state().selectedProfile, std::nullopt);
+  EXPECT_EQ(store.data->preferences().getSelectedPrinterProfile(), std::nullopt);
+
+  refusing->refuse = false;
+  refusing->gate.reset();
+  apply();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topName() == Nested::kHardwarePrinterSetting; }, 5000))
+      << "the retry applies and goes back to the printers page";
+  EXPECT_EQ(stationIds(*printers), (std::vector<QString>{u"bar"_s, u"front"_s}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return profiles->state().selectedProfile.has_value(); }, 2000));
+  EXPECT_EQ(profiles->state().selectedProfile->id, u"p-1"_s);
+  ToastHost::setScheduler(nullptr);
+}
+
+// The rows shown as chosen, by index.
+std::vector<int> checkedRows(const PaymentTerminalSelectionControlView* view) {
+  std::vector<int> checked;
+  for (std::size_t i = 0; i < view->rows().size(); ++i)
+    if (view->rows()[i]->isChecked()) checked.push_back(int(i));
+  return checked;
+}
+bool shownIn(const QWidget* view, const QString& name) {
+  const QWidget* w = view->findChild<QWidget*>(name);
+  return w && w->isVisibleTo(view);
+}
+
+// The phone terminal page over the real terminal holder, reached from the Hardware list: the
+// stored terminal shown as chosen, a pick kept through a reload and saved in place, the choice
+// kept across leaving and coming back, and a terminal the shop no longer lists dropped.
+TEST_F(MobileSettingTest, TerminalChoiceSettlesAndSurvivesLeavingAndComingBack) {
+  using namespace terminal_test;
+  auto fake = std::make_shared<FakeTerminalInteractor>();
+  fake->stored = u"B"_s;
+  TerminalList list = {terminal("A", "Front"), terminal("B", "Patio"), terminal("C", "Bar")};
+  fake->answer = [&list](int) { return listed(list); };
+  terminals = std::make_shared<PaymentTerminalCubit>(fake);
+  setMethods({setting_test::method(PaymentMethodTypeEnum::credit, "finix")});
+  root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+  open({1, std::nullopt});
+  auto* hardware = topAs<HardwareSettingScreen>();
+  ASSERT_NE(hardware, nullptr);
+  PaymentTerminalSelectionControlView* view = nullptr;
+  const auto visit = [&] {
+    const int loads = fake->loads;
+    tap(hardware->row(HardwareMenu::terminal_online));
+    auto* page = topAs<PaymentTerminalSelectionScreen>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->appBar()->titleLabel()->fullText(), u"Payment terminal"_s);
+    view = page->view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->loads == loads + 1; }, 2000))
+        << "every visit loads";
+    settle();
+  };
+  const auto leave = [&] {
+    tap(named(u"appBarBack"_s));
+    ASSERT_EQ(top(), hardware);
+  };
+  const auto pick = [&](int i) { tap(view->rows().at(i)->radio()); };
+
+  visit();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(view->rows().size(), 3u);
+  EXPECT_FALSE(shownIn(view, u"heading"_s)) << "the app bar names the page";
+  EXPECT_EQ(checkedRows(view), std::vector<int>{1}) << "the stored terminal, not the first";
+  EXPECT_FALSE(shownIn(view, u"terminalSave"_s));
+  pick(2);
+  EXPECT_EQ(checkedRows(view), std::vector<int>{2});
+  EXPECT_TRUE(shownIn(view, u"terminalSave"_s));
+  EXPECT_EQ(fake->stored, u"B"_s) << "picking is not saving";
+  // Another load ending (the start-up's) with the same choice keeps the pick on the phone.
+  list.push_back(terminal("D", "Terrace"));
+  zelmora_test::runTask(terminals->getPaymentTerminals());
+  settle();
+  ASSERT_EQ(view->rows().size(), 4u);
+  EXPECT_EQ(checkedRows(view), std::vector<int>{2});
+  EXPECT_TRUE(shownIn(view, u"terminalSave"_s));
+  tap(view->findChild<QWidget*>(u"terminalSave"_s));
+  EXPECT_EQ(fake->stored, u"C"_s);
+  EXPECT_EQ(terminals->state().selectedTerminalId, u"C"_s);
+  EXPECT_FALSE(shownIn(view, u"terminalSave"_s));
+  EXPECT_EQ(topName(), Nested::kHardwareTerminalOnlineSetting) << "the page stays";
+  ToastHost* host = ToastHost::of(top());
+  EXPECT_TRUE(!host || host->toasts().empty()) << "no message";
+
+  leave();
+  visit();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(checkedRows(view), std::vector<int>{2}) << "the saved terminal, back again";
+  EXPECT_FALSE(shownIn(view, u"terminalSave"_s));
+  EXPECT_FALSE(shownIn(view, u"terminalChoose"_s));
+
+  // The shop drops C and D while D is picked: both choices go, staff must choose again.
+  pick(3);
+  ASSERT_TRUE(shownIn(view, u"terminalSave"_s));
+  list = {terminal("A", "Front"), terminal("B", "Patio")};
+  zelmora_test::runTask(terminals->getPaymentTerminals());
+  settle();
+  EXPECT_EQ(fake->writes.back(), u"remove"_s);
+  EXPECT_EQ(fake->stored, std::nullopt);
+  EXPECT_EQ(terminals->state().selectedTerminalId, std::nullopt);
+  ASSERT_EQ(view->rows().size(), 2u);
+  EXPECT_EQ(checkedRows(view), std::vector<int>{});
+  EXPECT_FALSE(shownIn(view, u"terminalSave"_s)) << "a pick the shop dropped is not offered";
+  EXPECT_TRUE(shownIn(view, u"terminalChoose"_s));
+  leave();
+  visit();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(checkedRows(view), std::vector<int>{});
+  EXPECT_TRUE(shownIn(view, u"terminalChoose"_s));
+  EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+
+  // By keyboard: Space picks, Tab reaches "Save change", Return saves, Escape leaves.
+  const auto focused = [] { return QApplication::focusWidget(); };
+  view->rows()[0]->radio()->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(focused(), view->rows()[0]->radio());
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), view->rows()[1]->radio());
+  QTest::keyClick(focused(), Qt::Key_Space);
+  throttle.clock->advance(400ms);
+  settle();
+  EXPECT_EQ(view->choice(), u"B"_s);
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), view->findChild<QWidget*>(u"terminalSave"_s))
+      << "after the rows, though they were built before the page was shown";
+  QTest::keyClick(focused(), Qt::Key_Return);
+  throttle.clock->advance(400ms);
+  settle();
+  EXPECT_EQ(fake->stored, u"B"_s);
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(top(), hardware) << "Escape goes back to the Hardware list";
+}
+
+// The profile page by keyboard, on a second visit too (its cards then come from the first
+// load before the page is shown): Tab from back walks the cards, then Confirm; Return asks,
+// Escape answers "no" and then leaves the page.
+TEST_F(MobileSettingTest, ProfilePageWorksByKeyboard) {
+  holdStations({phoneStation("old", {BillType::customer_receipt})});
+  PrinterProfile second = cafeProfile();
+  second.id = u"p-2"_s;
+  second.name = u"Terrace"_s;
+  app->profiles = {cafeProfile(), second};
+  root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+  open({1, 1});
+  auto* printersPage = topAs<HardwarePrintersScreen>();
+  ASSERT_NE(printersPage, nullptr);
+  const auto focused = [] { return QApplication::focusWidget(); };
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    tap(printersPage->view()->syncButton());
+    auto* page = topAs<SyncPrinterProfileScreen>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return profiles->state().status == PrinterProfileStatus::success &&
+                 page->cards().size() == 2u;
+        },
+        2000));
+    settle();
+    EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
+    auto* bar = page->findChild<MainAppBar*>();
+    ASSERT_NE(bar, nullptr);
+    QWidget* back = bar->backButton();
+    ASSERT_NE(back, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), page->cards()[0]->header());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), page->cards()[1]->header());
+    QTest::keyClick(focused(), Qt::Key_Space);
+    throttle.clock->advance(400ms);
+    EXPECT_TRUE(page->cards()[1]->isChosen());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), named(u"profileConfirm"_s));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    throttle.clock->advance(400ms);
+    settle();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (dialog = named(u"confirmDialog"_s)) != nullptr; }, 2000));
+    QTest::keyClick(focused() ? focused() : dialog, Qt::Key_Escape);
+    throttle.clock->advance(400ms);
+    settle();
+    EXPECT_EQ(named(u"confirmDialog"_s), nullptr);
+    EXPECT_EQ(stationIds(*printers), std::vector<QString>{u"old"_s}) << "nothing applied";
+    ASSERT_EQ(top(), page);
+    QTest::keyClick(focused() ? focused() : page, Qt::Key_Escape);
+    throttle.clock->advance(400ms);
+    settle();
+    ASSERT_EQ(top(), printersPage) << "Escape leaves the page";
+  }
+}
+
 TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt})});
+  sharing.prefs = store.data;
   root->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(root));
   open({1, std::nullopt});
@@ -684,7 +963,8 @@ TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
   ASSERT_NE(printersPage, nullptr);
   HardwarePrintersControlView* view = printersPage->view();
   ASSERT_TRUE(QTest::qWaitFor([&] { return printersPage->isAncestorOf(focused()); }, 2000));
-  // Tab reaches the create and sync buttons and the station row, in that order.
+  // Tab reaches the create and sync buttons, the progress switch and the station row, in that
+  // order.
   std::vector<QWidget*> walk;
   for (int i = 0; i < 12 && std::find(walk.begin(), walk.end(), focused()) == walk.end(); ++i) {
     walk.push_back(focused());
@@ -695,8 +975,12 @@ TEST_F(MobileSettingTest, HardwarePagesWorkByKeyboard) {
   ASSERT_LT(at(view->createButton()), end);
   ASSERT_LT(at(view->syncButton()), end);
   ASSERT_LT(at(view->rows().front()), end);
+  ASSERT_NE(view->progressToggle(), nullptr);
+  QWidget* progressSwitch = view->progressToggle()->control();
+  ASSERT_LT(at(progressSwitch), end);
   EXPECT_LT(at(view->createButton()), at(view->syncButton()));
-  EXPECT_LT(at(view->syncButton()), at(view->rows().front()));
+  EXPECT_LT(at(view->syncButton()), at(progressSwitch));
+  EXPECT_LT(at(progressSwitch), at(view->rows().front()));
   EXPECT_EQ(cart_view_test::lowContrastTexts(root), QStringList());
   QTest::keyClick(focused(), Qt::Key_Escape);
   settle();
@@ -720,9 +1004,19 @@ TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
   relayed.remotePrinterName = u"Kitchen printer at the counter"_s;
   holdStations({phoneStation("bar", {BillType::food_service_counter_receipt}),
                 phoneStation("front", {BillType::customer_receipt}), relayed});
+  sharing.prefs = store.data;  // the printers page's progress switch
+  // A stored terminal, another picked, and one the shop lists without a serial number.
+  auto fake = std::make_shared<terminal_test::FakeTerminalInteractor>();
+  fake->answer = [](int) {
+    using namespace terminal_test;
+    return listed({terminal("A1-0042", "Front counter reader"), terminal("B7-1193", "Patio reader"),
+                   unnumbered()});
+  };
   const struct {
     const char* stem;
     SettingScreenArgs args;
+    bool terminalHolder = false;
+    bool profilePage = false;  // the printers page's "Sync printer profile", a profile chosen
   } pages[] = {{"menu", {}},
                {"general", {0, std::nullopt}},
                {"language", {0, 0}},
@@ -733,12 +1027,35 @@ TEST_P(MobileSettingShots, EveryPageNothingCutAndReadable) {
                {"hardware", {1, std::nullopt}},
                {"device_name", {1, 0}},
                {"printers", {1, 1}},
-               {"terminal", {1, 2}}};
+               {"terminal", {1, 2}},
+               {"terminal_list", {1, 2}, true},
+               {"sync_profile", {1, 1}, false, true}};
+  PrinterProfile terrace = cafeProfile();
+  terrace.id = u"p-2"_s;
+  terrace.name = u"Terrace and garden"_s;
+  terrace.printers.resize(1);
+  app->profiles = {cafeProfile(), terrace};
   for (const char* locale : {"en", "vi"}) {
     zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(locale)));
     for (const auto& p : pages) {
       SCOPED_TRACE(testing::Message() << locale << " " << p.stem);
+      fake->stored = u"A1-0042"_s;
+      terminals = p.terminalHolder ? std::make_shared<PaymentTerminalCubit>(fake) : nullptr;
       open(p.args);
+      if (auto* terminalPage = topAs<PaymentTerminalSelectionScreen>();
+          terminalPage && terminalPage->view()) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return terminalPage->view()->rows().size() == 3u; }, 2000));
+        tap(terminalPage->view()->rows()[1]->radio());
+        EXPECT_NE(named(u"terminalSave"_s), nullptr);
+      }
+      if (p.profilePage) {
+        tap(topAs<HardwarePrintersScreen>()->view()->syncButton());
+        auto* sync = topAs<SyncPrinterProfileScreen>();
+        ASSERT_NE(sync, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sync->cards().size() == 2u; }, 2000));
+        tap(sync->cards().front()->header());
+      }
       if (p.args.menuIndex == 0) {
         // A choice made, so the save button shows where there is one.
         if (QWidget* other = named(u"language_en"_s)) tap(other);

@@ -16,11 +16,8 @@
 #include <stdexcept>
 
 #include "app/common/utils/logger.h"
-#include "app/data/datasources/local/app_hive_impl.h"
 #include "app/data/datasources/local/app_preferences.h"
-#include "app/data/datasources/local/app_secure.h"
 #include "app/data/datasources/local/data_manager.h"
-#include "app/data/datasources/local/safe_shared_preferences.h"
 #include "app/data/datasources/local/shared_preferences.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/printer/small_ticket_printer.h"
@@ -36,6 +33,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/theme.h"
+#include "tests/app/presentation/common/refusing_station_store.h"
 #include "tests/app/presentation/common/session_test_support.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
@@ -361,26 +359,7 @@ TEST_F(SyncPrinterProfileHolderTest, AChoiceNeedsStationsAndOutlivesTheHolder) {
   EXPECT_TRUE(holder->state().profiles->empty());
 }
 
-// A store whose station writes can be refused, as a full disk would refuse them.
-class RefusingStationStore final : public DataManagerImpl {
- public:
-  using DataManagerImpl::DataManagerImpl;
-  bool refuse = false;
-  QCoro::Task<bool> savePrinters(std::vector<POSPrinterDevice> devices) override {
-    if (refuse) co_return false;
-    co_return co_await DataManagerImpl::savePrinters(std::move(devices));
-  }
-  static std::shared_ptr<RefusingStationStore> open(const QString& dir) {
-    const PreferencesFiles files{dir};
-    const std::shared_ptr<SharedPreferences> prefs = runTask(safeSharedPreferences(files));
-    auto store = std::make_shared<RefusingStationStore>(
-        std::make_unique<AppPreferencesImpl>(*prefs, u"vi"_s),
-        std::make_unique<WebLocalImpl>(*prefs, nullptr, files.tokenFilePath()),
-        std::make_unique<AppHiveImpl>(DataManagerImpl::hiveOptions(dir + u"/boxes"_s)));
-    runTask(store->init());
-    return store;
-  }
-};
+using zelmora_test::RefusingStationStore;
 
 // The Printers page over a real print state holder on a root navigator of an active 1280 x 800
 // window; the profile sheet opens above it.

@@ -281,7 +281,8 @@ void SyncPrinterProfileView::choose(const PrinterProfile& profile) {
 }
 
 void SyncPrinterProfileView::confirm() {
-  if (!chosen_) return;
+  // A key press reaches the button under the loading overlay: one sync at a time.
+  if (!chosen_ || applying_) return;
   ConfirmDialogOptions options;
   options.title = kitText("setting.syncPrinterProfile");
   run(handleConfirmDialog(this, kitText("setting.syncPrinterConfirm"),
@@ -290,6 +291,7 @@ void SyncPrinterProfileView::confirm() {
 }
 
 void SyncPrinterProfileView::submit() {
+  if (applying_) return;
   // Nothing this device could store, or stations the store would fold into one: refused
   // before anything changes.
   if (!chosen_ || !stationsToApply(*chosen_)) {
@@ -298,9 +300,11 @@ void SyncPrinterProfileView::submit() {
     return;
   }
   const PrinterProfile profile = *chosen_;
+  applying_ = true;
   showLoading();
   auto profiles = profiles_;
   auto done = guarded([this](std::optional<QString> error) {
+    applying_ = false;
     hideLoading();
     if (error) {
       ToastContainer::showError(this, kitText("common.networkFailed"),

@@ -118,6 +118,7 @@ class SyncPrinterProfileView : public ScreenBase {
   std::optional<PrinterProfile> chosen_;
   SharedList<PrinterProfile> shown_;
   bool asPage_;
+  bool applying_ = false;
   ElidedLabel* title_;
   QWidget* backStop_;  // the close or back control's Tab stop
   QStackedWidget* body_;
