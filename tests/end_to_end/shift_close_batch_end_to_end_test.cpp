@@ -124,24 +124,10 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
 
   // The manager's PIN when the right needs one, then the shop's one card method.
   ShiftMgmConfirmMethodWidget* methods = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        if (QWidget* sheet = shownWidget(u"verifyPasswordSheet"_s)) {
-          if (auto* pin = sheet->findChild<QLineEdit*>(u"pinInput"_s);
-              pin && pin->text().isEmpty()) {
-            pin->setFocus();
-            QTest::keyClicks(pin, u"111111"_s);
-            throttle.clock->advance(std::chrono::seconds(1));
-            QTest::keyClick(pin, Qt::Key_Return);
-          }
-        }
-        methods = program.window().findChild<ShiftMgmConfirmMethodWidget*>();
-        return methods && methods->isVisible() && !methods->methods().empty();
-      },
-      15000));
+  closeBatchMethodsShown(program, throttle, methods);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(methods->methods().size(), 1u);
   EXPECT_TRUE(methods->rows().empty()) << "one method: only the question";
-  ASSERT_TRUE(routesSettle());
   tap(throttle, methods->confirmButton());
 
   // The sheet with the day's card totals; the tips shared equally, the first lowered to 10 cents.

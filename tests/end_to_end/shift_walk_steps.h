@@ -1,8 +1,8 @@
 #pragma once
 
 // Steps the shift walks share: the manager's PIN in its sheet, the own PIN, the cash-count page
-// with its keypad, the dollar shop's count with its deposit into the cash safe, and the header's
-// withdrawal sheet.
+// with its keypad, the dollar shop's count with its deposit into the cash safe, the header's
+// withdrawal sheet, and the close-batch question after the manager's PIN.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/screens/shift_cash_count_screen.h"
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
+#include "app/presentation/features/shift/widgets/close_batch_sheet.h"
 #include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -151,6 +152,30 @@ inline void fillWithdrawSheet(zelmora_test::ScopedThrottleClock& throttle, const
   reasonInput->setFocus();
   QTest::keyClicks(reasonInput, reason);
   tap(throttle, sheet->confirmButton());
+}
+
+// After "Close Batch": the manager's PIN when the right needs one, then the question with the
+// shop's methods, shown and settled.
+inline void closeBatchMethodsShown(ProgramWindow& program,
+                                   zelmora_test::ScopedThrottleClock& throttle,
+                                   zelmora::ShiftMgmConfirmMethodWidget*& methods) {
+  methods = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (QWidget* sheet = shownWidget(QStringLiteral("verifyPasswordSheet"))) {
+          if (auto* pin = sheet->findChild<QLineEdit*>(QStringLiteral("pinInput"));
+              pin && pin->text().isEmpty()) {
+            pin->setFocus();
+            QTest::keyClicks(pin, QStringLiteral("111111"));
+            throttle.clock->advance(std::chrono::seconds(1));
+            QTest::keyClick(pin, Qt::Key_Return);
+          }
+        }
+        methods = program.window().findChild<zelmora::ShiftMgmConfirmMethodWidget*>();
+        return methods && methods->isVisible() && !methods->methods().empty();
+      },
+      15000));
+  ASSERT_TRUE(routesSettle());
 }
 
 }  // namespace zelmora_e2e
