@@ -49,7 +49,8 @@ using namespace Qt::Literals::StringLiterals;
 
 class PhoneShiftManagementEndToEndTest : public ::testing::Test {};
 
-TEST_F(PhoneShiftManagementEndToEndTest, TheManagerRecordsAPurchasePayoutFromTheDrawer) {
+TEST_F(PhoneShiftManagementEndToEndTest,
+       TheManagerCountsPaysOutWithdrawsAndClosesTheBatchFromTheDrawer) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone shift-management walk";
   ShopProgram shop({u"--open-shift"_s, u"shop-sf"_s, u"--new-shift"_s});
   ASSERT_TRUE(shopStarted(shop));
@@ -215,23 +216,12 @@ TEST_F(PhoneShiftManagementEndToEndTest, PhoneShiftManagementStep) {
   const qsizetype withdrawVouchers = counter.received().count("$40.00");
   tap(throttle, home->drawer()->item(u"shiftMenuManagerWithdraw"_s));
   EXPECT_FALSE(home->isDrawerOpen()) << "the drawer goes before the action";
-  managerTypesPinInSheet(throttle);
-  if (HasFatalFailure()) return;
-  fillWithdrawSheet(throttle, u"4000"_s, u"Bank run"_s);
-  if (HasFatalFailure()) return;
-  QWidget* question = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (question = shownWidget(u"shiftMgmConfirmDialog"_s)) != nullptr; }, 10000));
-  ASSERT_TRUE(routesSettle());
-  tap(throttle, question->findChild<QWidget*>(u"confirmNo"_s));
   QWidget* withdrawn = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (withdrawn = shownWidget(u"managerWithdrawalSuccessDialog"_s)) != nullptr; },
-      10000));
+  withdrawKeptOutOfSafe(throttle, u"4000"_s, u"Bank run"_s, withdrawn);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return counter.received().count("$40.00") == withdrawVouchers + 1; }, 30000))
       << "the automatic voucher";
-  ASSERT_TRUE(routesSettle());
   tap(throttle, withdrawn->findChild<QWidget*>(u"withdrawSuccessConfirm"_s));
   ASSERT_TRUE(
       QTest::qWaitFor([] { return !shownWidget(u"managerWithdrawalSuccessDialog"_s); }, 10000));

@@ -99,20 +99,9 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
   if (HasFatalFailure()) return;
   // A manager withdrawal of 40.00 kept out of the safe.
   tap(throttle, screen->header()->managerWithdrawButton());
-  managerTypesPinInSheet(throttle);
-  if (HasFatalFailure()) return;
-  fillWithdrawSheet(throttle, u"4000"_s, u"Bank run"_s);
-  if (HasFatalFailure()) return;
-  QWidget* question = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (question = shownWidget(u"shiftMgmConfirmDialog"_s)) != nullptr; }, 10000));
-  EXPECT_TRUE(routesSettle());
-  tap(throttle, question->findChild<QWidget*>(u"confirmNo"_s));
   QWidget* withdrawn = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (withdrawn = shownWidget(u"managerWithdrawalSuccessDialog"_s)) != nullptr; },
-      10000));
-  ASSERT_TRUE(routesSettle());
+  withdrawKeptOutOfSafe(throttle, u"4000"_s, u"Bank run"_s, withdrawn);
+  if (HasFatalFailure()) return;
   tap(throttle, withdrawn->findChild<QWidget*>(u"withdrawSuccessConfirm"_s));
   ASSERT_TRUE(
       QTest::qWaitFor([] { return !shownWidget(u"managerWithdrawalSuccessDialog"_s); }, 10000));

@@ -2,7 +2,8 @@
 
 // Steps the shift walks share: the manager's PIN in its sheet, the own PIN, the cash-count page
 // with its keypad, the dollar shop's count with its deposit into the cash safe, the header's
-// withdrawal sheet, and the close-batch question after the manager's PIN.
+// withdrawal sheet with a manager withdrawal kept out of the safe, and the close-batch question
+// after the manager's PIN.
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,29 @@ inline void fillWithdrawSheet(zelmora_test::ScopedThrottleClock& throttle, const
   reasonInput->setFocus();
   QTest::keyClicks(reasonInput, reason);
   tap(throttle, sheet->confirmButton());
+}
+
+// After "Manager Withdraw": the manager's PIN, `amount` for `reason` in the sheet, "No" to the
+// cash safe's question; `done` is the success dialog, shown and settled.
+inline void withdrawKeptOutOfSafe(zelmora_test::ScopedThrottleClock& throttle,
+                                  const QString& amount, const QString& reason, QWidget*& done) {
+  done = nullptr;
+  managerTypesPinInSheet(throttle);
+  if (::testing::Test::HasFatalFailure()) return;
+  fillWithdrawSheet(throttle, amount, reason);
+  if (::testing::Test::HasFatalFailure()) return;
+  QWidget* question = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (question = shownWidget(QStringLiteral("shiftMgmConfirmDialog"))) != nullptr; },
+      10000));
+  ASSERT_TRUE(routesSettle());
+  tap(throttle, question->findChild<QWidget*>(QStringLiteral("confirmNo")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (done = shownWidget(QStringLiteral("managerWithdrawalSuccessDialog"))) != nullptr;
+      },
+      10000));
+  ASSERT_TRUE(routesSettle());
 }
 
 // After "Close Batch": the manager's PIN when the right needs one, then the question with the
