@@ -50,10 +50,11 @@ TipSharingItem::TipSharingItem(const TipSharing& share, QWidget* parent, bool as
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  // Cut with an ellipsis when the half is too narrow; the amount stays whole.
+  // Cut with an ellipsis when the half is too narrow (on a phone only after a second line); the
+  // amount stays whole.
   share_ = new ElidedLabel(share.employeeFullname.value_or(QString()) + u' ' +
                                tipPercentText(share.tipPercentage) + u"%  "_s,
-                           TextRole::bodyMedium, 1, this);
+                           TextRole::bodyMedium, asWideAsNeeded ? 2 : 1, this);
   share_->setObjectName(u"tipShare"_s);
   share_->setTextFormat(Qt::PlainText);
   amount_ = panelText("tipShareAmount", TextRole::titleSmall, this);
@@ -93,16 +94,19 @@ TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> hol
   auto* halves = new QHBoxLayout;
   halves->setSpacing(panelPx(16));
   column->addLayout(halves, 1);
-  // On a phone the credit half is as wide as it needs and the shares' half has the rest.
+  // On a phone the credit half is as wide as it needs and the shares' half has the rest. Where the
+  // card is narrower than both, they give way alike (a stretched half would give it all): the
+  // credit label and the share names wrap rather than cut.
   creditLabel_ =
       panelText("currentCreditTipLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
+  creditLabel_->setWordWrap(compact_);
   credit_ = panelText("currentCreditTip", TextRole::titleMedium, this);
   halves->addWidget(figure(u"assets/icons/ic_tip_credit.svg"_s, creditLabel_, credit_, this),
                     compact_ ? 0 : 1, Qt::AlignTop | Qt::AlignLeft);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(panelPx(12));
-  halves->addLayout(right, 1);
+  halves->addLayout(right, compact_ ? 0 : 1);
   totalLabel_ = panelText("totalTipsLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
   total_ = panelText("totalTips", TextRole::titleMedium, this);
   right->addWidget(figure(u"assets/icons/ic_tip_total.svg"_s, totalLabel_, total_, this), 0,
@@ -114,6 +118,8 @@ TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> hol
 
   shares_ = new QWidget(this);
   shares_->setObjectName(u"tipShares"_s);
+  // What takes the phone's spare width, as the right half has no stretch there.
+  if (compact_) shares_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* sharesRow = new QHBoxLayout(shares_);
   sharesRow->setContentsMargins(0, 0, 0, 0);
   sharesRow->setSpacing(panelPx(8));

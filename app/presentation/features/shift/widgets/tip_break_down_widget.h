@@ -3,8 +3,8 @@
 // Shift management's tip breakdown: the current credit tip on the left; on the right the total
 // tips, the tip shares (when there are any) between two rules, and the total net tips. Every
 // figure is the shift report's, in cents. The phone's form (`TipBreakDownMobileWidget`) has the
-// same content with a smaller title, the credit half only as wide as it needs, one rule under
-// the total tips and no filler where there are no shares.
+// same content with a smaller title, the credit label and the share names wrapping where the card
+// is narrow, one rule under the total tips and no filler where there are no shares.
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -30,8 +30,8 @@ class TipSharingItem : public QWidget {
   Q_OBJECT
 
  public:
-  // `asWideAsNeeded`: the line asks for its whole width (the phone's halves), else it takes what
-  // the half gives.
+  // `asWideAsNeeded`: the line asks for its whole width and wraps its name onto a second line
+  // before it cuts (the phone's halves), else it takes what the half gives.
   explicit TipSharingItem(const TipSharing& share, QWidget* parent = nullptr,
                           bool asWideAsNeeded = false);
   // The whole line as read.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -25,6 +26,7 @@
 #include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
+#include "app/presentation/features/shift/widgets/tip_break_down_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
@@ -72,6 +74,9 @@ struct PhoneHomeRig {
     report.startingCash = 5000;
     report.netCash = 9200;
     report.totalTips = 300;
+    report.totalNetTips = 300;
+    report.tipSharing = {
+        {.employeeFullname = u"Mia Cashier"_s, .tipPercentage = 100, .tipAmount = 300}};
     fake->shiftV2 = [this] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
     page.root->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(page.root));
@@ -481,6 +486,19 @@ TEST_P(ShiftManagementMobilePictures, HomeFoldedOpenAndTheDrawerReadWell) {
   EXPECT_EQ(zelmora_test::cutTexts(card), QStringList());
   zelmora_test::saveShot(rig.page.root, zelmora_test::sizedShotName(
                                             u"phone_shift_management_home_open"_s, GetParam()));
+  // Below it, the tip breakdown in the phone's form with its share.
+  auto* tips = rig.home()->findChild<TipBreakDownMobileWidget*>();
+  ASSERT_TRUE(tips);
+  scroll->ensureWidgetVisible(tips);
+  rig.settle();
+  ASSERT_EQ(tips->shareItems().size(), 1u);
+  // Whole, whether or not the name wraps onto a second line; the cut check finds no ellipsis.
+  EXPECT_EQ(tips->shareItems()[0]->text().remove(QRegularExpression(u"\\s"_s)),
+            u"MiaCashier100.0%($3.00)"_s);
+  EXPECT_EQ(cart_view_test::lowContrastTexts(tips), QStringList());
+  EXPECT_EQ(zelmora_test::cutTexts(tips), QStringList());
+  zelmora_test::saveShot(rig.page.root, zelmora_test::sizedShotName(
+                                            u"phone_shift_management_home_tips"_s, GetParam()));
   scroll->ensureVisible(0, 0);
   rig.page.click(card->expandTab());
   rig.page.click(rig.home()->drawerButton());

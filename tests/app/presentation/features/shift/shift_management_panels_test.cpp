@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -167,10 +168,18 @@ TEST(TipBreakDownTest, TotalsAndSharesOfTheReport) {
       EXPECT_TRUE(item->isVisible());
     }
     EXPECT_EQ(lines, (QStringList{qs("Ana Lee 12.5%  ($5.00)"), qs(" 50.0%  ($20.00)")}));
-    // The tablet's half has room for the lines; a phone cuts a line too long for its half, never
-    // its amount.
-    if (!phone) EXPECT_EQ(read, lines);
-    for (const QString& line : read) EXPECT_TRUE(line.endsWith(u')')) << line.toStdString();
+    // Read whole in both forms, on a small phone too: there a name may wrap onto a second line
+    // (so the line is compared without its spaces), never cut.
+    const auto unbroken = [](QStringList texts) {
+      for (QString& text : texts) text.remove(QRegularExpression(qs("\\s")));
+      return texts;
+    };
+    if (phone) {
+      EXPECT_EQ(unbroken(read), unbroken(lines));
+      EXPECT_EQ(zelmora_test::cutTexts(panel), QStringList());
+    } else {
+      EXPECT_EQ(read, lines);
+    }
 
     // Other shares while the list shows: the new lines show too.
     report.tipSharing.pop_back();
