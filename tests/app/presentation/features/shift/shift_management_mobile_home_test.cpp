@@ -300,8 +300,10 @@ TEST(ShiftManagementMobileSheetsTest, TheCashSheetsTakeThePhonesForm) {
   }
 }
 
-TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
-  PhoneHomeRig rig;
+class ShiftManagementMobilePictures : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(ShiftManagementMobilePictures, TheHistoryPageIsOneColumnWithoutAReport) {
+  PhoneHomeRig rig({.size = GetParam()});
   std::vector<ShiftClockInOutHistory> records;
   for (int i = 1; i <= 3; ++i)
     records.push_back({.id = u"h-%1"_s.arg(i),
@@ -364,8 +366,10 @@ TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
       2000));
   EXPECT_EQ(cart_view_test::lowContrastTexts(page), QStringList());
   zelmora_test::edgeShot(rig.page.root, u"phone_shift_history"_s);
-  // The range sheet: half to 70 % of the window's height.
-  auto task = zelmora_test::start(ShiftManagementModal::showSelectDateFilterModal(page, {}));
+  // The range sheet: half to 70 % of the window's height. With a range already chosen its button
+  // is active (until then it is drawn inactive, as a disabled control).
+  auto task = zelmora_test::start(ShiftManagementModal::showSelectDateFilterModal(
+      page, {QDate(2026, 2, 24), QDate(2026, 3, 2)}));
   BaseBottomSheet* sheet = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -378,11 +382,11 @@ TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
   const int height = sheet->box()->height();
   EXPECT_GE(height, rig.page.root->height() / 2 - 1);
   EXPECT_LE(height, rig.page.root->height() * 7 / 10 + 1);
+  EXPECT_EQ(cart_view_test::lowContrastTexts(sheet->box()), QStringList());
+  zelmora_test::edgeShot(rig.page.root, u"phone_shift_history_range_sheet"_s);
   rig.page.root->pop();
   EXPECT_TRUE(QTest::qWaitFor([&] { return task->done; }, 2000));
 }
-
-class ShiftManagementMobilePictures : public ::testing::TestWithParam<QSize> {};
 
 // The shown sheet's content of that type, once the sheet has come up.
 template <class Sheet>
