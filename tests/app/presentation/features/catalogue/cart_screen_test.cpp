@@ -226,6 +226,19 @@ TEST_F(CartScreenTest, TheCardGrowsAndShrinksToItsLinesOver400Ms) {
   QApplication::processEvents();
   EXPECT_FALSE(s->cardResizing());
   EXPECT_EQ(box->height(), box->targetHeight());
+
+  // Closed while it grows: the running resize goes with the screen, no frame of it is left.
+  click(s->showMore());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->targetHeight() != box->height(); }, 2000));
+  timers->advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(s->cardResizing());
+  ASSERT_GT(timers->pending(), 0u);
+  QPointer<CartScreen> alive(s);
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+  EXPECT_EQ(timers->pending(), 0u);
+  timers->advance(std::chrono::milliseconds(1000));
+  QApplication::processEvents();
 }
 
 TEST_F(CartScreenTest, AnEmptyCartShowsZerosAndCannotBePlaced) {
