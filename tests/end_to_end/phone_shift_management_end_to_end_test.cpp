@@ -236,16 +236,8 @@ TEST_F(PhoneShiftManagementEndToEndTest, PhoneShiftManagementStep) {
   if (HasFatalFailure()) return;
   tap(throttle, methods->confirmButton());
   CloseBatchBottomSheet* sheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        sheet = program.window().findChild<CloseBatchBottomSheet*>();
-        return sheet && sheet->isVisible() && sheet->shown() == u"content"_s;
-      },
-      20000));
-  ASSERT_TRUE(routesSettle());
-  EXPECT_TRUE(sheet->rowTexts()[1].endsWith(u"$0.54"_s)) << sheet->rowTexts()[1].toStdString();
-  tap(throttle, sheet->tipDistribution());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->items().size() >= 2; }, 10000));
+  closeBatchSplitShown(program, throttle, sheet);
+  if (HasFatalFailure()) return;
   double shared = 0;
   for (DistributeItem* item : sheet->items()) {
     const double cents = std::round(item->input()->text().toDouble() * 100);

@@ -121,16 +121,8 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
 
   // The sheet with the day's card totals; the tips shared equally, the first lowered to 10 cents.
   CloseBatchBottomSheet* sheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        sheet = program.window().findChild<CloseBatchBottomSheet*>();
-        return sheet && sheet->isVisible() && sheet->shown() == u"content"_s;
-      },
-      20000));
-  ASSERT_TRUE(routesSettle());
-  EXPECT_TRUE(sheet->rowTexts()[1].endsWith(u"$0.54"_s)) << sheet->rowTexts()[1].toStdString();
-  tap(throttle, sheet->tipDistribution());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->items().size() >= 2; }, 10000));
+  closeBatchSplitShown(program, throttle, sheet);
+  if (HasFatalFailure()) return;
   double total = 0;
   for (DistributeItem* item : sheet->items()) total += item->input()->text().toDouble() * 100;
   EXPECT_NEAR(total, 54, 0.01) << "the equal split adds up to the tips";

@@ -20,6 +20,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
 
@@ -200,6 +201,25 @@ inline void closeBatchMethodsShown(ProgramWindow& program,
       },
       15000));
   ASSERT_TRUE(routesSettle());
+}
+
+// After the method is confirmed: the sheet with the day's card totals, their tips the sample
+// shop's 54 cents, and the tip split opened with a share for each employee.
+inline void closeBatchSplitShown(ProgramWindow& program,
+                                 zelmora_test::ScopedThrottleClock& throttle,
+                                 zelmora::CloseBatchBottomSheet*& sheet) {
+  sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = program.window().findChild<zelmora::CloseBatchBottomSheet*>();
+        return sheet && sheet->isVisible() && sheet->shown() == QStringLiteral("content");
+      },
+      20000));
+  ASSERT_TRUE(routesSettle());
+  EXPECT_TRUE(sheet->rowTexts()[1].endsWith(QStringLiteral("$0.54")))
+      << sheet->rowTexts()[1].toStdString();
+  tap(throttle, sheet->tipDistribution());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->items().size() >= 2; }, 10000));
 }
 
 }  // namespace zelmora_e2e
