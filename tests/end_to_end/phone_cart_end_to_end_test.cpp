@@ -23,6 +23,7 @@
 #include "app/presentation/features/catalogue/widgets/mobile_product_list.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/kit/tab_primary.h"
+#include "app/presentation/kit/view_effects.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
@@ -135,6 +136,17 @@ void placeDineInToATable(ProgramWindow& program, zelmora_test::ScopedThrottleClo
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->lineRows().size(), 1u) << "the first line until More";
   ASSERT_TRUE(screen->showMore()->isVisible());
+  // "More" unfolds the card, which grows to its lines; a tap inside waits for the card's end.
+  tap(throttle, screen->showMore());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen->lineRows().size() == 2u && !screen->cardResizing(); }, 5000));
+  CartItemMobileWidget* second = screen->lineRows().back();
+  EXPECT_LE(second->mapTo(screen->cardBox(), QPoint(0, second->height())).y(),
+            screen->cardBox()->height())
+      << "the second line lies inside the grown card";
+  tap(throttle, screen->showMore());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen->lineRows().size() == 1u && !screen->cardResizing(); }, 5000));
 
   // Dine in, table T2 from the picker, three guests.
   QWidget* dineIn = typeTab(screen, CartType::dineIn);

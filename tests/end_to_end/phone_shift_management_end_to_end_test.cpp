@@ -4,7 +4,11 @@
 // the drawer of cash actions; "Enter cash count" counts two $10 bills and three quarters on the
 // keyboard and the shop records 2075 cents; "Purchase Payout" under the manager's PIN takes
 // 12.50 for milk, the shop records 1250 cents more of purchase payouts, the voucher reaches the
-// counter station, and the home's report shows the new figure once the drawer block is opened.
+// counter station, and the home's report shows the new figure once the drawer block is opened;
+// "Manager Withdraw" under the manager's PIN takes 40.00 kept out of the cash safe, the shop
+// records 4000 cents and the voucher reaches the counter station; "Close Batch" confirms the
+// shop's card method, shares the day's 54 cents of card tips equally and closes: the shop holds
+// the shares, none negative, adding up to the tips.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,11 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 
 #include "app/common/di/app_handler.h"
 #include "app/presentation/features/home/screens/mobile_home_screen.h"
@@ -20,10 +29,12 @@
 #include "app/presentation/features/shift/screens/shift_cash_count_screen.h"
 #include "app/presentation/features/shift/screens/shift_management_mobile_home.h"
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
+#include "app/presentation/features/shift/widgets/close_batch_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
 #include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
@@ -38,7 +49,8 @@ using namespace Qt::Literals::StringLiterals;
 
 class PhoneShiftManagementEndToEndTest : public ::testing::Test {};
 
-TEST_F(PhoneShiftManagementEndToEndTest, TheManagerRecordsAPurchasePayoutFromTheDrawer) {
+TEST_F(PhoneShiftManagementEndToEndTest,
+       TheManagerCountsPaysOutWithdrawsAndClosesTheBatchFromTheDrawer) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone shift-management walk";
   ShopProgram shop({u"--open-shift"_s, u"shop-sf"_s, u"--new-shift"_s});
   ASSERT_TRUE(shopStarted(shop));
@@ -48,10 +60,15 @@ TEST_F(PhoneShiftManagementEndToEndTest, TheManagerRecordsAPurchasePayoutFromThe
                       {{u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()}}))
       << "sample shop:\n"
       << shop.output().toStdString();
+  // The purchase payout and the manager withdrawal.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return shop.output().count(u"PUT /api/v2/kiosk/management/shift/withdrawal -> 200"_s) == 1;
+        return shop.output().count(u"PUT /api/v2/kiosk/management/shift/withdrawal -> 200"_s) == 2;
       },
+      5000))
+      << shop.output().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shop.output().contains(u"PUT /api/v2/kiosk/orders/batch-close -> 200"_s); },
       5000))
       << shop.output().toStdString();
   // The seeded payout of 12.00 and this one, in cents.
@@ -59,6 +76,15 @@ TEST_F(PhoneShiftManagementEndToEndTest, TheManagerRecordsAPurchasePayoutFromThe
   ASSERT_TRUE(report.is_object()) << report.dump();
   EXPECT_EQ(report.value("purchasePayout", -1.0), 1200 + 1250) << report.dump();
   EXPECT_EQ(report.value("cashCount", -1.0), 2075) << report.dump();
+  EXPECT_EQ(report.value("managerWithdrawals", -1.0), 4000) << report.dump();
+  // The tips shared equally: whole cents, none negative, adding up to the day's 54.
+  ASSERT_TRUE(report["tipSharing"].is_array()) << report.dump();
+  std::vector<double> shares;
+  for (const Json& share : report["tipSharing"]) shares.push_back(share.value("tipAmount", -1.0));
+  ASSERT_GE(shares.size(), 2u) << report.dump();
+  EXPECT_TRUE(std::all_of(shares.begin(), shares.end(), [](double c) { return c >= 0; }))
+      << report.dump();
+  EXPECT_EQ(std::accumulate(shares.begin(), shares.end(), 0.0), 54) << report.dump();
   EXPECT_TRUE(shop.output().contains(u"PUT /api/v1/kiosk/management/shift/add-cash-count -> 200"_s))
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
@@ -183,6 +209,46 @@ TEST_F(PhoneShiftManagementEndToEndTest, PhoneShiftManagementStep) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return payoutShown("$24.50"); }, 20000))
       << report->lineTexts().join(u" | "_s).toStdString();
   EXPECT_TRUE(report->drawerShown());
+
+  // "Manager Withdraw": 40.00 under the manager's PIN, kept out of the cash safe; its voucher.
+  tap(throttle, home->drawerButton());
+  ASSERT_TRUE(home->isDrawerOpen());
+  const qsizetype withdrawVouchers = counter.received().count("$40.00");
+  tap(throttle, home->drawer()->item(u"shiftMenuManagerWithdraw"_s));
+  EXPECT_FALSE(home->isDrawerOpen()) << "the drawer goes before the action";
+  QWidget* withdrawn = nullptr;
+  withdrawKeptOutOfSafe(throttle, u"4000"_s, u"Bank run"_s, withdrawn);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return counter.received().count("$40.00") == withdrawVouchers + 1; }, 30000))
+      << "the automatic voucher";
+  tap(throttle, withdrawn->findChild<QWidget*>(u"withdrawSuccessConfirm"_s));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return !shownWidget(u"managerWithdrawalSuccessDialog"_s); }, 10000));
+
+  // "Close Batch": the shop's one card method, the tips shared equally, the batches closed.
+  tap(throttle, home->drawerButton());
+  ASSERT_TRUE(home->isDrawerOpen());
+  tap(throttle, home->drawer()->item(u"shiftMenuCloseBatch"_s));
+  EXPECT_FALSE(home->isDrawerOpen()) << "the drawer goes before the action";
+  ShiftMgmConfirmMethodWidget* methods = nullptr;
+  closeBatchMethodsShown(program, throttle, methods);
+  if (HasFatalFailure()) return;
+  tap(throttle, methods->confirmButton());
+  CloseBatchBottomSheet* sheet = nullptr;
+  closeBatchSplitShown(program, throttle, sheet);
+  if (HasFatalFailure()) return;
+  double shared = 0;
+  for (DistributeItem* item : sheet->items()) {
+    const double cents = std::round(item->input()->text().toDouble() * 100);
+    EXPECT_GE(cents, 0) << item->name().toStdString();
+    shared += cents;
+  }
+  EXPECT_EQ(shared, 54) << "the equal split adds up to the tips";
+  tap(throttle, sheet->closeButton());
+  QStringList shown;
+  EXPECT_TRUE(waitForToast(screen, kitText("common.closeBatchSuccess"), shown, 20000))
+      << shown.join(u" | "_s).toStdString();
   tap(throttle, home->appBar()->backButton());
   EXPECT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
 }

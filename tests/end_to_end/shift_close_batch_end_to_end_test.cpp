@@ -99,20 +99,9 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
   if (HasFatalFailure()) return;
   // A manager withdrawal of 40.00 kept out of the safe.
   tap(throttle, screen->header()->managerWithdrawButton());
-  managerTypesPinInSheet(throttle);
-  if (HasFatalFailure()) return;
-  fillWithdrawSheet(throttle, u"4000"_s, u"Bank run"_s);
-  if (HasFatalFailure()) return;
-  QWidget* question = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (question = shownWidget(u"shiftMgmConfirmDialog"_s)) != nullptr; }, 10000));
-  EXPECT_TRUE(routesSettle());
-  tap(throttle, question->findChild<QWidget*>(u"confirmNo"_s));
   QWidget* withdrawn = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (withdrawn = shownWidget(u"managerWithdrawalSuccessDialog"_s)) != nullptr; },
-      10000));
-  ASSERT_TRUE(routesSettle());
+  withdrawKeptOutOfSafe(throttle, u"4000"_s, u"Bank run"_s, withdrawn);
+  if (HasFatalFailure()) return;
   tap(throttle, withdrawn->findChild<QWidget*>(u"withdrawSuccessConfirm"_s));
   ASSERT_TRUE(
       QTest::qWaitFor([] { return !shownWidget(u"managerWithdrawalSuccessDialog"_s); }, 10000));
@@ -124,38 +113,16 @@ TEST_F(ShiftCloseBatchEndToEndTest, CloseBatchStep) {
 
   // The manager's PIN when the right needs one, then the shop's one card method.
   ShiftMgmConfirmMethodWidget* methods = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        if (QWidget* sheet = shownWidget(u"verifyPasswordSheet"_s)) {
-          if (auto* pin = sheet->findChild<QLineEdit*>(u"pinInput"_s);
-              pin && pin->text().isEmpty()) {
-            pin->setFocus();
-            QTest::keyClicks(pin, u"111111"_s);
-            throttle.clock->advance(std::chrono::seconds(1));
-            QTest::keyClick(pin, Qt::Key_Return);
-          }
-        }
-        methods = program.window().findChild<ShiftMgmConfirmMethodWidget*>();
-        return methods && methods->isVisible() && !methods->methods().empty();
-      },
-      15000));
+  closeBatchMethodsShown(program, throttle, methods);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(methods->methods().size(), 1u);
   EXPECT_TRUE(methods->rows().empty()) << "one method: only the question";
-  ASSERT_TRUE(routesSettle());
   tap(throttle, methods->confirmButton());
 
   // The sheet with the day's card totals; the tips shared equally, the first lowered to 10 cents.
   CloseBatchBottomSheet* sheet = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        sheet = program.window().findChild<CloseBatchBottomSheet*>();
-        return sheet && sheet->isVisible() && sheet->shown() == u"content"_s;
-      },
-      20000));
-  ASSERT_TRUE(routesSettle());
-  EXPECT_TRUE(sheet->rowTexts()[1].endsWith(u"$0.54"_s)) << sheet->rowTexts()[1].toStdString();
-  tap(throttle, sheet->tipDistribution());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->items().size() >= 2; }, 10000));
+  closeBatchSplitShown(program, throttle, sheet);
+  if (HasFatalFailure()) return;
   double total = 0;
   for (DistributeItem* item : sheet->items()) total += item->input()->text().toDouble() * 100;
   EXPECT_NEAR(total, 54, 0.01) << "the equal split adds up to the tips";

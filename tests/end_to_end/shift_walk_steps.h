@@ -1,8 +1,9 @@
 #pragma once
 
 // Steps the shift walks share: the manager's PIN in its sheet, the own PIN, the cash-count page
-// with its keypad, the dollar shop's count with its deposit into the cash safe, and the header's
-// withdrawal sheet.
+// with its keypad, the dollar shop's count with its deposit into the cash safe, the header's
+// withdrawal sheet with a manager withdrawal kept out of the safe, and the close-batch question
+// after the manager's PIN.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,12 @@
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/screens/shift_cash_count_screen.h"
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
+#include "app/presentation/features/shift/widgets/close_batch_sheet.h"
 #include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/toggles.h"
 #include "app/presentation/theme/kit_text.h"
 #include "tests/end_to_end/program_rig.h"
 
@@ -151,6 +154,72 @@ inline void fillWithdrawSheet(zelmora_test::ScopedThrottleClock& throttle, const
   reasonInput->setFocus();
   QTest::keyClicks(reasonInput, reason);
   tap(throttle, sheet->confirmButton());
+}
+
+// After "Manager Withdraw": the manager's PIN, `amount` for `reason` in the sheet, "No" to the
+// cash safe's question; `done` is the success dialog, shown and settled.
+inline void withdrawKeptOutOfSafe(zelmora_test::ScopedThrottleClock& throttle,
+                                  const QString& amount, const QString& reason, QWidget*& done) {
+  done = nullptr;
+  managerTypesPinInSheet(throttle);
+  if (::testing::Test::HasFatalFailure()) return;
+  fillWithdrawSheet(throttle, amount, reason);
+  if (::testing::Test::HasFatalFailure()) return;
+  QWidget* question = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (question = shownWidget(QStringLiteral("shiftMgmConfirmDialog"))) != nullptr; },
+      10000));
+  ASSERT_TRUE(routesSettle());
+  tap(throttle, question->findChild<QWidget*>(QStringLiteral("confirmNo")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (done = shownWidget(QStringLiteral("managerWithdrawalSuccessDialog"))) != nullptr;
+      },
+      10000));
+  ASSERT_TRUE(routesSettle());
+}
+
+// After "Close Batch": the manager's PIN when the right needs one, then the question with the
+// shop's methods, shown and settled.
+inline void closeBatchMethodsShown(ProgramWindow& program,
+                                   zelmora_test::ScopedThrottleClock& throttle,
+                                   zelmora::ShiftMgmConfirmMethodWidget*& methods) {
+  methods = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (QWidget* sheet = shownWidget(QStringLiteral("verifyPasswordSheet"))) {
+          if (auto* pin = sheet->findChild<QLineEdit*>(QStringLiteral("pinInput"));
+              pin && pin->text().isEmpty()) {
+            pin->setFocus();
+            QTest::keyClicks(pin, QStringLiteral("111111"));
+            throttle.clock->advance(std::chrono::seconds(1));
+            QTest::keyClick(pin, Qt::Key_Return);
+          }
+        }
+        methods = program.window().findChild<zelmora::ShiftMgmConfirmMethodWidget*>();
+        return methods && methods->isVisible() && !methods->methods().empty();
+      },
+      15000));
+  ASSERT_TRUE(routesSettle());
+}
+
+// After the method is confirmed: the sheet with the day's card totals, their tips the sample
+// shop's 54 cents, and the tip split opened with a share for each employee.
+inline void closeBatchSplitShown(ProgramWindow& program,
+                                 zelmora_test::ScopedThrottleClock& throttle,
+                                 zelmora::CloseBatchBottomSheet*& sheet) {
+  sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = program.window().findChild<zelmora::CloseBatchBottomSheet*>();
+        return sheet && sheet->isVisible() && sheet->shown() == QStringLiteral("content");
+      },
+      20000));
+  ASSERT_TRUE(routesSettle());
+  EXPECT_TRUE(sheet->rowTexts()[1].endsWith(QStringLiteral("$0.54")))
+      << sheet->rowTexts()[1].toStdString();
+  tap(throttle, sheet->tipDistribution());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->items().size() >= 2; }, 10000));
 }
 
 }  // namespace zelmora_e2e

@@ -38,6 +38,8 @@ QString ElidedLabel::elide(const QString& text, const QFont& font, int width, in
   if (width <= 0) return text;
   QString flat = text;
   if (maxLines == 1) return metrics.elidedText(flat.replace(u'\n', u' '), Qt::ElideRight, width);
+  // A text that fits keeps its spaces (the line breaking below trims each line).
+  if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width) return text;
   // A text layout breaks lines at line separators only, not at line feeds.
   QString laid = text;
   laid.replace(u'\n', QChar::LineSeparator);

@@ -2,10 +2,13 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/presentation/theme/scale.h"
 
@@ -117,6 +120,99 @@ void FadeReveal::settled() {
   view_->setGraphicsEffect(nullptr);
   view_->setMaximumHeight(QWIDGETSIZE_MAX);
   view_->setVisible(shown_);
+}
+
+AnimatedSizeBox::AnimatedSizeBox(QWidget* content, std::chrono::milliseconds duration,
+                                 std::shared_ptr<TimerScheduler> timers, QWidget* parent)
+    : QWidget(parent), content_(content), duration_(duration), timers_(std::move(timers)) {
+  content_->setParent(this);
+  content_->installEventFilter(this);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  refit(false);
+}
+
+AnimatedSizeBox::~AnimatedSizeBox() = default;
+
+bool AnimatedSizeBox::isResizing() const {
+  return pending_ || (animation_ && animation_->isRunning());
+}
+
+void AnimatedSizeBox::follow() {
+  if (pending_) return;
+  pending_ = true;
+  QPointer<AnimatedSizeBox> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (!self) return;
+        self->pending_ = false;
+        self->refit(true);
+      },
+      Qt::QueuedConnection);
+}
+
+QSize AnimatedSizeBox::sizeHint() const {
+  return QSize(content_->sizeHint().width(), height());
+}
+
+QSize AnimatedSizeBox::minimumSizeHint() const {
+  return QSize(content_->minimumSizeHint().width(), height());
+}
+
+int AnimatedSizeBox::wanted() const {
+  QLayout* layout = content_->layout();
+  if (!layout) return content_->sizeHint().height();
+  // Read from the layout itself: the content's cached hint trails until its next layout pass.
+  return layout->hasHeightForWidth() && width() > 0 ? layout->totalHeightForWidth(width())
+                                                    : layout->totalSizeHint().height();
+}
+
+void AnimatedSizeBox::refit(bool animate) {
+  const int target = wanted();
+  if (target == target_ && !animate) {
+    place();
+    return;
+  }
+  if (target == target_) return;  // already there, or on the way there
+  if (!animate || target_ < 0 || !isVisible()) {
+    animation_.reset();
+    target_ = target;
+    setFixedHeight(target_);
+    place();
+    return;
+  }
+  from_ = height();
+  target_ = target;
+  place();  // at its new height at once, clipped by the box
+  animation_ = std::make_unique<TimedAnimation>(duration_, timers_);
+  connect(animation_.get(), &TimedAnimation::valueChanged, this, [this](double v) {
+    setFixedHeight(from_ + static_cast<int>(std::lround((target_ - from_) * v)));
+  });
+  connect(animation_.get(), &TimedAnimation::finished, this, [this] {
+    place();
+    emit settled();
+  });
+  animation_->forward();
+}
+
+void AnimatedSizeBox::place() {
+  content_->setGeometry(0, 0, width(), std::max(target_, height()));
+}
+
+bool AnimatedSizeBox::eventFilter(QObject* watched, QEvent* event) {
+  // The content asks for another layout once its lines, texts or parts change; its hints are
+  // read after that request has been handled.
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) follow();
+  return QWidget::eventFilter(watched, event);
+}
+
+void AnimatedSizeBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Another width lays the content out anew: its height follows at once.
+  if (event->oldSize().width() != event->size().width())
+    refit(false);
+  else
+    place();
 }
 
 void fadeSlideIn(QWidget* view, std::chrono::milliseconds duration, double offset,

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small view effects on a TimerScheduler, so that tests run them on virtual time: a progress
-// that runs from 0 to 1 and back over a duration, and the entrance of a view that fades in
-// while it slides into place from above.
+// that runs from 0 to 1 and back over a duration, the entrance of a view that fades in while it
+// slides into place from above, and a box whose height follows its content's over a duration.
 
 #include <QtWidgets/QGraphicsEffect>
 
@@ -90,6 +90,52 @@ class FadeReveal : public QObject {
   QWidget* view_;
   TimedAnimation* animation_;
   bool shown_;
+};
+
+// Holds `content` at the height its layout asks for and follows a change of it over `duration`:
+// the box's height runs from where it stands to the new one while the content, laid out at the
+// larger of the two, is clipped by the box. The first height and a change of width follow at once.
+class AnimatedSizeBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `timers` none: Qt timers.
+  AnimatedSizeBox(QWidget* content, std::chrono::milliseconds duration,
+                  std::shared_ptr<TimerScheduler> timers = {}, QWidget* parent = nullptr);
+  ~AnimatedSizeBox() override;
+
+  QWidget* content() const { return content_; }
+  // A change is being followed, or is about to be: part of the content is still out of the box
+  // (or the box still holds room the content no longer takes). A tap inside waits for the end.
+  bool isResizing() const;
+  // The content has changed: its new height is read once its layout has been redone, and
+  // followed. A layout request of the content does the same by itself.
+  void follow();
+  // The height the box is going to.
+  int targetHeight() const { return target_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  // The box has reached its content's height.
+  void settled();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int wanted() const;
+  void refit(bool animate);
+  void place();
+
+  QWidget* content_;
+  std::chrono::milliseconds duration_;
+  std::shared_ptr<TimerScheduler> timers_;
+  std::unique_ptr<TimedAnimation> animation_;
+  int from_ = 0;
+  int target_ = -1;
+  bool pending_ = false;
 };
 
 // Fades `view` in and slides it down into place by `offset` design units; the effect is taken

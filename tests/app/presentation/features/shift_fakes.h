@@ -10,9 +10,20 @@
 
 #include "app/common/network/http_error.h"
 #include "app/presentation/features/shift/bloc/shift_interactor.h"
+#include "app/presentation/widgets/dialogs/confirm_password_popup.h"
 #include "tests/support/coro_gate.h"
 
 namespace zelmora::shift_test {
+
+// A manager PIN that is always accepted, as "user-manager".
+class AcceptingVerifier final : public PinVerifier {
+ public:
+  void verifyManager(ManagerCallback callback, QString) override {
+    callback(std::nullopt, QStringLiteral("user-manager"));
+  }
+  QCoro::Task<bool> verifyPassword(QString) override { co_return true; }
+  void switchAccount(QString, std::function<void(std::optional<QString>)>) override {}
+};
 
 // What a write call answers, or throws.
 using Outcome = std::function<BaseResponse<bool>()>;

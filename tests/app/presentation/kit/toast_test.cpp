@@ -102,12 +102,15 @@ TEST(ElidedLabelTest, CutsAfterTheGivenNumberOfLines) {
   } cases[] = {{1, longText, 1, true},
                {2, longText, 2, true},
                {2, QStringLiteral("Saved"), 1, false},
+               // Spaces that lay out a line are kept where the text fits.
+               {2, QStringLiteral(" 50.0%  "), 1, false},
                {1, QString(), 1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.maxLines);
     const QString shown = ElidedLabel::elide(c.text, font, 200, c.maxLines);
     EXPECT_EQ(shown.count(u'\n') + 1, c.lines);
     EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
+    if (!c.cut && c.lines == 1) EXPECT_EQ(shown, c.text);
     for (const auto& line : shown.split(u'\n'))
       EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), 200);
   }

@@ -41,13 +41,16 @@ namespace zelmora {
 // ---- a cell -------------------------------------------------------------------------------------
 
 DenominationItemWidget::DenominationItemWidget(DenominationType type, std::function<void()> onTap,
-                                               QWidget* parent)
-    : QWidget(parent), type_(type), onTap_(std::move(onTap)) {
+                                               bool phone, QWidget* parent)
+    : QWidget(parent), type_(type), onTap_(std::move(onTap)), phone_(phone) {
   setObjectName(u"denomination_%1"_s.arg(int(type)));
-  setFixedHeight(panelPx(156));
+  setFixedHeight(panelPx(phone_ ? 120 : 156));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(panelPx(12), panelPx(8), panelPx(12), panelPx(8));
-  column->setSpacing(panelPx(4));
+  // A phone's tile holds the 32 label and the 48 count in 120: tighter margins, the subtotal in
+  // the label's row at its bottom right.
+  column->setContentsMargins(panelPx(12), panelPx(phone_ ? 4 : 8), panelPx(12),
+                             panelPx(phone_ ? 4 : 8));
+  column->setSpacing(panelPx(phone_ ? 2 : 4));
   label_ = panelText("denominationLabel", TextRole::titleLarge, this);
   label_->setText(denominationLabel(type));
   label_->setAlignment(Qt::AlignCenter);
@@ -56,8 +59,21 @@ DenominationItemWidget::DenominationItemWidget(DenominationType type, std::funct
   subtotal_->setAlignment(Qt::AlignCenter);
   count_ = panelText("denominationCount", TextRole::displaySmall, this);
   count_->setAlignment(Qt::AlignCenter);
-  column->addWidget(label_);
-  column->addWidget(subtotal_);
+  if (phone_) {
+    label_->setDesignSize(32);
+    count_->setDesignSize(48);
+    // The two columns share the width equally, whatever their labels.
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label_->installEventFilter(this);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(panelPx(4));
+    top->addWidget(label_, 1);
+    top->addWidget(subtotal_, 0, Qt::AlignBottom | Qt::AlignRight);
+    column->addLayout(top);
+  } else {
+    column->addWidget(label_);
+    column->addWidget(subtotal_);
+  }
   column->addWidget(new SeparatorWidget(1, color(AppColors::switchTrackOff), false, 2, this));
   column->addWidget(count_, 1);
   if (type == DenominationType::none) {
@@ -68,6 +84,25 @@ DenominationItemWidget::DenominationItemWidget(DenominationType type, std::funct
   } else {
     setFocusPolicy(Qt::StrongFocus);
   }
+}
+
+void DenominationItemWidget::fitLabel() {
+  // 32 units where the label has room; a narrower one ("$100 Bill(s)" on a small phone) goes
+  // down until it fits, never below the smallest text.
+  label_->setUnscaledSize(0);
+  const int room = label_->width();
+  if (room <= 0) return;
+  QFont font = label_->font();
+  int pixels = font.pixelSize();
+  while (pixels > Theme::kMinTextPixels &&
+         QFontMetrics(font).horizontalAdvance(label_->text()) > room)
+    font.setPixelSize(--pixels);
+  if (pixels != label_->font().pixelSize()) label_->setUnscaledSize(pixels);
+}
+
+bool DenominationItemWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label_ && event->type() == QEvent::Resize) fitLabel();
+  return QWidget::eventFilter(watched, event);
 }
 
 void DenominationItemWidget::setCell(const DenominationCount& count, bool focused) {
@@ -199,13 +234,15 @@ ShiftCashCountScreen::ShiftCashCountScreen(CashCountPageDeps deps, bool phone, Q
   const auto& types = denominationsOf(currency_);
   for (size_t i = 0; i < types.size(); ++i) {
     const DenominationType type = types[i];
-    auto* cell = new DenominationItemWidget(type, [this, type] { tapCell(type); });
+    auto* cell = new DenominationItemWidget(
+        type, [this, type] { tapCell(type); }, phone_);
     cell->setMove([this, cell](int step) { moveFocus(cell, step); });
-    if (phone_) cell->setMinimumHeight(panelPx(120));
     grid->addWidget(cell, int(i / 2), int(i % 2));
     cells_.push_back(cell);
   }
   grid->setRowStretch(int((types.size() + 1) / 2), 1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
   halves->addWidget(
       panelScroll("cashCountGridScroll", gridHost, "cashCountGrid", Qt::Vertical, panel), 1);
 

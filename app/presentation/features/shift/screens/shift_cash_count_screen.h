@@ -33,7 +33,8 @@ class DenominationItemWidget : public QWidget {
   Q_OBJECT
 
  public:
-  DenominationItemWidget(DenominationType type, std::function<void()> onTap,
+  // `phone`: 120 high, the label 32 (less where the tile is too narrow for it) and the count 48.
+  DenominationItemWidget(DenominationType type, std::function<void()> onTap, bool phone = false,
                          QWidget* parent = nullptr);
   void setCell(const DenominationCount& count, bool focused);
   DenominationType type() const { return type_; }
@@ -47,10 +48,14 @@ class DenominationItemWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void fitLabel();
+
   DenominationType type_;
   std::function<void()> onTap_;
+  bool phone_;
   std::function<void(int)> move_;
   ThemedLabel* label_;
   ThemedLabel* subtotal_;

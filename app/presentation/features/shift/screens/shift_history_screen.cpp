@@ -222,13 +222,50 @@ void HeaderDateFilterWidget::changeEvent(QEvent* event) {
 
 // ---- the cards ----------------------------------------------------------------------------------
 
+namespace {
+
+constexpr double kCardInset = 10;
+constexpr double kCardPadding = 16;
+constexpr double kCardLineGap = 6;
+constexpr double kCheckOutGap = 16;  // a phone's card without a check-out
+constexpr int kCardLines = 5;
+
+int cardLineHeight() {
+  return QFontMetrics(Theme::font(TextRole::bodyMedium)).height() + panelPx(kCardLineGap);
+}
+
+}  // namespace
+
+ShiftHistoryItemDelegate::ShiftHistoryItemDelegate(bool compact, QObject* parent)
+    : QStyledItemDelegate(parent), compact_(compact) {}
+
+QFont ShiftHistoryItemDelegate::numberFont(bool compact) {
+  QFont font = Theme::font(TextRole::titleMedium);
+  font.setBold(compact);
+  return font;
+}
+
+int ShiftHistoryItemDelegate::cellHeight(bool compact) {
+  if (!compact) return panelPx(200);
+  // Room for every line a card can have, the number's a little taller.
+  const int number = QFontMetrics(numberFont(true)).height() + panelPx(kCardLineGap);
+  return 2 * panelPx(kCardInset) + 2 * panelPx(kCardPadding) + number +
+         (kCardLines - 1) * cardLineHeight();
+}
+
 void ShiftHistoryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
   const bool selected = index.data(SelectedRole).toBool();
-  const QRectF card =
-      QRectF(option.rect).adjusted(panelPx(10), panelPx(10), -panelPx(10), -panelPx(10));
+  const int inset = panelPx(kCardInset);
+  const QRectF card = QRectF(option.rect).adjusted(inset, inset, -inset, -inset);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
+  // The phone's rule between two cards, in the gap below this one.
+  if (compact_ && index.row() + 1 < index.model()->rowCount()) {
+    painter->setPen(QPen(color(AppColors::switchTrackOff), 1));
+    const double y = option.rect.bottom() + 0.5;
+    painter->drawLine(QPointF(card.left(), y), QPointF(card.right(), y));
+  }
   painter->setPen(selected ? Qt::NoPen : QPen(color(AppColors::switchTrackOff), 1));
   painter->setBrush(color(selected ? AppColors::primary : AppColors::surface));
   painter->drawRoundedRect(card, panelPx(12), panelPx(12));
@@ -238,16 +275,38 @@ void ShiftHistoryItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->drawRoundedRect(card.adjusted(2, 2, -2, -2), panelPx(10), panelPx(10));
   }
   painter->setPen(color(selected ? AppColors::surface : AppColors::text));
-  painter->setFont(Theme::font(TextRole::bodyMedium));
+  const QFont body = Theme::font(TextRole::bodyMedium);
+  const QFont number = numberFont(compact_);
   const QStringList lines = index.data(TitleRole).toString().split(u'\n');
-  const int lineHeight = painter->fontMetrics().height() + panelPx(6);
-  QRectF line = card.adjusted(panelPx(16), panelPx(16), -panelPx(16), 0);
-  line.setHeight(lineHeight);
+  const int pad = panelPx(kCardPadding);
+  double top = card.top() + pad;
+  const double left = card.left() + pad;
+  const double width = card.width() - 2 * pad;
   for (int i = 0; i < lines.size(); ++i) {
-    const QString text =
-        painter->fontMetrics().elidedText(lines[i], Qt::ElideRight, int(line.width()));
-    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, text);
-    line.translate(0, lineHeight);
+    if (lines[i].isEmpty()) {
+      top += panelPx(kCheckOutGap);
+      continue;
+    }
+    // The first line's number after its label, in the number's font.
+    const qsizetype cut = i == 0 ? lines[i].lastIndexOf(u": "_s) : -1;
+    const QString label = cut >= 0 ? lines[i].left(cut + 2) : lines[i];
+    const QString value = cut >= 0 ? lines[i].mid(cut + 2) : QString();
+    const QFontMetrics bodyMetrics(body);
+    const QFontMetrics numberMetrics(number);
+    const int height =
+        std::max(bodyMetrics.height(), value.isEmpty() ? 0 : numberMetrics.height()) +
+        panelPx(kCardLineGap);
+    const QRectF line(left, top, width, height);
+    painter->setFont(body);
+    const QString shownLabel = bodyMetrics.elidedText(label, Qt::ElideRight, int(line.width()));
+    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shownLabel);
+    if (!value.isEmpty() && shownLabel == label) {
+      const double used = bodyMetrics.horizontalAdvance(label);
+      painter->setFont(number);
+      painter->drawText(line.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        numberMetrics.elidedText(value, Qt::ElideRight, int(line.width() - used)));
+    }
+    top += height;
   }
   painter->restore();
 }
@@ -258,10 +317,10 @@ QSize ShiftHistoryItemDelegate::sizeHint(const QStyleOptionViewItem& option,
   if (const auto* view = qobject_cast<const QListView*>(option.widget);
       view && view->gridSize().isValid())
     return view->gridSize();
-  return QSize(option.rect.width(), panelPx(180) + panelPx(20));
+  return QSize(option.rect.width(), cellHeight(compact_));
 }
 
-QStringList ShiftHistoryListWidget::cardLines(const ShiftClockInOutHistory& record) {
+QStringList ShiftHistoryListWidget::cardLines(const ShiftClockInOutHistory& record, bool compact) {
   const QString colon = u": "_s;
   QStringList lines;
   lines << kitText("shiftManagement.shiftHistoryReportId") + colon +
@@ -269,6 +328,8 @@ QStringList ShiftHistoryListWidget::cardLines(const ShiftClockInOutHistory& reco
   lines << kitText("common.startShift") + colon + withTime(record.checkInTime);
   if (record.checkOutTime)
     lines << kitText("shiftManagement.endShift") + colon + withTime(record.checkOutTime);
+  else if (compact)
+    lines << QString();
   const QString name = record.employeeFullname.value_or(QString()).trimmed();
   if (!name.isEmpty()) lines << kitText("shiftManagement.shiftEmployee") + colon + name;
   lines << kitText("shiftManagement.hoursReporting") + colon +
@@ -297,7 +358,7 @@ ShiftHistoryListWidget::ShiftHistoryListWidget(std::shared_ptr<ShiftHistoryCubit
 
   model_ = new ShiftHistoryModel(
       [this](const ShiftClockInOutHistory& record, int role) -> QVariant {
-        if (role == TitleRole) return cardLines(record).join(u'\n');
+        if (role == TitleRole) return cardLines(record, kitIsSmallDevice()).join(u'\n');
         if (role == ShiftHistoryItemDelegate::SelectedRole)
           return record.id && record.id == holder_->state().selectedHistoryId;
         return {};
@@ -306,7 +367,7 @@ ShiftHistoryListWidget::ShiftHistoryListWidget(std::shared_ptr<ShiftHistoryCubit
   view_ = new QListView;
   view_->setObjectName(u"cards"_s);
   view_->setModel(model_);
-  view_->setItemDelegate(new ShiftHistoryItemDelegate(view_));
+  view_->setItemDelegate(new ShiftHistoryItemDelegate(kitIsSmallDevice(), view_));
   view_->setViewMode(QListView::IconMode);
   view_->setFlow(QListView::LeftToRight);
   view_->setWrapping(true);
@@ -342,9 +403,10 @@ void ShiftHistoryListWidget::choose(int row) {
 bool ShiftHistoryListWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport() && event->type() == QEvent::Resize) {
     // Two cards a row (one on a phone), with room for a vertical scroll bar.
-    const int columns = kitIsSmallDevice() ? 1 : 2;
+    const bool phone = kitIsSmallDevice();
+    const int columns = phone ? 1 : 2;
     const int width = (view_->viewport()->width() - panelPx(16)) / columns;
-    view_->setGridSize(QSize(std::max(width, 1), panelPx(200)));
+    view_->setGridSize(QSize(std::max(width, 1), ShiftHistoryItemDelegate::cellHeight(phone)));
   }
   if (watched == view_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -84,16 +84,24 @@ class HeaderDateFilterWidget : public QWidget {
 };
 
 // The card of a record: orange with white text when selected, white with a thin border
-// otherwise.
+// otherwise; the report's number larger than the rest. The phone's cards (`compact`) stand in one
+// column with a rule between them, their number bold, and an empty line takes 16 units.
 class ShiftHistoryItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit ShiftHistoryItemDelegate(bool compact, QObject* parent = nullptr);
   static constexpr int SelectedRole = Qt::UserRole + 40;
+  static QFont numberFont(bool compact);
+  // A card's height with the 20 between cards.
+  static int cellHeight(bool compact);
+  bool compact() const { return compact_; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  bool compact_;
 };
 
 using ShiftHistoryModel = RecordListModel<ShiftClockInOutHistory>;
@@ -108,8 +116,8 @@ class ShiftHistoryListWidget : public QWidget {
   ShiftHistoryModel* model() const { return model_; }
   // Shown now: "spinner", "empty" or "cards".
   QString shown() const;
-  // A card's lines, as painted.
-  static QStringList cardLines(const ShiftClockInOutHistory& record);
+  // A card's lines, as painted; on a phone an empty line stands for a missing check-out.
+  static QStringList cardLines(const ShiftClockInOutHistory& record, bool compact = false);
   // Selects the record of a row unless it is selected already or has no id.
   void choose(int row);
 

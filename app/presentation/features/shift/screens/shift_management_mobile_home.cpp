@@ -183,7 +183,7 @@ ShiftManagementMobileHome::ShiftManagementMobileHome(std::shared_ptr<ShiftManage
   cards->addWidget(new CurrentShiftInfoWidget(holder, timers, std::move(openHistory)));
   report_ = new MobileShiftSummaryReportWidget(holder, summaryPrint);
   cards->addWidget(report_);
-  cards->addWidget(new TipBreakDownWidget(holder));
+  cards->addWidget(new TipBreakDownMobileWidget(holder));
   cards->addStretch(1);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(u"shiftManagementMobileScroll"_s);

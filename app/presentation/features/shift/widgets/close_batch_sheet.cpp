@@ -43,6 +43,14 @@ int batchPx(double n) {
   return Scale::px(Scale::w(n));
 }
 
+// A phone's sheet: smaller texts, the share as wide as the person, a smaller amount.
+bool phoneSheet() {
+  return kitIsSmallDevice();
+}
+int shareFlex() {
+  return phoneSheet() ? 2 : 5;
+}
+
 QString initialsOf(const QString& name) {
   QString out;
   for (const QString& part : name.split(u' ', Qt::SkipEmptyParts))
@@ -187,6 +195,7 @@ DistributeItem::DistributeItem(std::shared_ptr<CloseBatchBloc> bloc, Currency cu
   name_->setTextFormat(Qt::PlainText);
   person->addWidget(name_, 1);
   row->addLayout(person, 2);
+  const bool phone = phoneSheet();
 
   auto* box = new QWidget(this);
   box->setObjectName(u"distributeBox"_s);
@@ -201,14 +210,16 @@ DistributeItem::DistributeItem(std::shared_ptr<CloseBatchBloc> bloc, Currency cu
   controller_ = new MoneyMaskedTextController(dong ? 0 : 2, dong ? u"."_s : u","_s, 0, this);
   input_ = new QLineEdit(box);
   input_->setObjectName(u"distributeTip"_s);
-  makeBareInput(input_, Theme::style(TextRole::titleLarge).size);
+  makeBareInput(input_, phone ? 32 : 40);
   input_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   input_->setPlaceholderText(t().common().refundInputAmountHint());
   input_->setInputMethodHints(Qt::ImhDigitsOnly);
   bindTextInput(input_, controller_);
   boxRow->addWidget(input_, 1);
-  boxRow->addWidget(new ThemedLabel(dong ? u" đ"_s : u" $"_s, TextRole::titleLarge, box));
-  row->addWidget(box, 5);
+  auto* suffix = new ThemedLabel(dong ? u" đ"_s : u" $"_s, TextRole::titleLarge, box);
+  suffix->setDesignSize(phone ? 32 : 40);
+  boxRow->addWidget(suffix);
+  row->addWidget(box, shareFlex());
   connect(controller_, &TextController::changed, this, [this] {
     if (!writing_) edited();
   });
@@ -276,8 +287,15 @@ CloseBatchBottomSheet::CloseBatchBottomSheet(std::shared_ptr<CloseBatchBloc> blo
   checkLine->addWidget(new basekit::Skeleton(batchPx(18), batchPx(120), Scale::r(4)));
   checkLine->addStretch(1);
   bars->addLayout(checkLine);
-  for (int i = 0; i < 3; ++i)
-    bars->addWidget(new basekit::Skeleton(batchPx(54), std::nullopt, Scale::r(8)));
+  // The employees: the person and the share side by side, as the rows will stand.
+  bars->addSpacing(batchPx(4));
+  for (int i = 0; i < 3; ++i) {
+    auto* employee = new QHBoxLayout;
+    employee->setSpacing(batchPx(12));
+    employee->addWidget(new basekit::Skeleton(batchPx(54), std::nullopt, Scale::r(8)), 2);
+    employee->addWidget(new basekit::Skeleton(batchPx(54), std::nullopt, Scale::r(8)), shareFlex());
+    bars->addLayout(employee);
+  }
   bars->addStretch(1);
   stack_->addWidget(loading);
 
@@ -286,10 +304,13 @@ CloseBatchBottomSheet::CloseBatchBottomSheet(std::shared_ptr<CloseBatchBloc> blo
   auto* inner = new QVBoxLayout(content);
   inner->setContentsMargins(0, 0, batchPx(4), 0);
   inner->setSpacing(batchPx(12));
+  const bool phone = phoneSheet();
+  const TextRole rowText = phone ? TextRole::bodyMedium : TextRole::bodyLarge;
   for (int i = 0; i < 3; ++i) {
     auto* line = new QHBoxLayout;
-    titles_[i] = new ThemedLabel(QString(), TextRole::bodyLarge, content);
-    values_[i] = new ThemedLabel(QString(), TextRole::titleMedium, content);
+    titles_[i] = new ThemedLabel(QString(), rowText, content);
+    values_[i] =
+        new ThemedLabel(QString(), phone ? TextRole::titleSmall : TextRole::titleMedium, content);
     values_[i]->setObjectName(u"closeBatchValue%1"_s.arg(i));
     values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(titles_[i], 1);
@@ -303,7 +324,7 @@ CloseBatchBottomSheet::CloseBatchBottomSheet(std::shared_ptr<CloseBatchBloc> blo
   check_ = new CheckBoxWidget(false, [this](bool) { bloc_->add(UpdateTipDistributeEvent{}); });
   check_->setObjectName(u"tipDistributionCheck"_s);
   toggleLine->addWidget(check_);
-  auto* toggleText = new ThemedLabel(t().shift().tipDistribution(), TextRole::bodyLarge);
+  auto* toggleText = new ThemedLabel(t().shift().tipDistribution(), rowText);
   auto* toggleLabel =
       new InkwellWidget(toggleText, [this] { bloc_->add(UpdateTipDistributeEvent{}); });
   toggleLabel->setObjectName(u"tipDistributionLabel"_s);

@@ -14,6 +14,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
+#include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/placeholders.h"
 #include "app/presentation/kit/svg_icon.h"
@@ -115,9 +116,12 @@ CurrentShiftInfoWidget::CurrentShiftInfoWidget(std::shared_ptr<ShiftManagementCu
                                                std::function<void()> openHistory, QWidget* parent)
     : QWidget(parent), holder_(std::move(holder)), timers_(std::move(timers)) {
   makePanelCard(this, u"currentShiftInfo"_s);
+  // A phone's card is tighter, its history button's text smaller; the content is the same.
+  const bool phone = kitIsSmallDevice();
+  const int inner = panelPx(phone ? 12 : 16);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(panelPx(16), panelPx(16), panelPx(16), panelPx(16));
-  column->setSpacing(panelPx(16));
+  column->setContentsMargins(inner, inner, inner, inner);
+  column->setSpacing(inner);
 
   waitressLabel_ = panelText("waitressLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
   name_ = panelText("waitressName", TextRole::titleMedium, this);
@@ -125,7 +129,7 @@ CurrentShiftInfoWidget::CurrentShiftInfoWidget(std::shared_ptr<ShiftManagementCu
   column->addLayout(iconBeside(u"assets/icons/ic_person.svg"_s, waitressLabel_, name_, this));
 
   auto* times = new QHBoxLayout;
-  times->setSpacing(panelPx(16));
+  times->setSpacing(inner);
   startLabel_ = panelText("startShiftLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
   start_ = panelText("startShiftTime", TextRole::titleMedium, this);
   times->addLayout(iconBeside(u"assets/icons/ic_clock.svg"_s, startLabel_, start_, this), 1);
@@ -148,7 +152,8 @@ CurrentShiftInfoWidget::CurrentShiftInfoWidget(std::shared_ptr<ShiftManagementCu
   hoursRow->addLayout(hoursText_);
   times->addWidget(hoursColumn_, 0, Qt::AlignRight | Qt::AlignTop);
   column->addLayout(times);
-  historyLabel_ = new ThemedLabel(QString(), TextRole::labelLarge, color(AppColors::primary));
+  historyLabel_ = new ThemedLabel(QString(), phone ? TextRole::labelMedium : TextRole::labelLarge,
+                                  color(AppColors::primary));
   historyLabel_->setAlignment(Qt::AlignCenter);
   ButtonOptions historyOptions;
   historyOptions.height = 44;

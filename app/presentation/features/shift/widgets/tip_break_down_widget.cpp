@@ -44,21 +44,24 @@ QWidget* rule(QWidget* parent) {
 
 }  // namespace
 
-TipSharingItem::TipSharingItem(const TipSharing& share, QWidget* parent) : QWidget(parent) {
+TipSharingItem::TipSharingItem(const TipSharing& share, QWidget* parent, bool asWideAsNeeded)
+    : QWidget(parent) {
   setObjectName(u"tipSharingItem"_s);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  // Cut with an ellipsis when the half is too narrow; the amount stays whole.
+  // Cut with an ellipsis when the half is too narrow (on a phone only after a second line); the
+  // amount stays whole.
   share_ = new ElidedLabel(share.employeeFullname.value_or(QString()) + u' ' +
                                tipPercentText(share.tipPercentage) + u"%  "_s,
-                           TextRole::bodyMedium, 1, this);
+                           TextRole::bodyMedium, asWideAsNeeded ? 2 : 1, this);
   share_->setObjectName(u"tipShare"_s);
   share_->setTextFormat(Qt::PlainText);
   amount_ = panelText("tipShareAmount", TextRole::titleSmall, this);
   amount_->setText(u'(' + formatCurrency(share.tipAmount) + u')');
   // One line: a long name gives way, the amount stays whole.
-  share_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  share_->setSizePolicy(asWideAsNeeded ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                        QSizePolicy::Preferred);
   share_->setMinimumWidth(panelPx(40));
   row->addWidget(share_, 1);
   row->addWidget(amount_);
@@ -69,29 +72,41 @@ QString TipSharingItem::text() const {
   return share_->text() + amount_->text();
 }
 
+QString TipSharingItem::fullText() const {
+  return share_->fullText() + amount_->text();
+}
+
 TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> holder,
                                        QWidget* parent)
-    : QWidget(parent), holder_(std::move(holder)) {
+    : TipBreakDownWidget(std::move(holder), false, parent) {}
+
+TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> holder, bool compact,
+                                       QWidget* parent)
+    : QWidget(parent), holder_(std::move(holder)), compact_(compact) {
   makePanelCard(this, u"tipBreakDown"_s);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(panelPx(16), panelPx(16), panelPx(16), panelPx(16));
   column->setSpacing(panelPx(12));
-  title_ = panelText("tipBreakDownTitle", TextRole::titleMedium, this);
+  title_ =
+      panelText("tipBreakDownTitle", compact_ ? TextRole::titleSmall : TextRole::titleMedium, this);
   column->addWidget(title_);
 
   auto* halves = new QHBoxLayout;
   halves->setSpacing(panelPx(16));
   column->addLayout(halves, 1);
-
+  // On a phone the credit half is as wide as it needs and the shares' half has the rest. Where the
+  // card is narrower than both, they give way alike (a stretched half would give it all): the
+  // credit label and the share names wrap rather than cut.
   creditLabel_ =
       panelText("currentCreditTipLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
+  creditLabel_->setWordWrap(compact_);
   credit_ = panelText("currentCreditTip", TextRole::titleMedium, this);
-  halves->addWidget(figure(u"assets/icons/ic_tip_credit.svg"_s, creditLabel_, credit_, this), 1,
-                    Qt::AlignTop | Qt::AlignLeft);
+  halves->addWidget(figure(u"assets/icons/ic_tip_credit.svg"_s, creditLabel_, credit_, this),
+                    compact_ ? 0 : 1, Qt::AlignTop | Qt::AlignLeft);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(panelPx(12));
-  halves->addLayout(right, 1);
+  halves->addLayout(right, compact_ ? 0 : 1);
   totalLabel_ = panelText("totalTipsLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
   total_ = panelText("totalTips", TextRole::titleMedium, this);
   right->addWidget(figure(u"assets/icons/ic_tip_total.svg"_s, totalLabel_, total_, this), 0,
@@ -99,9 +114,12 @@ TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> hol
   auto* firstRule = rule(this);
   firstRule->setObjectName(u"tipRuleTop"_s);
   right->addWidget(firstRule);
+  if (compact_) right->addSpacing(panelPx(4));
 
   shares_ = new QWidget(this);
   shares_->setObjectName(u"tipShares"_s);
+  // What takes the phone's spare width, as the right half has no stretch there.
+  if (compact_) shares_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* sharesRow = new QHBoxLayout(shares_);
   sharesRow->setContentsMargins(0, 0, 0, 0);
   sharesRow->setSpacing(panelPx(8));
@@ -115,14 +133,15 @@ TipBreakDownWidget::TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> hol
   shareLines_->addWidget(shareLabel_);
   sharesRow->addLayout(shareLines_, 1);
   right->addWidget(shares_);
-  noShares_ = new QWidget(this);
-  noShares_->setObjectName(u"tipNoShares"_s);
-  noShares_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  right->addWidget(noShares_, 1);
-
-  auto* secondRule = rule(this);
-  secondRule->setObjectName(u"tipRuleBottom"_s);
-  right->addWidget(secondRule);
+  if (!compact_) {
+    noShares_ = new QWidget(this);
+    noShares_->setObjectName(u"tipNoShares"_s);
+    noShares_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    right->addWidget(noShares_, 1);
+    auto* secondRule = rule(this);
+    secondRule->setObjectName(u"tipRuleBottom"_s);
+    right->addWidget(secondRule);
+  }
   netLabel_ = panelText("totalNetTipsLabel", TextRole::bodyMedium, this, AppColors::secondaryText);
   net_ = panelText("totalNetTips", TextRole::titleMedium, this);
   right->addWidget(figure(u"assets/icons/ic_tip_net_total.svg"_s, netLabel_, net_, this), 0,
@@ -151,13 +170,13 @@ void TipBreakDownWidget::render() {
     shown_ = report.tipSharing;
     for (TipSharingItem* item : shareItems()) delete item;
     for (const TipSharing& share : shown_) {
-      auto* item = new TipSharingItem(share, shares_);
+      auto* item = new TipSharingItem(share, shares_, compact_);
       shareLines_->addWidget(item);
       item->show();
     }
   }
   shares_->setVisible(!shown_.empty());
-  noShares_->setVisible(shown_.empty());
+  if (noShares_) noShares_->setVisible(shown_.empty());
 }
 
 void TipBreakDownWidget::retranslate() {

@@ -2,7 +2,9 @@
 
 // Shift management's tip breakdown: the current credit tip on the left; on the right the total
 // tips, the tip shares (when there are any) between two rules, and the total net tips. Every
-// figure is the shift report's, in cents.
+// figure is the shift report's, in cents. The phone's form (`TipBreakDownMobileWidget`) has the
+// same content with a smaller title, the credit label and the share names wrapping where the card
+// is narrow, one rule under the total tips and no filler where there are no shares.
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -28,9 +30,14 @@ class TipSharingItem : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TipSharingItem(const TipSharing& share, QWidget* parent = nullptr);
+  // `asWideAsNeeded`: the line asks for its whole width and wraps its name onto a second line
+  // before it cuts (the phone's halves), else it takes what the half gives.
+  explicit TipSharingItem(const TipSharing& share, QWidget* parent = nullptr,
+                          bool asWideAsNeeded = false);
   // The whole line as read.
   QString text() const;
+  // The line before any cut.
+  QString fullText() const;
 
  private:
   ElidedLabel* share_;
@@ -45,8 +52,10 @@ class TipBreakDownWidget : public QWidget {
                               QWidget* parent = nullptr);
 
   std::vector<TipSharingItem*> shareItems() const;
+  ThemedLabel* title() const { return title_; }
 
  protected:
+  TipBreakDownWidget(std::shared_ptr<ShiftManagementCubit> holder, bool compact, QWidget* parent);
   void changeEvent(QEvent* event) override;
 
  private:
@@ -54,6 +63,7 @@ class TipBreakDownWidget : public QWidget {
   void retranslate();
 
   std::shared_ptr<ShiftManagementCubit> holder_;
+  bool compact_;
   ThemedLabel* title_;
   ThemedLabel* creditLabel_;
   ThemedLabel* credit_;
@@ -62,11 +72,20 @@ class TipBreakDownWidget : public QWidget {
   ThemedLabel* shareLabel_;
   QWidget* shares_;
   QVBoxLayout* shareLines_;
-  QWidget* noShares_;
+  QWidget* noShares_ = nullptr;  // none on a phone
   ThemedLabel* netLabel_;
   ThemedLabel* net_;
   std::vector<TipSharing> shown_;
   bool rendered_ = false;
+};
+
+class TipBreakDownMobileWidget : public TipBreakDownWidget {
+  Q_OBJECT
+
+ public:
+  explicit TipBreakDownMobileWidget(std::shared_ptr<ShiftManagementCubit> holder,
+                                    QWidget* parent = nullptr)
+      : TipBreakDownWidget(std::move(holder), true, parent) {}
 };
 
 }  // namespace zelmora

@@ -189,6 +189,8 @@ QStringList lowContrastTexts(QWidget* root) {
   for (QLabel* label : labels) {
     if (!label->isVisibleTo(root) || label->text().trimmed().isEmpty()) continue;
     if (qobject_cast<RunsLabel*>(label)) continue;
+    // Scrolled out of sight: what lies at its place in the picture is another widget's face.
+    if (label->isVisible() && label->visibleRegion().isEmpty()) continue;
     bool dimmed = false;
     for (QWidget* w = label; w && w != root; w = w->parentWidget()) {
       if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()))

@@ -22,6 +22,7 @@
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/kit/view_effects.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
@@ -30,6 +31,7 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/coro_gate.h"
+#include "tests/support/manual_timer_scheduler.h"
 
 namespace zelmora::cart_view_test {
 namespace {
@@ -75,6 +77,7 @@ class CartScreenTest : public CartViewRig {
     d.view = deps();
     d.printKitchenReceipt = [this](PrintKitchenReceiptEvent e) { printed.push_back(e.orderId); };
     d.openLine = [this](QWidget*, const Product& opened) { openedLines.push_back(opened); };
+    d.timers = timers;
     auto* screen = new CartScreen(std::move(d), args);
     root->open(
         std::make_unique<Route>(RouteSettings{RouteName::cart}, [screen] { return screen; }));
@@ -90,6 +93,14 @@ class CartScreenTest : public CartViewRig {
   }
 
   QString topRoute() const { return root->top() ? root->top()->settings().name : QString(); }
+
+  // The card's change requested and its resize run to the end.
+  void settleCard() {
+    // The layout request, then the box's answer to it.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    timers->advance(std::chrono::milliseconds(1000));
+    QApplication::processEvents();
+  }
 
   QStringList toastTexts() {
     QStringList out;
@@ -118,6 +129,8 @@ class CartScreenTest : public CartViewRig {
 
   std::vector<QString> printed;
   std::vector<Product> openedLines;
+  std::shared_ptr<zelmora_test::ManualTimerScheduler> timers =
+      std::make_shared<zelmora_test::ManualTimerScheduler>();
 };
 
 // The sale cart's route builds its screen; the gift-card flag needs the app-wide gift-card
@@ -162,6 +175,70 @@ TEST_F(CartScreenTest, TheCardShowsTheFirstLineUntilMoreShowsThemAll) {
   EXPECT_TRUE(s->showMore()->expanded());
   click(s->showMore());
   EXPECT_EQ(names(), QStringList{qs("tea")});
+}
+
+// The card's height follows its content over 400 ms (a tap inside waits for the end); the first
+// height and a width change follow at once.
+TEST_F(CartScreenTest, TheCardGrowsAndShrinksToItsLinesOver400Ms) {
+  signInAt({}, {});
+  addLine("tea");
+  addLine("cake");
+  addLine("juice");
+  auto* s = open();
+  settleCard();
+  AnimatedSizeBox* box = s->cardBox();
+  QWidget* card = box->content();
+  EXPECT_FALSE(s->cardResizing()) << "the first height at once";
+  const int folded = box->height();
+  EXPECT_EQ(folded, card->height());
+
+  click(s->showMore());
+  EXPECT_TRUE(s->cardResizing()) << "from the change on, before the box has answered it";
+  // The card asks for its new layout; the box follows once that is done.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->targetHeight() != folded; }, 2000));
+  EXPECT_TRUE(s->cardResizing());
+  const int unfolded = box->targetHeight();
+  EXPECT_GT(unfolded, folded);
+  EXPECT_EQ(box->height(), folded) << "it starts where it stood";
+  EXPECT_EQ(card->height(), unfolded) << "the lines laid out at once, the box clips them";
+  timers->advance(std::chrono::milliseconds(200));
+  EXPECT_TRUE(s->cardResizing());
+  EXPECT_GT(box->height(), folded);
+  EXPECT_LT(box->height(), unfolded);
+  timers->advance(std::chrono::milliseconds(200));
+  EXPECT_FALSE(s->cardResizing()) << "400 ms in all";
+  EXPECT_EQ(box->height(), unfolded);
+  // The last line is in the card's box now: a tap on it reaches it.
+  CartItemMobileWidget* last = s->lineRows().back();
+  EXPECT_LE(last->mapTo(box, QPoint(0, last->height())).y(), box->height());
+
+  // Folding shrinks it back the same way.
+  click(s->showMore());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->targetHeight() == folded; }, 2000));
+  EXPECT_TRUE(s->cardResizing());
+  EXPECT_EQ(box->height(), unfolded) << "it starts where it stood";
+  settleCard();
+  EXPECT_FALSE(s->cardResizing());
+  EXPECT_EQ(box->height(), folded);
+
+  // Another width lays the card out anew at once.
+  root->resize(360, 640);
+  QApplication::processEvents();
+  EXPECT_FALSE(s->cardResizing());
+  EXPECT_EQ(box->height(), box->targetHeight());
+
+  // Closed while it grows: the running resize goes with the screen, no frame of it is left.
+  click(s->showMore());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->targetHeight() != box->height(); }, 2000));
+  timers->advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(s->cardResizing());
+  ASSERT_GT(timers->pending(), 0u);
+  QPointer<CartScreen> alive(s);
+  root->pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+  EXPECT_EQ(timers->pending(), 0u);
+  timers->advance(std::chrono::milliseconds(1000));
+  QApplication::processEvents();
 }
 
 TEST_F(CartScreenTest, AnEmptyCartShowsZerosAndCannotBePlaced) {
@@ -591,13 +668,14 @@ TEST_F(CartScreenTest, NothingIsCutAtBothPhoneSizes) {
       zelmora_test::useWindowSize(root, size);
       CartScreenDeps d;
       d.view = deps();
+      d.timers = timers;
       auto* screen = new CartScreen(std::move(d), {});
       root->open(
           std::make_unique<Route>(RouteSettings{RouteName::cart}, [screen] { return screen; }));
       root->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(root));
       const auto shot = [&](const char* what) {
-        QApplication::processEvents();
+        settleCard();
         zelmora_test::edgeShot(root, qs("cart_screen_%1_%2").arg(qs(what), qs(c.stem)));
         EXPECT_TRUE(lowContrastTexts(screen).isEmpty())
             << lowContrastTexts(screen).join(qs("; ")).toStdString();
@@ -620,7 +698,7 @@ TEST_F(CartScreenTest, NothingIsCutAtBothPhoneSizes) {
       anna.phoneNumber = qs(c.phone);
       cart->add(UpdateCustomerCartEvent{anna});
       // The lines scroll under the chips here: the card's texts are the ones to read.
-      QApplication::processEvents();
+      settleCard();
       zelmora_test::edgeShot(root, qs("cart_screen_to_go_customer_%1").arg(qs(c.stem)));
       EXPECT_EQ(lowContrastTexts(screen->customerFields()), QStringList{});
       root->pop();

@@ -15,6 +15,8 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/app/presentation/kit/window_shots.h"
@@ -117,7 +119,25 @@ TEST(ShiftCashCountMobileTest, TileTapsTakeAndGiveBackTheCountAndLeavingTheTileD
   DenominationItemWidget* ten = rig.cell(DenominationType::tenDollar);
   DenominationItemWidget* quarter = rig.cell(DenominationType::quarter);
   ASSERT_TRUE(ten && quarter);
-  EXPECT_GE(ten->height(), Scale::px(Scale::w(120)));
+  // The phone's tiles: 120 high, both columns alike, the count 48 and the label 32 unless that
+  // is wider than the tile, then as large as fits.
+  EXPECT_EQ(ten->height(), Scale::px(Scale::w(120)));
+  EXPECT_NEAR(ten->width(), quarter->width(), 1);
+  EXPECT_EQ(ten->findChild<ThemedLabel*>(u"denominationCount"_s)->font().pixelSize(),
+            Theme::font(48, true).pixelSize());
+  for (DenominationItemWidget* cell : rig.screen->cells()) {
+    if (cell->type() == DenominationType::none) continue;
+    auto* label = cell->findChild<ThemedLabel*>(u"denominationLabel"_s);
+    const QFont font = label->font();
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_LE(font.pixelSize(), Theme::font(32, false).pixelSize());
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(label->text()), label->width());
+    QFont larger = font;
+    larger.setPixelSize(font.pixelSize() + 1);
+    if (font.pixelSize() < Theme::font(32, false).pixelSize())
+      EXPECT_GT(QFontMetrics(larger).horizontalAdvance(label->text()), label->width())
+          << "as large as fits";
+  }
   rig.page.click(ten);
   EXPECT_EQ(rig.count->state().focusedDenomination, DenominationType::tenDollar);
   EXPECT_TRUE(ten->hasFocus());

@@ -275,14 +275,17 @@ TEST(CloseBatchSheetTest, WhileTheDataLoadsThePlaceholdersStand) {
     QWidget* loading = sheet->findChild<QWidget*>(u"loading"_s);
     ASSERT_TRUE(loading);
     const auto bars = loading->findChildren<basekit::Skeleton*>();
-    EXPECT_EQ(bars.size(), 3 * 2 + 2 + 3);
+    EXPECT_EQ(bars.size(), 3 * 2 + 2 + 3 * 2);
     int tallest = 0;
     for (const QWidget* bar : bars) tallest = std::max(tallest, bar->sizeHint().height());
-    EXPECT_EQ(
-        std::count_if(bars.begin(), bars.end(),
-                      [&](const QWidget* bar) { return bar->sizeHint().height() == tallest; }),
-        3)
-        << "the employee rows, the tallest";
+    std::vector<const QWidget*> employees;
+    for (const QWidget* bar : bars)
+      if (bar->sizeHint().height() == tallest) employees.push_back(bar);
+    ASSERT_EQ(employees.size(), 3u * 2) << "the employee rows, the tallest, two bars each";
+    // The person and the share side by side, 2 : 5 as the rows will stand.
+    const double ratio = double(employees[0]->width()) / employees[1]->width();
+    EXPECT_NEAR(ratio, 2.0 / 5.0, 0.05);
+    EXPECT_EQ(employees[0]->y(), employees[1]->y());
     page.screenshot(u"close_batch_loading_%1x%2.png"_s.arg(size.width()).arg(size.height()));
     fake->holdCloseBatch = nullptr;
     gate.open();

@@ -7,26 +7,34 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 
 #include "app/common/utils/date_time_utils.h"
 #include "app/presentation/features/payment/widgets/payment_input_widget.h"
+#include "app/presentation/features/shift/bloc/close_batch_bloc.h"
 #include "app/presentation/features/shift/bloc/shift_history_cubit.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
 #include "app/presentation/features/shift/screens/shift_history_screen.h"
 #include "app/presentation/features/shift/screens/shift_management_screen.h"
+#include "app/presentation/features/shift/widgets/close_batch_sheet.h"
 #include "app/presentation/features/shift/widgets/manager_withdraw_sheet.h"
 #include "app/presentation/features/shift/widgets/shift_home_panels.h"
 #include "app/presentation/features/shift/widgets/shift_summary_report_widget.h"
+#include "app/presentation/features/shift/widgets/tip_break_down_widget.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
+#include "app/presentation/kit/numeric_keyboard.h"
+#include "app/presentation/kit/toggles.h"
+#include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
 #include "tests/app/presentation/kit/window_shots.h"
@@ -36,6 +44,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 namespace shift_mobile_home_test {
+
+// The day's card totals with two employees to share the tips.
+BaseResponse<CloseBatchData> closeBatchWithStaff() {
+  return {.data =
+              CloseBatchData{
+                  .transactionTotalAmount = 25000,
+                  .tipTotal = 1000,
+                  .employees = {{.id = u"e1"_s, .firstname = u"Minh"_s, .lastname = u"Trần Văn"_s},
+                                {.id = u"e2"_s, .firstname = u"Hạnh"_s, .lastname = u"Võ Thị"_s}}},
+          .isSuccess = true};
+}
 
 struct Facts {
   QSize size{390, 844};
@@ -55,6 +74,9 @@ struct PhoneHomeRig {
     report.startingCash = 5000;
     report.netCash = 9200;
     report.totalTips = 300;
+    report.totalNetTips = 300;
+    report.tipSharing = {
+        {.employeeFullname = u"Mia Cashier"_s, .tipPercentage = 100, .tipAmount = 300}};
     fake->shiftV2 = [this] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
     page.root->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(page.root));
@@ -256,12 +278,32 @@ TEST(ShiftManagementMobileSheetsTest, TheCashSheetsTakeThePhonesForm) {
     page.settle();
     EXPECT_EQ(withdraw->quickAmounts().empty(), phone);
     EXPECT_EQ(withdraw->layout()->contentsMargins().left(), phone ? Scale::px(Scale::w(16)) : 0);
+    // The close-batch sheet: on a phone the share is as wide as the person (2 : 2, not 2 : 5),
+    // its amount 32 units (40 on a tablet) and the totals in a smaller text.
+    auto bloc = std::make_shared<CloseBatchBloc>(nullptr, fake);
+    fake->closeBatchData = [] { return closeBatchWithStaff(); };
+    auto* batch = page.mount(new CloseBatchBottomSheet(bloc, Currency::usd, page.timers));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch->shown() == u"content"_s; }, 2000));
+    page.settle();
+    page.click(batch->tipDistribution());
+    page.settle();
+    ASSERT_EQ(batch->items().size(), 2u);
+    auto* row = qobject_cast<QBoxLayout*>(batch->items().front()->layout());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->stretch(0), 2);
+    EXPECT_EQ(row->stretch(1), phone ? 2 : 5);
+    EXPECT_EQ(batch->items().front()->input()->font().pixelSize(),
+              Theme::font(phone ? 32 : 40, false).pixelSize());
+    EXPECT_EQ(batch->findChild<QWidget*>(u"closeBatchValue0"_s)->font().pixelSize(),
+              Theme::font(phone ? TextRole::titleSmall : TextRole::titleMedium).pixelSize());
     holder->close();
   }
 }
 
-TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
-  PhoneHomeRig rig;
+class ShiftManagementMobilePictures : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(ShiftManagementMobilePictures, TheHistoryPageIsOneColumnWithoutAReport) {
+  PhoneHomeRig rig({.size = GetParam()});
   std::vector<ShiftClockInOutHistory> records;
   for (int i = 1; i <= 3; ++i)
     records.push_back({.id = u"h-%1"_s.arg(i),
@@ -292,6 +334,27 @@ TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
   const QRect second = view->visualRect(page->list()->model()->index(1, 0));
   EXPECT_EQ(first.x(), second.x());
   EXPECT_GT(second.y(), first.y());
+  // The phone's cards: the number bold, a gap where an open shift has no check-out, and a rule
+  // between two cards (none under the last).
+  auto* delegate = qobject_cast<ShiftHistoryItemDelegate*>(view->itemDelegate());
+  ASSERT_TRUE(delegate);
+  EXPECT_TRUE(delegate->compact());
+  EXPECT_TRUE(ShiftHistoryItemDelegate::numberFont(true).bold());
+  EXPECT_FALSE(ShiftHistoryItemDelegate::numberFont(false).bold());
+  const auto lines = [&](int row) {
+    return page->list()->model()->index(row, 0).data(TitleRole).toString().split(u'\n');
+  };
+  EXPECT_TRUE(lines(0)[2].startsWith(u"End Shift: "_s)) << lines(0).join(u" | "_s).toStdString();
+  EXPECT_EQ(lines(1)[2], QString()) << "the gap of an open shift";
+  EXPECT_EQ(lines(1).size(), lines(0).size());
+  const QImage painted = view->viewport()->grab().toImage();
+  const QRect third = view->visualRect(page->list()->model()->index(2, 0));
+  const int middle = first.center().x();
+  EXPECT_EQ(painted.pixelColor(middle, first.bottom()), color(AppColors::switchTrackOff))
+      << "the rule under the first card";
+  EXPECT_NE(painted.pixelColor(middle, std::min(third.bottom(), painted.height() - 1)),
+            color(AppColors::switchTrackOff))
+      << "no rule under the last";
   // A tap selects the record.
   rig.fake->events.clear();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
@@ -303,8 +366,10 @@ TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
       2000));
   EXPECT_EQ(cart_view_test::lowContrastTexts(page), QStringList());
   zelmora_test::edgeShot(rig.page.root, u"phone_shift_history"_s);
-  // The range sheet: half to 70 % of the window's height.
-  auto task = zelmora_test::start(ShiftManagementModal::showSelectDateFilterModal(page, {}));
+  // The range sheet: half to 70 % of the window's height. With a range already chosen its button
+  // is active (until then it is drawn inactive, as a disabled control).
+  auto task = zelmora_test::start(ShiftManagementModal::showSelectDateFilterModal(
+      page, {QDate(2026, 2, 24), QDate(2026, 3, 2)}));
   BaseBottomSheet* sheet = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -317,11 +382,93 @@ TEST(ShiftManagementMobileHomeTest, TheHistoryPageIsOneColumnWithoutAReport) {
   const int height = sheet->box()->height();
   EXPECT_GE(height, rig.page.root->height() / 2 - 1);
   EXPECT_LE(height, rig.page.root->height() * 7 / 10 + 1);
+  EXPECT_EQ(cart_view_test::lowContrastTexts(sheet->box()), QStringList());
+  zelmora_test::edgeShot(rig.page.root, u"phone_shift_history_range_sheet"_s);
   rig.page.root->pop();
   EXPECT_TRUE(QTest::qWaitFor([&] { return task->done; }, 2000));
 }
 
-class ShiftManagementMobilePictures : public ::testing::TestWithParam<QSize> {};
+// The shown sheet's content of that type, once the sheet has come up.
+template <class Sheet>
+Sheet* shownSheet(PhoneHomeRig& rig) {
+  Sheet* sheet = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = rig.page.root->findChild<Sheet*>();
+        return sheet && sheet->isVisible();
+      },
+      2000));
+  rig.settle();
+  return sheet;
+}
+
+// The manager's PIN into the check that opens a cash sheet.
+void typeManagerPin(PhoneHomeRig& rig) {
+  QLineEdit* pin = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QLineEdit* input : rig.page.root->findChildren<QLineEdit*>(u"pinInput"_s))
+          if (input->isVisible() && input->text().isEmpty()) pin = input;
+        return pin != nullptr;
+      },
+      2000));
+  pin->setFocus();
+  QTest::keyClicks(pin, u"111111"_s);
+  // Past the confirm button's throttle of the last check.
+  rig.page.throttle.clock->advance(std::chrono::seconds(1));
+  QTest::keyClick(pin, Qt::Key_Return);
+  rig.settle();
+}
+
+TEST_P(ShiftManagementMobilePictures, TheCashSheetsReadWellAndNothingIsCut) {
+  PhoneHomeRig rig({.size = GetParam()});
+  const auto check = [&](QWidget* sheet, const QString& stem) {
+    ASSERT_TRUE(sheet);
+    // The sheet's box, whose face is under the texts (the page behind lies under the barrier).
+    auto* frame = dynamic_cast<BaseBottomSheet*>(rig.page.root->top()->widget());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(cart_view_test::lowContrastTexts(frame->box()), QStringList()) << stem.toStdString();
+    zelmora_test::edgeShot(rig.page.root, stem);
+    QPointer<QWidget> gone(sheet);
+    rig.page.root->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 2000)) << stem.toStdString();
+    rig.settle();
+  };
+  const auto verifier = std::make_shared<shift_test::AcceptingVerifier>();
+  auto withdraw = zelmora_test::start(ShiftManagementModal::showManagerWithdrawModal(
+      rig.home(), {.holder = rig.holder}, verifier, {}, WithdrawalType::managerWithdrawal));
+  typeManagerPin(rig);
+  if (HasFatalFailure()) return;
+  auto* withdrawSheet = shownSheet<ManagerWithdrawBottomSheet>(rig);
+  ASSERT_TRUE(withdrawSheet);
+  for (const QChar key : u"4000"_s) withdrawSheet->keypad()->press(QString(key));
+  rig.settle();
+  check(withdrawSheet, u"phone_shift_withdraw_sheet"_s);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return withdraw->done; }, 2000));
+
+  auto safe = zelmora_test::start(ShiftManagementModal::showCashSafeModal(
+      rig.home(), rig.holder, Currency::usd, verifier, true));
+  typeManagerPin(rig);
+  if (HasFatalFailure()) return;
+  auto* safeSheet = shownSheet<CashSafeBottomSheet>(rig);
+  ASSERT_TRUE(safeSheet);
+  rig.page.click(safeSheet->chip(0));
+  rig.settle();
+  check(safeSheet, u"phone_shift_cash_safe_sheet"_s);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return safe->done; }, 2000));
+
+  rig.fake->closeBatchData = [] { return closeBatchWithStaff(); };
+  auto batch = zelmora_test::start(ShiftManagementModal::showCloseBatchModal(
+      rig.home(), std::make_shared<CloseBatchBloc>(nullptr, rig.fake), Currency::usd));
+  auto* batchSheet = shownSheet<CloseBatchBottomSheet>(rig);
+  ASSERT_TRUE(batchSheet);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return batchSheet->shown() == u"content"_s; }, 2000));
+  rig.page.click(batchSheet->tipDistribution());
+  rig.settle();
+  ASSERT_EQ(batchSheet->items().size(), 2u);
+  check(batchSheet, u"phone_shift_close_batch_sheet"_s);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return batch->done; }, 2000));
+}
 
 TEST_P(ShiftManagementMobilePictures, HomeFoldedOpenAndTheDrawerReadWell) {
   PhoneHomeRig rig({.size = GetParam(), .customerStation = true});
@@ -343,6 +490,19 @@ TEST_P(ShiftManagementMobilePictures, HomeFoldedOpenAndTheDrawerReadWell) {
   EXPECT_EQ(zelmora_test::cutTexts(card), QStringList());
   zelmora_test::saveShot(rig.page.root, zelmora_test::sizedShotName(
                                             u"phone_shift_management_home_open"_s, GetParam()));
+  // Below it, the tip breakdown in the phone's form with its share.
+  auto* tips = rig.home()->findChild<TipBreakDownMobileWidget*>();
+  ASSERT_TRUE(tips);
+  scroll->ensureWidgetVisible(tips);
+  rig.settle();
+  ASSERT_EQ(tips->shareItems().size(), 1u);
+  // Whole, whether or not the name wraps onto a second line; the cut check finds no ellipsis.
+  EXPECT_EQ(tips->shareItems()[0]->text().remove(QRegularExpression(u"\\s"_s)),
+            u"MiaCashier100.0%($3.00)"_s);
+  EXPECT_EQ(cart_view_test::lowContrastTexts(tips), QStringList());
+  EXPECT_EQ(zelmora_test::cutTexts(tips), QStringList());
+  zelmora_test::saveShot(rig.page.root, zelmora_test::sizedShotName(
+                                            u"phone_shift_management_home_tips"_s, GetParam()));
   scroll->ensureVisible(0, 0);
   rig.page.click(card->expandTab());
   rig.page.click(rig.home()->drawerButton());

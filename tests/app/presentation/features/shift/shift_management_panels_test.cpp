@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+
+#include <optional>
 
 #include "app/common/utils/date_time_utils.h"
 #include "app/presentation/features/shift/bloc/shift_management_cubit.h"
@@ -16,8 +19,11 @@
 #include "app/presentation/features/shift/widgets/tip_break_down_widget.h"
 #include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
+#include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/features/shift_fakes.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/task_runner.h"
 
@@ -106,50 +112,84 @@ TEST(TipBreakDownTest, TotalsAndSharesOfTheReport) {
   EXPECT_EQ(tipPercentText(50), qs("50.0"));
   EXPECT_EQ(tipPercentText(33.25), qs("33.25"));
 
-  payment_test::WidgetRig page;
-  auto fake = std::make_shared<shift_test::FakeShiftInteractor>();
-  auto holder = std::make_shared<ShiftManagementCubit>(fake);
-  auto* panel = page.mount(new TipBreakDownWidget(holder));
-  const auto text = [&](const char* name) {
-    return panel->findChild<ThemedLabel*>(qs(name))->text();
-  };
-  const auto shown = [&](const char* name) {
-    return panel->findChild<QWidget*>(qs(name))->isVisible();
-  };
-  // No report: zeros, no shares, both rules.
-  EXPECT_EQ(text("tipBreakDownTitle"), qs("Tip Breakdown"));
-  EXPECT_EQ(text("currentCreditTip"), qs("$0.00"));
-  EXPECT_FALSE(shown("tipShares"));
-  EXPECT_TRUE(shown("tipRuleTop"));
-  EXPECT_TRUE(shown("tipRuleBottom"));
+  // The same figures in both forms; the phone's has one rule, no filler and a smaller title.
+  for (const bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "tablet");
+    std::optional<zelmora_test::ScopedCompactLayout> compact;
+    if (phone) compact.emplace();
+    payment_test::WidgetRig page;
+    if (phone) zelmora_test::useWindowSize(page.root, QSize(360, 640));
+    auto fake = std::make_shared<shift_test::FakeShiftInteractor>();
+    auto holder = std::make_shared<ShiftManagementCubit>(fake);
+    TipBreakDownWidget* panel =
+        phone ? new TipBreakDownMobileWidget(holder) : new TipBreakDownWidget(holder);
+    page.mount(panel);
+    const auto text = [&](const char* name) {
+      return panel->findChild<ThemedLabel*>(qs(name))->text();
+    };
+    const auto shown = [&](const char* name) {
+      const QWidget* w = panel->findChild<QWidget*>(qs(name));
+      return w && w->isVisible();
+    };
+    // No report: zeros, no shares; the tablet's two rules with the filler between them, the
+    // phone's one rule under the total tips and nothing in the shares' place.
+    EXPECT_EQ(text("tipBreakDownTitle"), qs("Tip Breakdown"));
+    EXPECT_EQ(panel->title()->font().pixelSize(),
+              Theme::font(phone ? TextRole::titleSmall : TextRole::titleMedium).pixelSize());
+    EXPECT_EQ(text("currentCreditTip"), qs("$0.00"));
+    EXPECT_FALSE(shown("tipShares"));
+    EXPECT_TRUE(shown("tipRuleTop"));
+    EXPECT_EQ(shown("tipRuleBottom"), !phone);
+    EXPECT_EQ(shown("tipNoShares"), !phone);
+    EXPECT_LT(panel->findChild<QWidget*>(qs("tipRuleTop"))->y(),
+              panel->findChild<QWidget*>(qs("totalNetTips"))->mapTo(panel, QPoint()).y())
+        << "the net tips come last";
 
-  ShiftModel report;
-  report.totalCreditTip = 1250;
-  report.totalTips = 4000;
-  report.totalNetTips = 3650;
-  report.tipSharing = {{.employeeFullname = qs("Ana Lee"), .tipPercentage = 12.5, .tipAmount = 500},
-                       {.employeeFullname = std::nullopt, .tipPercentage = 50, .tipAmount = 2000}};
-  fake->shiftV2 = [&] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
-  zelmora_test::runTask(holder->getShift(qs("shop-sf")));
-  page.settle();
-  EXPECT_EQ(text("currentCreditTip"), qs("$12.50"));
-  EXPECT_EQ(text("totalTips"), qs("$40.00"));
-  EXPECT_EQ(text("totalNetTips"), qs("$36.50"));
-  EXPECT_TRUE(shown("tipShares"));
-  EXPECT_EQ(text("tipShareLabel"), qs("Tip Share:"));
-  QStringList lines;
-  for (TipSharingItem* item : panel->shareItems()) lines << item->text();
-  EXPECT_EQ(lines, (QStringList{qs("Ana Lee 12.5%  ($5.00)"), qs(" 50.0%  ($20.00)")}));
-  for (TipSharingItem* item : panel->shareItems()) EXPECT_TRUE(item->isVisible());
+    ShiftModel report;
+    report.totalCreditTip = 1250;
+    report.totalTips = 4000;
+    report.totalNetTips = 3650;
+    report.tipSharing = {
+        {.employeeFullname = qs("Ana Lee"), .tipPercentage = 12.5, .tipAmount = 500},
+        {.employeeFullname = std::nullopt, .tipPercentage = 50, .tipAmount = 2000}};
+    fake->shiftV2 = [&] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
+    zelmora_test::runTask(holder->getShift(qs("shop-sf")));
+    page.settle();
+    EXPECT_EQ(text("currentCreditTip"), qs("$12.50"));
+    EXPECT_EQ(text("totalTips"), qs("$40.00"));
+    EXPECT_EQ(text("totalNetTips"), qs("$36.50"));
+    EXPECT_TRUE(shown("tipShares"));
+    EXPECT_EQ(text("tipShareLabel"), qs("Tip Share:"));
+    QStringList lines;
+    QStringList read;
+    for (TipSharingItem* item : panel->shareItems()) {
+      lines << item->fullText();
+      read << item->text();
+      EXPECT_TRUE(item->isVisible());
+    }
+    EXPECT_EQ(lines, (QStringList{qs("Ana Lee 12.5%  ($5.00)"), qs(" 50.0%  ($20.00)")}));
+    // Read whole in both forms, on a small phone too: there a name may wrap onto a second line
+    // (so the line is compared without its spaces), never cut.
+    const auto unbroken = [](QStringList texts) {
+      for (QString& text : texts) text.remove(QRegularExpression(qs("\\s")));
+      return texts;
+    };
+    if (phone) {
+      EXPECT_EQ(unbroken(read), unbroken(lines));
+      EXPECT_EQ(zelmora_test::cutTexts(panel), QStringList());
+    } else {
+      EXPECT_EQ(read, lines);
+    }
 
-  // Other shares while the list shows: the new lines show too.
-  report.tipSharing.pop_back();
-  fake->shiftV2 = [&] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
-  zelmora_test::runTask(holder->getShift(qs("shop-sf")));
-  ASSERT_EQ(panel->shareItems().size(), 1u);
-  EXPECT_TRUE(panel->shareItems()[0]->isVisible());
-  EXPECT_EQ(payment_test::lowContrastTexts(page.root), QStringList());
-  holder->close();
+    // Other shares while the list shows: the new lines show too.
+    report.tipSharing.pop_back();
+    fake->shiftV2 = [&] { return BaseResponse<ShiftModel>{.data = report, .isSuccess = true}; };
+    zelmora_test::runTask(holder->getShift(qs("shop-sf")));
+    ASSERT_EQ(panel->shareItems().size(), 1u);
+    EXPECT_TRUE(panel->shareItems()[0]->isVisible());
+    EXPECT_EQ(payment_test::lowContrastTexts(page.root), QStringList());
+    holder->close();
+  }
 }
 
 // The holder with a fake interactor that answers `report`.
@@ -206,6 +246,22 @@ TEST(CurrentShiftInfoTest, NameStartAndCounterFollowTheShiftOnly) {
   rig.load(report);
   EXPECT_EQ(text("waitressName"), QString());
   EXPECT_EQ(panel->counter(), nullptr);
+}
+
+TEST(CurrentShiftInfoTest, APhonesCardIsTighterWithASmallerHistoryButtonText) {
+  for (const bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "tablet");
+    std::optional<zelmora_test::ScopedCompactLayout> compact;
+    if (phone) compact.emplace();
+    HolderRig rig;
+    auto* panel = rig.page.mount(new CurrentShiftInfoWidget(rig.holder));
+    auto* history = panel->historyButton()->findChild<ThemedLabel*>();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->text(), qs("Clock In/Out History"));
+    EXPECT_EQ(panel->layout()->contentsMargins().left(), Scale::px(Scale::w(phone ? 12 : 16)));
+    EXPECT_EQ(history->font().pixelSize(),
+              Theme::font(phone ? TextRole::labelMedium : TextRole::labelLarge).pixelSize());
+  }
 }
 
 TEST(StatisticsInfoTest, NineFiguresOfTheReportInOrder) {

@@ -222,15 +222,7 @@ TEST(ShiftManagementScreenTest, EveryHeaderActionIsWholeInVietnameseAt1366And960
   zelmora_test::runTask(LocaleSettings::instance().setLocaleRaw(u"en"_s));
 }
 
-// A manager PIN that is always accepted.
-class AcceptingVerifier final : public PinVerifier {
- public:
-  void verifyManager(ManagerCallback callback, QString) override {
-    callback(std::nullopt, qs("user-manager"));
-  }
-  QCoro::Task<bool> verifyPassword(QString) override { co_return true; }
-  void switchAccount(QString, std::function<void(std::optional<QString>)>) override {}
-};
+using shift_test::AcceptingVerifier;
 
 TEST(ShiftManagementScreenTest, AWithdrawalShowsItsDialogBesideTheAutomaticVoucher) {
   for (const bool autoStation : {true, false}) {

@@ -26,6 +26,7 @@
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/tab_primary.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/kit/view_effects.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/theme/kit_text.h"
@@ -42,7 +43,8 @@ namespace {
 
 constexpr double kChipsAbove = 8;  // the chips float this far above the footer
 constexpr int kTotalRows = 5;
-constexpr QRgb kDiscountGreen = 0xFF367A0A;  // the theme's success green: reads on white
+constexpr std::chrono::milliseconds kCardResize{400};  // the card follows its content
+constexpr QRgb kDiscountGreen = 0xFF367A0A;            // the theme's success green: reads on white
 
 // The focusable widgets of `widget` (itself included) in focus-chain order.
 std::vector<QWidget*> tabStopsOf(QWidget* widget) {
@@ -142,7 +144,9 @@ CartScreen::CartScreen(CartScreenDeps deps, CartArgs args, QWidget* parent)
     totalAmounts_.push_back(amount);
     totalStyles_.push_back(style);
   }
-  scrollColumn->addWidget(card);
+  cardBox_ = new AnimatedSizeBox(card, kCardResize, deps_.timers);
+  cardBox_->setObjectName(u"cartCardBox"_s);
+  scrollColumn->addWidget(cardBox_);
   scrollColumn->addStretch(1);
   bodyLayout->addWidget(scroller_);
   column->addWidget(body_, 1);
@@ -171,6 +175,10 @@ CartScreen::CartScreen(CartScreenDeps deps, CartArgs args, QWidget* parent)
 }
 
 CartScreen::~CartScreen() = default;
+
+bool CartScreen::cardResizing() const {
+  return cardBox_->isResizing();
+}
 
 void CartScreen::retranslate() {
   productTitle_->setText(kitText("common.product"));
@@ -220,6 +228,8 @@ void CartScreen::renderCard() {
   more_->setVisible(count >= 2);
   more_->setExpanded(showAll_);
   gap_->setVisible(count < 2);
+  // Known to be resizing from here on, before the card's layout request arrives.
+  cardBox_->follow();
 }
 
 void CartScreen::keepReadingOrder() {

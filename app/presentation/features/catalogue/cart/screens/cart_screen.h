@@ -4,7 +4,8 @@
 // place-order flow as the tablet panel. Top to bottom: the app bar "Order" with the cart type,
 // the table or ticket and the guests; the take-away customer fields; a grey scroll area with
 // one white card ("Product", the lines, only the first until "More" shows them all, the
-// empty-cart picture, the five total rows from the cart's one summary); the floating customer,
+// empty-cart picture, the five total rows from the cart's one summary) whose height follows
+// its content over 400 ms; the floating customer,
 // note and information chips 8 above the footer; the footer with the place button.
 //
 // Placing differs from the panel in three ways: a dine-in cart placed from the sale closes the
@@ -31,6 +32,7 @@ class QVBoxLayout;
 
 namespace zelmora {
 
+class AnimatedSizeBox;
 class BottomInfoMobileWidget;
 class CartCustomerInfoFieldsWidget;
 class CartHeaderWidget;
@@ -38,6 +40,7 @@ class CartPlaceOrderFlow;
 class ListEndGap;
 class ShowMoreWidget;
 class ThemedLabel;
+class TimerScheduler;
 struct PrintKitchenReceiptEvent;
 
 struct CartScreenDeps {
@@ -51,6 +54,8 @@ struct CartScreenDeps {
   std::function<void()> backToTableOrder;
   // Opens a line for editing; empty: "/product" with the line.
   CartItemMobileWidget::OpenLine openLine;
+  // Runs the card's resize; none: Qt timers.
+  std::shared_ptr<TimerScheduler> timers;
 };
 
 class CartScreen : public ScreenBase {
@@ -72,6 +77,10 @@ class CartScreen : public ScreenBase {
   CartHeaderWidget* header() const { return header_; }
   CartCustomerInfoFieldsWidget* customerFields() const { return customer_; }
   QScrollArea* scroller() const { return scroller_; }
+  // The white card's box, whose height follows the card's content.
+  AnimatedSizeBox* cardBox() const { return cardBox_; }
+  // The card is still growing or shrinking to a change: a tap inside waits for the end.
+  bool cardResizing() const;
   const std::vector<CartItemMobileWidget*>& lineRows() const { return rows_; }
   ShowMoreWidget* showMore() const { return more_; }  // none with fewer than two lines
   QLabel* emptyPicture() const { return empty_; }
@@ -111,6 +120,7 @@ class CartScreen : public ScreenBase {
   CartCustomerInfoFieldsWidget* customer_ = nullptr;
   QWidget* body_ = nullptr;
   QScrollArea* scroller_ = nullptr;
+  AnimatedSizeBox* cardBox_ = nullptr;
   ThemedLabel* productTitle_ = nullptr;
   QVBoxLayout* linesColumn_ = nullptr;
   std::vector<CartItemMobileWidget*> rows_;

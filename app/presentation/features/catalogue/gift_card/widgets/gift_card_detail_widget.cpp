@@ -153,7 +153,6 @@ GiftCardDetailWidget::GiftCardDetailWidget(GiftCard card, bool isEdit,
     column->addLayout(info, 1);
   }
 
-  auto* quantityRow = new QHBoxLayout;
   auto* quantityLabel =
       new ThemedLabel(t().common().quantity(), TextRole::titleSmall, color(AppColors::text));
   auto* stepper = new QHBoxLayout;
@@ -179,6 +178,7 @@ GiftCardDetailWidget::GiftCardDetailWidget(GiftCard card, bool isEdit,
     auto* stripColumn = new QVBoxLayout(strip);
     stripColumn->setContentsMargins(side, px(12), side, px(12));
     stripColumn->setSpacing(px(8));
+    auto* quantityRow = new QHBoxLayout;
     quantityRow->addWidget(quantityLabel, 1);
     auto* controls = new QWidget;
     controls->setFixedWidth(px(170));
