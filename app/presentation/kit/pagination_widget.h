@@ -56,6 +56,7 @@ class PaginationWidget : public QWidget {
   void rebuild();
   void applyBusy();
   void relayout();
+  void fitNarrowRow();
   QWidget* buildNavigationButton(const QString& name, bool enabled, int page);
 
   PaginationParams params_;
