@@ -87,8 +87,9 @@ PaginationWidget::PaginationWidget(PaginationParams params, std::function<void(i
   scroller_->setWidgetResizable(true);
   scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The narrow row shows the face the bar sits on.
+  // The narrow row shows the face the bar sits on; its buttons take the focus, not the row.
   scroller_->viewport()->setAutoFillBackground(false);
+  scroller_->setFocusPolicy(Qt::NoFocus);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +155,9 @@ QWidget* PaginationWidget::buildNavigationButton(const QString& name, bool enabl
       options);
   button->setObjectName(name);
   button->label()->setRole(TextRole::labelLarge);
-  button->label()->setTextColor(color(enabled ? AppColors::primary : AppColors::secondaryLabel));
+  // The brand orange reads under 4.5:1 on the page's grey: its text shade.
+  button->label()->setTextColor(
+      color(enabled ? AppColors::primaryText : AppColors::secondaryLabel));
   return button;
 }
 
@@ -257,6 +260,14 @@ void PaginationWidget::fitNarrowRow() {
   QMetaObject::invokeMethod(
       scroller_, [bar = scroller_->horizontalScrollBar()] { bar->setValue(bar->maximum()); },
       Qt::QueuedConnection);
+}
+
+std::vector<QWidget*> PaginationWidget::tabStops() const {
+  std::vector<QWidget*> stops{sizeBox_};
+  for (int i = 0; i < controlsRow_->count(); ++i)
+    if (QWidget* w = controlsRow_->itemAt(i)->widget(); w && w->focusPolicy() & Qt::TabFocus)
+      stops.push_back(w);
+  return stops;
 }
 
 void PaginationWidget::resizeEvent(QResizeEvent* event) {

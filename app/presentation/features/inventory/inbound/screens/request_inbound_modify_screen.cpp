@@ -210,9 +210,9 @@ InboundQuickAddButton::InboundQuickAddButton(std::function<void()> onTap, QWidge
                           Scale::px(Scale::w(10)));
   row->addWidget(SvgIcon::passive(u"assets/icons/ic_add.svg"_s, 24, color(AppColors::primary)));
   auto* texts = new QVBoxLayout;
-  // A darker orange than the brand's: the brand orange reads at 4.1:1 on the card's tint.
+  // The brand orange's text shade: the brand orange reads at 4.1:1 on the card's tint.
   texts->addWidget(new ThemedLabel(t().inventory().invInboundMaterial(), TextRole::titleSmall,
-                                   QColor::fromRgb(0xFFA83E08)));
+                                   color(AppColors::primaryText)));
   counts_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::secondaryText));
   counts_->setObjectName(u"inboundQuickAddCounts"_s);
   texts->addWidget(counts_);
