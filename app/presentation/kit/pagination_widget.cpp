@@ -122,7 +122,7 @@ void PaginationWidget::applyBusy() {
       // The number keeps its colour on the page's face (the inactive look would leave it white
       // on the bar once the load ends).
       button->label()->setTextColor(button->property("current").toBool() ? QColor(Qt::white)
-                                                                          : color(AppColors::text));
+                                                                         : color(AppColors::text));
     }
   const auto replace = [this](int at, QWidget* button) {
     QLayoutItem* old = controlsRow_->takeAt(at);

@@ -207,8 +207,7 @@ void PullToRefresh::move(QPointF at) {
   if (!dragging_) {
     const QPointF moved = at - *pressAt_;
     const QWidget* source = source_ ? source_.data() : view_->viewport();
-    if (source->property(kSidewaysProperty).toBool() &&
-        std::abs(moved.x()) > std::abs(moved.y())) {
+    if (source->property(kSidewaysProperty).toBool() && std::abs(moved.x()) > std::abs(moved.y())) {
       sideways_ = true;
       return;
     }

@@ -13,8 +13,8 @@
 // until a refresh or the owner (a new search) clears it.
 
 #include <QtCore/QPoint>
-#include <QtCore/QPointer>
 #include <QtCore/QPointF>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <chrono>

@@ -66,9 +66,8 @@ int inventorySidePanelWidth(int windowWidth, double designWidth) {
 }
 
 void returnSidePanelFocus(QWidget* opener, QWidget* fallback) {
-  QWidget* to = AppHandler::instance().isSmallDevice() && opener && opener->isVisible()
-                    ? opener
-                    : fallback;
+  QWidget* to =
+      AppHandler::instance().isSmallDevice() && opener && opener->isVisible() ? opener : fallback;
   if (to) to->setFocus(Qt::OtherFocusReason);
 }
 

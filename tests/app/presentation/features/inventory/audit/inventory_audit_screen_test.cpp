@@ -514,7 +514,8 @@ TEST_P(AuditPhoneTest, ThePullReadsPageOneWithTheFiltersOnceUnderThePinnedBar) {
   QCoreApplication::processEvents();
   QWidget* cards = rig.screen->list()->viewport();
   // A finger's positions stay where it is on the screen while the cards move under it.
-  const QPoint from(column->viewport()->width() / 2, cards->mapTo(column->viewport(), QPoint()).y() + 10);
+  const QPoint from(column->viewport()->width() / 2,
+                    cards->mapTo(column->viewport(), QPoint()).y() + 10);
   const auto on = [&](QPoint at) { return cards->mapFrom(column->viewport(), at); };
   QTest::mousePress(cards, Qt::LeftButton, {}, on(from));
   for (int dy = 20; dy <= 200; dy += 20) QTest::mouseMove(cards, on(from + QPoint(0, dy)));
@@ -588,13 +589,14 @@ TEST_P(AuditPhoneTest, KeyboardContrastAndPictures) {
   // Past the cards, the paging bar: its controls in sight.
   QTest::keyClick(list, Qt::Key_Tab);
   QWidget* focused = QApplication::focusWidget();
-  ASSERT_TRUE(rig.screen->pagination()->isAncestorOf(focused)) << focused->objectName().toStdString();
+  ASSERT_TRUE(rig.screen->pagination()->isAncestorOf(focused))
+      << focused->objectName().toStdString();
   QCoreApplication::processEvents();
   const QRect box(focused->mapTo(column->viewport(), QPoint()), focused->size());
   EXPECT_TRUE(column->viewport()->rect().intersects(box)) << "scrolled to the bar";
   // The page read again after the detail closed.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return rig.holder->state().status != AuditStatus::loading; }, 3000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return rig.holder->state().status != AuditStatus::loading; }, 3000));
   column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
   EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());

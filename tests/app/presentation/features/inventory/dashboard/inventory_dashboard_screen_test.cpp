@@ -560,10 +560,13 @@ TEST_P(DashboardPhoneTest, OneColumnACompactBarAndTheQuickActionsByKeys) {
     double ratio;
   };
   const Column columns[] = {
-      {"quick actions", {rig.screen->quickAction(0), rig.screen->quickAction(1),
-                         rig.screen->quickAction(2)}, 4.5},
-      {"metric cards", {rig.screen->metricCard(0).card, rig.screen->metricCard(1).card,
-                        rig.screen->metricCard(2).card, rig.screen->metricCard(3).card}, 2.8},
+      {"quick actions",
+       {rig.screen->quickAction(0), rig.screen->quickAction(1), rig.screen->quickAction(2)},
+       4.5},
+      {"metric cards",
+       {rig.screen->metricCard(0).card, rig.screen->metricCard(1).card,
+        rig.screen->metricCard(2).card, rig.screen->metricCard(3).card},
+       2.8},
       {"alerts and most moved", {rig.screen->alertsCard(), rig.screen->topIngredientsCard()}, 1.2},
   };
   for (const Column& c : columns) {

@@ -503,7 +503,8 @@ TEST_P(RequestModifyPhoneTest, TheQuickAddCardOpensThePanelAtMostOfTheWidth) {
   EXPECT_EQ(screen->sidePanel()->geometry().right(), screen->width() - 1);
   ASSERT_NE(screen->panelPicker(), nullptr);
   EXPECT_TRUE(screen->sidePanel()->isAncestorOf(QApplication::focusWidget()))
-      << "the panel's search takes the keys: " << payment_test::WidgetRig::focusName().toStdString();
+      << "the panel's search takes the keys: "
+      << payment_test::WidgetRig::focusName().toStdString();
   // The form behind lies under the panel's shade.
   EXPECT_TRUE(payment_test::lowContrastTexts(screen->sidePanel()).isEmpty())
       << payment_test::lowContrastTexts(screen->sidePanel()).join(u", "_s).toStdString();

@@ -349,7 +349,8 @@ TEST_P(StockReportPhoneTest, TheMenuButtonThenTheBodyByKeysContrastAndPictures) 
   EXPECT_EQ(bar->toggle(), nullptr);
   const QStringList walk = payment_test::WidgetRig::tabWalk(bar->menuButton()->tapArea(), 1);
   EXPECT_NE(walk.last(), walk.first());
-  EXPECT_TRUE(rig.screen->isAncestorOf(QApplication::focusWidget())) << walk.join(u", "_s).toStdString();
+  EXPECT_TRUE(rig.screen->isAncestorOf(QApplication::focusWidget()))
+      << walk.join(u", "_s).toStdString();
   EXPECT_FALSE(bar->isAncestorOf(QApplication::focusWidget())) << "into the body";
   EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
   zelmora_test::edgeShot(rig.root, u"inventory_stock_report_phone"_s);

@@ -14,11 +14,11 @@
 #include <QtWidgets/QPushButton>
 
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/warning_stock/bloc/warning_stock_cubit.h"
 #include "app/presentation/features/inventory/warning_stock/screens/warning_stock_screen.h"
 #include "app/presentation/features/inventory/warning_stock/widgets/warning_stock_item_widget.h"
 #include "app/presentation/features/inventory/warning_stock/widgets/warning_stock_summary_widget.h"
-#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
