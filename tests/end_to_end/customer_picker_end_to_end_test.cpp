@@ -316,14 +316,12 @@ void reorderFromHerDetail(ProgramWindow& program, zelmora_test::ScopedThrottleCl
       << footer->customerText().toStdString();
   ASSERT_TRUE(routesSettle());
   for (const QSize size : {QSize(1280, 800), QSize(960, 640)}) {
-    program.window().resize(size);
-    QTest::qWait(200);
+    EXPECT_TRUE(resizeAndSettle(program.window(), size));
     EXPECT_TRUE(zelmora_test::writePng(
         program.window().grab(),
         folder + u"/cart_after_reorder_%1x%2.png"_s.arg(size.width()).arg(size.height())));
   }
-  program.window().resize(QSize(1280, 800));
-  QTest::qWait(200);
+  ASSERT_TRUE(resizeAndSettle(program.window(), QSize(1280, 800)));
 
   const QString cartTotal = footer->totalText();
   ASSERT_TRUE(placeToPayment(program, throttle, panel, u"32"_s));
@@ -466,9 +464,14 @@ TEST_F(CustomerPickerEndToEndTest, CustomerRoadStep) {
         return pickerCards(picker).size() == 28;
       },
       10000));
-  QTest::qWait(100);
-  bar->setValue(bar->maximum());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return picker->noMoreData(); }, 10000));
+  // Scrolled to the end again (the list may still be laying out the second page) until the
+  // picker has asked for a third and heard there is none.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        bar->setValue(bar->maximum());
+        return picker->noMoreData();
+      },
+      10000));
   EXPECT_EQ(pickerCards(picker).size(), 28);
 
   // ---- "jordan" leaves Jordan Lee; a tap puts him on the cart ----

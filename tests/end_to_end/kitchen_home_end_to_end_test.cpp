@@ -37,6 +37,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/toggles.h"
 #include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/kitchen_walk_steps.h"
 #include "tests/end_to_end/offset_clock.h"
 #include "tests/end_to_end/program_rig.h"
 
@@ -284,7 +285,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenDrawerStep) {
       << "the prioritised ticket shows its banner";
 
   // "Forward" swaps the second plain ticket with the first, at the shop too.
-  QTest::qWait(500);
+  ASSERT_TRUE(kitchenCaughtUp(screen));
   const QStringList before = plainIds();
   ASSERT_GE(before.size(), 2);
   openDrawerOf(before[1]);
@@ -311,7 +312,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenDrawerStep) {
       [&] { return plainIds().indexOf(before[1]) < plainIds().indexOf(before[0]); }, 5000));
 
   // "Print ticket" reaches the kitchen station; the drawer stays open.
-  QTest::qWait(500);
+  ASSERT_TRUE(kitchenCaughtUp(screen));
   const QString held = plainIds().back();
   openDrawerOf(held);
   if (HasFatalFailure()) return;
@@ -380,7 +381,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenDrawerStep) {
 
   // "Hold" until a moment typed in: tomorrow 08:30, digits typed section by section. The shop
   // stores that minute with zero seconds, and the hold sheet shows it.
-  QTest::qWait(500);
+  ASSERT_TRUE(kitchenCaughtUp(screen));
   openDrawerOf(held);
   if (HasFatalFailure()) return;
   tapTile(t().kds().kdsOrderActionHold());
@@ -570,8 +571,8 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
   KdsTicketListView* view = board->flatView();
   const KdsOrderItem first = placed.orderItems->front();
 
-  // A tap on its first row serves one; the reloads its arrival started have ended.
-  QTest::qWait(1000);
+  // A tap on its first row serves one, once the reloads its arrival started have ended.
+  ASSERT_TRUE(kitchenCaughtUp(screen)) << shopLog();
   EXPECT_EQ(announced, QStringList{orderId});
   const auto rowOf = [&](const QString& id) {
     for (int r = 0; r < view->ticketModel()->rowCount(); ++r)
@@ -624,7 +625,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
   ASSERT_GE(placed.orderItems->size(), 2u);
   const KdsOrderItem second = (*placed.orderItems)[1];
   ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(orderId) >= 0; }, 5000));
-  QTest::qWait(500);  // the reloads the first serve started have ended
+  ASSERT_TRUE(kitchenCaughtUp(screen)) << "the reloads the first serve started";
   row = rowOf(orderId);
   ASSERT_GE(row, 0);
   view->scrollTo(view->ticketModel()->index(row));
@@ -652,7 +653,7 @@ TEST_F(KitchenHomeEndToEndTest, KitchenWalkStep) {
 
   // The close button completes a ticket: its badge, then it leaves, with the toast and the
   // served-items ticket at the kitchen station.
-  QTest::qWait(500);
+  ASSERT_TRUE(kitchenCaughtUp(screen));
   kitchen.clearReceived();
   ASSERT_FALSE(board->shown().empty());
   const int at = 0;

@@ -30,6 +30,7 @@
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/routes/route_names.h"
+#include "tests/end_to_end/kitchen_walk_steps.h"
 #include "tests/end_to_end/program_rig.h"
 
 namespace phone_kitchen_walk {
@@ -161,7 +162,7 @@ TEST_F(PhoneKitchenEndToEndTest, PhoneKitchenStep) {
       5000))
       << shopLog();
   EXPECT_EQ(listIds(list).front(), placed);
-  QTest::qWait(1000);  // the reloads its arrival started have ended
+  ASSERT_TRUE(kitchenCaughtUp(screen)) << "the reloads its arrival started";
   const KdsOrder order = list->orderAt(rowOf(list, placed));
   ASSERT_TRUE(order.orderItems && !order.orderItems->empty());
   const KdsOrderItem first = order.orderItems->front();
@@ -200,7 +201,7 @@ TEST_F(PhoneKitchenEndToEndTest, PhoneKitchenStep) {
   ASSERT_GE(rowOf(list, placed), 0);
 
   // A swipe to the right completes the order at the shop; the kitchen prints its served items.
-  QTest::qWait(500);
+  ASSERT_TRUE(kitchenCaughtUp(screen));
   kitchen.clearReceived();
   {
     const int row = rowOf(list, placed);

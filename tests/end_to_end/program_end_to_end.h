@@ -55,6 +55,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/kit_text.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/order/cart_info_floating_action_widget.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "host/host_window.h"
@@ -659,6 +660,22 @@ inline bool routesSettle(int ms = 10000) {
       ms);
   QCoreApplication::processEvents();
   return settled;
+}
+
+// Resizes `window` and waits until it is laid out at `size`: the window has taken the size, the
+// design scale has followed it (widgets sized in design units take their new geometry then), and
+// the layouts that asked for a pass have run (a label that wraps anew asks once more); false
+// after `ms`.
+inline bool resizeAndSettle(QWidget& window, QSize size, int ms = 5000) {
+  window.resize(size);
+  const bool resized = QTest::qWaitFor(
+      [&] { return window.size() == size && zelmora::Scale::instance().windowSize() == size; }, ms);
+  for (int pass = 0; pass < 3; ++pass) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+  return resized && routesSettle(ms);
 }
 
 // Waits until every line `shop` wrote before now has reached this process: a marker request's

@@ -70,6 +70,8 @@ class Channel final : public std::enable_shared_from_this<Channel> {
 
   void add(Event event);
   void close();
+  // No run of its own and none waiting for its turn or its timer.
+  bool idle() const { return running_ == 0 && queue_.empty() && !held_; }
 
  private:
   TimerHandle schedule(void (*onFire)(Channel&));
@@ -162,6 +164,14 @@ class Bloc : public Cubit<S> {
   void close() override {
     closeChannels();
     Cubit<S>::close();
+  }
+
+  // No handler runs and no event waits for its turn or its timer: what the events so far asked
+  // for is done (a screen's rig waits for it rather than for a time).
+  bool isIdle() const {
+    for (const auto& [key, channel] : channels_)
+      if (!channel->idle()) return false;
+    return true;
   }
 
  protected:

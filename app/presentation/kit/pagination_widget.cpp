@@ -87,6 +87,9 @@ PaginationWidget::PaginationWidget(PaginationParams params, std::function<void(i
   scroller_->setWidgetResizable(true);
   scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The narrow row shows the face the bar sits on; its buttons take the focus, not the row.
+  scroller_->viewport()->setAutoFillBackground(false);
+  scroller_->setFocusPolicy(Qt::NoFocus);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -114,8 +117,13 @@ void PaginationWidget::applyBusy() {
   const int pages = PaginationWindow::pageCount(p.totalItems, p.pageSize);
   sizeBox_->setEnabled(!p.isLoading);
   for (int i = 1; i + 1 < controlsRow_->count(); ++i)
-    if (auto* button = qobject_cast<ButtonContainer*>(controlsRow_->itemAt(i)->widget()))
+    if (auto* button = qobject_cast<ButtonContainer*>(controlsRow_->itemAt(i)->widget())) {
       button->setInactive(p.isLoading);
+      // The number keeps its colour on the page's face (the inactive look would leave it white
+      // on the bar once the load ends).
+      button->label()->setTextColor(button->property("current").toBool() ? QColor(Qt::white)
+                                                                         : color(AppColors::text));
+    }
   const auto replace = [this](int at, QWidget* button) {
     QLayoutItem* old = controlsRow_->takeAt(at);
     delete old->widget();
@@ -127,6 +135,7 @@ void PaginationWidget::applyBusy() {
   replace(
       controlsRow_->count() - 1,
       buildNavigationButton(u"next"_s, p.currentPage < pages && !p.isLoading, p.currentPage + 1));
+  fitNarrowRow();
 }
 
 QWidget* PaginationWidget::buildNavigationButton(const QString& name, bool enabled, int page) {
@@ -146,7 +155,9 @@ QWidget* PaginationWidget::buildNavigationButton(const QString& name, bool enabl
       options);
   button->setObjectName(name);
   button->label()->setRole(TextRole::labelLarge);
-  button->label()->setTextColor(color(enabled ? AppColors::primary : AppColors::secondaryLabel));
+  // The brand orange reads under 4.5:1 on the page's grey: its text shade.
+  button->label()->setTextColor(
+      color(enabled ? AppColors::primaryText : AppColors::secondaryLabel));
   return button;
 }
 
@@ -199,6 +210,7 @@ void PaginationWidget::rebuild() {
   }
   controlsRow_->addWidget(
       buildNavigationButton(u"next"_s, p.currentPage < pages && !p.isLoading, p.currentPage + 1));
+  fitNarrowRow();
 }
 
 void PaginationWidget::relayout() {
@@ -216,6 +228,7 @@ void PaginationWidget::relayout() {
   tail_->setParent(this);
   if (wide) {
     scroller_->hide();
+    fitNarrowRow();
     auto* row = new QHBoxLayout;
     row->addWidget(info_);
     row->addStretch(1);
@@ -226,15 +239,35 @@ void PaginationWidget::relayout() {
     static_cast<QHBoxLayout*>(tail_->layout())->setSpacing(Scale::px(12_w));
     column->addWidget(info_);
     scroller_->setWidget(tail_);
-    scroller_->setFixedHeight(tail_->sizeHint().height());
+    tail_->setAutoFillBackground(false);  // set by setWidget
+    fitNarrowRow();
     column->addWidget(scroller_);
     scroller_->show();
-    // The next button is seen first.
-    QMetaObject::invokeMethod(
-        scroller_, [bar = scroller_->horizontalScrollBar()] { bar->setValue(bar->maximum()); },
-        Qt::QueuedConnection);
   }
   tail_->show();
+}
+
+void PaginationWidget::fitNarrowRow() {
+  // The scrolled row keeps its words whole: it scrolls sideways instead of squeezing them. (The
+  // wide row may squeeze them rather than widen the window.)
+  for (const char* name : {"previous", "next"})
+    if (auto* button = controls_->findChild<ButtonContainer*>(QString::fromLatin1(name)))
+      button->setSizePolicy(wide_ ? QSizePolicy::Preferred : QSizePolicy::Minimum,
+                            QSizePolicy::Fixed);
+  if (wide_) return;
+  scroller_->setFixedHeight(tail_->sizeHint().height());
+  // The next button is seen first, also once the row was made again.
+  QMetaObject::invokeMethod(
+      scroller_, [bar = scroller_->horizontalScrollBar()] { bar->setValue(bar->maximum()); },
+      Qt::QueuedConnection);
+}
+
+std::vector<QWidget*> PaginationWidget::tabStops() const {
+  std::vector<QWidget*> stops{sizeBox_};
+  for (int i = 0; i < controlsRow_->count(); ++i)
+    if (QWidget* w = controlsRow_->itemAt(i)->widget(); w && w->focusPolicy() & Qt::TabFocus)
+      stops.push_back(w);
+  return stops;
 }
 
 void PaginationWidget::resizeEvent(QResizeEvent* event) {

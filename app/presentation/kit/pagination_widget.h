@@ -47,6 +47,9 @@ class PaginationWidget : public QWidget {
   void setParams(PaginationParams params);
   const PaginationParams& params() const { return params_; }
   bool isWide() const { return wide_; }
+  // What takes the focus, as it reads: the size box, then the row's buttons. (The buttons are
+  // made again with each page, so an owner chains these after each change.)
+  std::vector<QWidget*> tabStops() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -56,6 +59,7 @@ class PaginationWidget : public QWidget {
   void rebuild();
   void applyBusy();
   void relayout();
+  void fitNarrowRow();
   QWidget* buildNavigationButton(const QString& name, bool enabled, int page);
 
   PaginationParams params_;

@@ -80,6 +80,13 @@ void PullToRefresh::leaveSidewaysDrags(QWidget* viewport) {
   viewport->setProperty(kSidewaysProperty, true);
 }
 
+void PullToRefresh::pullFrom(QWidget* inner) {
+  inner_.emplace_back(inner);
+  // Its mouse events reach the filter once: an ignored one would come again from the viewport.
+  inner->setAttribute(Qt::WA_NoMousePropagation);
+  inner->installEventFilter(this);
+}
+
 void PullToRefresh::setOnLoad(std::function<void()> onLoad) {
   const bool first = !onLoad_ && onLoad && !footer_;
   onLoad_ = std::move(onLoad);
@@ -136,7 +143,18 @@ void PullToRefresh::showLoad(RefreshController::Load load) {
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != view_->viewport() || cancelling_) return false;
+  if (cancelling_) return false;
+  QWidget* from = view_->viewport();
+  if (watched != from) {
+    const auto inner = std::find(inner_.begin(), inner_.end(), watched);
+    if (inner == inner_.end() || !*inner) return false;
+    from = *inner;
+  }
+  // Where the view's viewport would have had the event: an inner widget moves as it scrolls.
+  const auto at = [&](const QMouseEvent* mouse) {
+    return from == view_->viewport() ? mouse->position()
+                                     : QPointF(from->mapTo(view_->viewport(), mouse->position()));
+  };
   switch (event->type()) {
     case QEvent::Wheel:
       // Turned down at the end, also where the rows fit without scrolling.
@@ -144,19 +162,22 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
       return false;
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) press(mouse->position());
+      if (mouse->button() == Qt::LeftButton) {
+        source_ = from;
+        press(at(mouse));
+      }
       return false;
     }
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (!pressAt_ || !(mouse->buttons() & Qt::LeftButton)) return false;
-      move(mouse->position());
+      if (!pressAt_ || from != source_ || !(mouse->buttons() & Qt::LeftButton)) return false;
+      move(at(mouse));
       // A drag scrolls; it must not also drag a selection through the view.
       return dragging_;
     }
     case QEvent::MouseButtonRelease: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != Qt::LeftButton) return false;
+      if (mouse->button() != Qt::LeftButton || from != source_) return false;
       const bool dragged = dragging_;
       release();
       // The view had its release when the drag began, away from every item.
@@ -185,8 +206,8 @@ void PullToRefresh::move(QPointF at) {
   if (!dragging_ && (at - *pressAt_).manhattanLength() < kDragSlop) return;
   if (!dragging_) {
     const QPointF moved = at - *pressAt_;
-    if (view_->viewport()->property(kSidewaysProperty).toBool() &&
-        std::abs(moved.x()) > std::abs(moved.y())) {
+    const QWidget* source = source_ ? source_.data() : view_->viewport();
+    if (source->property(kSidewaysProperty).toBool() && std::abs(moved.x()) > std::abs(moved.y())) {
       sideways_ = true;
       return;
     }
@@ -220,7 +241,7 @@ void PullToRefresh::cancelPress() {
   // A drag is never a tap: the view and whatever watches it get the press's release now, far
   // outside every item, so no click, tap or long press comes of it; the drag's own moves and
   // release stop here.
-  QWidget* viewport = view_->viewport();
+  QWidget* viewport = source_ ? source_.data() : view_->viewport();
   const QPointF away(-100000, -100000);
   QMouseEvent release(QEvent::MouseButtonRelease, away, viewport->mapToGlobal(away), Qt::LeftButton,
                       Qt::NoButton, Qt::NoModifier);

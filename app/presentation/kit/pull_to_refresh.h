@@ -14,12 +14,14 @@
 
 #include <QtCore/QPoint>
 #include <QtCore/QPointF>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/common/bloc/timer_scheduler.h"
 
@@ -117,6 +119,10 @@ class PullToRefresh : public QWidget {
   // the view instead of scrolling it.
   static void leaveSidewaysDrags(QWidget* viewport);
 
+  // A widget inside the view (a list laid out at its whole height in a scrolled column) pulls
+  // and drags the view as the view's own viewport does.
+  void pullFrom(QWidget* inner);
+
   // Turns pull-up paging on (none: off). `onLoad` asks for the next page and tells the
   // controller the outcome.
   void setOnLoad(std::function<void()> onLoad);
@@ -151,6 +157,8 @@ class PullToRefresh : public QWidget {
   std::function<void()> onLoad_;
   std::function<int(int)> beforePull_;
   LoadMoreFooter* footer_ = nullptr;
+  std::vector<QPointer<QWidget>> inner_;
+  QPointer<QWidget> source_;  // the widget the current press came to
   std::optional<QPointF> pressAt_;
   QPointF last_;
   bool dragging_ = false;

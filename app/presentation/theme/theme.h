@@ -20,6 +20,7 @@ namespace zelmora {
 namespace AppColors {
 inline constexpr QRgb primary = 0xFFC0470B;        // brand orange: primary actions, selection
 inline constexpr QRgb primaryLight = 0xFFFFF2EB;   // outline-button face
+inline constexpr QRgb primaryText = 0xFFA83E08;    // brand orange as text on the page and tints
 inline constexpr QRgb disabled = 0xFFE9EAEC;       // disabled faces, cancel buttons
 inline constexpr QRgb disabledLabel = 0xFF4E5A65;  // labels on disabled faces, icons
 inline constexpr QRgb error = 0xFFD0302F;

@@ -124,7 +124,9 @@ void KdsOrderEventMixin::dispatch(const QList<MqttReceivedMessage>& messages) {
                    .arg(message.topic));
       continue;
     }
-    handleOrderEvent(message.payloadText().toUtf8());
+    const QByteArray payload = message.payloadText().toUtf8();
+    handleOrderEvent(payload);
+    emit messageHandled(payload);
   }
 }
 

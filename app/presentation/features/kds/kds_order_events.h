@@ -70,6 +70,9 @@ class KdsOrderEventMixin : public QObject {
   void subscribedChanged();
   // A new order was announced (once per message that brought one).
   void newOrderAnnounced(const QString& orderId);
+  // A message of the topic was read (one it ignores or cannot decode too): what it asked of the
+  // orders has been added to them.
+  void messageHandled(const QByteArray& payload);
   void linkDownChanged();
 
  private:

@@ -173,6 +173,46 @@ TEST(BlocPolicy, DebounceWaitsForQuietThenLatestWins) {
   EXPECT_THAT(completed, ElementsAre(2));  // job 1 was replaced while waiting: never called
 }
 
+// Idle means what the events so far asked for is done: no run, no event queued behind one, none
+// held for its timer.
+TEST(BlocIdle, OnlyOnceNothingRunsIsQueuedOrHeld) {
+  auto timers = std::make_shared<ManualTimerScheduler>();
+  {
+    SCOPED_TRACE("sequential");
+    ProbeBloc bloc(EventPolicy::sequential(), timers);
+    EXPECT_TRUE(bloc.isIdle());
+    bloc.add(Job{1, {}});
+    bloc.add(Job{2, {}});
+    EXPECT_FALSE(bloc.isIdle());
+    bloc.gate(1).open();
+    EXPECT_FALSE(bloc.isIdle()) << "job 2 runs after it";
+    bloc.gate(2).open();
+    EXPECT_TRUE(bloc.isIdle());
+  }
+  {
+    SCOPED_TRACE("debounce");
+    ProbeBloc bloc(EventPolicy::debounce(300ms), timers);
+    bloc.add(Job{1, {}});
+    EXPECT_FALSE(bloc.isIdle()) << "held for its timer";
+    timers->advance(300ms);
+    EXPECT_FALSE(bloc.isIdle()) << "running";
+    bloc.gate(1).open();
+    EXPECT_TRUE(bloc.isIdle());
+  }
+  {
+    SCOPED_TRACE("throttle");
+    ProbeBloc bloc(EventPolicy::throttle(300ms), timers);
+    bloc.add(Job{1, {}});
+    bloc.gate(1).open();
+    EXPECT_TRUE(bloc.isIdle()) << "an open window with nothing held asks for nothing";
+    bloc.add(Job{2, {}});
+    EXPECT_FALSE(bloc.isIdle()) << "held for the window's end";
+    timers->advance(300ms);
+    bloc.gate(2).open();
+    EXPECT_TRUE(bloc.isIdle());
+  }
+}
+
 TEST(BlocPolicy, ThrottlePassesFirstAndKeepsTrailingEvent) {
   auto timers = std::make_shared<ManualTimerScheduler>();
   ProbeBloc bloc(EventPolicy::throttle(500ms), timers);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -96,6 +99,36 @@ TEST_F(PaginationWidgetTest, LoadingDisablesEveryControl) {
   }
   EXPECT_FALSE(bar->findChild<QComboBox*>(u"pageSize"_s)->isEnabled());
   EXPECT_TRUE(pages.empty());
+}
+
+TEST_F(PaginationWidgetTest, ALoadEndedGivesThePagesBackTheirColoursAndTheNarrowRowKeepsItsWords) {
+  make({.currentPage = 1, .totalItems = 45, .pageSize = 10});
+  const auto colours = [&] {
+    std::map<QString, QRgb> out;
+    for (const QString& name : {u"page_1"_s, u"page_2"_s, u"page_3"_s})
+      out[name] = button(name)->label()->palette().color(QPalette::WindowText).rgba();
+    return out;
+  };
+  const auto before = colours();
+  EXPECT_EQ(before.at(u"page_1"_s), QColor(Qt::white).rgba());
+  EXPECT_EQ(before.at(u"page_2"_s), color(AppColors::text).rgba());
+  // Only the busy flag changes: the numbers stay in place, inactive while it loads.
+  bar->setParams({.currentPage = 1, .totalItems = 45, .pageSize = 10, .isLoading = true});
+  EXPECT_FALSE(button(u"page_2"_s)->isEnabled());
+  bar->setParams({.currentPage = 1, .totalItems = 45, .pageSize = 10});
+  EXPECT_TRUE(button(u"page_2"_s)->isEnabled());
+  EXPECT_EQ(colours(), before) << "not white on the bar";
+
+  // A phone's width: the row scrolls sideways, its words whole.
+  bar->resize(300, 120);
+  for (int pass = 0; pass < 3; ++pass)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ASSERT_FALSE(bar->isWide());
+  for (const QString& name : {u"previous"_s, u"next"_s}) {
+    ThemedLabel* word = button(name)->label();
+    EXPECT_GE(word->width(), word->fontMetrics().horizontalAdvance(word->text()))
+        << name.toStdString();
+  }
 }
 
 TEST_F(PaginationWidgetTest, EmptyAndShrunkenTotals) {

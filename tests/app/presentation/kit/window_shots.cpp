@@ -65,7 +65,7 @@ QStringList cutTexts(QWidget* within) {
                  .arg(input->contentsRect().width())
                  .arg(need);
   }
-  // Texts and inputs in a scrolled list may lie below its fold; the list itself may not.
+  // Texts, inputs and buttons in a scrolled list may lie below its fold; the list itself may not.
   const auto scrolled = [](QWidget* w) {
     for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
       if (qobject_cast<QAbstractScrollArea*>(up)) return true;
@@ -105,7 +105,7 @@ QStringList cutTexts(QWidget* within) {
     return !inside.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
   };
   for (auto* button : within->findChildren<zelmora::ButtonContainer*>())
-    if (button->isVisible() && outside(button))
+    if (button->isVisible() && !scrolled(button) && outside(button))
       cut << button->objectName() + QStringLiteral(" outside the window");
   for (auto* label : within->findChildren<QLabel*>())
     if (label->isVisible() && !label->text().trimmed().isEmpty() && !scrolled(label) &&

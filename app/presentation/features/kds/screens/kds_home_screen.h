@@ -81,6 +81,7 @@ class KDSHomeScreen final : public ScreenBase, public KdsActionDrawerHost {
   void toggleActionDrawer() override;
   SideMenuScaffold* scaffold() const { return scaffold_; }
   KdsOrderEventMixin* events() const { return events_; }
+  const std::shared_ptr<KdsOrderBloc>& orders() const { return deps_.orders; }
   // Shown while the realtime link is down: new orders then wait for its retry.
   QWidget* linkBanner() const { return linkBanner_; }
   // The panel shown now; none on a phone.

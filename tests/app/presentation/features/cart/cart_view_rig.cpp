@@ -1,5 +1,6 @@
 #include "tests/app/presentation/features/cart/cart_view_rig.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QAbstractScrollArea>
 
 void PrintTo(const QStringList& list, std::ostream* os) {
@@ -221,6 +222,10 @@ QStringList lowContrastTexts(QWidget* root) {
                            std::abs(c.blue() - text.blue());
       if (distance > 30) votes[c.rgb()] += weight;
     }
+    // A label whose own style sheet paints a face (a chip) is read on that face.
+    static const QRegularExpression ownFace(QStringLiteral("background:\\s*(#[0-9a-fA-F]{6})"));
+    const QRegularExpressionMatch painted = ownFace.match(label->styleSheet());
+    if (painted.hasMatch()) votes = {{QColor(painted.captured(1)).rgb(), 1}};
     if (votes.empty()) continue;
     const QRgb face = std::max_element(votes.begin(), votes.end(), [](auto& a, auto& b) {
                         return a.second < b.second;

@@ -70,6 +70,7 @@ TEST(KdsOrderEventsTest, EachMessageDoesWhatItsEventSays) {
     std::vector<QString> announced;
     int settingReads = 0;
     bool logged = false;
+    int handled = 1;  // messages read (told by messageHandled)
   } cases[] = {
       {"a new order with ids reloads and is announced once",
        {onTopic(
@@ -97,14 +98,20 @@ TEST(KdsOrderEventsTest, EachMessageDoesWhatItsEventSays) {
         onTopic(R"({"event":"item_change","data":{"orderId":"o2"}})")},
        0,
        {{u"o1"_s}, {u"o2"_s}},
-       {}},
+       {},
+       0,
+       false,
+       2},
       {"an unknown event does nothing", {onTopic(R"({"event":"mystery","data":{}})")}, 0, {}, {}},
       {"waiting is the shell's", {onTopic(R"({"event":"waiting","data":{}})")}, 0, {}, {}},
       {"another topic does nothing",
        {onTopic(R"({"event":"served_all","data":{}})", u"order_shop_s2"_s)},
        0,
        {},
-       {}},
+       {},
+       0,
+       false,
+       0},
       {"another employee's setting changes nothing",
        {onTopic(
            R"({"event":"setting","data":{"employeeId":"emp-2","settingKey":"appearance","settingValue":{"fontSize":"large"}}})")},
@@ -129,7 +136,8 @@ TEST(KdsOrderEventsTest, EachMessageDoesWhatItsEventSays) {
        {},
        {},
        0,
-       true},
+       true,
+       0},
       {"a payload that is not JSON is dropped", {onTopic("served_all")}, 0, {}, {}, 0, true},
       {"a payload of the wrong shape is dropped",
        {onTopic(R"({"event":"item_change","data":{"orderIds":"o1"}})")},
@@ -143,8 +151,13 @@ TEST(KdsOrderEventsTest, EachMessageDoesWhatItsEventSays) {
     SCOPED_TRACE(c.what);
     EventRig rig;
     KdsOrderEventMixin events(u"s1"_s, rig.deps());
+    int handled = 0;
+    QObject::connect(&events, &KdsOrderEventMixin::messageHandled,
+                     [&](const QByteArray&) { ++handled; });
     events.dispatch(c.delivery);
+    EXPECT_EQ(handled, c.handled);
     rig.settle();
+    EXPECT_TRUE(rig.orders->isIdle()) << "what the messages asked for is done";
     EXPECT_EQ(rig.repo->orders.count, c.loads);
     EXPECT_EQ(rig.syncs(), c.syncs);
     EXPECT_EQ(rig.announced, c.announced);

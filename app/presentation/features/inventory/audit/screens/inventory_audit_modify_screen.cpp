@@ -122,6 +122,7 @@ InventoryAuditModifyScreen::InventoryAuditModifyScreen(InventoryAuditModifyScree
   summarySubtitle_ =
       new ThemedLabel(QString(), TextRole::bodySmall, color(AppColors::secondaryText));
   summarySubtitle_->setObjectName(u"auditSummarySubtitle"_s);
+  summarySubtitle_->setWordWrap(true);  // a narrow form wraps it rather than cut it
   texts->addWidget(summaryTitle_);
   texts->addWidget(summarySubtitle_);
   summaryRow->addLayout(texts, 1);
@@ -200,7 +201,9 @@ InventoryAuditModifyScreen::InventoryAuditModifyScreen(InventoryAuditModifyScree
   linesBadge_->setStyleSheet(u"background: %1; border-radius: 9px; padding: 1px 7px;"_s.arg(
       color(AppColors::primary).name()));
   titleRow->addWidget(linesBadge_);
-  titleRow->addStretch(1);
+  // On the phone the search takes the rest of the row; a fixed width would pass its edge.
+  const bool phone = AppHandler::instance().isSmallDevice();
+  if (!phone) titleRow->addStretch(1);
   CustomTextFormFieldOptions find;
   find.hintText = t().inventory().search();
   find.showSearchIcon = true;
@@ -211,8 +214,8 @@ InventoryAuditModifyScreen::InventoryAuditModifyScreen(InventoryAuditModifyScree
   };
   linesSearch_ = new CustomTextFormField(find);
   linesSearch_->setObjectName(u"auditLinesSearch"_s);
-  linesSearch_->setFixedWidth(qRound(220_w));
-  titleRow->addWidget(linesSearch_);
+  if (!phone) linesSearch_->setFixedWidth(qRound(220_w));
+  titleRow->addWidget(linesSearch_, phone ? 1 : 0);
   linesColumn->addLayout(titleRow);
   emptyLines_ = new ThemedLabel(u"Scan or search ingredients below to add counted items"_s,
                                 TextRole::bodyMedium, color(AppColors::secondaryText));
@@ -460,6 +463,7 @@ void InventoryAuditModifyScreen::resizeEvent(QResizeEvent* event) {
 void InventoryAuditModifyScreen::openSidePanel() {
   if (side_ || !deps_.audit->warehouseId()) return;
   const AuditDetailState& state = deps_.audit->state();
+  sideOpener_ = QApplication::focusWidget();
   side_ = new QWidget(this);
   side_->setObjectName(u"auditSidePanel"_s);
   side_->setAttribute(Qt::WA_StyledBackground);
@@ -492,7 +496,7 @@ void InventoryAuditModifyScreen::closeSidePanel() {
   sideQuickAdd_ = nullptr;
   if (quickAdd_) {
     quickAdd_->setScanning(true);
-    if (hadFocus) quickAdd_->scanPanel()->focusField();
+    if (hadFocus) returnSidePanelFocus(sideOpener_, quickAdd_->scanPanel()->field()->input());
   }
 }
 

@@ -138,6 +138,7 @@ class InventoryAuditModifyScreen : public ScreenBase {
   QWidget* quickAddSlot_ = nullptr;
   AuditQuickAddWidget* quickAdd_ = nullptr;
   QWidget* side_ = nullptr;
+  QPointer<QWidget> sideOpener_;  // what had the focus when the panel opened
   AuditQuickAddWidget* sideQuickAdd_ = nullptr;
   QWidget* linesPanel_ = nullptr;
   ThemedLabel* linesTitle_ = nullptr;

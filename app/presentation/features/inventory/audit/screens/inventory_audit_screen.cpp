@@ -5,6 +5,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
@@ -42,6 +43,9 @@ namespace zelmora {
 namespace {
 
 const QString kSearchKey = u"search_inventory_audit"_s;
+// How far the round add button's top stands above the screen's bottom, in design units: its
+// height, its margin and the room of the desktop's paging bar under it (see resizeEvent).
+constexpr double kFabRise = 56 + 24 + 56;
 
 std::optional<StatusAuditEnum> statusOfWire(const QVariant& value) {
   for (const StatusAuditEnum s :
@@ -115,8 +119,11 @@ InventoryAuditScreen::InventoryAuditScreen(InventoryAuditScreenDeps deps, QWidge
   emptyColumn->addStretch(1);
   stack_->addWidget(emptyPage);
 
+  // The phone scrolls the figures, the cards and the paging bar as one column under the pinned
+  // filter bar: the cards alone would leave the figures and the bar a squeezed strip.
+  const bool phone = AppHandler::instance().isSmallDevice();
   auto* content = new QWidget;
-  content->setObjectName(u"auditContent"_s);
+  content->setObjectName(phone ? u"auditScrolledColumn"_s : u"auditContent"_s);
   auto* contentColumn = new QVBoxLayout(content);
   contentColumn->setContentsMargins(0, qRound(12_w), 0, qRound(8_w));
   contentColumn->setSpacing(qRound(12_w));
@@ -175,23 +182,60 @@ InventoryAuditScreen::InventoryAuditScreen(InventoryAuditScreenDeps deps, QWidge
       0.38);
   // The cards are painted 16 units inside their rows.
   pane_->setRowInsets(qRound(16_w), qRound(16_w));
-  if (AppHandler::instance().isSmallDevice()) {
-    // The phone pulls the list down for page 1 again under the pinned filter bar; the cards
-    // fade in at 30 ms steps; the paging bar stays after the cards.
-    fadeStep_ = 30;
-    refresher_ = new PullToRefresh(
-        list_, [this] { run(refresh(), u"audit refresh"_s); }, deps_.timers);
-    refresher_->setObjectName(u"auditRefresher"_s);
-    contentColumn->addWidget(refresher_, 1);
-  } else {
-    contentColumn->addWidget(list_, 1);
-  }
+  contentColumn->addWidget(list_, phone ? 0 : 1);
   pagination_ = new PaginationWidget(
       PaginationParams{}, [this](int page) { run(deps_.audits->loadPage(page), u"audit page"_s); },
       [this](int size) { run(deps_.audits->changePageSize(size), u"audit page size"_s); });
   pagination_->setObjectName(u"auditPagination"_s);
   contentColumn->addWidget(pagination_);
-  stack_->addWidget(content);
+  if (phone) {
+    // The list takes its cards' whole height and the column scrolls; the column pulls down for
+    // page 1 again from anywhere, the cards included; the cards fade in at 30 ms steps; the
+    // paging bar stays after the cards, clear of the round add button when scrolled to the end.
+    fadeStep_ = 30;
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The bar on a white face as the cards, inset as they are.
+    pagination_->setAttribute(Qt::WA_StyledBackground);
+    pagination_->setStyleSheet(
+        u"QWidget#auditPagination { background: %1; border-radius: 10px; }"_s.arg(
+            color(AppColors::surface).name()));
+    const int inset = qRound(16_w);
+    const int pad = qRound(12_w);
+    pagination_->setContentsMargins(pad, pad, pad, pad);
+    contentColumn->removeWidget(pagination_);
+    auto* pagingRow = new QHBoxLayout;
+    pagingRow->setContentsMargins(inset, 0, inset, 0);
+    pagingRow->addWidget(pagination_);
+    contentColumn->addLayout(pagingRow);
+    contentColumn->addStretch(1);
+    contentColumn->setContentsMargins(0, qRound(12_w), 0, qRound(Scale::w(8 + kFabRise)));
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(u"auditScroll"_s);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    // The column takes the window's width: the paging bar folds to its narrow form instead of
+    // widening the column past the window.
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    scroll_->setWidget(content);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    refresher_ = new PullToRefresh(
+        scroll_, [this] { run(refresh(), u"audit refresh"_s); }, deps_.timers);
+    refresher_->setObjectName(u"auditRefresher"_s);
+    refresher_->pullFrom(list_->viewport());
+    const auto fit = [this] { fitListToCards(); };
+    connect(model_, &QAbstractItemModel::modelReset, this, fit);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, fit);
+    fitListToCards();
+    stack_->addWidget(refresher_);
+  } else {
+    stack_->addWidget(content);
+  }
   column->addWidget(stack_, 1);
 
   ButtonOptions fabOptions;
@@ -448,6 +492,12 @@ void InventoryAuditScreen::resizeEvent(QResizeEvent* event) {
 }
 
 bool InventoryAuditScreen::eventFilter(QObject* watched, QEvent* event) {
+  // On the phone a card reached by keys scrolls into sight once the list has moved to it (a
+  // press does not: the column would jump under a finger starting a drag).
+  if (scroll_ && watched == list_ &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn))
+    QMetaObject::invokeMethod(
+        this, [this] { showCard(list_->currentIndex()); }, Qt::QueuedConnection);
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -540,6 +590,19 @@ QCoro::Task<> InventoryAuditScreen::refresh() {
   // Page 1 with the filters in force, the list replaced.
   co_await deps_.audits->fetchAudit(1, {.appendOnLoadMore = false});
   if (pull) pull->controller()->refreshCompleted();
+}
+
+void InventoryAuditScreen::fitListToCards() {
+  const int rows = model_->rowCount();
+  const int height = rows > 0 ? rows * list_->sizeHintForRow(0) : 0;
+  list_->setFixedHeight(height + 2 * list_->frameWidth());
+}
+
+void InventoryAuditScreen::showCard(const QModelIndex& index) {
+  if (!scroll_ || !index.isValid()) return;
+  const QRect card = list_->visualRect(index);
+  const QPoint centre = list_->viewport()->mapTo(scroll_->widget(), card.center());
+  scroll_->ensureVisible(centre.x(), centre.y(), 0, card.height());
 }
 
 bool InventoryAuditScreen::cardsFading() const {

@@ -21,6 +21,8 @@
 #include "app/presentation/kit/screen_base.h"
 
 class QListView;
+class QModelIndex;
+class QScrollArea;
 class QStackedWidget;
 class QHBoxLayout;
 
@@ -63,6 +65,8 @@ class InventoryAuditScreen : public ScreenBase {
   // True while a new page's cards are still fading in.
   bool cardsFading() const;
   PullToRefresh* refresher() const { return refresher_; }  // the phone's
+  // The phone's one scrolling column of the figures, the cards and the paging bar.
+  QScrollArea* scroller() const { return scroll_; }
   // The phone's pull: page 1 again with the filters in force.
   QCoro::Task<> refresh();
   RowActionPane* pane() const { return pane_; }
@@ -89,6 +93,8 @@ class InventoryAuditScreen : public ScreenBase {
   void rebuildTabOrder();
   void render();
   void renderCards();
+  void fitListToCards();
+  void showCard(const QModelIndex& index);
   QCoro::Task<> openOver(RouteSettings settings);
   QCoro::Task<> confirmAndRun(const Confirmable& what, QString id);
 
@@ -118,6 +124,7 @@ class InventoryAuditScreen : public ScreenBase {
   QTimer* fadeTick_ = nullptr;
   int fadeStep_ = 20;  // ms between two cards' fade-ins
   PullToRefresh* refresher_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
 };
 
 // "/audit" on the section's table, with a fresh list holder per opening.

@@ -235,6 +235,10 @@ AuditQuickAddWidget::AuditQuickAddWidget(AuditQuickAddOptions options, QWidget* 
     tiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tiles_->setStyleSheet(u"QListView { background: transparent; }"_s);
     tiles_->setMaximumHeight(qRound(kListMaxHeight * 1_w));
+    // The tiles take the list's width as it is laid out (a side panel sizes it after it was
+    // built): laid out again at each resize, never scrolled sideways.
+    tiles_->setResizeMode(QListView::Adjust);
+    tiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     model_ = new QuickAddTileModel(
         [this](const QuickAddTileRow& row, int role) -> QVariant {
           if (role == TitleRole)

@@ -65,4 +65,10 @@ int inventorySidePanelWidth(int windowWidth, double designWidth) {
   return std::max(0, std::min(qRound(windowWidth * 0.88), windowWidth - margin));
 }
 
+void returnSidePanelFocus(QWidget* opener, QWidget* fallback) {
+  QWidget* to =
+      AppHandler::instance().isSmallDevice() && opener && opener->isVisible() ? opener : fallback;
+  if (to) to->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace zelmora

@@ -32,11 +32,15 @@ class TypedLengthLimit : public QValidator {
 // The drag handle and the title at the top of `column`; the title's object name is `titleName`.
 ThemedLabel* addInventorySheetHeader(QVBoxLayout* column, const QString& titleName);
 
-// A form sheet as tall as its content (up to `maxHeight` pixels when given), on route `name`.
 // The width of a form's side panel in a window `windowWidth` wide: `designWidth` units at most;
 // on the phone 88 % of the window, never wider than the window less its margin.
 int inventorySidePanelWidth(int windowWidth, double designWidth);
 
+// Where the focus goes when a side panel closes with the focus inside it: on the phone back to
+// `opener`, the control that opened the panel, while it still shows; else to `fallback`.
+void returnSidePanelFocus(QWidget* opener, QWidget* fallback);
+
+// A form sheet as tall as its content (up to `maxHeight` pixels when given), on route `name`.
 SheetOptions inventoryFormSheetOptions(const QString& name,
                                        std::optional<double> maxHeight = std::nullopt);
 

@@ -1,5 +1,7 @@
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
 
+#include "app/common/di/app_handler.h"
+
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
@@ -106,6 +108,12 @@ DropdownFilterBase::DropdownFilterBase(const QString& label, const QString& hint
   box_ = new QComboBox(this);
   box_->setObjectName(u"dropdownFilter"_s);
   box_->setFixedSize(Scale::px(Scale::w(width)), Scale::px(Scale::w(kHeight)));
+  // On the phone the box may narrow to share a row (its text is cut by the box, not the
+  // window); it never grows past its width.
+  if (AppHandler::instance().isSmallDevice()) {
+    box_->setMinimumWidth(Scale::px(Scale::w(96)));
+    box_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
   box_->setFont(Theme::font(TextRole::bodyMedium));
   box_->setFocusPolicy(Qt::StrongFocus);
   box_->setPlaceholderText(hintText);

@@ -369,6 +369,13 @@ InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDash
   const int pad = dashPx(16);
   sections->setContentsMargins(pad, pad, pad, pad);
   sections->setSpacing(pad);
+  // The phone's one column takes the window's width: nothing there scrolls sideways.
+  if (phone_) {
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    page_ = page;
+    page->installEventFilter(this);
+  }
   scroll->setWidget(page);
   content_->addWidget(scroll);
 
@@ -548,6 +555,10 @@ InventoryDashboardScreen::InventoryDashboardScreen(std::shared_ptr<InventoryDash
 }
 
 bool InventoryDashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+  // A new width only: the heights it sets change the page's height alone.
+  if (watched == page_ && event->type() == QEvent::Resize &&
+      static_cast<QResizeEvent*>(event)->oldSize().width() != page_->width())
+    fitCards(page_->width());
   // Left and Right move between the segments.
   if (event->type() == QEvent::KeyPress) {
     const auto it = std::find(segments_.begin(), segments_.end(), watched);
@@ -580,9 +591,14 @@ void InventoryDashboardScreen::showEvent(QShowEvent* event) {
 void InventoryDashboardScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutTopBar();
+  // The phone's column is as wide as the page it scrolls (its scroll bar off the screen's).
+  if (!phone_) fitCards(width());
+}
+
+void InventoryDashboardScreen::fitCards(int pageWidth) {
   // The quick actions at 2.8 and the metric cards at 1.6, width to height.
   const int pad = dashPx(16);
-  const int inner = width() - 2 * pad;
+  const int inner = pageWidth - 2 * pad;
   const int third = (inner - 2 * pad) / 3;
   const int quarter = (inner - 3 * pad) / 4;
   // The phone: one column, at 4.5, 2.8 and 1.2.
@@ -843,8 +859,12 @@ void InventoryDashboardScreen::renderLists(const InventoryDashboardState& s) {
     const QRgb hue = out ? dc::red : dc::green;
     auto* entry = new DashboardFace(AppColors::background);
     entry->setObjectName(u"transactionRow"_s);
-    auto* line = new QHBoxLayout(entry);
-    line->setContentsMargins(dashPx(10), dashPx(8), dashPx(10), dashPx(8));
+    // The phone's entry has no room beside the code for the type: it goes on a line of its own
+    // under the entry's top line.
+    auto* line = new QHBoxLayout;
+    auto* stack = new QVBoxLayout(entry);
+    stack->setContentsMargins(dashPx(10), dashPx(8), dashPx(10), dashPx(8));
+    stack->addLayout(line);
     auto* dateBox = new QVBoxLayout;
     dateBox->setSpacing(dashPx(2));
     dateBox->addWidget(
@@ -869,10 +889,13 @@ void InventoryDashboardScreen::renderLists(const InventoryDashboardState& s) {
     flow->setContentsMargins(0, dashPx(2), 0, 0);
     who->addWidget(details);
     line->addLayout(who, 1);
-    line->addWidget(
+    auto* type =
         dashChip(r.transactionType ? inventory::title(*r.transactionType).toUpper() : u"UNK"_s, hue,
-                 text, u"typeChip"_s),
-        0, Qt::AlignTop);
+                 text, u"typeChip"_s);
+    if (phone_)
+      stack->addWidget(type, 0, Qt::AlignLeft);
+    else
+      line->addWidget(type, 0, Qt::AlignTop);
     const auto meta = [&](const QString& caption, const QString& value, const QString& name,
                           bool dark) {
       auto* chip = dashLabel(caption + u" "_s + value, TextRole::labelSmall, AppColors::text, name);

@@ -117,6 +117,8 @@ class InventoryDashboardScreen : public QWidget {
   void renderWarehouses(const InventoryDashboardState& state);
   void renderLists(const InventoryDashboardState& state);
   void layoutTopBar();
+  // The heights that keep the cards at their ratios in a page `pageWidth` wide.
+  void fitCards(int pageWidth);
   void open(const QString& route, std::any arguments = {});
 
   std::shared_ptr<InventoryDashboardCubit> holder_;
@@ -141,6 +143,7 @@ class InventoryDashboardScreen : public QWidget {
   QWidget* transactions_;
   bool compact_ = false;
   const bool phone_ = AppHandler::instance().isSmallDevice();
+  QWidget* page_ = nullptr;  // the phone's scrolled column
   bool started_ = false;
   Binding binding_;
 };

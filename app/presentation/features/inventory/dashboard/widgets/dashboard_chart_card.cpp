@@ -138,6 +138,9 @@ DashboardChartCard::DashboardChartCard(QWidget* parent) : QWidget(parent) {
   title_->setObjectName(u"chartTitle"_s);
   period_ = new ThemedLabel({}, TextRole::bodySmall, QColor::fromRgb(AppColors::secondaryText));
   period_->setObjectName(u"chartPeriod"_s);
+  // A narrow card (the phone's) wraps them beside the legend.
+  title_->setWordWrap(true);
+  period_->setWordWrap(true);
   captions->addWidget(title_);
   captions->addWidget(period_);
   head->addLayout(captions, 1);

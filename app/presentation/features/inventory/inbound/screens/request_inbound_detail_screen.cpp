@@ -88,6 +88,7 @@ ConfirmQuantityBottomSheet::ConfirmQuantityBottomSheet(
   outer->setContentsMargins(0, 0, 0, 0);
   // The lines scroll within the sheet's 70 %; the buttons stay under them.
   auto* rows = new QWidget;
+  rows->setObjectName(u"confirmQuantityRows"_s);
   auto* column = new QVBoxLayout(rows);
   // In line with the title; the phone's sheets keep the narrower phone margin.
   const int side = Scale::px(Scale::w(AppHandler::instance().isSmallDevice() ? 16 : 26));

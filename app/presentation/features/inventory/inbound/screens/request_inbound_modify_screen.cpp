@@ -210,8 +210,9 @@ InboundQuickAddButton::InboundQuickAddButton(std::function<void()> onTap, QWidge
                           Scale::px(Scale::w(10)));
   row->addWidget(SvgIcon::passive(u"assets/icons/ic_add.svg"_s, 24, color(AppColors::primary)));
   auto* texts = new QVBoxLayout;
+  // The brand orange's text shade: the brand orange reads at 4.1:1 on the card's tint.
   texts->addWidget(new ThemedLabel(t().inventory().invInboundMaterial(), TextRole::titleSmall,
-                                   color(AppColors::primary)));
+                                   color(AppColors::primaryText)));
   counts_ = new ThemedLabel({}, TextRole::bodySmall, color(AppColors::secondaryText));
   counts_->setObjectName(u"inboundQuickAddCounts"_s);
   texts->addWidget(counts_);
@@ -341,6 +342,9 @@ RequestInboundModifyScreen::RequestInboundModifyScreen(
   materialBox_->setSpacing(Scale::px(Scale::w(12)));
   bodyColumn->addLayout(materialBox_);
   bodyColumn->addStretch(1);
+  // The form takes the window's width (the area never scrolls sideways): what it holds fits it
+  // instead of running past its edge.
+  body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* scroll = new TransparentScrollArea(body);
   scroll->setFocusPolicy(Qt::NoFocus);
   column->addWidget(new AutoHideKeyboard(scroll), 1);
@@ -684,6 +688,7 @@ void RequestInboundModifyScreen::rebuildMaterialArea(bool hasSource) {
 void RequestInboundModifyScreen::openSidePanel() {
   const RequestInboundEditState& state = bloc_->state();
   if (!state.sourceId || state.sourceId->isEmpty() || panel_) return;
+  panelOpener_ = QApplication::focusWidget();
   panelBarrier_ = new InkwellWidget(
       new QWidget, [this] { closeSidePanel(); }, {}, 0, this);
   panelBarrier_->setObjectName(u"sidePanelBarrier"_s);
@@ -723,7 +728,7 @@ void RequestInboundModifyScreen::closeSidePanel() {
   panelBarrier_ = nullptr;
   panelPicker_ = nullptr;
   if (materials_ && materials_->scanPanel())
-    materials_->scanPanel()->field()->input()->setFocus(Qt::OtherFocusReason);
+    returnSidePanelFocus(panelOpener_, materials_->scanPanel()->field()->input());
 }
 
 void RequestInboundModifyScreen::patchFields(const RequestTransactionDetailModel& detail) {

@@ -299,6 +299,7 @@ class RequestInboundModifyScreen : public ScreenBase {
   request_form::RequestInboundMaterialListWidget* materials_ = nullptr;
   QWidget* panelBarrier_ = nullptr;
   QWidget* panel_ = nullptr;
+  QPointer<QWidget> panelOpener_;  // what had the focus when the panel opened
   request_form::RequestInboundMaterialListWidget* panelPicker_ = nullptr;
   ConfirmationButtonGroupWidget* buttons_;
   int keyboardInset_ = 0;

@@ -1,5 +1,7 @@
 #include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 
+#include <algorithm>
+
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -337,7 +339,9 @@ InventoryContentAppBar::InventoryContentAppBar(const QString& title, QWidget* pa
          }});
     menuButton_->setObjectName(u"inventoryMenuButton"_s);
     menuButton_->setAccessibleName(inventoryText("inventory.invSidebarInventory"));
-    bar_ = new TabletAppBar(title, {.leading = menuButton_, .showBack = false});
+    // The bar's compact measures, as on the desktop: the phone's width leaves the full-size
+    // title too little room (a report's name came out cut).
+    bar_ = new TabletAppBar(title, {.compact = true, .leading = menuButton_, .showBack = false});
   } else {
     toggle_ = new SidebarToggleButton;
     bar_ = new TabletAppBar(title, {.compact = true, .leading = toggle_, .showBack = false});
@@ -346,7 +350,8 @@ InventoryContentAppBar::InventoryContentAppBar(const QString& title, QWidget* pa
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(bar_);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(menuButton_ ? bar_->sizeHint().height() : Scale::px(kHeight));
+  setFixedHeight(menuButton_ ? std::max(bar_->sizeHint().height(), Scale::px(Scale::w(kHeight)))
+                             : Scale::px(kHeight));
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, color(AppColors::surface));

@@ -29,6 +29,7 @@
 #include "app/presentation/theme/kit_text.h"
 #include "app/presentation/theme/theme.h"
 #include "app/presentation/theme/warning_stock_colors.h"
+#include "app/presentation/widgets/order/flow_layout.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -110,9 +111,9 @@ WarningStockFilterWidget::WarningStockFilterWidget(std::vector<WarningStockStatu
   column->addWidget(new ThemedLabel(tr.invWarningStockFilterStatus(), TextRole::labelLarge,
                                     QColor::fromRgba(WarningStockColors::accent.text)));
   auto* chipsFace = new QWidget;
-  auto* chipsRow = new QHBoxLayout(chipsFace);
+  // The chips wrap where the row is narrow (a phone's): squeezed in one row they overlapped.
+  auto* chipsRow = new FlowLayout(chipsFace, stockPx(8));
   chipsRow->setContentsMargins(0, 0, 0, 0);
-  chipsRow->setSpacing(stockPx(8));
   const auto addChip = [&](const QString& label, const QString& name, std::function<void()> tap) {
     auto* chip = new QPushButton(label);
     chip->setObjectName(name);
@@ -142,7 +143,6 @@ WarningStockFilterWidget::WarningStockFilterWidget(std::vector<WarningStockStatu
               paintChips();
             });
   }
-  chipsRow->addStretch(1);
   column->addWidget(chipsFace);
   for (std::size_t i = 0; i + 1 < chips_.size(); ++i) setTabOrder(chips_[i], chips_[i + 1]);
   setTabOrder(search_->field()->input(), clear_);
@@ -263,6 +263,9 @@ WarningStockScreen::WarningStockScreen(std::shared_ptr<WarningStockCubit> holder
         runFieldTask(holder_->changePageSize(size), u"WarningStockScreen.changePageSize"_s);
       });
   content_->addWidget(stockReportRows(cards_, pagination_));
+  // The list takes the height the filters leave, however little (a small phone's): its tallest
+  // page must not squeeze the filters and cut their chips.
+  content_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   inner->addWidget(content_, 1);
 
   binding_ = bindState(this, *holder_, [this](const WarningStockState& st) { render(st); });
@@ -346,6 +349,8 @@ void WarningStockScreen::chainTabOrder() {
                               filters_->clearButton()};
   for (QPushButton* chip : filters_->chips()) order.push_back(chip);
   order.push_back(cards_->view());
+  // The paging bar after the cards, as it reads (its size box came first, right after the bar).
+  for (QWidget* stop : pagination_->tabStops()) order.push_back(stop);
   for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 

@@ -84,8 +84,10 @@ void WarningStockSummaryWidget::rebuild() {
       count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       counts_.push_back(count);
       column->addWidget(count);
-      column->addWidget(new ThemedLabel(cards[i].label, TextRole::bodySmall,
-                                        QColor::fromRgba(AppColors::secondaryText)));
+      auto* caption = new ThemedLabel(cards[i].label, TextRole::bodySmall,
+                                      QColor::fromRgba(AppColors::secondaryText));
+      caption->setWordWrap(true);  // a third of a phone's width holds it on two lines
+      column->addWidget(caption);
     }
     row->addWidget(card, 1);
   }

@@ -9,6 +9,7 @@
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 
 #include "app/presentation/features/inventory/audit/bloc/audit_detail_cubit.h"
 #include "app/presentation/features/inventory/audit/screens/inventory_audit_modify_screen.h"
@@ -27,7 +28,9 @@
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/png_file.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_paths.h"
@@ -78,6 +81,8 @@ struct FormRig {
     ToastHost::setScheduler(timers);
     root->setStyleSheet(Theme::styleSheet());
     root->resize(size);
+    // A phone's screen is built at its window's scale.
+    if (AppHandler::instance().isSmallDevice()) zelmora_test::useWindowSize(root, size);
     root->open(std::make_unique<Route>(RouteSettings{u"/audit"_s}, [] { return new QWidget; }));
     root->open(std::make_unique<Route>(RouteSettings{InventoryRouteName::auditModify}, [this, id] {
       auto* page = new InventoryAuditModifyScreen(
@@ -527,6 +532,60 @@ TEST(InventoryAuditModifyScreenTest, KeyboardHeaderFoldContrastAndPictures) {
   rig.press(rig.screen->quickAdd()->scanPanel()->listButton());
   rig.shoot(u"audit_form_side_panel_599x640"_s);
 }
+
+class AuditFormPhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+// The side panel takes 88 % of the phone's width; it opens from the list button by key or tap,
+// Escape and a pick close it, and the focus comes back to the button.
+TEST_P(AuditFormPhoneTest, TheSidePanelTakesMostOfTheWidthAndGivesTheFocusBack) {
+  FormRig rig(std::nullopt, GetParam());
+  rig.chooseWarehouse(u"w1"_s);
+  ASSERT_TRUE(rig.screen->isNarrow());
+  ButtonContainer* list = rig.screen->quickAdd()->scanPanel()->listButton();
+  ASSERT_NE(list, nullptr);
+  const int window = rig.root->width();
+  const int expected = std::min(qRound(window * 0.88), window - Scale::px(Scale::w(16)));
+
+  // By key: the button focused, Return.
+  list->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(list, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_NE(rig.screen->sidePanel(), nullptr);
+  EXPECT_EQ(rig.screen->sidePanel()->width(), expected);
+  EXPECT_EQ(rig.screen->sidePanel()->geometry().right(), rig.screen->width() - 1) << "at the right";
+  rig.screen->sideQuickAdd()->searchField()->input()->setFocus();
+  // Every tile within the panel: nothing scrolls sideways.
+  QListView* tiles = rig.screen->sideQuickAdd()->tiles();
+  ASSERT_GT(tiles->model()->rowCount(), 0);
+  EXPECT_LE(tiles->visualRect(tiles->model()->index(0, 0)).right(), tiles->viewport()->width());
+  EXPECT_FALSE(tiles->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_audit_form_phone_panel"_s);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(rig.screen->sidePanel(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), list) << "back on the button";
+  EXPECT_TRUE(rig.holder->state().selectedIngredientQuantities->empty());
+
+  // A pick closes it on the phone, with the line added and the focus on the button.
+  list->setFocus(Qt::TabFocusReason);
+  rig.press(list);
+  ASSERT_NE(rig.screen->sidePanel(), nullptr);
+  rig.screen->sideQuickAdd()->tiles()->setFocus();
+  rig.screen->sideQuickAdd()->toggleTile(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rig.screen->sidePanel(), nullptr) << "a pick closes it";
+  ASSERT_EQ(rig.holder->state().selectedIngredientQuantities->size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_audit_form_phone_picked"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, AuditFormPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace audit_modify_screen_test
 }  // namespace zelmora

@@ -7,6 +7,7 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
@@ -29,6 +30,7 @@
 #include "app/presentation/kit/toast.h"
 #include "app/presentation/theme/theme.h"
 #include "tests/app/presentation/features/inventory/audit_fakes.h"
+#include "tests/app/presentation/features/payment/payment_widget_rig.h"
 #include "tests/app/presentation/kit/kit_test_support.h"
 #include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/png_file.h"
@@ -77,6 +79,8 @@ struct AuditScreenRig {
     ToastHost::setScheduler(timers);
     root->setStyleSheet(Theme::styleSheet());
     root->resize(size);
+    // A phone's screen is built at its window's scale.
+    if (AppHandler::instance().isSmallDevice()) zelmora_test::useWindowSize(root, size);
     root->open(std::make_unique<Route>(RouteSettings{InventoryRouteName::audit}, [this] {
       return screen = new InventoryAuditScreen(
                  {.audits = holder,
@@ -475,30 +479,47 @@ class AuditPhoneTest : public ::testing::TestWithParam<QSize> {
 };
 
 TEST_P(AuditPhoneTest, ThePullReadsPageOneWithTheFiltersOnceUnderThePinnedBar) {
-  zelmora_test::ScopedWindowScale windowScale(GetParam());
   AuditScreenRig rig(GetParam());
   rig.audits->fill(25);
   rig.show();
   ASSERT_EQ(rig.audits->queries.size(), 1u);
   ASSERT_NE(rig.screen->refresher(), nullptr);
+  ASSERT_NE(rig.screen->scroller(), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.screen->cardsFading(); }, 5000));
+  QScrollArea* column = rig.screen->scroller();
   QWidget* header = rig.screen->findChild<QWidget*>(u"auditHeader"_s);
-  const int headerTop = header ? header->mapTo(rig.root, QPoint()).y() : -1;
-  // Page 2, then a warehouse chosen: the pull reads page 1 with that warehouse once.
-  rig.screen->list()->verticalScrollBar()->setValue(
-      rig.screen->list()->verticalScrollBar()->maximum());
+  QWidget* summary = rig.screen->findChild<QWidget*>(u"auditSummary"_s);
+  ASSERT_TRUE(header && summary);
+  const auto top = [&](QWidget* w) { return w->mapTo(rig.root, QPoint()).y(); };
+  const int headerTop = top(header);
+  const int summaryTop = top(summary);
+  // The figures, the cards and the paging bar scroll as one column under the pinned bar.
+  column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
-  if (header) EXPECT_EQ(header->mapTo(rig.root, QPoint()).y(), headerTop) << "the bar stays";
+  EXPECT_EQ(top(header), headerTop) << "the bar stays";
+  EXPECT_LT(top(summary), summaryTop) << "the figures move with the cards";
+  PaginationWidget* paging = rig.screen->pagination();
+  const QRect pagingBox(paging->mapTo(rig.root, QPoint()), paging->size());
+  EXPECT_TRUE(rig.root->rect().contains(pagingBox)) << "every audit stays reachable";
+  const QWidget* fab = rig.screen->findChild<QWidget*>(u"auditFab"_s);
+  EXPECT_LE(pagingBox.bottom(), fab->mapTo(rig.root, QPoint()).y()) << "clear of the add button";
+  EXPECT_LE(paging->width(), rig.root->width()) << "the narrow bar";
+
+  // Pulled down from a card with the column at its top: page 1 with the filters, once.
   zelmora_test::CoroGate answer;
   rig.audits->gates.push_back(&answer);
   const std::size_t before = rig.audits->queries.size();
   RefreshController* pull = rig.screen->refresher()->controller();
-  const QPoint from(rig.screen->list()->viewport()->width() / 2, 10);
-  rig.screen->list()->verticalScrollBar()->setValue(0);
-  QTest::mousePress(rig.screen->list()->viewport(), Qt::LeftButton, {}, from);
-  for (int dy = 20; dy <= 200; dy += 20)
-    QTest::mouseMove(rig.screen->list()->viewport(), from + QPoint(0, dy));
-  QTest::mouseRelease(rig.screen->list()->viewport(), Qt::LeftButton, {}, from + QPoint(0, 200));
+  column->verticalScrollBar()->setValue(0);
+  QCoreApplication::processEvents();
+  QWidget* cards = rig.screen->list()->viewport();
+  // A finger's positions stay where it is on the screen while the cards move under it.
+  const QPoint from(column->viewport()->width() / 2,
+                    cards->mapTo(column->viewport(), QPoint()).y() + 10);
+  const auto on = [&](QPoint at) { return cards->mapFrom(column->viewport(), at); };
+  QTest::mousePress(cards, Qt::LeftButton, {}, on(from));
+  for (int dy = 20; dy <= 200; dy += 20) QTest::mouseMove(cards, on(from + QPoint(0, dy)));
+  QTest::mouseRelease(cards, Qt::LeftButton, {}, on(from + QPoint(0, 200)));
   QCoreApplication::processEvents();
   ASSERT_EQ(rig.audits->queries.size(), before + 1);
   EXPECT_EQ(rig.audits->queries.back().start, 0);
@@ -507,8 +528,18 @@ TEST_P(AuditPhoneTest, ThePullReadsPageOneWithTheFiltersOnceUnderThePinnedBar) {
   QCoreApplication::processEvents();
   EXPECT_EQ(pull->status(), RefreshController::Status::completed);
   EXPECT_EQ(rig.audits->queries.size(), before + 1);
-  EXPECT_TRUE(rig.screen->findChild<PaginationWidget*>(u"auditPagination"_s)->isVisible())
-      << "every audit stays reachable";
+  EXPECT_TRUE(rig.screen->model()->rowCount() > 0);
+
+  // A drag up from a card scrolls the column, and asks nothing.
+  const int scrolled = column->verticalScrollBar()->value();
+  QTest::mousePress(cards, Qt::LeftButton, {}, on(from + QPoint(0, 200)));
+  for (int dy = 180; dy >= 0; dy -= 20) QTest::mouseMove(cards, on(from + QPoint(0, dy)));
+  QTest::mouseRelease(cards, Qt::LeftButton, {}, on(from));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(column->verticalScrollBar()->value(), scrolled + 200);
+  EXPECT_EQ(rig.audits->queries.size(), before + 1);
+  EXPECT_TRUE(rig.opened.empty()) << "a drag opens no card";
+
   // The search and the add button over the pickers, the figures two by two.
   QWidget* search = rig.screen->findChild<QWidget*>(u"auditSearch"_s);
   QWidget* add = rig.screen->findChild<QWidget*>(u"auditAdd"_s);
@@ -520,6 +551,56 @@ TEST_P(AuditPhoneTest, ThePullReadsPageOneWithTheFiltersOnceUnderThePinnedBar) {
   ASSERT_TRUE(total && draft && success);
   EXPECT_EQ(total->y(), draft->y());
   EXPECT_GT(success->y(), total->y());
+}
+
+TEST_P(AuditPhoneTest, KeyboardContrastAndPictures) {
+  AuditScreenRig rig(GetParam());
+  rig.audits->fill(25);
+  rig.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.screen->cardsFading(); }, 5000));
+  QScrollArea* column = rig.screen->scroller();
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_audit_phone_list"_s);
+
+  // The filter bar first, then the cards: a card reached by keys scrolls into sight.
+  rig.screen->search()->field()->input()->setFocus();
+  QStringList walk;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walk << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(walk, QStringList({u"auditStatusField"_s, u"auditWarehouseField"_s, u"auditAdd"_s,
+                               u"auditList"_s}));
+  QListView* list = rig.screen->list();
+  const auto cardShown = [&] {
+    const QRect card = list->visualRect(list->currentIndex());
+    const int cardTop = list->viewport()->mapTo(column->viewport(), card.topLeft()).y();
+    return list->currentIndex().isValid() && cardTop >= 0 &&
+           cardTop + card.height() <= column->viewport()->height();
+  };
+  for (int i = 0; i < 8; ++i) QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_TRUE(QTest::qWaitFor(cardShown, 2000)) << list->currentIndex().row();
+  EXPECT_EQ(list->currentIndex().row(), 8);
+  EXPECT_GT(column->verticalScrollBar()->value(), 0);
+  // Return opens the card reached.
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_EQ(rig.opened.size(), 1u);
+  EXPECT_EQ(rig.opened.back().name, InventoryRouteName::auditDetail);
+  // Past the cards, the paging bar: its controls in sight.
+  QTest::keyClick(list, Qt::Key_Tab);
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(rig.screen->pagination()->isAncestorOf(focused))
+      << focused->objectName().toStdString();
+  QCoreApplication::processEvents();
+  const QRect box(focused->mapTo(column->viewport(), QPoint()), focused->size());
+  EXPECT_TRUE(column->viewport()->rect().intersects(box)) << "scrolled to the bar";
+  // The page read again after the detail closed.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return rig.holder->state().status != AuditStatus::loading; }, 3000));
+  column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_audit_phone_end"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, AuditPhoneTest,

@@ -21,6 +21,7 @@
 #include "tests/app/presentation/features/inventory/ingredient_stock_fakes.h"
 #include "tests/app/presentation/features/inventory/request_inbound_fake.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/scoped_time_zone.h"
 
 namespace zelmora {
@@ -36,7 +37,10 @@ class ShownDashboard final : public InventoryDashboardCubit {
 };
 
 struct DashScreenRig : payment_test::WidgetRig {
-  explicit DashScreenRig(Currency currency = Currency::usd) : WidgetRig(currency) {
+  // `window`: a phone's, whose scale the page is built at.
+  explicit DashScreenRig(Currency currency = Currency::usd, std::optional<QSize> window = {})
+      : WidgetRig(currency) {
+    if (window) zelmora_test::useWindowSize(root, *window);
     zelmora_test::registerRequestEditorHolder();  // "Import / Transfer" opens the editor
     registerInboundModifyPage(routes);
     holder = std::make_shared<ShownDashboard>(std::make_shared<dash_test::DashMaterials>(), reports,
@@ -530,6 +534,83 @@ TEST(InventoryDashboardScreen, PicturesOfTheDashboard) {
     }
   }
 }
+
+class DashboardPhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+// The phone: every grid one column (quick actions at 4.5, metric cards at 2.8, the alerts and
+// the most-moved materials one above the other at 1.2), the top bar always compact, the quick
+// actions by Tab and Return, contrast and pictures.
+TEST_P(DashboardPhoneTest, OneColumnACompactBarAndTheQuickActionsByKeys) {
+  DashScreenRig rig(Currency::usd, GetParam());
+  InventoryDashboardState s = dashLoaded();
+  s.recentTransactions = {
+      dashScreenRequest(inventory::TransactionTypeEnum::importFromVendorsToWarehouses, 90000, 2)};
+  s.topIngredients = {{u"m-1"_s, u"Cà phê hạt"_s, 10, 40, 2.5}};
+  rig.show(s);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the lists' old rows
+  EXPECT_TRUE(rig.screen->compactTopBar());
+  const auto at = [&](QWidget* w) { return w->mapTo(rig.screen, QPoint()); };
+  const auto ratio = [](QWidget* w) { return double(w->width()) / w->height(); };
+  struct Column {
+    const char* what;
+    std::vector<QWidget*> widgets;
+    double ratio;
+  };
+  const Column columns[] = {
+      {"quick actions",
+       {rig.screen->quickAction(0), rig.screen->quickAction(1), rig.screen->quickAction(2)},
+       4.5},
+      {"metric cards",
+       {rig.screen->metricCard(0).card, rig.screen->metricCard(1).card,
+        rig.screen->metricCard(2).card, rig.screen->metricCard(3).card},
+       2.8},
+      {"alerts and most moved", {rig.screen->alertsCard(), rig.screen->topIngredientsCard()}, 1.2},
+  };
+  for (const Column& c : columns) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t i = 0; i < c.widgets.size(); ++i) {
+      QWidget* w = c.widgets[i];
+      EXPECT_EQ(at(w).x(), at(c.widgets[0]).x()) << i << " one column";
+      EXPECT_EQ(w->width(), c.widgets[0]->width()) << i;
+      if (i > 0) EXPECT_GE(at(w).y(), at(c.widgets[i - 1]).y() + c.widgets[i - 1]->height()) << i;
+      // At the ratio, unless a card's least height holds it taller.
+      EXPECT_LE(ratio(w), c.ratio + 0.05) << i;
+    }
+    EXPECT_NEAR(ratio(c.widgets[0]), c.ratio, c.ratio == 1.2 ? 0.6 : 0.05);
+  }
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_dashboard_phone"_s);
+  auto* sections = rig.screen->findChild<QScrollArea*>(u"sections"_s);
+  ASSERT_NE(sections, nullptr);
+  EXPECT_FALSE(sections->horizontalScrollBar()->isVisible()) << "nothing scrolls sideways";
+  sections->verticalScrollBar()->setValue(sections->verticalScrollBar()->maximum());
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_dashboard_phone_end"_s);
+
+  // The quick actions by Tab, each opening its page with Return.
+  const QStringList walk = payment_test::WidgetRig::tabWalk(rig.screen->restockButton(), 3);
+  EXPECT_EQ(walk, (QStringList{u"restockReport"_s, u"quickAction0"_s, u"quickAction1"_s,
+                               u"quickAction2"_s}));
+  const QString routes[] = {InventoryRouteName::auditModify, InventoryRouteName::inboundModify,
+                            InventoryRouteName::lostGoods};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    rig.screen->quickAction(i)->setFocus(Qt::TabFocusReason);
+    rig.throttle.clock->advance(std::chrono::milliseconds(300));
+    QTest::keyClick(rig.screen->quickAction(i), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.topRoute(), routes[i]);
+    rig.root->pop();
+    ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, DashboardPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora

@@ -22,6 +22,7 @@
 #include "app/presentation/theme/scale.h"
 #include "features/inventory/request_inbound_fake.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 using namespace zelmora;
 using namespace zelmora_test;
@@ -332,6 +333,57 @@ TEST_F(RequestDetailScreenTest, TheLinesNameTheirUnitsAndKeepTheirColumnsWithinB
 
 // Every type's two sides: the kind of place, the caller's name or the kind's own text, the
 // deleted marks and the labels.
+class RequestDetailPhoneTest : public RequestDetailScreenTest,
+                               public ::testing::WithParamInterface<QSize> {
+ protected:
+  void SetUp() override {
+    zelmora_test::useWindowSize(rig.root, GetParam());
+    RequestDetailScreenTest::SetUp();
+  }
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+// The confirm sheet on a phone: the phone's side margin, its lines as on the desktop, keys from
+// the page's confirm button to the sheet's fields and Return confirming what was typed.
+TEST_P(RequestDetailPhoneTest, TheConfirmSheetKeepsThePhoneMarginAndConfirmsByKeys) {
+  open(stored(RequestTransactionStatusEnum::approved));
+  EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
+      << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
+  zelmora_test::edgeShot(rig.root, u"inventory_request_detail_phone"_s);
+  screen->confirmButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(screen->confirmButton(), Qt::Key_Return);
+  settle();
+  auto* content = sheet();
+  ASSERT_NE(content, nullptr);
+  ASSERT_TRUE(zelmora_test::waitUntilSettled(rig.root));
+  auto* rows = content->findChild<QWidget*>(u"confirmQuantityRows"_s);
+  ASSERT_NE(rows, nullptr);
+  const int side = Scale::px(Scale::w(16));
+  EXPECT_EQ(rows->layout()->contentsMargins().left(), side);
+  EXPECT_EQ(rows->layout()->contentsMargins().right(), side);
+  ASSERT_EQ(content->fields().size(), 2u);
+  EXPECT_TRUE(content->fields()[0]->hasFocus()) << "the sheet opens on its first field";
+  QWidget* top = rig.root->top()->widget();
+  EXPECT_TRUE(payment_test::lowContrastTexts(top).isEmpty())
+      << payment_test::lowContrastTexts(top).join(u", "_s).toStdString();
+  zelmora_test::edgeShot(rig.root, u"inventory_confirm_sheet_phone"_s);
+  // Typed over what the field shows, Tab to the next line, Return confirms.
+  QTest::keyClick(content->fields()[0], Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(content->fields()[0], u"9000"_s);
+  QTest::keyClick(content->fields()[0], Qt::Key_Tab);
+  EXPECT_TRUE(content->fields()[1]->hasFocus());
+  QTest::keyClick(content->fields()[1], Qt::Key_Return);
+  settle();
+  EXPECT_EQ(sheet(), nullptr);
+  ASSERT_FALSE(repository->confirmed.empty());
+  ASSERT_FALSE(repository->confirmed.back().ingredients.empty());
+  EXPECT_EQ(repository->confirmed.back().ingredients[0].actualQuantity.value(), 9000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, RequestDetailPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
+
 TEST(RequestRouteTest, EachTypeNamesAndColoursItsSides) {
   using K = PlaceKind;
   struct Case {

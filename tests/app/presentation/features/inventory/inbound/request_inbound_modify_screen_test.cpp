@@ -24,6 +24,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "features/inventory/request_inbound_fake.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 using namespace zelmora;
 using namespace zelmora_test;
@@ -472,5 +473,64 @@ TEST_F(RequestModifyScreenTest, CrossingTheNarrowWidthKeepsTheFocusedField) {
     EXPECT_EQ(lineIds(), std::vector<QString>{u"m1"_s});
   }
 }
+
+class RequestModifyPhoneTest : public RequestModifyScreenTest,
+                               public ::testing::WithParamInterface<QSize> {
+ protected:
+  void SetUp() override {
+    zelmora_test::useWindowSize(rig.root, GetParam());
+    RequestModifyScreenTest::SetUp();
+  }
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+// The phone shows the narrow form; its quick-add card opens the side panel at 88 % of the width,
+// by key or tap; Escape or a tap beside it closes it, the focus back on the card.
+TEST_P(RequestModifyPhoneTest, TheQuickAddCardOpensThePanelAtMostOfTheWidth) {
+  open();
+  screen->sourceField()->apply(u"v1"_s);
+  settle();
+  ASSERT_TRUE(screen->isCompact());
+  ASSERT_NE(screen->quickAdd(), nullptr);
+  const int window = rig.root->width();
+  const int expected = std::min(qRound(window * 0.88), window - Scale::px(Scale::w(16)));
+  QWidget* card = screen->quickAdd()->button();
+  card->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(card, Qt::Key_Return);
+  settle();
+  ASSERT_NE(screen->sidePanel(), nullptr);
+  EXPECT_EQ(screen->sidePanel()->width(), expected);
+  EXPECT_EQ(screen->sidePanel()->geometry().right(), screen->width() - 1);
+  ASSERT_NE(screen->panelPicker(), nullptr);
+  EXPECT_TRUE(screen->sidePanel()->isAncestorOf(QApplication::focusWidget()))
+      << "the panel's search takes the keys: "
+      << payment_test::WidgetRig::focusName().toStdString();
+  // The form behind lies under the panel's shade.
+  EXPECT_TRUE(payment_test::lowContrastTexts(screen->sidePanel()).isEmpty())
+      << payment_test::lowContrastTexts(screen->sidePanel()).join(u", "_s).toStdString();
+  zelmora_test::edgeShot(rig.root, u"inventory_request_editor_phone_panel"_s);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(screen->sidePanel(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), card) << "back on the card";
+  ASSERT_FALSE(results->done) << "Escape closed the panel, not the page";
+
+  // A tap on the card, then on the shade beside the panel.
+  rig.click(card);
+  settle();
+  ASSERT_NE(screen->sidePanel(), nullptr);
+  QWidget* shade = screen->findChild<QWidget*>(u"sidePanelBarrier"_s);
+  ASSERT_NE(shade, nullptr);
+  QTest::mouseClick(shade, Qt::LeftButton, {}, QPoint(4, shade->height() / 2));
+  settle();
+  EXPECT_EQ(screen->sidePanel(), nullptr);
+  EXPECT_TRUE(payment_test::lowContrastTexts(rig.root).isEmpty())
+      << payment_test::lowContrastTexts(rig.root).join(u", "_s).toStdString();
+  zelmora_test::edgeShot(rig.root, u"inventory_request_editor_phone"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, RequestModifyPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace request_inbound_modify_screen_test

@@ -17,6 +17,8 @@
 #include "app/presentation/features/inventory/ingredient/bloc/ingredient_stock_cubit.h"
 #include "app/presentation/features/inventory/ingredient/screens/ingredient_stock_screen.h"
 #include "app/presentation/features/inventory/ingredient/widgets/ingredient_stock_item_widget.h"
+#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
+#include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/confirm_dialogs.h"
 #include "app/presentation/kit/modal_frames.h"
@@ -25,6 +27,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/inventory/ingredient_stock_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/task_runner.h"
@@ -325,6 +328,37 @@ TEST(IngredientStockScreen, CardColoursReadAtFourAndAHalf) {
   rig.pump();
   EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
 }
+
+class StockReportPhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+// The report on a phone: the phone's menu button in its app bar, then its body by Tab as on
+// the desktop; contrast and pictures.
+TEST_P(StockReportPhoneTest, TheMenuButtonThenTheBodyByKeysContrastAndPictures) {
+  ReportRig rig;
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.repo->answers = {{stockRows(3), 45, false}};
+  rig.open();
+  rig.pump();
+  ASSERT_EQ(rig.screen->shownContent(), u"rows"_s);
+  auto* bar = rig.screen->findChild<InventoryContentAppBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->menuButton(), nullptr) << "the phone's menu button";
+  EXPECT_EQ(bar->toggle(), nullptr);
+  const QStringList walk = payment_test::WidgetRig::tabWalk(bar->menuButton()->tapArea(), 1);
+  EXPECT_NE(walk.last(), walk.first());
+  EXPECT_TRUE(rig.screen->isAncestorOf(QApplication::focusWidget()))
+      << walk.join(u", "_s).toStdString();
+  EXPECT_FALSE(bar->isAncestorOf(QApplication::focusWidget())) << "into the body";
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  zelmora_test::edgeShot(rig.root, u"inventory_stock_report_phone"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, StockReportPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace zelmora

@@ -14,10 +14,12 @@
 #include <QtWidgets/QPushButton>
 
 #include "app/presentation/features/inventory/common/widgets/search_filter_widgets.h"
+#include "app/presentation/features/inventory/shell/widgets/inventory_menu_widget.h"
 #include "app/presentation/features/inventory/warning_stock/bloc/warning_stock_cubit.h"
 #include "app/presentation/features/inventory/warning_stock/screens/warning_stock_screen.h"
 #include "app/presentation/features/inventory/warning_stock/widgets/warning_stock_item_widget.h"
 #include "app/presentation/features/inventory/warning_stock/widgets/warning_stock_summary_widget.h"
+#include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/pagination_widget.h"
@@ -25,6 +27,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/inventory/warning_stock_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -257,6 +260,44 @@ TEST(WarningStockScreenTest, KeyboardUnitChoiceContrastAndPictures) {
 
   EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
 }
+
+class WarningReportPhoneTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  zelmora_test::ScopedCompactLayout compact;
+};
+
+// The report on a phone: the phone's menu button in its app bar, then the warehouse filter by
+// Tab as on the desktop, the paging bar after the cards; contrast and pictures.
+TEST_P(WarningReportPhoneTest, TheMenuButtonThenTheFiltersByKeysContrastAndPictures) {
+  WarningScreenRig rig;
+  zelmora_test::useWindowSize(rig.root, GetParam());
+  rig.reports->answers.push_back({.rows = everyStatus(8), .total = 8});
+  rig.open();
+  auto* bar = rig.screen->findChild<InventoryContentAppBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->menuButton(), nullptr) << "the phone's menu button";
+  EXPECT_EQ(bar->toggle(), nullptr);
+  const QStringList walk = payment_test::WidgetRig::tabWalk(bar->menuButton()->tapArea(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), rig.warehouses()) << walk.join(u", "_s).toStdString();
+  rig.screen->cards()->view()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(rig.screen->cards()->view(), Qt::Key_Tab);
+  auto* paging = rig.screen->findChild<PaginationWidget*>();
+  ASSERT_NE(paging, nullptr);
+  EXPECT_TRUE(paging->isAncestorOf(QApplication::focusWidget()))
+      << payment_test::WidgetRig::focusName().toStdString();
+  EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+  // Every status chip whole inside the filter panel (they wrap on a phone).
+  QWidget* panel = rig.screen->findChild<QWidget*>(u"warningStockFilterPanel"_s);
+  ASSERT_NE(panel, nullptr);
+  for (QPushButton* chip : rig.screen->filters()->chips())
+    EXPECT_TRUE(panel->rect().contains(QRect(chip->mapTo(panel, QPoint()), chip->size())))
+        << chip->objectName().toStdString();
+  zelmora_test::edgeShot(rig.root, u"inventory_warning_report_phone"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, WarningReportPhoneTest,
+                         ::testing::ValuesIn(zelmora_test::kPhoneWindowSizes),
+                         zelmora_test::edgeSizeName);
 
 }  // namespace
 }  // namespace warning_stock_test
