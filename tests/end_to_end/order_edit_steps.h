@@ -38,6 +38,8 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/bottom_order_payment_info_mobile_widget.h"
+#include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "tests/end_to_end/program_rig.h"
@@ -152,6 +154,42 @@ inline QStringList detailFigures(zelmora::PosOrderDetailWidget* page) {
   for (const zelmora::PosOrderInfoRow& info : page->info()->rows())
     figures << info.key + QLatin1Char(' ') + info.value;
   return figures;
+}
+
+// The phone detail's summary as "label = amount" rows.
+inline QStringList phoneSummaryRows(zelmora::PosOrderDetailWidget* page) {
+  QStringList rows;
+  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts())
+    rows << label + QStringLiteral(" = ") + amount;
+  return rows;
+}
+
+// The phone detail's summary of `order` against the desktop detail's rows of the same page:
+// every amount of those shows on the phone (the discount negated there), each payment method,
+// refund and the total with its label and amount; a failure for each that does not.
+inline void expectPhoneSummaryOfTheDesktopRows(zelmora::PosOrderDetailWidget* page,
+                                               const zelmora::PosOrder& order) {
+  using namespace zelmora;
+  const QStringList phone = phoneSummaryRows(page);
+  QStringList amounts;
+  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts()) amounts << amount;
+  ASSERT_FALSE(page->info()->rows().empty());
+  for (const PosOrderInfoRow& row : page->info()->rows()) {
+    const bool whole = row.key == QStringLiteral("method") || row.key == QStringLiteral("refund") ||
+                       row.key == QStringLiteral("grossTotal");
+    if (whole)
+      EXPECT_TRUE(phone.contains(row.label + QStringLiteral(" = ") + row.value))
+          << row.label.toStdString() << " = " << row.value.toStdString() << " not in\n"
+          << phone.join(QLatin1Char('\n')).toStdString();
+    if (row.kind != PosOrderInfoRow::Kind::amount && row.kind != PosOrderInfoRow::Kind::grossTotal)
+      continue;
+    const QString amount = row.key == QStringLiteral("discount")
+                               ? negatedMoney(order.discountAmount.value_or(0))
+                               : row.value;
+    EXPECT_TRUE(amounts.contains(amount))
+        << row.key.toStdString() << " " << amount.toStdString() << " not in "
+        << amounts.join(QLatin1Char(',')).toStdString();
+  }
 }
 
 // The edit panel on the home screen once the edit has loaded its catalogue records and settled.

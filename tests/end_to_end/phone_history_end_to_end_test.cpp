@@ -187,36 +187,19 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   EXPECT_EQ(program.window().findChildren<PosOrderDetailView*>().size(), 1);
 
   // ---- the phone summary: the desktop detail's figures for the same order ----
-  QStringList phone;
-  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts())
-    phone << label + u" = "_s + amount;
+  const QStringList phone = phoneSummaryRows(page);
   const QString total = formatCurrency(order.totalWithTipMinusRefunds());
   EXPECT_TRUE(phone.contains(
       t().common().grossTotalValue({.value = QString::number(posOrderItemCount(order))}) +
       u" = "_s + total))
       << phone.join(u'\n').toStdString();
   EXPECT_EQ(total, u"$8.00"_s);
-  QStringList phoneAmounts;
-  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts())
-    phoneAmounts << amount;
   // Every amount of the desktop rows (the same page's, with the shop's method names) shows on
-  // the phone too, the discount negated there, and each method with its amount.
-  ASSERT_FALSE(page->info()->rows().empty());
-  for (const PosOrderInfoRow& row : page->info()->rows()) {
-    if (row.key == u"method"_s)
-      EXPECT_TRUE(phone.contains(row.label + u" = "_s + row.value))
-          << row.label.toStdString() << " " << phone.join(u'\n').toStdString();
-    if (row.kind != PosOrderInfoRow::Kind::amount && row.kind != PosOrderInfoRow::Kind::grossTotal)
-      continue;
-    const QString amount =
-        row.key == u"discount"_s ? negatedMoney(order.discountAmount.value_or(0)) : row.value;
-    EXPECT_TRUE(phoneAmounts.contains(amount))
-        << row.key.toStdString() << " " << amount.toStdString() << " not in "
-        << phoneAmounts.join(u',').toStdString();
-  }
+  // the phone too.
+  expectPhoneSummaryOfTheDesktopRows(page, order);
   // 500 cents in cash and 300 by card.
-  EXPECT_TRUE(phoneAmounts.contains(u"$5.00"_s) && phoneAmounts.contains(u"$3.00"_s))
-      << phoneAmounts.join(u',').toStdString();
+  EXPECT_TRUE(!phone.filter(u" = $5.00"_s).isEmpty() && !phone.filter(u" = $3.00"_s).isEmpty())
+      << phone.join(u'\n').toStdString();
 
   // ---- the page's back returns to the history ----
   closeDetail();
@@ -328,9 +311,7 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   EXPECT_EQ(cashRefundsOf(after), refundsWanted);
   ASSERT_TRUE(QTest::qWaitFor([&] { return program.window().findChild<PosOrderDetailView*>() == nullptr; }, 10000));
   ASSERT_TRUE(openDetail(u"sf-refund-items"_s, after));
-  QStringList shownRows;
-  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts())
-    shownRows << label + u" = "_s + amount;
+  const QStringList shownRows = phoneSummaryRows(page);
   double refunded = 0;
   for (double amount : refundsWanted) refunded += amount;
   // The desktop detail's refund row, with the shop's name for cash, shows on the phone too.
@@ -339,12 +320,11 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
     if (info.key == u"refund"_s) refundRow = info.label + u" = "_s + info.value;
   ASSERT_TRUE(refundRow) << "the desktop rows show the refund";
   EXPECT_TRUE(refundRow->endsWith(u" = "_s + formatCurrency(refunded))) << refundRow->toStdString();
-  EXPECT_TRUE(shownRows.contains(*refundRow))
-      << refundRow->toStdString() << " not in\n" << shownRows.join(u'\n').toStdString();
   EXPECT_TRUE(shownRows.contains(
       t().common().grossTotalValue({.value = QString::number(posOrderItemCount(after))}) +
       u" = "_s + formatCurrency(after.totalWithTipMinusRefunds())))
       << shownRows.join(u'\n').toStdString();
+  expectPhoneSummaryOfTheDesktopRows(page, after);
   EXPECT_DOUBLE_EQ(after.totalWithTipMinusRefunds(), after.grandTotal.value_or(0) - refunded);
   closeDetail();
   if (HasFatalFailure()) return;
