@@ -25,6 +25,7 @@
 #include "app/presentation/kit/themed_label.h"
 #include "tests/app/presentation/features/inventory/warning_stock_fakes.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 #include "tests/support/task_runner.h"
 
 namespace zelmora {
@@ -137,6 +138,19 @@ TEST(WarningStockScreenTest, TheWarehousesNameAndStatusesReload) {
   rig.pump();
   EXPECT_EQ(rig.reports->calls.size(), all + 1);
   EXPECT_EQ(rig.reports->summaryCalls.size(), 3u) << "the statuses leave the summary";
+}
+
+// Drawn again with a name kept by the holder, the clear button shows in the field's row, never
+// as a window of its own.
+TEST(WarningStockScreenTest, ANameKeptByTheHolderShowsItsClearInPlace) {
+  WarningScreenRig rig;
+  zelmora_test::StrayWindows strays;
+  auto* filters = rig.mount(new WarningStockFilterWidget(
+      {}, u"sữa"_s, [](auto) {}, [](auto) {}, 400ms, rig.timers));
+  rig.pump();
+  EXPECT_TRUE(filters->clearButton()->isVisible());
+  EXPECT_EQ(filters->clearButton()->window(), rig.root->window());
+  EXPECT_TRUE(strays.shown().isEmpty()) << strays.shown().join(u',').toStdString();
 }
 
 TEST(WarningStockScreenTest, AFailedWarehouseListOffersOnlyEveryWarehouse) {
