@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -39,7 +40,6 @@
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
 #include "app/presentation/widgets/order/bottom_order_payment_info_mobile_widget.h"
-#include "app/presentation/widgets/order/order_money_rows.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "tests/end_to_end/program_rig.h"
@@ -164,15 +164,15 @@ inline QStringList phoneSummaryRows(zelmora::PosOrderDetailWidget* page) {
   return rows;
 }
 
-// The phone detail's summary of `order` against the desktop detail's rows of the same page:
-// every amount of those shows on the phone (the discount negated there), each payment method,
+// The phone detail's summary against the desktop detail's rows of the same page:
+// every amount of those shows on the phone (the discount negated on both), each payment method,
 // refund and the total with its label and amount; a failure for each that does not.
-inline void expectPhoneSummaryOfTheDesktopRows(zelmora::PosOrderDetailWidget* page,
-                                               const zelmora::PosOrder& order) {
+inline void expectPhoneSummaryOfTheDesktopRows(zelmora::PosOrderDetailWidget* page) {
   using namespace zelmora;
   const QStringList phone = phoneSummaryRows(page);
   QStringList amounts;
-  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts()) amounts << amount;
+  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts())
+    amounts << amount;
   ASSERT_FALSE(page->info()->rows().empty());
   for (const PosOrderInfoRow& row : page->info()->rows()) {
     const bool whole = row.key == QStringLiteral("method") || row.key == QStringLiteral("refund") ||
@@ -183,12 +183,19 @@ inline void expectPhoneSummaryOfTheDesktopRows(zelmora::PosOrderDetailWidget* pa
           << phone.join(QLatin1Char('\n')).toStdString();
     if (row.kind != PosOrderInfoRow::Kind::amount && row.kind != PosOrderInfoRow::Kind::grossTotal)
       continue;
-    const QString amount = row.key == QStringLiteral("discount")
-                               ? negatedMoney(order.discountAmount.value_or(0))
-                               : row.value;
-    EXPECT_TRUE(amounts.contains(amount))
-        << row.key.toStdString() << " " << amount.toStdString() << " not in "
-        << amounts.join(QLatin1Char(',')).toStdString();
+    // The discount is negated on both; a zero one may carry its sign on one only.
+    const auto unsigned_ = [](const QString& text) {
+      return text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
+    };
+    const bool zeroDiscount =
+        row.key == QStringLiteral("discount") &&
+        !unsigned_(row.value).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    bool shown = false;
+    for (const QString& amount : amounts)
+      shown = shown || amount == row.value ||
+              (zeroDiscount && unsigned_(amount) == unsigned_(row.value));
+    EXPECT_TRUE(shown) << row.key.toStdString() << " " << row.value.toStdString() << " not in "
+                       << amounts.join(QLatin1Char(',')).toStdString();
   }
 }
 

@@ -24,15 +24,15 @@
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_filter_widgets.h"
+#include "app/presentation/features/pos_order/widgets/reason_refund_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_item_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_tab_widget.h"
 #include "app/presentation/features/pos_order/widgets/refund_transaction_bottom_sheet.h"
 #include "app/presentation/features/pos_order/widgets/refund_view.h"
-#include "app/presentation/features/pos_order/widgets/reason_refund_widget.h"
+#include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/kit/form/date_time_field.h"
 #include "app/presentation/kit/toggles.h"
-#include "app/presentation/kit/app_bar_buttons.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/order_money_rows.h"
@@ -58,22 +58,6 @@ std::vector<double> cashRefundsOf(const zelmora::PosOrder& order) {
         part.paymentMethod == zelmora::PaymentMethodTypeEnum::cash)
       amounts.push_back(part.amount.value_or(0));
   return amounts;
-}
-
-// The refund sheet's step of that type once it shows and has faded in; null when none did.
-template <typename Step>
-Step* refundStep() {
-  Step* step = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        zelmora::Navigator* steps = nestedNavigatorOf<zelmora::RefundView>();
-        const zelmora::Route* top = steps ? steps->top() : nullptr;
-        step = top ? dynamic_cast<Step*>(top->widget()) : nullptr;
-        return step && step->isVisible();
-      },
-      10000);
-  EXPECT_TRUE(routesSettle());
-  return step;
 }
 
 TEST_F(PhoneHistoryEndToEndTest, AnOrdersDetailSlidesInOnThePhoneWithTheDesktopsFigures) {
@@ -196,7 +180,7 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   EXPECT_EQ(total, u"$8.00"_s);
   // Every amount of the desktop rows (the same page's, with the shop's method names) shows on
   // the phone too.
-  expectPhoneSummaryOfTheDesktopRows(page, order);
+  expectPhoneSummaryOfTheDesktopRows(page);
   // 500 cents in cash and 300 by card.
   EXPECT_TRUE(!phone.filter(u" = $5.00"_s).isEmpty() && !phone.filter(u" = $3.00"_s).isEmpty())
       << phone.join(u'\n').toStdString();
@@ -222,12 +206,12 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   ASSERT_NE(days, nullptr);
   days->setFocus(Qt::TabFocusReason);
   QTest::keyClick(days, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !program.window().findChild<DatePickerPanel*>(); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !program.window().findChild<DatePickerPanel*>(); }, 10000));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return history->list()->shown() == u"list"_s &&
-               listedIds().contains(u"sf-canceled"_s);
+        return history->list()->shown() == u"list"_s && listedIds().contains(u"sf-canceled"_s);
       },
       20000))
       << "yesterday's last order first: " << listedIds().join(u',').toStdString();
@@ -249,7 +233,8 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   // The coffee left of the line refunded once already: its row, by the line's name.
   std::optional<QString> coffeeName;
   for (const OrderItem& line : before.orderItems)
-    if (line.qtyRefunded > 0 && line.qtyRefunded < line.qty.value_or(0)) coffeeName = line.productName;
+    if (line.qtyRefunded > 0 && line.qtyRefunded < line.qty.value_or(0))
+      coffeeName = line.productName;
   ASSERT_TRUE(coffeeName) << "a line refunded in part";
   ASSERT_EQ(refundsBefore.size(), 1u) << "its one unit refunded before";
   const double coffeePrice = refundsBefore.front();
@@ -309,7 +294,8 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   std::vector<double> refundsWanted = refundsBefore;
   refundsWanted.push_back(coffeePrice);
   EXPECT_EQ(cashRefundsOf(after), refundsWanted);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return program.window().findChild<PosOrderDetailView*>() == nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return program.window().findChild<PosOrderDetailView*>() == nullptr; }, 10000));
   ASSERT_TRUE(openDetail(u"sf-refund-items"_s, after));
   const QStringList shownRows = phoneSummaryRows(page);
   double refunded = 0;
@@ -324,7 +310,7 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
       t().common().grossTotalValue({.value = QString::number(posOrderItemCount(after))}) +
       u" = "_s + formatCurrency(after.totalWithTipMinusRefunds())))
       << shownRows.join(u'\n').toStdString();
-  expectPhoneSummaryOfTheDesktopRows(page, after);
+  expectPhoneSummaryOfTheDesktopRows(page);
   EXPECT_DOUBLE_EQ(after.totalWithTipMinusRefunds(), after.grandTotal.value_or(0) - refunded);
   closeDetail();
   if (HasFatalFailure()) return;

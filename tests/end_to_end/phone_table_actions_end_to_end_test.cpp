@@ -176,9 +176,8 @@ TEST_F(PhoneTableActionsEndToEndTest, PhoneTableActionsStep) {
   tap(throttle, sheet->panel()->printButton());
   EXPECT_FALSE(shownWidget(u"confirmDialog"_s)) << "a first print asks nothing";
   // The job ends with its cut: then the whole bill is in.
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return zelmora_test::readEscPos(billPrinter.received()).cuts > 0; },
-                      60000))
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return zelmora_test::readEscPos(billPrinter.received()).cuts > 0; }, 60000))
       << billPrinter.received().size() << " bytes at the bill printer";
   {
     const zelmora_test::EscPosPrintout bill = zelmora_test::readEscPos(billPrinter.received());

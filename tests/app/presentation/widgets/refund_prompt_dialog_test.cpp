@@ -70,8 +70,8 @@ TEST(RefundPromptDialog, OnAPhoneItOpensOnTheNearestNavigator) {
     auto* inner = new Navigator(rig.page);
     inner->resize(rig.page->size());
     QWidget* opener = nullptr;
-    inner->open(std::make_unique<Route>(RouteSettings{qs("detail")},
-                                        [&] { return opener = new QWidget; }));
+    inner->open(
+        std::make_unique<Route>(RouteSettings{qs("detail")}, [&] { return opener = new QWidget; }));
     inner->show();
     ASSERT_NE(opener, nullptr);
     int refunds = 0;

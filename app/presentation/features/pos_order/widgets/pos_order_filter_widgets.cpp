@@ -231,7 +231,8 @@ void PosOrderStatusListWidget::render(const PosOrderState& state) {
     if (highlighted) text = QColor(selected ? c::kNewOrderOnDark : c::kNewOrderOnGrey);
     chip->setLook(face, text, std::nullopt, highlighted);
     chip->setText(toName(status));
-    if (selected && AppHandler::instance().isSmallDevice()) scroll_->ensureWidgetVisible(chip, 0, 0);
+    if (selected && AppHandler::instance().isSmallDevice())
+      scroll_->ensureWidgetVisible(chip, 0, 0);
   }
 }
 

@@ -326,11 +326,16 @@ TEST_P(TableOrderActionsSheetTest, TabWalksTheActionsThenThePanelAndEveryTextRea
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     walk.push_back(QApplication::focusWidget());
   }
-  const std::vector<QWidget*> expected{
-      a->moveButton(),           a->mergeOrderButton(),      a->splitButton(),
-      a->mergeTableButton(),     s->clearTableButton(),      s->guestCountButton(),
-      s->printAllButton(),       s->panel()->printButton(),  s->panel()->cancelButton(),
-      s->panel()->paymentButton()};
+  const std::vector<QWidget*> expected{a->moveButton(),
+                                       a->mergeOrderButton(),
+                                       a->splitButton(),
+                                       a->mergeTableButton(),
+                                       s->clearTableButton(),
+                                       s->guestCountButton(),
+                                       s->printAllButton(),
+                                       s->panel()->printButton(),
+                                       s->panel()->cancelButton(),
+                                       s->panel()->paymentButton()};
   EXPECT_EQ(walk, expected);
   const QStringList low = cart_view_test::lowContrastTexts(s);
   EXPECT_TRUE(low.isEmpty()) << low.join(u'\n').toStdString();
@@ -420,7 +425,8 @@ TEST_P(TableOrderActionsSheetTest, TheGuestCountChangesTheOrderThenReturnsToTheT
   EXPECT_EQ(topRoute(), RouteName::tableOrder) << "never past the table order screen";
 }
 
-TEST_P(TableOrderActionsSheetTest, TheGuestCountIsOfferedWhereTheShopCountsGuestsForAnEditableOrder) {
+TEST_P(TableOrderActionsSheetTest,
+       TheGuestCountIsOfferedWhereTheShopCountsGuestsForAnEditableOrder) {
   const struct {
     const char* name;
     bool countsGuests;
