@@ -259,17 +259,7 @@ TEST_F(PhoneHistoryEndToEndTest, PhoneHistoryStep) {
   ASSERT_NE(second, nullptr) << "refund step 2; toasts: " << [&] {
     QStringList shown;
     (void)waitForToast(history, u"(none)"_s, shown, 100);
-    Navigator* steps = nestedNavigatorOf<RefundView>();
-    return (shown.join(u'|') + u" top: "_s +
-            (steps && steps->top() && steps->top()->widget()
-                 ? QString::fromLatin1(steps->top()->widget()->metaObject()->className())
-                 : u"none"_s) +
-            u" route "_s + program.topRoute() + u" confirm at "_s +
-            QString::number(first->confirmButton()->mapTo(first->window(), QPoint()).y()) + u'/' +
-            QString::number(first->window()->height()) + u" visible "_s +
-            QString::number(first->confirmButton()->isVisible()) + u" checked "_s +
-            QString::number(row->check()->value()))
-        .toStdString();
+    return shown.join(u'|').toStdString();
   }();
   EXPECT_EQ(second->title()->text(),
             t().posOrder().refundOrder() + u' ' + formatCurrency(coffeePrice));
