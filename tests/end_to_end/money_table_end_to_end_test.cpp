@@ -10,11 +10,14 @@
 // change, and the receipts that reach the bill printer (one a payment) follow what was paid.
 // Each shop's rows run as a program of their own against one sample shop. In the phone layout
 // each row is put together the same way and placed from the phone cart, whose five total rows
-// are the desktop cart's figures to the cent, as the order the shop stores is, and paid on the
-// phone payment flow, whose summary page shows the desktop payment screen's figures.
+// are the desktop cart's figures to the cent, as the order the shop stores is, shown in the
+// phone table order's panel (the cart's figures, the payment button's total), paid on the phone
+// payment flow, whose summary page shows the desktop payment screen's figures, and read back
+// from the phone history detail's summary, which shows the desktop detail's rows.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
@@ -56,17 +59,24 @@
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
 #include "app/presentation/features/payment/widgets/payment_summary_widget.h"
 #include "app/presentation/features/payment/widgets/split_payment_shimmer.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_detail_view.h"
 #include "app/presentation/features/pos_order/widgets/pos_order_detail_widget.h"
+#include "app/presentation/features/table_order/bloc/table_order_cubit.h"
+#include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
+#include "app/presentation/features/table_order/screens/table_order_screen.h"
+#include "app/presentation/features/table_order/widgets/table_order_actions_sheet.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/suggest_button.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/routes/app_navigate.h"
 #include "app/presentation/routes/route_args.h"
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/bottom_order_info_mobile_widget_v2.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/bottom_order_payment_info_mobile_widget.h"
 #include "app/presentation/widgets/order/create_discount_item_bottom_sheet.h"
 #include "app/presentation/widgets/order/discount_sheet_logic.h"
 #include "app/presentation/widgets/order/discount_sheet_parts.h"
@@ -1038,6 +1048,103 @@ void walkRow(zelmora_test::ScopedThrottleClock& throttle, zelmora::HomeScreen* s
              currency);
 }
 
+// The phone table order panel's column: the placed order selected on the screen of the free
+// table T13 (every row of the table is to go), then the actions sheet over it. The panel's rows
+// are the cart's figures and the payment button carries the total.
+void expectTablePanelOf(zelmora_test::ScopedThrottleClock& throttle, const MoneyRow& row,
+                        const QString& orderId, const zelmora::OrderSummaryRows& cartRows,
+                        Currency currency) {
+  using namespace zelmora;
+  auto* program = ProgramEndToEndTest::program;
+  TableInfo table;
+  table.id = QString::fromLatin1(row.shopId).mid(5) + QStringLiteral("-t13");
+  table.name = QStringLiteral("T13");
+  table.status = TableStatusEnum::empty;
+  auto opened = zelmora_test::start(
+      AppNavigate::pushNamed<bool>(RouteName::tableOrder, TableOrderArgs{table}));
+  TableOrderScreen* screen = program->waitFor<TableOrderScreen>(10000);
+  ASSERT_TRUE(screen && screen->mobile()) << "the phone table order";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen->orderState().status == TableOrderStatus::success; }, 10000));
+  auto selected = zelmora_test::start(screen->deps().orders->selectOrder(orderId));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& s = screen->orderState();
+        return s.order && s.order->id == orderId && s.orderStatus == OrderDetailStatus::success;
+      },
+      10000));
+  auto sheetShown = zelmora_test::start(showMobileTableOrderActionsModal(screen, *table.name));
+  TableOrderActionsBottomSheet* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        sheet = program->window().findChild<TableOrderActionsBottomSheet*>();
+        return sheet && sheet->isVisible() && sheet->panel()->figures();
+      },
+      10000));
+  ASSERT_TRUE(routesSettle());
+  // By label: the fee, the discount (negated, a zero one unsigned), the lines, the tax (left
+  // out only when there is none) and the total last.
+  const auto rows = sheet->panel()->figures()->rowTexts();
+  ASSERT_FALSE(rows.empty());
+  QStringList shown;
+  QMap<QString, QString> amountOf;
+  for (const auto& [label, amount] : rows) {
+    shown << label + QStringLiteral(" = ") + amount;
+    amountOf.insert(label, amount);
+  }
+  const std::string all = shown.join(QLatin1Char('\n')).toStdString();
+  const auto& texts = t().common();
+  EXPECT_EQ(amountOf.value(texts.extraFee()), money(cartRows.extraFee, currency)) << all;
+  EXPECT_EQ(amountOf.value(texts.discount()),
+            cartRows.discount == 0 ? money(0, currency) : money(-cartRows.discount, currency))
+      << all;
+  EXPECT_EQ(amountOf.value(texts.subTotal()), money(cartRows.subTotal, currency)) << all;
+  if (amountOf.contains(texts.tax()))
+    EXPECT_EQ(amountOf.value(texts.tax()), money(cartRows.tax, currency)) << all;
+  else
+    EXPECT_EQ(cartRows.tax, 0) << "a tax the panel leaves out: " << all;
+  EXPECT_EQ(rows.back().second, money(cartRows.total, currency)) << "the panel's total: " << all;
+  EXPECT_EQ(sheet->panel()->paymentAmount()->text(), money(cartRows.total, currency))
+      << "the payment button";
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheetShown->done; }, 10000));
+  tap(throttle, screen->backButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened->done; }, 10000));
+  ASSERT_TRUE(program->waitForRoute(RouteName::payment, 10000))
+      << program->topRoute().toStdString();
+}
+
+// The phone history detail's column: "/posOrderDetail" of the paid order slides in and its
+// phone summary shows the desktop detail's rows of the order, the total the payment took.
+void expectPhoneDetailOf(const QString& orderId, const zelmora::PosOrder& read, double paid,
+                         Currency currency) {
+  using namespace zelmora;
+  auto* program = ProgramEndToEndTest::program;
+  auto opened = zelmora_test::start(AppNavigate::pushNamed<bool>(
+      RouteName::posOrderDetail,
+      PosOrderDetailNestedArgs{orderId, QString::number(read.incrementId.value_or(0))}));
+  PosOrderDetailWidget* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* view = program->window().findChild<PosOrderDetailView*>();
+        page = view ? view->page() : nullptr;
+        return page && page->isVisible() && page->orderId() == orderId &&
+               page->shown() == PosOrderDetailWidget::Shown::content && page->mobileSummary() &&
+               page->mobileSummary()->summary();
+      },
+      20000))
+      << "the phone detail of " << orderId.toStdString();
+  ASSERT_TRUE(routesSettle());
+  expectPhoneSummaryOfTheDesktopRows(page);
+  const QStringList phone = phoneSummaryRows(page);
+  EXPECT_TRUE(phone.contains(
+      t().common().grossTotalValue({.value = QString::number(posOrderItemCount(read))}) +
+      QStringLiteral(" = ") + money(paid, currency)))
+      << "the total paid in " << phone.join(QLatin1Char('\n')).toStdString();
+  AppNavigate::pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened->done; }, 10000));
+}
+
 // A row put together as on the desktop, then "/cart" from the phone sale screen's cart bar: the
 // bar, the phone cart's five rows and its footer show the desktop cart's figures, and placing
 // from its own button stores the same figures. Paid on the phone flow, its summary page shows
@@ -1125,6 +1232,8 @@ void walkRowOnThePhone(zelmora_test::ScopedThrottleClock& throttle, zelmora::Hom
       << "the stored order's rows";
   const QString orderId = args->orderId;
   const Figures placed = figuresOf(stored);
+  expectTablePanelOf(throttle, row, orderId, cartRows, currency);
+  if (::testing::Test::HasFatalFailure()) return;
 
   // Paid on the phone flow by its own buttons: the method, the tip and the cash on their sheets,
   // the actions for a gift card or a split; the summary page checked as the desktop screen's.
@@ -1214,6 +1323,10 @@ void walkRowOnThePhone(zelmora_test::ScopedThrottleClock& throttle, zelmora::Hom
       << shopLog();
   expectPaid(row, orderId, placed, cartRows, tip, changeShown, receiptsAt, receiptsBefore,
              currency);
+  if (::testing::Test::HasFatalFailure()) return;
+  const PosOrder read = PosOrder::fromJson(
+      managerGet(row.shopId, QStringLiteral("/api/v1/kiosk/pos/order/") + orderId));
+  expectPhoneDetailOf(orderId, read, cartRows.total + tip, currency);
 }
 
 class MoneyTableEndToEndTest : public ::testing::Test {};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -38,6 +39,7 @@
 #include "app/presentation/routes/route_names.h"
 #include "app/presentation/routes/routes.h"
 #include "app/presentation/widgets/order/bottom_order_info_widget_v2.h"
+#include "app/presentation/widgets/order/bottom_order_payment_info_mobile_widget.h"
 #include "app/presentation/widgets/order/table_order_product_widget.h"
 #include "app/presentation/widgets/sheets/input_bottom_sheets.h"
 #include "tests/end_to_end/program_rig.h"
@@ -152,6 +154,49 @@ inline QStringList detailFigures(zelmora::PosOrderDetailWidget* page) {
   for (const zelmora::PosOrderInfoRow& info : page->info()->rows())
     figures << info.key + QLatin1Char(' ') + info.value;
   return figures;
+}
+
+// The phone detail's summary as "label = amount" rows.
+inline QStringList phoneSummaryRows(zelmora::PosOrderDetailWidget* page) {
+  QStringList rows;
+  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts())
+    rows << label + QStringLiteral(" = ") + amount;
+  return rows;
+}
+
+// The phone detail's summary against the desktop detail's rows of the same page:
+// every amount of those shows on the phone (the discount negated on both), each payment method,
+// refund and the total with its label and amount; a failure for each that does not.
+inline void expectPhoneSummaryOfTheDesktopRows(zelmora::PosOrderDetailWidget* page) {
+  using namespace zelmora;
+  const QStringList phone = phoneSummaryRows(page);
+  QStringList amounts;
+  for (const auto& [label, amount] : page->mobileSummary()->summary()->rowTexts())
+    amounts << amount;
+  ASSERT_FALSE(page->info()->rows().empty());
+  for (const PosOrderInfoRow& row : page->info()->rows()) {
+    const bool whole = row.key == QStringLiteral("method") || row.key == QStringLiteral("refund") ||
+                       row.key == QStringLiteral("grossTotal");
+    if (whole)
+      EXPECT_TRUE(phone.contains(row.label + QStringLiteral(" = ") + row.value))
+          << row.label.toStdString() << " = " << row.value.toStdString() << " not in\n"
+          << phone.join(QLatin1Char('\n')).toStdString();
+    if (row.kind != PosOrderInfoRow::Kind::amount && row.kind != PosOrderInfoRow::Kind::grossTotal)
+      continue;
+    // The discount is negated on both; a zero one may carry its sign on one only.
+    const auto unsigned_ = [](const QString& text) {
+      return text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
+    };
+    const bool zeroDiscount =
+        row.key == QStringLiteral("discount") &&
+        !unsigned_(row.value).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    bool shown = false;
+    for (const QString& amount : amounts)
+      shown = shown || amount == row.value ||
+              (zeroDiscount && unsigned_(amount) == unsigned_(row.value));
+    EXPECT_TRUE(shown) << row.key.toStdString() << " " << row.value.toStdString() << " not in "
+                       << amounts.join(QLatin1Char(',')).toStdString();
+  }
 }
 
 // The edit panel on the home screen once the edit has loaded its catalogue records and settled.

@@ -389,22 +389,6 @@ std::string managerTypesPin(zelmora_test::ScopedThrottleClock& throttle) {
   return {};
 }
 
-// The refund sheet's page of that type once it shows.
-template <typename Page>
-Page* refundPage() {
-  Page* page = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        zelmora::Navigator* steps = nestedNavigatorOf<zelmora::RefundView>();
-        const zelmora::Route* top = steps ? steps->top() : nullptr;
-        page = top ? dynamic_cast<Page*>(top->widget()) : nullptr;
-        return page && page->isVisible();
-      },
-      10000);
-  EXPECT_TRUE(routesSettle());  // the page's fade-in
-  return page;
-}
-
 // Types `digits` into a money field, replacing what it showed.
 void typeMoney(QLineEdit* input, const QString& digits) {
   input->setFocus();
@@ -428,7 +412,7 @@ zelmora::RefundTransactionBottomSheet* refundByAmount(zelmora_test::ScopedThrott
   const std::string pin = managerTypesPin(throttle);
   EXPECT_EQ(pin, std::string());
   if (!pin.empty()) return nullptr;
-  auto* first = refundPage<RefundBottomSheet>();
+  auto* first = refundStep<RefundBottomSheet>();
   EXPECT_NE(first, nullptr) << "no refund step 1";
   if (!first) return nullptr;
   InkwellWidget* byAmount = first->tabs()->button(RefundTypeEnum::amount);
@@ -443,7 +427,7 @@ zelmora::RefundTransactionBottomSheet* refundByAmount(zelmora_test::ScopedThrott
       },
       5000));
   tap(throttle, first->confirmButton());
-  auto* second = refundPage<RefundTransactionBottomSheet>();
+  auto* second = refundStep<RefundTransactionBottomSheet>();
   EXPECT_NE(second, nullptr) << "no refund step 2";
   if (!second) return nullptr;
   const auto& rows = second->transactions()->rows();
@@ -642,7 +626,7 @@ TEST_F(OrderHistoryEndToEndTest, OrderHistoryMoneyStep) {
   EXPECT_TRUE(waitForToast(step, t().common().amountHasChanged(), toasts))
       << toasts.join(u'|').toStdString() << "\n"
       << shopLog();
-  EXPECT_EQ(refundPage<RefundTransactionBottomSheet>(), step) << "step 2 stays";
+  EXPECT_EQ(refundStep<RefundTransactionBottomSheet>(), step) << "step 2 stays";
   EXPECT_EQ(step->reason(), reason);
   QStringList typed;
   for (RefundTransactionRow* part : step->transactions()->rows())

@@ -1,8 +1,11 @@
 // The phone table order's actions sheet end to end: the program started with "--compact" (a
-// process of its own) signs the cashier in to the dong shop; "Table Management", T7, "View
-// more": the first order moved to T13 through the picker (its toast, the sheets gone, back on
-// "/tableOrder"), then "View more" again and the other order cancelled with a reason on the
-// manager's PIN (its toast, the sheet gone, the shop's order cancelled with that reason).
+// process of its own) signs the cashier in to the dong shop, whose bill and kitchen stations
+// print to two test printers on loopback; "Table Management", T7, "View more": the first order's
+// provisional bill printed (the bill station's job read back, the shop counting the print), the
+// order moved to T13 through the picker (its toast, the sheets gone, back on "/tableOrder"),
+// then "View more" again and the other order cancelled with a reason on the manager's PIN (its
+// toast, the sheet gone, the shop's order cancelled with that reason, the void ticket at the
+// kitchen).
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,8 @@
 #include "app/presentation/widgets/sheets/reason_cancel_widget.h"
 #include "tests/end_to_end/table_walk_steps.h"
 #include "tests/end_to_end/walk_steps.h"
+#include "tests/support/escpos_printout.h"
+#include "tests/support/fake_printer.h"
 
 namespace phone_table_actions_walk {
 namespace {
@@ -135,6 +140,10 @@ TEST_F(PhoneTableActionsEndToEndTest, PhoneTableActionsStep) {
   zelmora_test::ScopedThrottleClock throttle;
   signInCashier(program, throttle, u"Zel Café Nguyễn Huệ"_s);
   if (HasFatalFailure()) return;
+  zelmora_test::FakePrinter billPrinter;
+  zelmora_test::FakePrinter kitchenPrinter;
+  pointStationsAt(billPrinter, kitchenPrinter);
+  if (HasFatalFailure()) return;
   MobileHomeScreen* sale = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = topPhoneSaleScreen()) != nullptr; }, 20000));
   tap(throttle, sale->appBar()->tablesButton()->tapArea());
@@ -157,9 +166,40 @@ TEST_F(PhoneTableActionsEndToEndTest, PhoneTableActionsStep) {
   ASSERT_EQ(screen->orderState().orders->size(), 2u);
   ASSERT_EQ(screen->orderState().order->id, u"hcm-t07-seats"_s);
 
-  // Move order: T13 from the picker; the card, the picker and the sheet close under the toast.
+  // The provisional bill of the first order, never printed: no question, the bill station's
+  // job, and the shop counts it; the sheet stays.
   TableOrderActionsBottomSheet* sheet = openActions(program, throttle, phone);
   ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !sheet->panel()->printButton()->options().disabled; }, 10000));
+  EXPECT_EQ(sheet->panel()->printLabel()->text(), t().common().print());
+  tap(throttle, sheet->panel()->printButton());
+  EXPECT_FALSE(shownWidget(u"confirmDialog"_s)) << "a first print asks nothing";
+  // The job ends with its cut: then the whole bill is in.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return zelmora_test::readEscPos(billPrinter.received()).cuts > 0; }, 60000))
+      << billPrinter.received().size() << " bytes at the bill printer";
+  {
+    const zelmora_test::EscPosPrintout bill = zelmora_test::readEscPos(billPrinter.received());
+    zelmora_test::savePrintoutPng(bill, 576, 48,
+                                  zelmora_test::binPath(u"../e2e-phone-provisional-bill.png"));
+    ASSERT_EQ(bill.images.size(), 1u) << "one bill, drawn as one image";
+    EXPECT_EQ(bill.cuts, 1);
+    const QImage& paper = bill.images.front();
+    EXPECT_EQ(paper.width(), 576) << "the station's paper";
+    // The header, three lines and the totals: far more than a band of dots.
+    EXPECT_GT(paper.height(), paper.width()) << paper.width() << "x" << paper.height();
+  }
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const Json order = managerGet(kShop, u"/api/v1/kiosk/orders/hcm-t07-seats"_s);
+        return order.value("numberOfPrinted", Json()) == Json(1);
+      },
+      20000))
+      << managerGet(kShop, u"/api/v1/kiosk/orders/hcm-t07-seats"_s).dump();
+  EXPECT_EQ(shownSheet(program), sheet) << "printing keeps the sheet";
+
+  // Move order: T13 from the picker; the card, the picker and the sheet close under the toast.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !sheet->orderActions()->moveButton()->options().disabled; }, 10000));
   tap(throttle, sheet->orderActions()->moveButton());
@@ -183,6 +223,7 @@ TEST_F(PhoneTableActionsEndToEndTest, PhoneTableActionsStep) {
   ASSERT_TRUE(routesSettle());
 
   // Cancel the other order: the manager's PIN, the reason, then the sheet closes.
+  kitchenPrinter.clearReceived();
   sheet = openActions(program, throttle, phone);
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(
@@ -214,6 +255,16 @@ TEST_F(PhoneTableActionsEndToEndTest, PhoneTableActionsStep) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return phone->body() == MobileTableOrderScreen::Body::empty; }, 10000))
       << "the table reloads without orders";
+  const auto kitchenText = [&] {
+    return zelmora_test::readEscPos(kitchenPrinter.received()).textLines().join(u'\n');
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QString text = kitchenText();
+        return text.contains(u"Ban: T7"_s) && text.contains(u"(HUY)"_s);
+      },
+      60000))
+      << "the void ticket at the kitchen: " << kitchenText().toStdString();
 }
 
 }  // namespace

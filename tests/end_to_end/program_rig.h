@@ -43,6 +43,7 @@
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_shift_info_widget.h"
 #include "app/presentation/features/payment/widgets/payment_method_list_widget.h"
+#include "app/presentation/features/pos_order/widgets/refund_view.h"
 #include "app/presentation/kit/elided_label.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/navigator.h"
@@ -207,6 +208,22 @@ inline void pointStationsAt(zelmora_test::FakePrinter& bill, zelmora_test::FakeP
   for (zelmora::POSPrinterDevice& station : stations)
     station.port = station.hasCustomerReceipt() ? bill.port() : kitchen.port();
   loadStations(stations);
+}
+
+// The refund sheet's step of that type once it shows and has faded in; null when none did.
+template <typename Step>
+Step* refundStep() {
+  Step* step = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        zelmora::Navigator* steps = nestedNavigatorOf<zelmora::RefundView>();
+        const zelmora::Route* top = steps ? steps->top() : nullptr;
+        step = top ? dynamic_cast<Step*>(top->widget()) : nullptr;
+        return step && step->isVisible();
+      },
+      10000);
+  EXPECT_TRUE(routesSettle());  // the step's fade-in
+  return step;
 }
 
 // The top sheet of `root` once it has slid in; null when none shows.

@@ -56,6 +56,8 @@ ButtonOptions actionButtonOptions(const QString& name, std::optional<double> hei
   o.height = height;
   o.background = color(kFace);
   o.disabledColor = color(kGreyFace);
+  // The content keeps its own margins: four actions share a phone's row.
+  o.padding = QMargins();
   o.throttleTag = name;
   return o;
 }

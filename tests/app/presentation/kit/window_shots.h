@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/common/di/app_handler.h"
-
-class QWidget;
 
 namespace zelmora_test {
 
@@ -66,5 +70,29 @@ void saveShot(QWidget* window, const QString& fileName);
 // The picture of `window` as "<stem>_<w>x<h>.png", expecting nothing of it cut (at a phone size
 // as at a desktop one).
 void edgeShot(QWidget* window, const QString& stem);
+
+// The parts that showed as windows of their own while it lives and were placed in a window only
+// after, as "class:objectName": a part shown before it is placed opens as a window (a flash on
+// the desktop, and the program's window loses the keyboard).
+class StrayWindows : public QObject {
+ public:
+  StrayWindows() { qApp->installEventFilter(this); }
+  ~StrayWindows() override { qApp->removeEventFilter(this); }
+  QStringList shown() const {
+    QStringList out;
+    for (const QPointer<QWidget>& w : shown_)
+      if (w && !w->isWindow())
+        out << QString::fromLatin1(w->metaObject()->className()) + u':' + w->objectName();
+    return out;
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+      shown_.push_back(static_cast<QWidget*>(o));
+    return false;
+  }
+
+ private:
+  std::vector<QPointer<QWidget>> shown_;
+};
 
 }  // namespace zelmora_test

@@ -12,6 +12,7 @@
 #include "app/presentation/kit/form/text_fields.h"
 #include "app/presentation/kit/modal_frames.h"
 #include "app/presentation/kit/themed_label.h"
+#include "app/presentation/theme/scale.h"
 #include "app/presentation/widgets/sheets/reason_cancel_widget.h"
 #include "app/presentation/widgets/sheets/table_order_modal.h"
 #include "tests/app/presentation/features/payment/payment_widget_rig.h"
@@ -150,6 +151,46 @@ TEST(ReasonCancelSheet, ByKeyboardTabReturnAndEscapeWithReadableTexts) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(rig.closed()) << "Escape closes";
     EXPECT_TRUE(rig.reasons.empty());
+  }
+}
+
+// On a phone the buttons stand one above the other, "Confirm" first and first after the field
+// by Tab, inside the phone's smaller padding; a confirmed reason leaves the sheet to its caller,
+// which closes it once its action went through.
+TEST(ReasonCancelSheet, OnAPhoneConfirmStandsFirstAndTheSheetWaitsForTheCaller) {
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    SCOPED_TRACE(size.width());
+    zelmora_test::ScopedCompactLayout compact;
+    ReasonSheetRig rig(size);
+    rig.waitShown();
+    ReasonCancelWidget* body = rig.body();
+    ASSERT_NE(body, nullptr);
+    ButtonContainer* confirm = body->buttons()->confirmButton();
+    ButtonContainer* cancel = body->buttons()->cancelButton();
+    EXPECT_LT(confirm->y() + confirm->height(), cancel->y() + 1) << "Confirm above Cancel";
+    EXPECT_EQ(confirm->x(), cancel->x());
+    EXPECT_EQ(confirm->width(), cancel->width());
+    const int pad = Scale::px(Scale::w(16));
+    const QRect field(body->findChild<QWidget*>(qs("reasonField"))->mapTo(body, QPoint(0, 0)),
+                      body->findChild<QWidget*>(qs("reasonField"))->size());
+    EXPECT_EQ(field.left(), pad);
+    EXPECT_EQ(body->width() - field.right() - 1, pad);
+    EXPECT_GT(rig.sheet()->findChild<QWidget*>(qs("sheet"))->height(), size.height() / 2 - 1)
+        << "half the window at least";
+    EXPECT_EQ(payment_test::WidgetRig::tabWalk(body->field(), 2),
+              (QStringList{qs("reasonInput"), qs("confirmButton"), qs("cancelButton")}));
+    EXPECT_EQ(payment_test::lowContrastTexts(rig.root), QStringList());
+    zelmora_test::edgeShot(rig.root, qs("reason_cancel_sheet_phone"));
+
+    body->field()->setFocus();
+    QTest::keyClicks(body->field(), qs("Guest left"));
+    rig.click(confirm);
+    EXPECT_EQ(rig.reasons, std::vector<QString>{qs("Guest left")});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.shown->done) << "open until the caller closes it";
+    EXPECT_EQ(body->field()->toPlainText(), qs("Guest left"));
+    rig.root->pop();
+    ASSERT_TRUE(rig.closed());
   }
 }
 

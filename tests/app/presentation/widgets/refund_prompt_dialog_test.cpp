@@ -5,6 +5,8 @@
 
 #include <QtTest/QTest>
 
+#include "app/presentation/kit/modal_frames.h"
+#include "app/presentation/kit/navigator.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/widgets/dialogs/refund_prompt_dialog.h"
 #include "tests/app/presentation/features/payment/payment_dialog_rig.h"
@@ -54,6 +56,34 @@ TEST(RefundPromptDialog, AtTheEdgeSizes) {
     rig.waitShown();
     zelmora_test::edgeShot(rig.root, qs("refund_prompt"));
     rig.tap("cancelButton");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
+  }
+}
+
+// On a phone the prompt opens on the navigator nearest to its opener (a flow's own), and its
+// buttons close it there.
+TEST(RefundPromptDialog, OnAPhoneItOpensOnTheNearestNavigator) {
+  for (const char* tapped : {"cancelButton", "confirmButton"}) {
+    SCOPED_TRACE(tapped);
+    zelmora_test::ScopedCompactLayout compact;
+    DialogRig rig;
+    auto* inner = new Navigator(rig.page);
+    inner->resize(rig.page->size());
+    QWidget* opener = nullptr;
+    inner->open(
+        std::make_unique<Route>(RouteSettings{qs("detail")}, [&] { return opener = new QWidget; }));
+    inner->show();
+    ASSERT_NE(opener, nullptr);
+    int refunds = 0;
+    auto done = zelmora_test::start(handleRefundDialog(opener, [&] { ++refunds; }));
+    ASSERT_EQ(inner->depth(), 2) << "on the flow's own navigator";
+    EXPECT_EQ(rig.root->depth(), 1);
+    auto* popup = dynamic_cast<BasePopup*>(inner->top()->widget());
+    ASSERT_NE(popup, nullptr);
+    rig.click(popup->findChild<ButtonContainer*>(qs(tapped)));
+    EXPECT_EQ(inner->depth(), 1);
+    EXPECT_EQ(rig.root->depth(), 1) << "nothing else closed";
+    EXPECT_EQ(refunds, tapped == std::string("confirmButton") ? 1 : 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return done->done; }, 2000));
   }
 }

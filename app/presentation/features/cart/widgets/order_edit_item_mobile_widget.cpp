@@ -115,7 +115,6 @@ OrderEditItemMobileWidget::OrderEditItemMobileWidget(CartViewDeps deps, OrderIte
     reason->setObjectName(u"orderEditReason"_s);
     column->addWidget(reason);
   }
-  details_->setVisible(!details_->findChildren<QWidget*>().isEmpty());
   texts->addWidget(details_);
 
   auto* top = new QHBoxLayout(row_);
@@ -124,6 +123,8 @@ OrderEditItemMobileWidget::OrderEditItemMobileWidget(CartViewDeps deps, OrderIte
   top->setSpacing(Scale::px(Scale::w(8)));
   top->addWidget(quantity_, 0, Qt::AlignTop);
   top->addLayout(texts, 1);
+  // Only once it has a parent: shown before, it would open as a window of its own.
+  details_->setVisible(!details_->findChildren<QWidget*>().isEmpty());
   if (voided) {
     undo_ = editLineIcon("undoOrderItem", u"assets/icons/ic_undo.svg"_s, color(AppColors::text),
                          [this] { order_edit_line::undo(this, deps_, line_); });

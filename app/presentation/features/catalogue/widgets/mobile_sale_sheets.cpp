@@ -91,8 +91,9 @@ CategoryListBottomContent::CategoryListBottomContent(
     line->addWidget(name, 1);
     auto* check = new SvgIcon(u"assets/icons/ic_check.svg"_s,
                               {.width = 20, .height = 20, .tint = color(AppColors::primary)});
-    check->setVisible(isSelected);
     line->addWidget(check);
+    // Only once it has a parent: shown before, it would open as a window of its own.
+    check->setVisible(isSelected);
     if (unavailable) {
       row->setTapEnabled(false);
       auto* dim = new QGraphicsOpacityEffect(row);

@@ -77,8 +77,9 @@ StartShiftScreen::StartShiftScreen(std::shared_ptr<UserCubit> user,
   reason->setObjectName(u"reasonText"_s);
   reason->setWordWrap(true);
   bannerRow->addWidget(reason, 1);
-  banner_->setVisible(params_.reasonMessage && !params_.reasonMessage->isEmpty());
   panelColumn_->addWidget(banner_);
+  // Only once it has a parent: shown before, it would open as a window of its own.
+  banner_->setVisible(params_.reasonMessage && !params_.reasonMessage->isEmpty());
 
   title_ = new ThemedLabel({}, TextRole::headlineMedium);
   title_->setObjectName(u"startShiftTitle"_s);

@@ -159,8 +159,9 @@ PaymentInputBottomSheet::PaymentInputBottomSheet(bool isTip, double startAmount,
     button->setObjectName(u"remaining"_s);
     quickRow->addWidget(button, 1);
   }
-  quick_->setVisible(!quick_->findChildren<SuggestButtonWidget*>().isEmpty());
   column->addWidget(quick_);
+  // Only once it has a parent: shown before, it would open as a window of its own.
+  quick_->setVisible(!quick_->findChildren<SuggestButtonWidget*>().isEmpty());
 
   keypad_ = new NumericKeyboardController(
       text_, currency_ == Currency::vnd ? KeyboardLFnType::thousand : KeyboardLFnType::decimal,

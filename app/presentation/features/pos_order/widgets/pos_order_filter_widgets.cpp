@@ -12,6 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/common/bloc/timer_scheduler.h"
+#include "app/common/di/app_handler.h"
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/error_routing.h"
 #include "app/common/utils/keyed_timers.h"
@@ -23,6 +24,7 @@
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/form/date_time_field.h"
 #include "app/presentation/kit/form/text_fields.h"
+#include "app/presentation/kit/list_rows.h"
 #include "app/presentation/kit/svg_icon.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/theme/scale.h"
@@ -177,6 +179,11 @@ PosOrderStatusListWidget::PosOrderStatusListWidget(PosOrderViews views, QWidget*
   }
   row->addStretch();
   scroll->setWidget(strip);
+  if (AppHandler::instance().isSmallDevice()) {
+    enableDragScrolling(scroll);
+    // A tab reached by keyboard, or chosen, comes into view.
+    for (const auto& [status, chip] : tabs_) chip->installEventFilter(this);
+  }
   fitHeight();
   outer->addWidget(scroll);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -194,6 +201,8 @@ bool PosOrderStatusListWidget::eventFilter(QObject* watched, QEvent* event) {
     fitHeight();
     updateGeometry();
   }
+  if (event->type() == QEvent::FocusIn)
+    if (auto* chip = qobject_cast<PosOrderChip*>(watched)) scroll_->ensureWidgetVisible(chip, 0, 0);
   return QWidget::eventFilter(watched, event);
 }
 
@@ -202,7 +211,8 @@ void PosOrderStatusListWidget::fitHeight() {
   // beside it gives way first), so nothing is left to scroll to.
   const QSize tabs = strip_->sizeHint();
   scroll_->setFixedHeight(tabs.height());
-  setMinimumWidth(tabs.width());
+  // A phone window is narrower than the six tabs: there the strip scrolls sideways instead.
+  setMinimumWidth(AppHandler::instance().isSmallDevice() ? 0 : tabs.width());
 }
 
 PosOrderChip* PosOrderStatusListWidget::tab(PosOrderStatusEnum status) const {
@@ -221,6 +231,8 @@ void PosOrderStatusListWidget::render(const PosOrderState& state) {
     if (highlighted) text = QColor(selected ? c::kNewOrderOnDark : c::kNewOrderOnGrey);
     chip->setLook(face, text, std::nullopt, highlighted);
     chip->setText(toName(status));
+    if (selected && AppHandler::instance().isSmallDevice())
+      scroll_->ensureWidgetVisible(chip, 0, 0);
   }
 }
 

@@ -13,6 +13,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
 
+namespace {
+
+// The view's size follows the step it shows.
+class StepMeasure final : public RouteObserver {
+ public:
+  explicit StepMeasure(QWidget* view) : view_(view) {}
+  void didPush(const Route&, const Route*) override { view_->updateGeometry(); }
+  void didPop(const Route&, const Route*) override { view_->updateGeometry(); }
+  void didReplace(const Route&, const Route*) override { view_->updateGeometry(); }
+
+ private:
+  QWidget* view_;
+};
+
+}  // namespace
+
 RefundView::RefundView(RefundViewDeps deps, bool isFullRefundOrder, QWidget* parent)
     : QWidget(parent),
       deps_(std::move(deps)),
@@ -25,9 +41,16 @@ RefundView::RefundView(RefundViewDeps deps, bool isFullRefundOrder, QWidget* par
   layout->addWidget(navigator_);
   observers_ = analyticsNavigatorObservers(deps_.analytics, u"refund"_s);
   for (const auto& observer : observers_) navigator_->addObserver(observer.get());
+  measure_ = std::make_unique<StepMeasure>(this);
+  navigator_->addObserver(measure_.get());
   // The first step lies over the empty "/" page, as a named first route does.
   navigator_->open(pageRoute(RouteSettings{u"/"_s}));
   navigator_->open(pageRoute(RouteSettings{isFullRefundOrder_ ? kRefundTransaction : kRefundItem}));
+}
+
+QSize RefundView::sizeHint() const {
+  const Route* top = navigator_->top();
+  return top && top->widget() ? top->widget()->sizeHint() : QWidget::sizeHint();
 }
 
 RefundView::~RefundView() {

@@ -52,6 +52,9 @@ class RefundView : public QWidget {
   // Pushes the page of `name`.
   void pushNamed(const QString& name);
 
+  // The step shown: a sheet sized by its content (a phone's) gives the step its room.
+  QSize sizeHint() const override;
+
  private:
   std::unique_ptr<Route> pageRoute(const RouteSettings& settings);
   QWidget* generateRoute(const QString& name);
@@ -59,6 +62,7 @@ class RefundView : public QWidget {
   RefundViewDeps deps_;
   bool isFullRefundOrder_;
   std::vector<std::shared_ptr<RouteObserver>> observers_;
+  std::unique_ptr<RouteObserver> measure_;  // a new step asks the sheet for its room
   Navigator* navigator_;
 };
 

@@ -308,8 +308,9 @@ MobileTableOrderScreen::MobileTableOrderScreen(TableOrderScreen* screen, QWidget
   viewMore_ = labelledButton(
       u"viewMore"_s, t().tableOrder().viewMore(), orangeInk, color(kPhoneOrangeFace),
       [this] { onViewMore(); }, 44);
-  viewMore_->setVisible(static_cast<bool>(deps.showActions));
   contentColumn->addWidget(viewMore_);
+  // Only once it has a parent: shown before, it would open as a window of its own.
+  viewMore_->setVisible(static_cast<bool>(deps.showActions));
 
   empty_ = new QWidget;
   empty_->setObjectName(u"tableOrderNoOrders"_s);

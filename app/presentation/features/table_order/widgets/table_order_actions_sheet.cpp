@@ -1,5 +1,6 @@
 #include "app/presentation/features/table_order/widgets/table_order_actions_sheet.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "app/presentation/features/table_order/screens/table_order_screen.h"
 #include "app/presentation/features/table_order/table_order_actions.h"
 #include "app/presentation/features/table_order/table_order_parts.h"
+#include "app/presentation/features/table_order/widgets/table_order_info_widget.h"
 #include "app/presentation/features/table_order/widgets/table_order_panel.h"
 #include "app/presentation/kit/bind_state.h"
 #include "app/presentation/kit/buttons.h"
@@ -191,7 +193,7 @@ TableOrderActionsBottomSheet::TableOrderActionsBottomSheet(TableOrderScreen* scr
   column->addWidget(actions_);
 
   const auto& texts = t().tableOrder();
-  // The phone's two table actions take the space the desktop leaves after "Merge table".
+  // The phone's table actions take the space the desktop leaves after "Merge table".
   QHBoxLayout* tableRow = actions_->tableActionsRow();
   delete tableRow->takeAt(tableRow->count() - 1);
   clearTable_ = new OrderActionButton(
@@ -203,12 +205,21 @@ TableOrderActionsBottomSheet::TableOrderActionsBottomSheet(TableOrderScreen* scr
         if (screen_) screen_->run(askPrintAllTableOrders(screen_), u"printAll"_s);
       },
       64);
+  guests_ = new OrderActionButton(
+      u"guestCount"_s, u"ic_seat.svg"_s, texts.guests(),
+      [this] {
+        if (screen_) screen_->run(onGuestCount(), u"tableOrderGuests"_s);
+      },
+      64);
   tableRow->addWidget(clearTable_, 1);
+  tableRow->addWidget(guests_, 1);
   tableRow->addWidget(printAll_, 1);
 
   panel_ = new BottomTableOrderInfoMobileWidget(screen);
   column->addWidget(panel_, 1);
   connect(panel_, &BottomTableOrderInfoMobileWidget::rendered, this, [this] { chainFocus(); });
+  for (const auto& group : groups())
+    for (QWidget* stop : group) stop->installEventFilter(this);
 
   if (screen_ && screen_->deps().orders)
     bindState(this, *screen_->deps().orders, [this](const TableOrderState& s) { render(s); });
@@ -217,15 +228,59 @@ TableOrderActionsBottomSheet::TableOrderActionsBottomSheet(TableOrderScreen* scr
 void TableOrderActionsBottomSheet::render(const TableOrderState& state) {
   clearTable_->setOn(!(state.table && state.table->status == TableStatusEnum::empty));
   printAll_->setOn(state.orders && !state.orders->empty());
+  // The desktop's guest row: offered where the shop counts guests, for an order one may edit.
+  const TableOrderScreenDeps* deps = screen_ ? &screen_->deps() : nullptr;
+  guests_->setVisible(deps && tableOrderCountsGuests(*deps));
+  guests_->setOn(deps && state.order && tableOrderCanEdit(*deps, *state.order));
   chainFocus();
 }
 
+QCoro::Task<> TableOrderActionsBottomSheet::onGuestCount() {
+  QPointer<TableOrderScreen> screen = screen_;
+  if (!screen || guests_->options().disabled) co_return;
+  const bool taken = co_await changeSelectedGuestCount(screen.data(), screen->deps());
+  if (taken && screen) returnToTableOrder(screen);
+}
+
+std::vector<std::vector<QWidget*>> TableOrderActionsBottomSheet::groups() const {
+  std::vector<QWidget*> orderRow = actions_->tabStops();
+  // The desktop's stops end with its one table action.
+  std::vector<QWidget*> tableRow{orderRow.back(), clearTable_, guests_, printAll_};
+  orderRow.pop_back();
+  std::vector<QWidget*> panelRow = panel_->tabStops();
+  panelRow.pop_back();  // payment stands alone
+  return {orderRow, tableRow, panelRow};
+}
+
 void TableOrderActionsBottomSheet::chainFocus() {
-  std::vector<QWidget*> chain = actions_->tabStops();
-  chain.push_back(clearTable_);
-  chain.push_back(printAll_);
-  for (QWidget* stop : panel_->tabStops()) chain.push_back(stop);
+  std::vector<QWidget*> chain;
+  for (const auto& group : groups()) chain.insert(chain.end(), group.begin(), group.end());
+  chain.push_back(panel_->paymentButton());
   for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
+bool TableOrderActionsBottomSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* press = static_cast<QKeyEvent*>(event);
+  const int key = press->key();
+  if ((key != Qt::Key_Left && key != Qt::Key_Right) || press->modifiers() != Qt::NoModifier)
+    return QWidget::eventFilter(watched, event);
+  const int step = key == Qt::Key_Left ? -1 : 1;
+  for (const auto& group : groups()) {
+    const auto at = std::find(group.begin(), group.end(), watched);
+    if (at == group.end()) continue;
+    // The next action that way which is shown and on; the ends do not wrap. A button would
+    // otherwise walk the whole Tab chain.
+    for (auto i = static_cast<int>(at - group.begin()) + step;
+         i >= 0 && i < static_cast<int>(group.size()); i += step) {
+      auto* next = static_cast<ButtonContainer*>(group[static_cast<std::size_t>(i)]);
+      if (next->isHidden() || next->options().disabled) continue;
+      next->setFocus(Qt::TabFocusReason);
+      break;
+    }
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<bool> showMobileTableOrderActionsModal(TableOrderScreen* screen, QString title) {

@@ -76,17 +76,29 @@ class TableOrderActionsBottomSheet : public QWidget {
   OrderActionsWidget* orderActions() const { return actions_; }
   OrderActionButton* clearTableButton() const { return clearTable_; }
   OrderActionButton* printAllButton() const { return printAll_; }
+  // The selected order's guest count; shown while the shop counts guests.
+  OrderActionButton* guestCountButton() const { return guests_; }
   BottomTableOrderInfoMobileWidget* panel() const { return panel_; }
+
+  // The desktop's guest-count steps; a change taken returns to "/tableOrder".
+  QCoro::Task<> onGuestCount();
+
+ protected:
+  // Left and Right move within the group that holds the focus.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void render(const TableOrderState& state);
   // The order actions, the table actions, print, cancel, payment.
   void chainFocus();
+  // The rows Left and Right move along: the order actions, the table actions, print and cancel.
+  std::vector<std::vector<QWidget*>> groups() const;
 
   QPointer<TableOrderScreen> screen_;
   OrderActionsWidget* actions_;
   OrderActionButton* clearTable_;
   OrderActionButton* printAll_;
+  OrderActionButton* guests_;
   BottomTableOrderInfoMobileWidget* panel_;
 };
 

@@ -149,9 +149,7 @@ std::optional<Currency> TableOrderInfoWidget::currency() const {
 }
 
 bool TableOrderInfoWidget::countsGuests() const {
-  if (!deps_.user) return false;
-  const auto& shop = deps_.user->state().currentShop;
-  return shop && shop->setting.isCountGuest;
+  return tableOrderCountsGuests(deps_);
 }
 
 bool TableOrderInfoWidget::canEdit(const Order& order) const {
@@ -430,21 +428,41 @@ QCoro::Task<> editSelectedTableOrder(QPointer<ScreenBase> host, const TableOrder
 }
 
 QCoro::Task<> TableOrderInfoWidget::onGuestCount() {
-  if (!deps_.orders || !deps_.inputPax) co_return;
-  const std::optional<Order> order = deps_.orders->state().order;
-  if (!order || !canEdit(*order)) co_return;
-  QPointer<ScreenBase> host = host_;
-  std::shared_ptr<TableOrderCubit> orders = deps_.orders;
-  auto onConfirm = [host, orders](std::int64_t count) {
-    unawaited(orders->updatePax(count, [host](std::optional<QString> error) {
-      if (!host || !error) return;
-      ToastContainer::showError(
-          host, tableOrderErrorMessage(error).value_or(t().common().somethingWentWrong()),
-          t().common().notification());
-    }));
-  };
-  auto shown = deps_.inputPax(host_, std::max<std::int64_t>(1, order->pax), std::move(onConfirm));
-  co_await std::move(shown);
+  auto changing = changeSelectedGuestCount(host_, deps_);
+  co_await std::move(changing);
+}
+
+bool tableOrderCountsGuests(const TableOrderScreenDeps& deps) {
+  if (!deps.user) return false;
+  const auto& shop = deps.user->state().currentShop;
+  return shop && shop->setting.isCountGuest;
+}
+
+QCoro::Task<bool> changeSelectedGuestCount(QPointer<ScreenBase> host,
+                                           const TableOrderScreenDeps& deps) {
+  if (!host || !deps.orders || !deps.inputPax) co_return false;
+  const std::optional<Order> order = deps.orders->state().order;
+  if (!order || !tableOrderCanEdit(deps, *order)) co_return false;
+  // `deps` belongs to the screen, which may be gone once the sheet closed.
+  std::shared_ptr<TableOrderCubit> orders = deps.orders;
+  auto chosen = std::make_shared<std::optional<std::int64_t>>();
+  auto asked = deps.inputPax(host, std::max<std::int64_t>(1, order->pax),
+                             [chosen](std::int64_t count) { *chosen = count; });
+  co_await std::move(asked);
+  // The request starts once the sheet is closed, so its answer never races that close.
+  if (!host || !*chosen) co_return false;
+  auto outcome = std::make_shared<std::optional<std::optional<QString>>>();
+  auto changing =
+      orders->updatePax(**chosen, [outcome](std::optional<QString> error) { *outcome = error; });
+  co_await std::move(changing);
+  if (!host || !*outcome) co_return false;
+  if (const std::optional<QString>& error = **outcome) {
+    ToastContainer::showError(
+        host, tableOrderErrorMessage(error).value_or(t().common().somethingWentWrong()),
+        t().common().notification());
+    co_return false;
+  }
+  co_return true;
 }
 
 }  // namespace zelmora

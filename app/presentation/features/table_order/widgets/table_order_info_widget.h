@@ -65,6 +65,15 @@ bool tableOrderCanEdit(const TableOrderScreenDeps& deps, const Order& order);
 QCoro::Task<> editSelectedTableOrder(QPointer<ScreenBase> host, const TableOrderScreenDeps& deps,
                                      std::function<void()> onOpened);
 
+// Whether the shop of the screen's session counts guests.
+bool tableOrderCountsGuests(const TableOrderScreenDeps& deps);
+
+// The selected order's guest count, both layouts: the guest sheet preset to its count (1 at
+// least), then the change once the sheet closed with a count; a refusal shows its text. True
+// when the shop took the new count.
+QCoro::Task<bool> changeSelectedGuestCount(QPointer<ScreenBase> host,
+                                           const TableOrderScreenDeps& deps);
+
 // The panel: a skeleton while the detail loads, the empty picture without an order, else the
 // header, the rows beside the lines, and the note.
 class TableOrderInfoWidget : public QWidget {

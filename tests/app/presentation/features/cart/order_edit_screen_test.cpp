@@ -286,8 +286,10 @@ TEST_F(OrderEditScreenTest, PhoneLinesVoidUndoDuplicateAndOpenAsTheTabletRowsDo)
   o.orderItems[0].deleteQty = 1;
   o.orderItems[0].reason = qs("wrong");
   ASSERT_EQ(load(o), qs("none"));
+  zelmora_test::StrayWindows strays;
   auto* s = open();
   s->onShowAllItems();
+  EXPECT_TRUE(strays.shown().isEmpty()) << strays.shown().join(u',').toStdString();
   OrderEditItemMobileWidget* active = s->activeRows()[0];
   OrderEditItemMobileWidget* voided = s->voidedRows()[0];
   EXPECT_EQ(active->quantityBox()->text(), qs("2x"));

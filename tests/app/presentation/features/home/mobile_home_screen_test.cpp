@@ -420,10 +420,12 @@ TEST_F(MobileHomeScreenTest, TheCategorySheetClearsTheSearchFirstAndTheSelectedO
   ASSERT_TRUE(QTest::qWaitFor([&] { return products()->state().category.has_value(); }, 3000));
   EXPECT_EQ(screen->searchHeader()->categoryBox()->shownName(), qs("Coffee"));
   // Opened again, the selected row is bold with the check mark; choosing it deselects it.
+  zelmora_test::StrayWindows strays;
   click(screen->searchHeader()->categoryBox()->box());
   settle();
   auto* sheet = root->findChild<CategoryListBottomContent*>();
   ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(strays.shown().isEmpty()) << strays.shown().join(u',').toStdString();
   EXPECT_TRUE(sheet->checkedAt(0));
   EXPECT_FALSE(sheet->checkedAt(1));
   EXPECT_TRUE(sheet->nameOf(0)->font().bold());

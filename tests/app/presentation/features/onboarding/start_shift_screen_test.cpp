@@ -15,6 +15,7 @@
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
 #include "features/session_rig.h"
+#include "tests/app/presentation/kit/window_shots.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -181,9 +182,11 @@ TEST_F(StartShiftScreenTest, ASignalWithAReasonShowsTheBannerAndTheEntryWithoutA
   signIn();
   serveOpenShift({{"id", "shift-7"}});
   rig.server.clearRequests();
+  zelmora_test::StrayWindows strays;
   open({.forNewShift = true, .reasonMessage = u"The shift was closed on another device"_s});
   ASSERT_TRUE(settled());
   EXPECT_TRUE(screen->findChild<QWidget*>(u"reasonBanner"_s)->isVisible());
+  EXPECT_TRUE(strays.shown().isEmpty()) << strays.shown().join(u',').toStdString();
   EXPECT_EQ(screen->findChild<ThemedLabel*>(u"reasonText"_s)->text(),
             u"The shift was closed on another device"_s);
   EXPECT_TRUE(entry());

@@ -340,10 +340,13 @@ TEST(MobilePaymentInputs, SheetsSetCashAndTipAndRefuseTooLittleCash) {
   PhoneRig p;
   p.r.hold(payable("o-1", 2000));
   p.r.open("o-1");
+  zelmora_test::StrayWindows strays;
   // Cash: typed over the keypad; too little cash is refused.
   p.r.click(p.page()->inputs()->cashRow()->tap());
   auto* sheet = p.r.root->findChild<PaymentInputBottomSheet*>();
   ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(strays.shown().isEmpty())
+      << "the sheet opens in the program's window: " << strays.shown().join(u',').toStdString();
   sheet->controller()->setText(qs("15"));
   EXPECT_TRUE(sheet->field()->hasError());
   sheet->controller()->setText(qs("25"));

@@ -25,6 +25,7 @@
 #include "app/presentation/features/pos_order/bloc/pos_order_cubit.h"
 #include "app/presentation/features/pos_order/bloc/pos_order_detail_bloc.h"
 #include "app/presentation/features/pos_order/screens/pos_order_screen.h"
+#include "app/presentation/features/pos_order/widgets/pos_order_filter_widgets.h"
 #include "app/presentation/kit/app_bars.h"
 #include "app/presentation/kit/buttons.h"
 #include "app/presentation/kit/navigator.h"
@@ -1038,8 +1039,26 @@ TEST_F(PosOrderScreenTest, AtPhoneSizesRowsTakeTwoLinesAndKeepTheirPartsApart) {
               << parts[a].first << " and " << parts[b].first;
       }
     }
-    zelmora_test::saveShot(root, zelmora_test::sizedShotName(qs("pos_order_history_phone"), size));
+    // The whole page, header and filter bar too, inside the window.
+    zelmora_test::edgeShot(root, qs("pos_order_history_phone"));
+    // The status strip scrolls sideways: a tab reached by keyboard comes into view.
+    auto* strip = root->findChild<PosOrderStatusListWidget*>();
+    ASSERT_NE(strip, nullptr);
+    auto* view = strip->findChild<QScrollArea*>(qs("statusTabsScroll"))->viewport();
+    const auto inView = [&](PosOrderStatusEnum status) {
+      QWidget* tab = strip->tab(status);
+      return view->rect().contains(QRect(tab->mapTo(view, QPoint(0, 0)), tab->size()));
+    };
+    EXPECT_TRUE(inView(PosOrderStatusEnum::all));
+    EXPECT_FALSE(inView(PosOrderStatusEnum::failed)) << "six tabs are wider than a phone";
+    strip->tab(PosOrderStatusEnum::failed)->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(inView(PosOrderStatusEnum::failed));
+    strip->tab(PosOrderStatusEnum::all)->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(inView(PosOrderStatusEnum::all));
     root->pop();
+    // The next size's page alone in the window.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return root->findChildren<PosOrderScreen*>().isEmpty(); }, 2000));
     settle();
   }
 }

@@ -130,6 +130,37 @@ TEST(RefundSheet, BothStepsAtTheEdgeSizes) {
   }
 }
 
+// On a phone the sheet is as tall as the step it shows: each step's button lies where a tap
+// finds it (before, the steps' navigator took no room and the sheet showed blank).
+TEST(RefundSheet, OnAPhoneEachStepHasItsRoomAndItsButtonTakesTheTap) {
+  for (const QSize size : zelmora_test::kPhoneWindowSizes) {
+    SCOPED_TRACE(size.width());
+    zelmora_test::ScopedCompactLayout compact;
+    RefundSheetRig rig;
+    zelmora_test::useWindowSize(rig.root, size);
+    rig.signInWithBypass();
+    rig.open(true);
+    const auto tappable = [&](QWidget* button) {
+      const QPoint centre = button->mapTo(rig.root, button->rect().center());
+      QWidget* hit = rig.root->childAt(centre);
+      return hit && (hit == button || button->isAncestorOf(hit));
+    };
+    RefundBottomSheet* step = rig.step1();
+    ASSERT_NE(step, nullptr);
+    EXPECT_GE(step->height(), step->sizeHint().height()) << "the step's own room";
+    rig.refund.select({0});
+    rig.waitStill();
+    EXPECT_TRUE(tappable(step->confirmButton()));
+    zelmora_test::edgeShot(rig.root, qs("refund_step1_phone"));
+    rig.click(step->confirmButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.step2() != nullptr; }, 2000)) << "step 2";
+    rig.waitStill();
+    EXPECT_GT(rig.step2()->height(), 0);
+    EXPECT_TRUE(tappable(rig.step2()->refundButton()));
+    zelmora_test::edgeShot(rig.root, qs("refund_step2_phone"));
+  }
+}
+
 TEST(RefundSheet, StepTwoFirstForAFullRefundWantsAReason) {
   RefundSheetRig rig;
   rig.signInWithBypass();

@@ -356,7 +356,10 @@ TEST_P(MobileTableOrderScreenTest, ARefusedOrClosedEditOpensNothing) {
 }
 
 TEST_P(MobileTableOrderScreenTest, ViewMoreOpensTheActionsTitledWithTheTableAndTrueReloads) {
+  // Opened in the program's window alone.
+  zelmora_test::StrayWindows strays;
   openPhone();
+  EXPECT_TRUE(strays.shown().isEmpty()) << strays.shown().join(u',').toStdString();
   const int loads = server->listCalls;
   rig.click(phone()->viewMoreButton());
   ASSERT_EQ(actionTitles, (std::vector<QString>{u"T7"_s}));

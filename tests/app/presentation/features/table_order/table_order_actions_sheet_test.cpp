@@ -8,6 +8,7 @@
 
 #include "app/common/utils/money_utils.h"
 #include "app/data/models/order_summary.h"
+#include "app/presentation/features/cart/widgets/edit_order_member_widget.h"
 #include "app/presentation/features/table_order/screens/mobile_table_order_screen.h"
 #include "app/presentation/features/table_order/widgets/table_order_actions_sheet.h"
 #include "app/presentation/kit/form/text_fields.h"
@@ -99,6 +100,18 @@ class TableOrderActionsSheetTest : public CompactBeforeTheRig,
       for (const QString& t : toasts()) ADD_FAILURE() << "toast: " << t.toStdString();
     return shown;
   }
+  // The height of the actions sheet's frame as drawn.
+  int sheetFrameHeight() const {
+    for (QWidget* w = sheet(); w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<BaseBottomSheet*>(w))
+        if (auto* face = frame->findChild<QWidget*>(u"sheet"_s)) return face->height();
+    return -1;
+  }
+  EditOrderMemberWidget* guestSheet() const {
+    for (auto* g : rig.root->findChildren<EditOrderMemberWidget*>())
+      if (g->isVisible()) return g;
+    return nullptr;
+  }
   QStringList sheetTitleTexts() const {
     QStringList texts;
     for (QWidget* w = sheet(); w; w = w->parentWidget())
@@ -141,6 +154,10 @@ TEST_P(TableOrderActionsSheetTest, TheSheetIsTitledWithTheTableAndShowsTheDeskto
     zelmora_test::waitUntilWindowSettled(rig.root);
     EXPECT_TRUE(sheetTitleTexts().contains(u"T7"_s)) << sheetTitleTexts().join(u',').toStdString();
     auto* s = sheet();
+    // Half the window at least, whatever it holds, and never above 85 % of it.
+    const int high = sheetFrameHeight();
+    EXPECT_GE(high, GetParam().height() / 2);
+    EXPECT_LE(high, GetParam().height() * 85 / 100);
     const auto* actions = s->orderActions();
     EXPECT_EQ(!off(actions->moveButton()), c.move);
     EXPECT_EQ(!off(actions->mergeOrderButton()), c.mergeOrder);
@@ -305,17 +322,143 @@ TEST_P(TableOrderActionsSheetTest, TabWalksTheActionsThenThePanelAndEveryTextRea
   const auto* a = s->orderActions();
   a->moveButton()->setFocus();
   std::vector<QWidget*> walk{QApplication::focusWidget()};
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 9; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     walk.push_back(QApplication::focusWidget());
   }
-  const std::vector<QWidget*> expected{
-      a->moveButton(),           a->mergeOrderButton(),      a->splitButton(),
-      a->mergeTableButton(),     s->clearTableButton(),      s->printAllButton(),
-      s->panel()->printButton(), s->panel()->cancelButton(), s->panel()->paymentButton()};
+  const std::vector<QWidget*> expected{a->moveButton(),
+                                       a->mergeOrderButton(),
+                                       a->splitButton(),
+                                       a->mergeTableButton(),
+                                       s->clearTableButton(),
+                                       s->guestCountButton(),
+                                       s->printAllButton(),
+                                       s->panel()->printButton(),
+                                       s->panel()->cancelButton(),
+                                       s->panel()->paymentButton()};
   EXPECT_EQ(walk, expected);
   const QStringList low = cart_view_test::lowContrastTexts(s);
   EXPECT_TRUE(low.isEmpty()) << low.join(u'\n').toStdString();
+}
+
+// Left and Right stay in the row of the focused action and pass over actions that are off.
+TEST_P(TableOrderActionsSheetTest, LeftAndRightMoveWithinTheFocusedGroup) {
+  server->orders = {orderOf("o1", 101)};  // one order: "Merge order" is off
+  auto* s = openSheet();
+  ASSERT_TRUE(s);
+  const auto* a = s->orderActions();
+  ASSERT_TRUE(off(a->mergeOrderButton()));
+  const struct {
+    const char* name;
+    QWidget* from;
+    Qt::Key key;
+    QWidget* to;
+  } cases[] = {
+      {"over an action that is off", a->moveButton(), Qt::Key_Right, a->splitButton()},
+      {"back over it", a->splitButton(), Qt::Key_Left, a->moveButton()},
+      {"the group's end stays", a->splitButton(), Qt::Key_Right, a->splitButton()},
+      {"the first stays", a->moveButton(), Qt::Key_Left, a->moveButton()},
+      {"along the table actions", a->mergeTableButton(), Qt::Key_Right, s->clearTableButton()},
+      {"to the last table action", s->guestCountButton(), Qt::Key_Right, s->printAllButton()},
+      {"never into the panel", s->printAllButton(), Qt::Key_Right, s->printAllButton()},
+      {"print to cancel", s->panel()->printButton(), Qt::Key_Right, s->panel()->cancelButton()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.from->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), c.from);
+    QTest::keyClick(c.from, c.key);
+    EXPECT_EQ(QApplication::focusWidget(), c.to)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "none");
+  }
+  EXPECT_TRUE(server->moves.empty()) << "an arrow presses nothing";
+}
+
+// The guest count of the selected order from the sheet: the desktop's sheet and request, then
+// back on "/tableOrder"; a refusal keeps the actions sheet; a sheet closed without a count sends
+// nothing.
+TEST_P(TableOrderActionsSheetTest, TheGuestCountChangesTheOrderThenReturnsToTheTableOrder) {
+  auto* s = openSheet();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->guestCountButton()->isVisible()) << "the shop counts guests";
+  ASSERT_FALSE(off(s->guestCountButton()));
+  const auto askCount = [&] {
+    rig.click(s->guestCountButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guestSheet() != nullptr; }, 2000));
+    zelmora_test::waitUntilWindowSettled(rig.root);
+    return guestSheet();
+  };
+
+  // Closed without a count: nothing sent, the actions sheet stays.
+  EditOrderMemberWidget* guests = askCount();
+  ASSERT_NE(guests, nullptr);
+  EXPECT_EQ(guests->count().text(), u"2"_s) << "the order's count";
+  QTest::keyClick(guests->findChild<QWidget*>(u"confirmButton"_s), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guestSheet() == nullptr; }, 2000));
+  EXPECT_TRUE(server->paxSent.empty());
+  EXPECT_NE(sheet(), nullptr);
+
+  // Refused by the shop: its text, the actions sheet kept.
+  server->paxRefusal = u"order_had_paid"_s;
+  rig.throttle.clock->advance(std::chrono::seconds(2));
+  guests = askCount();
+  ASSERT_NE(guests, nullptr);
+  guests->count().setText(u"5"_s);
+  rig.click(guests->confirmButton());
+  EXPECT_TRUE(shownToast(u"Order has been paid!"_s));
+  EXPECT_EQ(server->paxSent, (std::vector<std::int64_t>{5}));
+  EXPECT_NE(sheet(), nullptr) << "a failure keeps the actions sheet";
+  EXPECT_EQ(orders->state().order->pax, 2);
+
+  // Taken: the order's new count, both sheets gone, back on "/tableOrder".
+  server->paxRefusal.reset();
+  rig.throttle.clock->advance(std::chrono::seconds(2));
+  guests = askCount();
+  ASSERT_NE(guests, nullptr);
+  guests->count().setText(u"4"_s);
+  rig.click(guests->confirmButton());
+  EXPECT_TRUE(sheetGone());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return guestSheet() == nullptr; }, 2000));
+  EXPECT_EQ(server->paxSent, (std::vector<std::int64_t>{5, 4}));
+  EXPECT_EQ(orders->state().order->pax, 4);
+  EXPECT_EQ(topRoute(), RouteName::tableOrder) << "never past the table order screen";
+}
+
+TEST_P(TableOrderActionsSheetTest,
+       TheGuestCountIsOfferedWhereTheShopCountsGuestsForAnEditableOrder) {
+  const struct {
+    const char* name;
+    bool countsGuests;
+    bool giftCard;  // an order that cannot be edited
+    bool shown, on;
+  } cases[] = {
+      {"counted, editable", true, false, true, true},
+      {"counted, a gift-card order", true, true, true, false},
+      {"not counted", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    signIn({UserPermissionEnum::kiosk_void_order, UserPermissionEnum::kiosk_payment},
+           c.countsGuests);
+    server->orders = {orderOf("o1", 101), orderOf("o2", 102, 1000)};
+    if (c.giftCard) server->orders[0].orderItemType = OrderItemTypeEnum::gift_card;
+    orders = std::make_shared<TableOrderCubit>(server);
+    screen = nullptr;
+    auto* s = openSheet();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->guestCountButton()->isVisible(), c.shown);
+    if (c.shown) EXPECT_EQ(!off(s->guestCountButton()), c.on);
+    if (c.shown && !c.on) {
+      rig.click(s->guestCountButton());
+      QCoreApplication::processEvents();
+      EXPECT_EQ(guestSheet(), nullptr) << "an action that is off opens nothing";
+    }
+    QTest::keyClick(s, Qt::Key_Escape);
+    ASSERT_TRUE(sheetGone());
+    screen->leave();
+    closedWith();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, TableOrderActionsSheetTest,

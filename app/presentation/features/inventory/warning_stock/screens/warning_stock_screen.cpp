@@ -92,9 +92,10 @@ WarningStockFilterWidget::WarningStockFilterWidget(std::vector<WarningStockStatu
       },
       round);
   clear_->setObjectName(u"warningStockNameClear"_s);
-  clear_->setVisible(!name_.text().isEmpty());
   nameRow->addWidget(clear_);
   column->addLayout(nameRow);
+  // Only once it has a parent: shown before, it would open as a window of its own.
+  clear_->setVisible(!name_.text().isEmpty());
   connect(&name_, &TextController::changed, this,
           [this, last = std::make_shared<QString>(name_.text())] {
             if (name_.text() == *last) return;  // the caret alone

@@ -142,6 +142,19 @@ TEST(WarningStockScreenTest, TheWarehousesNameAndStatusesReload) {
   EXPECT_EQ(rig.reports->summaryCalls.size(), 3u) << "the statuses leave the summary";
 }
 
+// Drawn again with a name kept by the holder, the clear button shows in the field's row, never
+// as a window of its own.
+TEST(WarningStockScreenTest, ANameKeptByTheHolderShowsItsClearInPlace) {
+  WarningScreenRig rig;
+  zelmora_test::StrayWindows strays;
+  auto* filters = rig.mount(new WarningStockFilterWidget(
+      {}, u"sữa"_s, [](auto) {}, [](auto) {}, 400ms, rig.timers));
+  rig.pump();
+  EXPECT_TRUE(filters->clearButton()->isVisible());
+  EXPECT_EQ(filters->clearButton()->window(), rig.root->window());
+  EXPECT_TRUE(strays.shown().isEmpty()) << strays.shown().join(u',').toStdString();
+}
+
 TEST(WarningStockScreenTest, AFailedWarehouseListOffersOnlyEveryWarehouse) {
   WarningScreenRig rig;
   rig.reports->failWarehouses = true;
