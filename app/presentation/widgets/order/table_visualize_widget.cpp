@@ -242,25 +242,34 @@ void TableVisualizeWidget::renderStaleCards(const QRect& area) {
     }
   if (stale.size() < 2) return;  // a card painted alone paints its own
   const QPainter::RenderHints hints = chart_->renderHints();
-  // The images are made here: made on the pool's thread, they would grow that thread's own
-  // heap, which keeps what it held.
+  // The images are made here: made on the pool's threads, they would grow those threads' own
+  // heaps, which keep what they held.
   for (auto& [card, world] : stale) card->startImage(world, ratio, hints);
-  const auto renderShapes = [&] {
-    for (auto& entry : stale) entry.first->renderShapes();
-  };
   // Filled on a thread of the global pool, the raster engine fills each run of spans on that
   // thread: from this one it splits every fill of more than a few lines over the pool and waits
-  // for it. This thread waits for the whole batch instead. The texts stay on this thread, with
-  // its fonts (another thread would load its own).
+  // for it. This thread waits for the whole batch instead, shared among a few of the pool's
+  // threads (a resize makes every image in view again). The texts stay on this thread, with its
+  // fonts (another thread would load its own).
+  constexpr std::size_t kCardsPerThread = 8;
+  constexpr std::size_t kThreads = 4;
+  const std::size_t parts = std::clamp<std::size_t>(stale.size() / kCardsPerThread, 1, kThreads);
   QSemaphore done;
-  const bool started = QThreadPool::globalInstance()->tryStart([&] {
-    renderShapes();
-    done.release();
-  });
-  if (started)
-    done.acquire();
-  else
-    renderShapes();
+  int started = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const std::size_t from = stale.size() * part / parts;
+    const std::size_t to = stale.size() * (part + 1) / parts;
+    const auto renderShapes = [&stale, from, to] {
+      for (std::size_t i = from; i < to; ++i) stale[i].first->renderShapes();
+    };
+    if (QThreadPool::globalInstance()->tryStart([&done, renderShapes] {
+          renderShapes();
+          done.release();
+        }))
+      ++started;
+    else
+      renderShapes();
+  }
+  done.acquire(started);
   for (auto& entry : stale) entry.first->renderTexts();
 }
 
