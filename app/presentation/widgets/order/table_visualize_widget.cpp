@@ -14,7 +14,9 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "app/common/di/app_handler.h"
 #include "app/common/utils/clock.h"
@@ -247,30 +249,36 @@ void TableVisualizeWidget::renderStaleCards(const QRect& area) {
   for (auto& [card, world] : stale) card->startImage(world, ratio, hints);
   // Filled on a thread of the global pool, the raster engine fills each run of spans on that
   // thread: from this one it splits every fill of more than a few lines over the pool and waits
-  // for it. This thread waits for the whole batch instead, shared among a few of the pool's
-  // threads (a resize makes every image in view again). The texts stay on this thread, with its
-  // fonts (another thread would load its own).
+  // for it. A few of the pool's threads take the cards' shapes in turn instead (a resize makes
+  // every image in view again), and this thread puts each card's texts over its shapes as soon
+  // as they are there, with its own fonts (another thread would load its own).
   constexpr std::size_t kCardsPerThread = 8;
   constexpr std::size_t kThreads = 4;
-  const std::size_t parts = std::clamp<std::size_t>(stale.size() / kCardsPerThread, 1, kThreads);
-  QSemaphore done;
+  const std::size_t n = stale.size();
+  const std::size_t threads = std::clamp<std::size_t>(n / kCardsPerThread, 1, kThreads);
+  std::atomic<std::size_t> next{0};
+  const auto shaped = std::make_unique<std::atomic<bool>[]>(n);
+  QSemaphore finished;
   int started = 0;
-  for (std::size_t part = 0; part < parts; ++part) {
-    const std::size_t from = stale.size() * part / parts;
-    const std::size_t to = stale.size() * (part + 1) / parts;
-    const auto renderShapes = [&stale, from, to] {
-      for (std::size_t i = from; i < to; ++i) stale[i].first->renderShapes();
-    };
-    if (QThreadPool::globalInstance()->tryStart([&done, renderShapes] {
-          renderShapes();
-          done.release();
+  const auto takeCards = [&] {
+    for (std::size_t i = next++; i < n; i = next++) {
+      stale[i].first->renderShapes();
+      shaped[i].store(true, std::memory_order_release);
+      shaped[i].notify_one();
+    }
+  };
+  for (std::size_t t = 0; t < threads; ++t)
+    if (QThreadPool::globalInstance()->tryStart([&] {
+          takeCards();
+          finished.release();
         }))
       ++started;
-    else
-      renderShapes();
+  if (started == 0) takeCards();
+  for (std::size_t i = 0; i < n; ++i) {
+    shaped[i].wait(false, std::memory_order_acquire);
+    stale[i].first->renderTexts();
   }
-  done.acquire(started);
-  for (auto& entry : stale) entry.first->renderTexts();
+  finished.acquire(started);  // the threads still read `next` after the last card
 }
 
 void TableVisualizeWidget::start() {
