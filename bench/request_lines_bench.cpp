@@ -1,6 +1,7 @@
-// The request editor's line column with 200 lines, offscreen at 1280x800: its opening (the 200
-// cards built, shown in a scroll area as the editor hosts them, laid out and the first screen
-// painted), beside a QListView over a QStringListModel of the 200 names; and one line's
+// The request editor's line column with 200 lines, offscreen at 1280x800: its opening (shown in
+// a scroll area as the editor hosts it, the cards in view built, laid out and the first screen
+// painted; "cards_built" counts them) and the opening until every card is built, beside a
+// QListView over a QStringListModel of the 200 names; and one line's
 // quantity changed in a new state of the editor's holder (the cards follow in place), beside a
 // rebuild of all 200 cards from the same state. Targets: the opening under 100 ms, the change
 // under 16 ms.
@@ -17,6 +18,7 @@
 #include "app/data/repositories/inventory/request_inbound_repository.h"
 #include "app/presentation/features/inventory/inbound/bloc/request_inbound_edit_bloc.h"
 #include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
+#include "app/presentation/kit/themed_label.h"
 #include "bench/support/plain_list_bench.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/widget_bench.h"
@@ -124,11 +126,38 @@ void BM_OpenWith200Lines(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QPainter painter(&canvas);
     area.viewport()->render(&painter);
-    if (column->cards().size() != kLines) state.SkipWithError("lines lost");
+    // The cards in view are there; the others come after this frame.
+    if (column->builtCount() < 1 || column->countBadge()->text() != QString::number(kLines))
+      state.SkipWithError("lines lost");
+    state.counters["cards_built"] = column->builtCount();
   }
   bloc->close();
 }
 BENCHMARK(BM_OpenWith200Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The opening and then the event loop until every card is built (the editor stays usable in
+// between: one card per turn).
+void BM_OpenUntilAllCardsBuilt(benchmark::State& state) {
+  auto bloc = loadedHolder();
+  QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(1280, 800);
+    auto* column = new request_form::TransactionIngredientColumn(bloc);
+    area.setWidget(column);
+    area.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QPainter painter(&canvas);
+    area.viewport()->render(&painter);
+    for (int turn = 0; turn < 10 * kLines && column->builtCount() < kLines; ++turn)
+      QCoreApplication::processEvents();
+    if (column->builtCount() != kLines) state.SkipWithError("cards not built");
+  }
+  bloc->close();
+}
+BENCHMARK(BM_OpenUntilAllCardsBuilt)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainListFirstPaint(benchmark::State& state) {
   QStringList names;

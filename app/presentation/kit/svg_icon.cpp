@@ -1,6 +1,7 @@
 #include "app/presentation/kit/svg_icon.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 
@@ -12,8 +13,16 @@ namespace {
 
 // Parsed once per asset and kept for the process (icons repeat on every row); the table is
 // never destroyed, so no renderer outlives the application object at exit.
+// Icons are also rendered on pool threads (the floor plan's card images): the table and each
+// renderer are used under this lock.
+QMutex& renderersLock() {
+  static QMutex lock;
+  return lock;
+}
+
 QSvgRenderer* rendererFor(const QString& asset) {
   static auto* renderers = new QHash<QString, QSvgRenderer*>();
+  const QMutexLocker lock(&renderersLock());
   auto found = renderers->find(asset);
   if (found != renderers->end()) return found.value();
   auto* renderer = new QSvgRenderer(assetPath(asset));
@@ -68,6 +77,7 @@ QImage SvgIcon::render(const QString& asset, QSize size, std::optional<QColor> t
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QSvgRenderer* renderer = rendererFor(asset);
+  const QMutexLocker lock(&renderersLock());
   if (!renderer->isValid() || size.isEmpty()) return image;
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);

@@ -266,9 +266,8 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
   };
   const PriceSession session = settings_->priceSession();
   // The lines the cart would hold, checked before anything is handed on.
-  const auto boundedWith = [&](std::vector<Product> next) {
-    return amountsBounded(cart.copyWith({.items = makeSharedList(std::move(next))}),
-                          *state().extraFees, session);
+  const auto boundedWith = [&](const SharedList<Product>& next) {
+    return amountsBounded(cart.copyWith({.items = next}), *state().extraFees, session);
   };
   const auto replacing = [](std::vector<Product> lines, const Product& changed) {
     for (Product& c : lines)
@@ -280,12 +279,15 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
     complete(event.callback, kAmountKey);
   };
   const auto appendLine = [&](Product added) {
-    std::vector<Product> next = items;
-    next.push_back(std::move(added));
+    // The lines are copied once, into room for the new one; the checked list is the one kept.
+    std::vector<Product> lines;
+    lines.reserve(items.size() + 1);
+    lines.insert(lines.end(), items.begin(), items.end());
+    lines.push_back(std::move(added));
+    const SharedList<Product> next = makeSharedList(std::move(lines));
     if (!boundedWith(next)) return refuseAmounts();
-    out(state().withActiveCart(
-        cart.copyWith({.items = makeSharedList(std::move(next)),
-                       .type = billable ? std::optional(CartType::dineIn) : std::nullopt})));
+    out(state().withActiveCart(cart.copyWith(
+        {.items = next, .type = billable ? std::optional(CartType::dineIn) : std::nullopt})));
     add(CheckCurrentDiscountEvent{});
     complete(event.callback, std::nullopt);
   };

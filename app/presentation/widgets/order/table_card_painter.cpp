@@ -511,7 +511,10 @@ void TableCardPainter::paintTexts(QPainter& painter, const TableCardLayout& l) {
         const QString shown = metrics.elidedText(b.text, Qt::ElideRight, b.rect.width());
         auto text = std::make_shared<QStaticText>(shown);
         text->setTextFormat(Qt::PlainText);
-        text->prepare(QTransform(), font);
+        // Laid out for the turn and scale it is drawn at (a text laid out for another one is
+        // laid out again at its first draw); the offset does not count.
+        const QTransform& at = painter.transform();
+        text->prepare(QTransform(at.m11(), at.m12(), at.m21(), at.m22(), 0, 0), font);
         b.shapedSize = QSizeF(metrics.horizontalAdvance(shown), metrics.height());
         b.shapedWhole = shown == b.text;
         b.shapedAt = shapedPlace(b);

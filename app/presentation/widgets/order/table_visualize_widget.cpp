@@ -14,7 +14,9 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "app/common/di/app_handler.h"
 #include "app/common/utils/clock.h"
@@ -242,26 +244,41 @@ void TableVisualizeWidget::renderStaleCards(const QRect& area) {
     }
   if (stale.size() < 2) return;  // a card painted alone paints its own
   const QPainter::RenderHints hints = chart_->renderHints();
-  // The images are made here: made on the pool's thread, they would grow that thread's own
-  // heap, which keeps what it held.
+  // The images are made here: made on the pool's threads, they would grow those threads' own
+  // heaps, which keep what they held.
   for (auto& [card, world] : stale) card->startImage(world, ratio, hints);
-  const auto renderShapes = [&] {
-    for (auto& entry : stale) entry.first->renderShapes();
-  };
   // Filled on a thread of the global pool, the raster engine fills each run of spans on that
   // thread: from this one it splits every fill of more than a few lines over the pool and waits
-  // for it. This thread waits for the whole batch instead. The texts stay on this thread, with
-  // its fonts (another thread would load its own).
-  QSemaphore done;
-  const bool started = QThreadPool::globalInstance()->tryStart([&] {
-    renderShapes();
-    done.release();
-  });
-  if (started)
-    done.acquire();
-  else
-    renderShapes();
-  for (auto& entry : stale) entry.first->renderTexts();
+  // for it. A few of the pool's threads take the cards' shapes in turn instead (a resize makes
+  // every image in view again), and this thread puts each card's texts over its shapes as soon
+  // as they are there, with its own fonts (another thread would load its own).
+  constexpr std::size_t kCardsPerThread = 8;
+  constexpr std::size_t kThreads = 4;
+  const std::size_t n = stale.size();
+  const std::size_t threads = std::clamp<std::size_t>(n / kCardsPerThread, 1, kThreads);
+  std::atomic<std::size_t> next{0};
+  const auto shaped = std::make_unique<std::atomic<bool>[]>(n);
+  QSemaphore finished;
+  int started = 0;
+  const auto takeCards = [&] {
+    for (std::size_t i = next++; i < n; i = next++) {
+      stale[i].first->renderShapes();
+      shaped[i].store(true, std::memory_order_release);
+      shaped[i].notify_one();
+    }
+  };
+  for (std::size_t t = 0; t < threads; ++t)
+    if (QThreadPool::globalInstance()->tryStart([&] {
+          takeCards();
+          finished.release();
+        }))
+      ++started;
+  if (started == 0) takeCards();
+  for (std::size_t i = 0; i < n; ++i) {
+    shaped[i].wait(false, std::memory_order_acquire);
+    stale[i].first->renderTexts();
+  }
+  finished.acquire(started);  // the threads still read `next` after the last card
 }
 
 void TableVisualizeWidget::start() {

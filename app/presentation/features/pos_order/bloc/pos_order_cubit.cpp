@@ -2,6 +2,7 @@
 
 #include <QtCore/QSet>
 #include <algorithm>
+#include <iterator>
 
 #include "app/common/utils/date_time_utils.h"
 #include "app/common/utils/logger.h"
@@ -22,10 +23,12 @@ std::optional<T> resolve(const FilterProvider<T>& provider, const std::optional<
   return provider ? provider() : current;
 }
 
+bool byNumber(const PosOrder& a, const PosOrder& b) {
+  return a.incrementId.value_or(0) > b.incrementId.value_or(0);
+}
+
 void sortByNumber(std::vector<PosOrder>& orders) {
-  std::stable_sort(orders.begin(), orders.end(), [](const PosOrder& a, const PosOrder& b) {
-    return a.incrementId.value_or(0) > b.incrementId.value_or(0);
-  });
+  std::stable_sort(orders.begin(), orders.end(), byNumber);
 }
 
 // The days as a vector to change; each day's list still shared with the old state.
@@ -33,9 +36,9 @@ std::vector<PosOrderDay> daysOf(const PosOrderDays& days) {
   return days ? *days : std::vector<PosOrderDay>{};
 }
 
-// Appends `order` to its day (a copy of that day's list) or opens a new last day.
+// Collects `order` for its day, opening a new last day for it when none is listed.
 void addToDay(std::vector<PosOrderDay>& days, const PosOrder& order, const QString& key,
-              std::vector<std::vector<PosOrder>>& copies, std::vector<std::size_t>& touchedIndex) {
+              std::vector<std::vector<PosOrder>>& fresh, std::vector<std::size_t>& touchedIndex) {
   const auto found = std::find_if(days.begin(), days.end(),
                                   [&](const PosOrderDay& day) { return day.key == key; });
   const std::size_t index =
@@ -44,11 +47,28 @@ void addToDay(std::vector<PosOrderDay>& days, const PosOrder& order, const QStri
   const auto seen = std::find(touchedIndex.begin(), touchedIndex.end(), index);
   if (seen == touchedIndex.end()) {
     touchedIndex.push_back(index);
-    copies.push_back(days[index].orders ? *days[index].orders : std::vector<PosOrder>{});
-    copies.back().push_back(order);
+    fresh.push_back({order});
   } else {
-    copies[static_cast<std::size_t>(seen - touchedIndex.begin())].push_back(order);
+    fresh[static_cast<std::size_t>(seen - touchedIndex.begin())].push_back(order);
   }
+}
+
+// A day's listed orders with new ones, in number order as a stable sort of the two after each
+// other would give. A listed day in order (the usual case) is copied once, each order where it
+// lands, rather than copied, grown and sorted whole.
+std::vector<PosOrder> withOrders(const std::vector<PosOrder>& listed, std::vector<PosOrder> added) {
+  std::vector<PosOrder> out;
+  out.reserve(listed.size() + added.size());
+  if (!std::is_sorted(listed.begin(), listed.end(), byNumber)) {
+    out = listed;
+    std::move(added.begin(), added.end(), std::back_inserter(out));
+    sortByNumber(out);
+    return out;
+  }
+  std::stable_sort(added.begin(), added.end(), byNumber);
+  std::merge(listed.begin(), listed.end(), std::make_move_iterator(added.begin()),
+             std::make_move_iterator(added.end()), std::back_inserter(out), byNumber);
+  return out;
 }
 
 }  // namespace
@@ -86,22 +106,23 @@ PosOrderDays PosOrderCubit::merged(const PosOrderDays& days, const std::vector<P
   QSet<QString>& listed = listed_.ids;
 
   std::vector<PosOrderDay> next = daysOf(days);
-  // Copies of the touched days only, in the order first touched.
-  std::vector<std::vector<PosOrder>> copies;
+  // New lists for the touched days only, in the order first touched.
+  std::vector<std::vector<PosOrder>> fresh;
   std::vector<std::size_t> touchedIndex;
   for (const PosOrder& order : orders) {
     const QString id = order.id.value_or(QString());
     if (listed.contains(id)) continue;
     listed.insert(id);
-    addToDay(next, order, dayKey(order), copies, touchedIndex);
+    addToDay(next, order, dayKey(order), fresh, touchedIndex);
   }
   if (touchedIndex.empty()) {
     listed_.days = days;
     return days;
   }
   for (std::size_t i = 0; i < touchedIndex.size(); ++i) {
-    sortByNumber(copies[i]);
-    next[touchedIndex[i]].orders = makeSharedList(std::move(copies[i]));
+    PosOrderDay& day = next[touchedIndex[i]];
+    day.orders = makeSharedList(
+        withOrders(day.orders ? *day.orders : std::vector<PosOrder>{}, std::move(fresh[i])));
   }
   PosOrderDays result = makeSharedList(std::move(next));
   listed_.days = result;

@@ -143,8 +143,10 @@ void PosOrderListModel::reset(const PosOrderDays& days) {
 
 void PosOrderListModel::setDays(const PosOrderDays& days) {
   if (days == days_) return;
-  const std::vector<PosOrderDay> before = days_ ? *days_ : std::vector<PosOrderDay>{};
-  const std::vector<PosOrderDay> after = days ? *days : std::vector<PosOrderDay>{};
+  static const std::vector<PosOrderDay> kNone;
+  // Read in place: a copy would hold the replaced lists until the end of this call.
+  const std::vector<PosOrderDay>& before = days_ ? *days_ : kNone;
+  const std::vector<PosOrderDay>& after = days ? *days : kNone;
   // Same days first, in the same order, none emptied: merged in place; else a reset.
   bool merge = !before.empty() && after.size() >= before.size();
   for (std::size_t i = 0; merge && i < before.size(); ++i) {
@@ -160,17 +162,17 @@ void PosOrderListModel::setDays(const PosOrderDays& days) {
     emit daysApplied();
     return;
   }
-  {
-    const PosOrderDays keep = days_;  // the rows point into it until they are moved over
-    days_ = days;
-    int header = 0;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-      if (before[i].orders != after[i].orders) mergeDay(header, before[i], after[i]);
-      header += 1 + static_cast<int>(after[i].orders->size());
-    }
-    for (std::size_t i = before.size(); i < after.size(); ++i) appendDay(after[i]);
+  // The rows point into the days replaced until they are moved over; a day's list replaced
+  // is freed on the worker, as a reset's are.
+  PosOrderDays replaced = std::exchange(days_, days);
+  int header = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i].orders != after[i].orders) mergeDay(header, before[i], after[i]);
+    header += 1 + static_cast<int>(after[i].orders->size());
   }
+  for (std::size_t i = before.size(); i < after.size(); ++i) appendDay(after[i]);
   emit daysApplied();
+  background_release::release(std::move(replaced));
 }
 
 bool PosOrderListModel::mergeDay(int headerRow, const PosOrderDay& before,

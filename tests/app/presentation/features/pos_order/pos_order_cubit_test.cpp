@@ -113,6 +113,14 @@ TEST_F(PosOrderCubitTest, PagesGroupByDayAndStopAtTheLastPage) {
        {{false, 4}, {false, 5}},
        "03-01: c | 03-02: a b | 02-28: d | 02-27: e"},
       {"a null list is an empty page", {pageOf({}, 3)}, {{true, 0}}, ""},
+      {"a later page's orders go among the day's by number, after those of the same number",
+       {pageOf({a, c}, 6), pageOf({historyOrder("f", 4, "2026-03-02T08:30:00"),
+                                   historyOrder("g", 6, "2026-03-02T10:00:00"),
+                                   historyOrder("h", 3, "2026-03-01T22:00:00"),
+                                   historyOrder("i", 7, "2026-03-01T21:00:00")},
+                                  6)},
+       {{false, 2}, {true, 6}},
+       "03-02: g a f | 03-01: i c h"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -464,22 +464,19 @@ RequestInboundModifyScreen::MaterialFocus RequestInboundModifyScreen::materialFo
       takes(materials_->searchPanel() ? materials_->searchPanel()->field() : nullptr,
             MaterialFocus::Kind::search))
     return focus;
-  if (materials_->lines()) {
-    const auto cards = materials_->lines()->cards();
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-      if (!cards[i]->isAncestorOf(focused)) continue;
+  if (request_form::TransactionIngredientColumn* lines = materials_->lines())
+    if (const std::optional<int> at = lines->positionOf(focused)) {
       // The cards of the new area are built alike: the same field is the same-named one at the
       // same place among its namesakes.
       focus.kind = MaterialFocus::Kind::line;
-      focus.card = static_cast<int>(i);
+      focus.card = *at;
       focus.name = focused->objectName();
-      for (QWidget* child : cards[i]->findChildren<QWidget*>(focus.name)) {
+      for (QWidget* child : lines->cardAt(*at)->findChildren<QWidget*>(focus.name)) {
         if (child == focused) break;
         ++focus.nth;
       }
       return focus;
     }
-  }
   focus.kind = MaterialFocus::Kind::other;
   return focus;
 }
@@ -504,10 +501,8 @@ void RequestInboundModifyScreen::restoreMaterialFocus(const MaterialFocus& focus
       return;
     case MaterialFocus::Kind::line:
       if (materials_->lines()) {
-        const auto cards = materials_->lines()->cards();
-        if (focus.card < static_cast<int>(cards.size())) {
-          const auto namesakes =
-              cards[static_cast<std::size_t>(focus.card)]->findChildren<QWidget*>(focus.name);
+        if (auto* card = materials_->lines()->cardAt(focus.card)) {
+          const auto namesakes = card->findChildren<QWidget*>(focus.name);
           if (focus.nth < namesakes.size()) {
             namesakes[focus.nth]->setFocus(Qt::OtherFocusReason);
             return;

@@ -1,13 +1,17 @@
 #include "app/presentation/features/inventory/inbound/widgets/transaction_ingredient_item_widget.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -738,6 +742,15 @@ TransactionIngredientColumn::TransactionIngredientColumn(
   cardsLayout_->setSpacing(Scale::px(Scale::h(8)));
   column->addLayout(cardsLayout_);
   column->addStretch(1);
+  builder_ = new QTimer(this);
+  builder_->setSingleShot(true);
+  builder_->setInterval(0);
+  connect(builder_, &QTimer::timeout, this, [this] {
+    const int built = builtCount();
+    if (built >= static_cast<int>(order_.size())) return;
+    buildUpTo(built);
+    builder_->start();
+  });
   bindState(this, *bloc_, [this](const RequestInboundEditState&) { follow(); });
 }
 
@@ -747,6 +760,10 @@ CartItemSlidableWidget* TransactionIngredientColumn::swipeOf(
 }
 
 bool TransactionIngredientColumn::eventFilter(QObject* watched, QEvent* event) {
+  // The next card is there before Tab leaves this one.
+  if (event->type() == QEvent::FocusIn)
+    if (const std::optional<int> at = positionOf(qobject_cast<QWidget*>(watched)))
+      buildUpTo(*at + 1);
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -786,6 +803,37 @@ void TransactionIngredientColumn::showEvent(QShowEvent* event) {
   build();
 }
 
+void TransactionIngredientColumn::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  fillView();  // its host scrolls it by moving it
+}
+
+void TransactionIngredientColumn::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  laidOut_ = true;
+  fillView();
+}
+
+void TransactionIngredientColumn::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // The rest of the cards come after the first frame.
+  if (builtCount() < static_cast<int>(order_.size()) && !builder_->isActive()) builder_->start();
+  // A line still without its card shows the card's face and border, once the column has its
+  // full height (squeezed, before its host's layout pass, every one would be in view).
+  if (height() < minimumSizeHint().height()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color(kLineCardBorder), 1));
+  painter.setBrush(color(kLineCardFace));
+  const double radius = Scale::r(12);
+  for (const auto& entry : byMaterial_)
+    if (const QSpacerItem* stand = entry.second.stand;
+        stand && stand->geometry().intersects(event->rect()))
+      painter.drawRoundedRect(
+          QRectF(stand->geometry()).adjusted(0.5, cardsLayout_->spacing() + 0.5, -0.5, -0.5),
+          radius, radius);
+}
+
 void TransactionIngredientColumn::build() {
   if (built_) return;
   built_ = true;
@@ -794,12 +842,114 @@ void TransactionIngredientColumn::build() {
 
 std::vector<TransactionIngredientItemWidget*> TransactionIngredientColumn::cards() {
   build();
+  buildUpTo(static_cast<int>(order_.size()) - 1);
   std::vector<TransactionIngredientItemWidget*> out;
   for (const QString& id : order_) {
     auto found = byMaterial_.find(id);
-    if (found != byMaterial_.end() && found->second) out.push_back(found->second);
+    if (found != byMaterial_.end() && found->second.card) out.push_back(found->second.card);
   }
   return out;
+}
+
+TransactionIngredientItemWidget* TransactionIngredientColumn::cardAt(int position) {
+  build();
+  if (position < 0 || position >= static_cast<int>(order_.size())) return nullptr;
+  buildUpTo(position);
+  return byMaterial_[order_[static_cast<std::size_t>(position)]].card;
+}
+
+std::optional<int> TransactionIngredientColumn::positionOf(const QWidget* widget) const {
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    auto found = byMaterial_.find(order_[i]);
+    if (found == byMaterial_.end() || !found->second.card) continue;
+    const QWidget* card = found->second.card;
+    if (card == widget || card->isAncestorOf(widget)) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+int TransactionIngredientColumn::builtCount() const {
+  int count = 0;
+  for (const auto& entry : byMaterial_)
+    if (entry.second.card) ++count;
+  return count;
+}
+
+int TransactionIngredientColumn::indexOf(const Slot& slot) const {
+  return slot.card ? cardsLayout_->indexOf(swipeOf(slot.card)) : cardsLayout_->indexOf(slot.stand);
+}
+
+int TransactionIngredientColumn::standHeight() const {
+  // A layout puts no spacing beside a space: each takes a card and the gap above it. Until a
+  // card is built, about a card with its form, as the theme measures it.
+  return (standHeight_ > 0 ? standHeight_ : Scale::px(Scale::h(200))) + cardsLayout_->spacing();
+}
+
+int TransactionIngredientColumn::visibleBottom() const {
+  for (const QWidget* up = parentWidget(); up; up = up->parentWidget())
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+        area && area->viewport() == up)
+      return mapFrom(up, QPoint(0, up->height())).y();
+  return mapFrom(window(), QPoint(0, window()->height())).y();
+}
+
+void TransactionIngredientColumn::fillView() {
+  if (!built_) return;
+  std::size_t first = 0;
+  while (first < order_.size() && byMaterial_[order_[first]].card) ++first;
+  if (first == order_.size()) return;
+  const int bottom = visibleBottom();
+  // Once laid out, the first blank face is in its place; before that the cards are counted
+  // from the top.
+  const QSpacerItem* stand = byMaterial_[order_[first]].stand;
+  int top = laidOut_ && stand ? stand->geometry().top() : 0;
+  int last = static_cast<int>(first) - 1;
+  while (last + 1 < static_cast<int>(order_.size()) && top < bottom) {
+    ++last;
+    if (standHeight_ == 0) buildUpTo(last);  // the first card tells the height of the others
+    top += standHeight();
+  }
+  buildUpTo(last);
+}
+
+void TransactionIngredientColumn::buildUpTo(int position) {
+  for (int i = 0; i <= position && i < static_cast<int>(order_.size()); ++i) {
+    Slot& slot = byMaterial_[order_[static_cast<std::size_t>(i)]];
+    if (!slot.card) buildCard(slot, i);
+  }
+}
+
+void TransactionIngredientColumn::buildCard(Slot& slot, int position) {
+  auto* card = new TransactionIngredientItemWidget(bloc_, slot.inputs, timers_);
+  const QString id = slot.inputs.line.ingredientId.value_or(QString());
+  std::weak_ptr<RequestInboundEditBloc> holder = bloc_;
+  auto* swipe = new CartItemSlidableWidget(
+      card,
+      [holder, id] {
+        if (auto bloc = holder.lock()) bloc->add(inbound_edit::DeleteIngredientInboundEvent{id});
+      },
+      {.groupTag = QString::fromLatin1(kLineSwipeGroup), .paneFraction = 0.2}, this);
+  swipe->setObjectName(u"requestLineSwipe"_s);
+  TransactionIngredientFormWidget* form = card->form();
+  for (QObject* stop : std::initializer_list<QObject*>{
+           form->unitBox(), form->quantityField()->input(), form->costField()->input()})
+    if (stop) stop->installEventFilter(this);
+  int at = position;
+  if (QSpacerItem* stand = std::exchange(slot.stand, nullptr)) {
+    at = cardsLayout_->indexOf(stand);
+    cardsLayout_->removeItem(stand);
+    delete stand;
+  }
+  slot.card = card;
+  cardsLayout_->insertWidget(at, swipe);
+  swipe->show();
+  if (standHeight_ == 0) {
+    standHeight_ = swipe->sizeHint().height();
+    for (auto& entry : byMaterial_)
+      if (entry.second.stand)
+        entry.second.stand->changeSize(0, standHeight(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    cardsLayout_->invalidate();
+  }
 }
 
 void TransactionIngredientColumn::follow() {
@@ -818,7 +968,7 @@ void TransactionIngredientColumn::follow() {
     if (material.id) materials.emplace(*material.id, &material);
   std::map<QString, const IngredientTransactionModel*> records;
   for (const auto& entry : stock) records.emplace(entry.first, &entry.second);
-  std::map<QString, QPointer<TransactionIngredientItemWidget>> kept;
+  std::map<QString, Slot> kept;
   std::vector<QString> order;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TransactionItemModel& line = lines[i];
@@ -832,49 +982,41 @@ void TransactionIngredientColumn::follow() {
       if (auto found = records.find(*line.ingredientId); found != records.end())
         inputs.stock = *found->second;
     }
-    QPointer<TransactionIngredientItemWidget> card;
+    Slot slot;
     auto found = byMaterial_.find(key);
-    if (found != byMaterial_.end() && found->second) {
-      card = found->second;
+    if (found != byMaterial_.end() && (found->second.card || found->second.stand)) {
+      slot = std::move(found->second);
       byMaterial_.erase(found);
-      card->setInputs(inputs);
+      if (slot.card) slot.card->setInputs(inputs);
     } else {
-      card = new TransactionIngredientItemWidget(bloc_, inputs, timers_);
-      const QString id = line.ingredientId.value_or(QString());
-      std::weak_ptr<RequestInboundEditBloc> holder = bloc_;
-      auto* swipe = new CartItemSlidableWidget(
-          card,
-          [holder, id] {
-            if (auto bloc = holder.lock())
-              bloc->add(inbound_edit::DeleteIngredientInboundEvent{id});
-          },
-          {.groupTag = QString::fromLatin1(kLineSwipeGroup), .paneFraction = 0.2}, this);
-      swipe->setObjectName(u"requestLineSwipe"_s);
-      TransactionIngredientFormWidget* form = card->form();
-      for (QObject* stop : std::initializer_list<QObject*>{
-               form->unitBox(), form->quantityField()->input(), form->costField()->input()})
-        if (stop) stop->installEventFilter(this);
+      // Not a widget: two hundred of them would each be polished.
+      slot.stand = new QSpacerItem(0, standHeight(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+      cardsLayout_->addItem(slot.stand);
     }
-    kept[key] = card;
+    slot.inputs = std::move(inputs);
+    kept[key] = std::move(slot);
     order.push_back(key);
   }
   for (auto& entry : byMaterial_) {
-    if (!entry.second) continue;
-    QWidget* swipe = swipeOf(entry.second);
-    cardsLayout_->removeWidget(swipe);
-    swipe->hide();
-    swipe->deleteLater();
+    if (QSpacerItem* stand = entry.second.stand) {
+      cardsLayout_->removeItem(stand);
+      delete stand;
+    } else if (QWidget* swipe = swipeOf(entry.second.card)) {
+      cardsLayout_->removeWidget(swipe);
+      swipe->hide();
+      swipe->deleteLater();
+    }
   }
   byMaterial_ = std::move(kept);
   order_ = std::move(order);
   for (int i = 0; i < static_cast<int>(order_.size()); ++i) {
-    QWidget* swipe = swipeOf(byMaterial_[order_[static_cast<std::size_t>(i)]]);
-    if (cardsLayout_->indexOf(swipe) != i) {
-      cardsLayout_->removeWidget(swipe);
-      cardsLayout_->insertWidget(i, swipe);
-    }
-    swipe->show();
+    const Slot& slot = byMaterial_[order_[static_cast<std::size_t>(i)]];
+    if (const int at = indexOf(slot); at != i)
+      cardsLayout_->insertItem(i, cardsLayout_->takeAt(at));
+    if (slot.card) swipeOf(slot.card)->show();
   }
+  update();
+  fillView();
 }
 
 }  // namespace zelmora::request_form

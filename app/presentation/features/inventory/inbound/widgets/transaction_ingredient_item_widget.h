@@ -22,6 +22,8 @@
 #include "app/data/models/inventory/request_transaction_model.h"
 
 class QGraphicsOpacityEffect;
+class QSpacerItem;
+class QTimer;
 class QVBoxLayout;
 
 namespace zelmora {
@@ -258,6 +260,11 @@ class TransactionIngredientItemWidget : public QWidget {
 
 // "Material" with the number of lines, then the empty face or one card per line, in order,
 // 8 units apart; it does not scroll by itself.
+//
+// A card is some sixty widgets: a long request opens with the cards that reach the view built
+// at once, in order, and a blank card face of the usual height in the place of each other one.
+// Those are built one per turn of the event loop after the first frame, at once when scrolled
+// into view, and the next one when the focus enters a card, so Tab walks on into it.
 class TransactionIngredientColumn : public QWidget {
   Q_OBJECT
 
@@ -268,8 +275,14 @@ class TransactionIngredientColumn : public QWidget {
 
   ThemedLabel* countBadge() const { return count_; }
   EmptyState* emptyState() const { return empty_; }
-  // The cards in the order of the lines (built first when the column was not shown yet).
+  // The cards in the order of the lines (every one built first).
   std::vector<TransactionIngredientItemWidget*> cards();
+  // The card of the line at `position` (built first, with those above it); none past the end.
+  TransactionIngredientItemWidget* cardAt(int position);
+  // The position of the card that holds `widget`; none when no built card does.
+  std::optional<int> positionOf(const QWidget* widget) const;
+  // How many of the lines have their card so far.
+  int builtCount() const;
   // The swipe frame around a card.
   CartItemSlidableWidget* swipeOf(const TransactionIngredientItemWidget* card) const;
   // The card's delete pane, opened with Delete focused.
@@ -278,21 +291,44 @@ class TransactionIngredientColumn : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  // A line's place in the column: its card, or until it is built, a space of a card's height
+  // where the column paints a blank card (the layout owns it).
+  struct Slot {
+    QPointer<TransactionIngredientItemWidget> card;
+    QSpacerItem* stand = nullptr;
+    LineInputs inputs;  // what the card is built from
+  };
+
   void follow();
   void build();
+  // Builds the cards that reach the bottom of the view.
+  void fillView();
+  // Builds the cards of every line up to `position`, in order.
+  void buildUpTo(int position);
+  void buildCard(Slot& slot, int position);
+  int indexOf(const Slot& slot) const;
+  int visibleBottom() const;
+  int standHeight() const;
 
   std::shared_ptr<RequestInboundEditBloc> bloc_;
   std::shared_ptr<TimerScheduler> timers_;
   // The cards come once the column is in its place: a group of widgets built and then moved
   // with its host is restyled, every widget in it, at each move.
   bool built_ = false;
+  bool laidOut_ = false;  // given its place by its host once
   ThemedLabel* count_;
   EmptyState* empty_;
   QVBoxLayout* cardsLayout_;
-  std::map<QString, QPointer<TransactionIngredientItemWidget>> byMaterial_;
+  std::map<QString, Slot> byMaterial_;
   std::vector<QString> order_;
+  // The height of the first card built: what a blank face takes until its card comes.
+  int standHeight_ = 0;
+  QTimer* builder_;
 };
 
 }  // namespace request_form

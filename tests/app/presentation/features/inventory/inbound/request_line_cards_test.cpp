@@ -3,12 +3,16 @@
 // to their materials, keyboard and contrast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 
 #include "app/basekit/masked_text_controller.h"
 #include "app/presentation/features/inventory/common/widgets/qr_scanner/inventory_qr_scanner_sheet.h"
@@ -392,6 +396,88 @@ TEST(RequestLineCardsTest, CardsStayWithTheirMaterialsAndFollowTheHolder) {
   EXPECT_TRUE(column->cards().empty());
   EXPECT_TRUE(column->emptyState()->isVisible());
   EXPECT_FALSE(column->countBadge()->isVisible());
+}
+
+// A long request opens with the cards that reach the view; the other lines hold a card's space
+// until their cards come: in order after the first frame, at once when scrolled into view, and
+// the next one when the focus enters a card.
+TEST(RequestLineCardsTest, ALongRequestOpensWithTheCardsInViewAndBuildsTheRestInOrder) {
+  constexpr int kLines = 30;
+  std::vector<TransactionItemModel> lines;
+  for (int i = 0; i < kLines; ++i)
+    lines.push_back(fullLine(("n" + std::to_string(i)).c_str(), 1 + i));
+  const auto opened = [&](LineRig& rig) {
+    rig.load(lines);
+    auto* column = new TransactionIngredientColumn(rig.bloc);
+    auto* area = rig.mount(new TransparentScrollArea(column));
+    rig.settle();
+    return std::pair{column, area};
+  };
+  // The built cards are those of the first lines, each on its own line (a removed one is gone
+  // from view; it is deleted on the next turn).
+  const auto builtInOrder = [](TransactionIngredientColumn* column) {
+    std::vector<int> positions;
+    for (auto* card : column->findChildren<TransactionIngredientItemWidget*>())
+      if (!card->parentWidget()->isHidden()) positions.push_back(card->inputs().position);
+    std::sort(positions.begin(), positions.end());
+    for (int i = 0; i < static_cast<int>(positions.size()); ++i)
+      if (positions[static_cast<std::size_t>(i)] != i) return false;
+    return static_cast<int>(positions.size()) == column->builtCount();
+  };
+
+  {
+    LineRig rig;
+    const auto [column, area] = opened(rig);
+    const int first = column->builtCount();
+    EXPECT_GE(first, 1);
+    EXPECT_LT(first, kLines);
+    EXPECT_TRUE(builtInOrder(column));
+    EXPECT_EQ(column->countBadge()->text(), u"30"_s);
+    // The spaces make the column as tall as the cards will: the view scrolls to the last line.
+    EXPECT_GT(column->height(), kLines * (column->cardAt(0)->height() / 2));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_EQ(column->builtCount(), kLines);
+    EXPECT_TRUE(builtInOrder(column));
+    const auto cards = column->cards();
+    ASSERT_EQ(cards.size(), static_cast<std::size_t>(kLines));
+    EXPECT_EQ(cards.back()->badge()->text(), u"30"_s);
+    EXPECT_EQ(cards.back()->form()->quantityField()->input()->text(), u"30"_s);
+  }
+  {
+    LineRig rig;
+    TransactionIngredientColumn* column = opened(rig).first;
+    const int first = column->builtCount();
+    ASSERT_LT(first, kLines);
+    // Into the last card built: the next one is there before Tab leaves it.
+    TransactionIngredientItemWidget* last = column->cardAt(first - 1);
+    last->form()->costField()->input()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(column->builtCount(), first + 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(column->positionOf(QApplication::focusWidget()), first);
+    // Left alone, the event loop builds the rest, keeping the line order.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column->builtCount() == kLines; }, 5000));
+    EXPECT_TRUE(builtInOrder(column));
+  }
+  {
+    // A line removed before its card came takes its space along; the cards follow the holder.
+    LineRig rig;
+    TransactionIngredientColumn* column = opened(rig).first;
+    const int first = column->builtCount();
+    ASSERT_LT(first, kLines);
+    const QString unbuilt = u"n%1"_s.arg(kLines - 1);
+    rig.bloc->add(DeleteIngredientInboundEvent{unbuilt});
+    rig.bloc->add(DeleteIngredientInboundEvent{u"n0"_s});
+    rig.settle();
+    EXPECT_EQ(column->countBadge()->text(), u"28"_s);
+    EXPECT_GE(column->builtCount(), first - 1);
+    EXPECT_TRUE(builtInOrder(column));
+    const auto cards = column->cards();
+    ASSERT_EQ(cards.size(), 28u);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      EXPECT_EQ(cards[i]->inputs().line.ingredientId, u"n%1"_s.arg(i + 1));
+      EXPECT_EQ(cards[i]->badge()->text(), QString::number(i + 1));
+    }
+  }
 }
 
 TEST(RequestLineCardsTest, KeyboardWalkContrastAndPictures) {
