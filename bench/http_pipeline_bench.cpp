@@ -109,6 +109,25 @@ void BM_BareNetworkAccessManager(benchmark::State& state) {
   }
 }
 
+// The same request sent as a custom "GET", as the pipeline sends every call (a GET may carry a
+// body): whether the custom verb costs anything beside the plain get().
+void BM_BareCustomGet(benchmark::State& state) {
+  QNetworkAccessManager* network = AppHttpOverrides::networkAccessManager();
+  rig().server.clearRequests();
+  for (auto _ : state) {
+    runOnce([&](auto quit) {
+      QNetworkRequest request(rig().url);
+      request.setRawHeader("Authorization", "Bearer access-token-1234");
+      QNetworkReply* reply = network->sendCustomRequest(request, "GET");
+      QObject::connect(reply, &QNetworkReply::finished, [reply, quit] {
+        benchmark::DoNotOptimize(reply->readAll().size());
+        reply->deleteLater();
+        quit();
+      });
+    });
+  }
+}
+
 void BM_PipelineFetch(benchmark::State& state) {
   std::vector<QCoro::Task<>> keep;
   rig().server.clearRequests();
@@ -122,6 +141,7 @@ void BM_RestOperation(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareNetworkAccessManager)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BareCustomGet)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PipelineFetch)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_RestOperation)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
@@ -137,6 +157,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (bare > 0) {
       std::printf("pipeline fetch / bare request: %.2f\n",
                   times_["BM_PipelineFetch/min_time:1.000"] / bare);
+      std::printf("bare custom GET / bare request: %.2f\n",
+                  times_["BM_BareCustomGet/min_time:1.000"] / bare);
       std::printf("REST operation (with envelope decode) / bare request: %.2f\n",
                   times_["BM_RestOperation/min_time:1.000"] / bare);
     }

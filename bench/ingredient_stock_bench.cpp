@@ -96,7 +96,7 @@ class InMemoryReport final : public zelmora::InvReportRepository {
   QCoro::Task<std::vector<zelmora::WarehouseStockValueModel>> getWarehouseStockValues() override {
     co_return {};
   }
-  QCoro::Task<std::vector<zelmora::IngredientTransactionStatModel>> getTopIngredientsByTransactions(
+  QCoro::Task<zelmora::IngredientTransactionStatListModel> getTopIngredientsByTransactions(
       std::vector<QString>, int) override {
     co_return {};
   }

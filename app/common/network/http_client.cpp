@@ -1,6 +1,7 @@
 #include "app/common/network/http_client.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QIODevice>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
@@ -98,7 +99,7 @@ class CallWatch {
     silenceTimer_.setSingleShot(true);
     QObject::connect(&waitTimer_, &QTimer::timeout, &context_,
                      [this] { stop(End::connectionWait); });
-    QObject::connect(&silenceTimer_, &QTimer::timeout, &context_, [this] { stop(End::silence); });
+    QObject::connect(&silenceTimer_, &QTimer::timeout, &context_, [this] { silenceDue(); });
     const auto onWire = [this] { activity(false); };
     const auto sent = [this] { activity(true); };
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &context_, onWire);
@@ -140,12 +141,23 @@ class CallWatch {
   }
 
  private:
+  // A call reports activity several times for each answer: the silence timer is armed once and
+  // only checks, when it fires, how long the call has really been silent.
   void activity(bool sent) {
     if (end_ != End::none) return;
-    onWire_ = true;
     sent_ = sent_ || sent;
+    lastActivity_.start();
+    if (onWire_) return;
+    onWire_ = true;
     waitTimer_.stop();
     if (silence_) silenceTimer_.start(static_cast<int>(silence_->count()));
+  }
+  void silenceDue() {
+    const qint64 left = silence_->count() - lastActivity_.elapsed();
+    if (left > 0)
+      silenceTimer_.start(static_cast<int>(left));
+    else
+      stop(End::silence);
   }
   void stop(End why) {
     if (end_ != End::none || reply_->isFinished()) return;
@@ -165,6 +177,7 @@ class CallWatch {
   QObject context_;
   QTimer waitTimer_;
   QTimer silenceTimer_;
+  QElapsedTimer lastActivity_;
   End end_ = End::none;
   bool onWire_ = false;
   bool sent_ = false;

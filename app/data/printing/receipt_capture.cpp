@@ -287,23 +287,22 @@ QCoro::Task<std::optional<QImage>> ReceiptCapture::renderHtml(QString page, int 
 
   QPointer<ReceiptCapture> self(this);
   if (browser_) {
-    // The end of the next frame, at most 100 ms. Polled: a signal awaited with a time limit
-    // would stay connected to a finished wait.
-    auto drawn = std::make_shared<bool>(false);
-    browser_->afterNextFrame([drawn] { *drawn = true; });
-    for (int waited = 0; !*drawn && waited < 100; waited += 5) {
-      QTimer tick;
-      tick.setSingleShot(true);
-      tick.start(5);
-      TimerOrEnd next(tick);
-      co_await next;
-      if (!self) co_return std::nullopt;
-      if (next.ended()) {
-        busy_ = false;
-        co_return std::nullopt;
-      }
-    }
+    // The end of the next frame, at most 100 ms: the frame brings the limit forward, and a
+    // frame reported after the wait finds its timer gone.
+    QTimer frame;
+    frame.setSingleShot(true);
+    frame.start(100);
+    QPointer<QTimer> wake(&frame);
+    browser_->afterNextFrame([wake] {
+      if (wake && wake->isActive()) wake->start(0);
+    });
+    TimerOrEnd drawn(frame);
+    co_await drawn;
     if (!self) co_return std::nullopt;
+    if (drawn.ended()) {
+      busy_ = false;
+      co_return std::nullopt;
+    }
   }
   {
     QTimer settle;
@@ -434,9 +433,10 @@ void ReceiptCapture::onChannelMessage(const QString& message) {
   const QString text = unquoted(message);
   const QString ours = token_ + u'|';
   const bool carriesToken = !token_.isEmpty() && text.startsWith(ours);
-  const QString body = carriesToken ? text.mid(ours.size()) : text;
+  // Views into the message: an image's data URL is hundreds of kilobytes.
+  const QStringView body = carriesToken ? QStringView(text).mid(ours.size()) : QStringView(text);
   if (body.startsWith(kConsole)) {
-    logger().d(u"[WebView Console] "_s + body.mid(kConsole.size()));
+    logger().d(u"[WebView Console] "_s + body.mid(kConsole.size()).toString());
     return;
   }
   if (!carriesToken) {
@@ -451,7 +451,7 @@ void ReceiptCapture::onChannelMessage(const QString& message) {
   }
   const qsizetype at = body.indexOf(kPngPrefix);
   if (at < 0) {
-    logger().w(u"[HtmlReceiptRenderer Singleton] html2canvas result error: "_s + body);
+    logger().w(u"[HtmlReceiptRenderer Singleton] html2canvas result error: "_s + body.toString());
     complete(std::nullopt);
     return;
   }
@@ -460,7 +460,7 @@ void ReceiptCapture::onChannelMessage(const QString& message) {
   const QByteArray bytes =
       QByteArray::fromBase64(body.mid(at + kPngPrefix.size()).trimmed().toLatin1());
   QImage image;
-  if (!image.loadFromData(bytes)) {
+  if (!image.loadFromData(bytes, "PNG")) {
     complete(std::nullopt);
     return;
   }

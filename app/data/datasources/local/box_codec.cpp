@@ -486,12 +486,12 @@ RecordFields RecordFields::read(BoxReader& reader) {
   for (int i = 0; i < n; ++i) {
     const uint8_t number = reader.readByte();
     BoxValue v = reader.readValue();
-    auto it = std::find_if(f.fields_.begin(), f.fields_.end(),
-                           [&](const auto& p) { return p.first == number; });
-    if (it != f.fields_.end())
-      it->second = std::move(v);
-    else
+    if (const uint8_t at = f.positions_[number]) {
+      f.fields_[at - 1].second = std::move(v);
+    } else {
       f.fields_.emplace_back(number, std::move(v));
+      f.positions_[number] = static_cast<uint8_t>(f.fields_.size());
+    }
   }
   return f;
 }
@@ -501,9 +501,10 @@ void RecordFields::mismatch(uint8_t number, const char* what) {
 }
 
 const BoxValue* RecordFields::find(uint8_t number) const {
-  for (const auto& [n, v] : fields_)
-    if (n == number) return v.isNull() ? nullptr : &v;
-  return nullptr;
+  const uint8_t at = positions_[number];
+  if (!at) return nullptr;
+  const BoxValue& v = fields_[at - 1].second;
+  return v.isNull() ? nullptr : &v;
 }
 
 std::optional<QString> RecordFields::string(uint8_t number) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -275,6 +276,9 @@ class RecordFields {
     mismatch(number, "a value that is not a list of records");
   }
   std::vector<std::pair<uint8_t, BoxValue>> fields_;
+  // Field number to its place in `fields_` plus one (zero: absent): a record has at most 255
+  // fields, and a scan for each made reading a record quadratic in its fields.
+  std::array<uint8_t, 256> positions_{};
 };
 
 template <class T>

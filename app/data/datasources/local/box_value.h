@@ -4,8 +4,10 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <variant>
@@ -35,34 +37,43 @@ class BoxObject {
   static BoxObject of(T value) {
     BoxObject o;
     o.type_ = std::type_index(typeid(T));
-    o.value_ = std::make_shared<T>(std::move(value));
+    if constexpr (std::is_enum_v<T> && sizeof(T) <= sizeof(o.enum_)) {
+      // Kept in place: a catalogue holds several enum values per product, and each on the
+      // heap was an allocation of its own.
+      static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(uint64_t));
+      ::new (static_cast<void*>(o.enum_)) T(value);
+    } else {
+      o.value_ = std::make_shared<T>(std::move(value));
+    }
     o.equals_ = [](const void* a, const void* b) {
       return *static_cast<const T*>(a) == *static_cast<const T*>(b);
     };
     return o;
   }
   std::type_index type() const { return type_; }
-  const void* get() const { return value_.get(); }
+  const void* get() const { return value_ ? value_.get() : static_cast<const void*>(enum_); }
   template <class T>
   const T* as() const {
-    return type_ == std::type_index(typeid(T)) ? static_cast<const T*>(value_.get()) : nullptr;
+    return type_ == std::type_index(typeid(T)) ? static_cast<const T*>(get()) : nullptr;
   }
   // The value, when it is of type T and this object is its only holder; else null.
   template <class T>
   T* soleValue() {
-    return type_ == std::type_index(typeid(T)) && value_.use_count() == 1
-               ? static_cast<T*>(value_.get())
-               : nullptr;
+    if (type_ != std::type_index(typeid(T))) return nullptr;
+    if (!value_) return std::launder(reinterpret_cast<T*>(enum_));
+    return value_.use_count() == 1 ? static_cast<T*>(value_.get()) : nullptr;
   }
   bool operator==(const BoxObject& other) const {
     return type_ == other.type_ &&
-           (value_ == other.value_ || equals_(value_.get(), other.value_.get()));
+           ((value_ && value_ == other.value_) || equals_(get(), other.get()));
   }
 
  private:
   BoxObject() : type_(typeid(void)) {}
   std::type_index type_;
   std::shared_ptr<void> value_;
+  // An enum value held in place (then `value_` is empty).
+  alignas(uint64_t) unsigned char enum_[sizeof(uint64_t)] = {};
   bool (*equals_)(const void*, const void*) = nullptr;
 };
 

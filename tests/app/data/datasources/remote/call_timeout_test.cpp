@@ -2,6 +2,10 @@
 // its answer ends the call with a time-out instead of holding a connection for good.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
 #include <algorithm>
 
 #include "network_fixture.h"
@@ -9,6 +13,7 @@
 using namespace zelmora;
 using namespace zelmora_test;
 using std::chrono::milliseconds;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -155,6 +160,42 @@ TEST_F(CallTimeoutTest, SixSilentCallsTimeOutAndFreeTheConnectionsForTheSeventh)
     expectTimeout(call, "silent");
   }
   EXPECT_EQ(server.countOf("GET", "/api/v1/kiosk/fast"), 1);
+}
+
+// A body that keeps coming, a piece every 50 ms, keeps the call alive under a 200 ms limit
+// for ten times that; once the pieces stop short of the end, the silence ends it.
+TEST_F(CallTimeoutTest, ABodyInSteadyPiecesOutlastsTheLimitAndItsPauseDoesNot) {
+  QTcpServer trickle;
+  ASSERT_TRUE(trickle.listen(QHostAddress::LocalHost));
+  const QByteArray body = R"({"data":")" + QByteArray(33, 'x') + R"("})";
+  int pieces = 34;  // the whole body, a byte at first and then a piece each tick
+  QObject::connect(&trickle, &QTcpServer::newConnection, &trickle, [&] {
+    QTcpSocket* socket = trickle.nextPendingConnection();
+    auto* tick = new QTimer(socket);
+    auto sent = std::make_shared<int>(0);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, tick, sent, &body] {
+      socket->readAll();
+      if (tick->isActive()) return;
+      *sent = 0;
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n");
+      tick->start(50);
+    });
+    QObject::connect(tick, &QTimer::timeout, socket, [socket, tick, sent, &body, &pieces] {
+      if (*sent >= pieces) return tick->stop();
+      const int at = (*sent)++;
+      socket->write(body.mid(at, at + 1 == pieces ? body.size() : 1));
+    });
+  });
+  auto c = client(milliseconds(200));
+  HttpRequest steady = request("GET", "/api/v1/kiosk/steady");
+  steady.baseUrl = u"http://127.0.0.1:"_s + QString::number(trickle.serverPort());
+  EXPECT_EQ(runTask(c->fetch(steady), 10000).data()["data"], std::string(33, 'x'));
+
+  pieces = 10;  // then nothing more: the answer stops a third of the way in
+  auto paused = start(c->fetch(steady));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paused->done; }, 5000));
+  expectTimeout(paused, "a pause in the body");
 }
 
 // Not a time-out, but the same cut: a status with half a body is no answer.

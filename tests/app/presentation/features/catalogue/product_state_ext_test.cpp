@@ -61,6 +61,30 @@ TEST(FilterProductsTest, SearchMatchesNormalisedNamesAndSkus) {
   }
 }
 
+// The keys of a list are searched end to end: a match never runs from a name into its SKU or
+// from one product into the next, and a row with such a run may still match further on.
+TEST(FilterProductsTest, ASearchStaysInsideOneNameOrSku) {
+  Product coded = item("p1", "Xa");
+  coded.skuCode = qs("BAB");  // "xa" then "bab"
+  const ProductState base = stateWith({coded, item("p2", "Zo")});
+  const struct {
+    const char* search;
+    std::vector<QString> found;
+  } cases[] = {
+      {"ab", qsList({"Xa"})},  // "x|ab|ab": the second one, inside the SKU
+      {"xab", {}},             // name into SKU
+      {"bz", {}},              // one product into the next
+      {"ba", qsList({"Xa"})},
+      {"o", qsList({"Zo"})},  // the last key of the list
+      {"zo", qsList({"Zo"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    const ProductState s = base.copyWith({.filter = qs(c.search)});
+    EXPECT_EQ(names(*ProductStateExt::filterProducts(s, shopSession())), c.found);
+  }
+}
+
 TEST(FilterProductsTest, ACategoryOrdersByItsPrioritiesThenByName) {
   Product second = item("a", "Second");
   second.priority = {posPriority("c1", 2)};

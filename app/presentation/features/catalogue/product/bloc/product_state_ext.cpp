@@ -42,6 +42,8 @@ struct SearchIndex {
     std::optional<QString> shopId;
     Sort sort = Sort::asc;
     std::vector<std::uint32_t> rows;
+    // The same rows in list order, the order a keystroke tests them in.
+    std::vector<std::uint32_t> inListOrder;
   };
   mutable std::shared_ptr<const InCategory> inCategory;
 
@@ -53,6 +55,26 @@ struct SearchIndex {
   }
   bool matches(std::uint32_t row, QStringView key) const {
     return nameKey(row).contains(key) || sku(row).contains(key);
+  }
+  // Per row, whether its name key or SKU contains `key` (every row for an empty key): one
+  // search through the whole text, not one per row, which cost a call per product and grew
+  // faster than the list.
+  std::vector<char> matching(QStringView key) const {
+    const std::size_t rows = skuStart.size();
+    std::vector<char> found(rows, key.isEmpty() ? 1 : 0);
+    if (key.isEmpty() || rows == 0) return found;
+    const QStringView all(text.data(), qsizetype(text.size()));
+    std::size_t row = 0;
+    for (qsizetype at = all.indexOf(key); at >= 0;) {
+      const auto p = std::uint32_t(at);
+      while (keyStart[row + 1] <= p) ++row;
+      // A hit across the end of the name key or the row is no match.
+      const std::uint32_t fieldEnd = p < skuStart[row] ? skuStart[row] : keyStart[row + 1];
+      const bool inside = p + std::uint32_t(key.size()) <= fieldEnd;
+      if (inside) found[row] = 1;
+      at = all.indexOf(key, inside ? qsizetype(keyStart[row + 1]) : at + 1);
+    }
+    return found;
   }
 };
 
@@ -133,13 +155,13 @@ void walkByName(const SearchIndex& index, Sort sort, F&& f) {
 
 // The category's rows in the name walk, stably ordered by their priority in it; filtering this
 // order keeps the order a filtered walk sorted afterwards would have.
-const std::vector<std::uint32_t>& categoryRows(const SearchIndex& index,
-                                               const std::vector<Product>& products,
-                                               const Category& category, Sort sort,
-                                               const PriceSession& session) {
+const SearchIndex::InCategory& categoryRows(const SearchIndex& index,
+                                            const std::vector<Product>& products,
+                                            const Category& category, Sort sort,
+                                            const PriceSession& session) {
   if (const auto& kept = index.inCategory;
       kept && kept->sort == sort && kept->shopId == session.shopId && kept->category == category)
-    return kept->rows;
+    return *kept;
   std::vector<bool> member(products.size());
   for (const QString& id : category.itemIds)
     if (const auto rows = index.rowsById.constFind(id); rows != index.rowsById.cend())
@@ -165,8 +187,10 @@ const std::vector<std::uint32_t>& categoryRows(const SearchIndex& index,
   next->sort = sort;
   next->rows.reserve(ranked.size());
   for (const Ranked& r : ranked) next->rows.push_back(r.row);
+  next->inListOrder = next->rows;
+  std::sort(next->inListOrder.begin(), next->inListOrder.end());
   index.inCategory = next;
-  return next->rows;
+  return *next;
 }
 
 // By the point-of-sale priority for the shop (none last), then by lower-cased name.
@@ -230,19 +254,22 @@ FilteredProducts ProductStateExt::filterProducts(const ProductState& state,
   const auto index = indexFor(state.products);
   const QString key = searchKey(state.filter);
 
-  const auto keep = [&](std::uint32_t row) {
-    if (!key.isEmpty() && !index->matches(row, key)) return false;
-    return ProductExt::isValidProduct(products[row], session);
-  };
+  // Tested in list order, so the products and their keys are read front to back (tested in the
+  // order shown, each test was a cache miss at a large catalogue), then kept in the order shown.
   std::vector<std::uint32_t> kept;
   if (state.category) {
-    for (std::uint32_t row : categoryRows(*index, products, *state.category, state.sort, session))
-      if (keep(row)) kept.push_back(row);
-  } else {
-    // Tested in list order, so the products and their keys are read front to back (walked in
-    // name order, each test was a cache miss at a large catalogue), then shown in name order.
+    const SearchIndex::InCategory& in =
+        categoryRows(*index, products, *state.category, state.sort, session);
     std::vector<char> shown(products.size());
-    for (std::uint32_t row = 0; row < shown.size(); ++row) shown[row] = keep(row);
+    for (std::uint32_t row : in.inListOrder)
+      shown[row] = (key.isEmpty() || index->matches(row, key)) &&
+                   ProductExt::isValidProduct(products[row], session);
+    for (std::uint32_t row : in.rows)
+      if (shown[row]) kept.push_back(row);
+  } else {
+    std::vector<char> shown = index->matching(key);
+    for (std::uint32_t row = 0; row < shown.size(); ++row)
+      if (shown[row]) shown[row] = ProductExt::isValidProduct(products[row], session);
     walkByName(*index, state.sort, [&](std::uint32_t row) {
       if (shown[row]) kept.push_back(row);
     });
