@@ -27,8 +27,18 @@ bool byNumber(const PosOrder& a, const PosOrder& b) {
   return a.incrementId.value_or(0) > b.incrementId.value_or(0);
 }
 
-void sortByNumber(std::vector<PosOrder>& orders) {
-  std::stable_sort(orders.begin(), orders.end(), byNumber);
+using Shared = SharedItems<PosOrder>::Item;
+
+bool sharedByNumber(const Shared& a, const Shared& b) {
+  return byNumber(*a, *b);
+}
+
+// The orders of a day with one more, in number order; the others stay shared.
+SharedItemList<PosOrder> withOrder(const SharedItems<PosOrder>& listed, PosOrder order) {
+  std::vector<Shared> items = listed.items();
+  items.push_back(std::make_shared<const PosOrder>(std::move(order)));
+  std::stable_sort(items.begin(), items.end(), sharedByNumber);
+  return makeSharedItems(SharedItems<PosOrder>(std::move(items)));
 }
 
 // The days as a vector to change; each day's list still shared with the old state.
@@ -38,37 +48,39 @@ std::vector<PosOrderDay> daysOf(const PosOrderDays& days) {
 
 // Collects `order` for its day, opening a new last day for it when none is listed.
 void addToDay(std::vector<PosOrderDay>& days, const PosOrder& order, const QString& key,
-              std::vector<std::vector<PosOrder>>& fresh, std::vector<std::size_t>& touchedIndex) {
+              std::vector<std::vector<Shared>>& fresh, std::vector<std::size_t>& touchedIndex) {
   const auto found = std::find_if(days.begin(), days.end(),
                                   [&](const PosOrderDay& day) { return day.key == key; });
   const std::size_t index =
       found == days.end() ? days.size() : static_cast<std::size_t>(found - days.begin());
-  if (found == days.end()) days.push_back(PosOrderDay{key, makeSharedList<PosOrder>()});
+  if (found == days.end()) days.push_back(PosOrderDay{key, makeSharedItems<PosOrder>()});
+  auto shared = std::make_shared<const PosOrder>(order);
   const auto seen = std::find(touchedIndex.begin(), touchedIndex.end(), index);
   if (seen == touchedIndex.end()) {
     touchedIndex.push_back(index);
-    fresh.push_back({order});
+    fresh.push_back({std::move(shared)});
   } else {
-    fresh[static_cast<std::size_t>(seen - touchedIndex.begin())].push_back(order);
+    fresh[static_cast<std::size_t>(seen - touchedIndex.begin())].push_back(std::move(shared));
   }
 }
 
 // A day's listed orders with new ones, in number order as a stable sort of the two after each
-// other would give. A listed day in order (the usual case) is copied once, each order where it
-// lands, rather than copied, grown and sorted whole.
-std::vector<PosOrder> withOrders(const std::vector<PosOrder>& listed, std::vector<PosOrder> added) {
-  std::vector<PosOrder> out;
-  out.reserve(listed.size() + added.size());
-  if (!std::is_sorted(listed.begin(), listed.end(), byNumber)) {
-    out = listed;
+// other would give. The listed orders stay shared: only their pointers are copied, each where it
+// lands in a day listed in order (the usual case), rather than copied, grown and sorted whole.
+SharedItems<PosOrder> withOrders(const SharedItems<PosOrder>& listed, std::vector<Shared> added) {
+  const std::vector<Shared>& before = listed.items();
+  std::vector<Shared> out;
+  out.reserve(before.size() + added.size());
+  if (!std::is_sorted(before.begin(), before.end(), sharedByNumber)) {
+    out = before;
     std::move(added.begin(), added.end(), std::back_inserter(out));
-    sortByNumber(out);
-    return out;
+    std::stable_sort(out.begin(), out.end(), sharedByNumber);
+    return SharedItems<PosOrder>(std::move(out));
   }
-  std::stable_sort(added.begin(), added.end(), byNumber);
-  std::merge(listed.begin(), listed.end(), std::make_move_iterator(added.begin()),
-             std::make_move_iterator(added.end()), std::back_inserter(out), byNumber);
-  return out;
+  std::stable_sort(added.begin(), added.end(), sharedByNumber);
+  std::merge(before.begin(), before.end(), std::make_move_iterator(added.begin()),
+             std::make_move_iterator(added.end()), std::back_inserter(out), sharedByNumber);
+  return SharedItems<PosOrder>(std::move(out));
 }
 
 }  // namespace
@@ -107,7 +119,7 @@ PosOrderDays PosOrderCubit::merged(const PosOrderDays& days, const std::vector<P
 
   std::vector<PosOrderDay> next = daysOf(days);
   // New lists for the touched days only, in the order first touched.
-  std::vector<std::vector<PosOrder>> fresh;
+  std::vector<std::vector<Shared>> fresh;
   std::vector<std::size_t> touchedIndex;
   for (const PosOrder& order : orders) {
     const QString id = order.id.value_or(QString());
@@ -121,8 +133,8 @@ PosOrderDays PosOrderCubit::merged(const PosOrderDays& days, const std::vector<P
   }
   for (std::size_t i = 0; i < touchedIndex.size(); ++i) {
     PosOrderDay& day = next[touchedIndex[i]];
-    day.orders = makeSharedList(
-        withOrders(day.orders ? *day.orders : std::vector<PosOrder>{}, std::move(fresh[i])));
+    day.orders = makeSharedItems(
+        withOrders(day.orders ? *day.orders : SharedItems<PosOrder>{}, std::move(fresh[i])));
   }
   PosOrderDays result = makeSharedList(std::move(next));
   listed_.days = result;
@@ -263,27 +275,24 @@ QCoro::Task<> PosOrderCubit::onRefreshOrder(QString orderId) {
     const auto found = std::find_if(days.begin(), days.end(),
                                     [&](const PosOrderDay& day) { return day.key == key; });
     if (found == days.end()) {
-      days.push_back(PosOrderDay{key, makeSharedList(std::vector<PosOrder>{replacement})});
+      days.push_back(PosOrderDay{key, makeSharedItems(std::vector<PosOrder>{replacement})});
       return;
     }
-    std::vector<PosOrder> list = *found->orders;
-    list.push_back(replacement);
-    sortByNumber(list);
-    found->orders = makeSharedList(std::move(list));
+    found->orders = withOrder(*found->orders, replacement);
   };
   if (!listedDay) {
     addToOwnDay();
   } else if (days[*listedDay].key == key) {
-    std::vector<PosOrder> list = *days[*listedDay].orders;
-    list[position] = std::move(replacement);
-    days[*listedDay].orders = makeSharedList(std::move(list));
+    SharedItems<PosOrder> list = *days[*listedDay].orders;
+    list.replace(position, std::move(replacement));
+    days[*listedDay].orders = makeSharedItems(std::move(list));
   } else {
-    std::vector<PosOrder> list = *days[*listedDay].orders;
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+    SharedItems<PosOrder> list = *days[*listedDay].orders;
+    list.erase(position);
     if (list.empty())
       days.erase(days.begin() + static_cast<std::ptrdiff_t>(*listedDay));
     else
-      days[*listedDay].orders = makeSharedList(std::move(list));
+      days[*listedDay].orders = makeSharedItems(std::move(list));
     addToOwnDay();
   }
   PosOrderState next = state();

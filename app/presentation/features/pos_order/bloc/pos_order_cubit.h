@@ -70,8 +70,8 @@ class PosOrderCubit final : public Cubit<PosOrderState>, private ErrorHandlerMix
   static QString dayKey(const PosOrder& order);
 
  private:
-  // `orders` merged into the days: orders already listed are skipped, touched days copied
-  // and re-sorted, new days appended.
+  // `orders` merged into the days: orders already listed are skipped, touched days get new
+  // lists sharing the orders they held, new days are appended.
   PosOrderDays merged(const PosOrderDays& days, const std::vector<PosOrder>& orders);
   // The order read again; none (logged as `what` failed) when the read throws or finds nothing.
   QCoro::Task<std::optional<PosOrder>> readOrder(QString orderId, QString what);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/bloc/shared_items.h"
 #include "app/common/bloc/shared_list.h"
 #include "app/data/models/pos_order.h"
 
@@ -17,10 +18,11 @@ enum class PosOrderStatus { initial, loading, success, failure };
 
 // One day of the list: its key ("yyyy-MM-ddT00:00:00.000", the local midnight) and its orders,
 // highest number first. Days compare by identity of their order list, so that comparing two
-// states costs one pointer compare per day.
+// states costs one pointer compare per day. The orders are shared with the lists the day was
+// built from: a page that lands in a day copies pointers for the orders already listed.
 struct PosOrderDay {
   QString key;
-  SharedList<PosOrder> orders;
+  SharedItemList<PosOrder> orders;
   bool operator==(const PosOrderDay& other) const {
     return key == other.key && orders == other.orders;
   }

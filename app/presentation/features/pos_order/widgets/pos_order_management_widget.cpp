@@ -37,7 +37,7 @@ QString idOf(const PosOrder& order) {
 }
 
 // Whether every id of `before` appears in `after`, in the same order.
-bool keepsOrder(const std::vector<PosOrder>& before, const std::vector<PosOrder>& after) {
+bool keepsOrder(const SharedItems<PosOrder>& before, const SharedItems<PosOrder>& after) {
   std::size_t k = 0;
   for (const PosOrder& order : after)
     if (k < before.size() && idOf(before[k]) == idOf(order)) ++k;
@@ -185,7 +185,8 @@ bool PosOrderListModel::mergeDay(int headerRow, const PosOrderDay& before,
   while (j < now.size()) {
     const int row = headerRow + 1 + static_cast<int>(j);
     if (k < old.size() && idOf(old[k]) == idOf(now[j])) {
-      if (!(old[k] == now[j])) changed.push_back(row);
+      // An order the two lists share is unchanged without comparing its fields.
+      if (&old[k] != &now[j] && !(old[k] == now[j])) changed.push_back(row);
       rows_[static_cast<std::size_t>(row)].order = &now[j];
       ++k;
       ++j;

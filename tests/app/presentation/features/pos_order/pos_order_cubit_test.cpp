@@ -369,8 +369,13 @@ TEST_F(PosOrderCubitTest, RefreshTakesOnlyTheTransactionsIntoTheRow) {
   b.tableName = u"T9"_s;
   b.orderTransactions = {OrderTransaction{.id = u"tx1"_s}};
   fake->orders[u"b"_s] = b;
+  const PosOrderDays listed = cubit->state().mapOrders;
   runTask(cubit->onRefreshOrder(u"b"_s));
   EXPECT_EQ(dayListing(cubit->state()), "03-02: a b | 03-01: c");
+  EXPECT_TRUE(listed->at(0).orders->at(1).orderTransactions.empty())
+      << "the state before the refresh changed under its reader";
+  EXPECT_EQ(&listed->at(0).orders->at(0), &cubit->state().mapOrders->at(0).orders->at(0))
+      << "the unchanged order of the day is shared";
   const PosOrder& row = cubit->state().mapOrders->at(0).orders->at(1);
   EXPECT_EQ(row.status, OrderStatusEnum::completed);
   EXPECT_EQ(row.tableName, std::nullopt);
@@ -529,6 +534,11 @@ TEST_F(PosOrderCubitTest, APageCopiesOnlyTheDaysItTouches) {
   EXPECT_NE(after->at(49).orders, before->at(49).orders);
   EXPECT_EQ(after->at(49).orders->size(), 101u);
   EXPECT_EQ(after->at(49).orders->back().id, u"late"_s);
+  // The touched day shares the orders it listed; the earlier state's day still reads as it did.
+  ASSERT_EQ(before->at(49).orders->size(), 100u);
+  for (std::size_t i = 0; i < 100; ++i)
+    EXPECT_EQ(&after->at(49).orders->at(i), &before->at(49).orders->at(i)) << "order " << i;
+  EXPECT_EQ(before->at(49).orders->back().id, u"o4999"_s);
   EXPECT_EQ(after->at(50).key, u"2025-12-01T00:00:00.000"_s);
   EXPECT_EQ(cubit->state().total, 5002);
 }

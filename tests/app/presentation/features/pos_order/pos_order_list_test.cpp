@@ -90,7 +90,7 @@ OrderTransaction refundOf(double cents) {
 }
 
 PosOrderDay day(const char* key, std::vector<PosOrder> orders) {
-  return PosOrderDay{qs(key), makeSharedList(std::move(orders))};
+  return PosOrderDay{qs(key), makeSharedItems(std::move(orders))};
 }
 
 // "D:03-02 a b | D:03-01 c | F" of the model's rows.
