@@ -23,23 +23,10 @@ TEST_F(CompactStartEndToEndTest, BothLayoutsSignInFromTheProgramsOwnEntry) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the compact start walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  const QString platform = u"offscreen:configfile="_s + config.fileName();
   // A home each: a kept session would skip the sign-in.
   for (const char* layout : {"compact", "desktop"}) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    EXPECT_TRUE(runStep(home.path(), "CompactStartEndToEndTest", "CompactStartStep",
-                        {{u"ZELMORA_E2E_STEP"_s, QString::fromLatin1(layout)},
-                         {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                         {u"QT_QPA_PLATFORM"_s, platform}}))
+    EXPECT_TRUE(runCompactStep(shop, "CompactStartEndToEndTest", "CompactStartStep",
+                               QString::fromLatin1(layout)))
         << layout << "; sample shop:\n"
         << shop.output().toStdString();
   }

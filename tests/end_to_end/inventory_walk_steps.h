@@ -1,8 +1,8 @@
 #pragma once
 
-// What the walks of the inventory section's pages do alike: keys typed with their text, a sheet
-// waited for, the writes the shop answered, a page opened from the section's sidebar, and the
-// sample profile's printer stations on test printers.
+// What the walks of the inventory section's pages do alike: the section's top page and a sheet
+// waited for, keys typed with their text, the writes the shop answered, a page opened from the
+// section's sidebar, and the sample profile's printer stations on test printers.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,21 @@
 #include "tests/support/task_runner.h"
 
 namespace zelmora_e2e {
+
+// The page on top of the section's navigator once it is `T`, settled.
+template <typename T>
+T* topInventoryPage() {
+  T* page = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        zelmora::Navigator* nav = inventoryNavigator();
+        return nav && nav->top() && (page = qobject_cast<T*>(nav->top()->widget())) &&
+               page->isVisible();
+      },
+      10000));
+  EXPECT_TRUE(routesSettle());
+  return page;
+}
 
 // Typed as keys carrying their text, accents too.
 inline void typeKeys(QWidget* input, const QString& text) {

@@ -1348,23 +1348,10 @@ TEST_F(MoneyTableEndToEndTest, EveryOrderOfTheTableShowsTheDesktopFiguresOnThePh
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone rows";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(QStringLiteral("screens.json")));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
   for (const char* shopId : {"shop-sf", "shop-hcm"}) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    EXPECT_TRUE(runStep(home.path(), "MoneyTableEndToEndTest", "MoneyTableStep",
-                        {{QStringLiteral("ZELMORA_E2E_STEP"), QString::fromLatin1(shopId)},
-                         {QStringLiteral("ZELMORA_E2E_COMPACT"), QStringLiteral("1")},
-                         {QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop.statePath()},
-                         {QStringLiteral("QT_QPA_PLATFORM"),
-                          QStringLiteral("offscreen:configfile=") + config.fileName()}}))
+    EXPECT_TRUE(runCompactStep(shop, "MoneyTableEndToEndTest", "MoneyTableStep",
+                               QString::fromLatin1(shopId),
+                               {{QStringLiteral("ZELMORA_E2E_COMPACT"), QStringLiteral("1")}}))
         << shopId << "; sample shop:\n"
         << shop.output().toStdString();
   }

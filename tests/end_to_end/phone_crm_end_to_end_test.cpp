@@ -44,18 +44,7 @@ TEST_F(PhoneCrmEndToEndTest, TheManagerWalksTheCustomerCardsOnAPhone) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone customer list walk";
   ShopProgram shop({u"--crm"_s});
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneCrmEndToEndTest", "PhoneCrmStep",
-                      {{u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runOnDesktopDisplay("PhoneCrmEndToEndTest", "PhoneCrmStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();

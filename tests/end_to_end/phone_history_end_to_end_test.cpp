@@ -64,22 +64,9 @@ TEST_F(PhoneHistoryEndToEndTest, AnOrdersDetailSlidesInOnThePhoneWithTheDesktops
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone history walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneHistoryEndToEndTest", "PhoneHistoryStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"history"_s},
-                       // The device keeps the shop's days: its yesterday is the shop's.
-                       kSfShopZone,
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneHistoryEndToEndTest", "PhoneHistoryStep", u"history"_s,
+                             // The device keeps the shop's days: its yesterday is the shop's.
+                             {kSfShopZone}))
       << "sample shop:\n"
       << shop.output().toStdString();
 }

@@ -69,20 +69,7 @@ TEST_F(PhoneInventoryEndToEndTest, TheManagerReadsTheMovementsOnAPhone) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone inventory walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneInventoryEndToEndTest", "PhoneInventoryStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneInventoryEndToEndTest", "PhoneInventoryStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
@@ -116,21 +103,6 @@ zelmora::InventoryHomeScreen* openPhoneInventory(ProgramWindow& program,
       20000));
   EXPECT_TRUE(routesSettle());
   return menu;
-}
-
-// The page on top of the section's navigator once it is `T`, settled.
-template <typename T>
-T* topInventoryPage() {
-  T* page = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        zelmora::Navigator* nav = inventoryNavigator();
-        return nav && nav->top() && (page = qobject_cast<T*>(nav->top()->widget())) &&
-               page->isVisible();
-      },
-      10000));
-  EXPECT_TRUE(routesSettle());
-  return page;
 }
 
 // Back to the menu page with the page header's menu button, then the page of `entry`.
@@ -268,19 +240,7 @@ TEST_F(PhoneInventoryEndToEndTest, TheManagerKeepsTheMasterDataOnAPhone) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone master data walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneInventoryEndToEndTest", "PhoneMasterDataStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneInventoryEndToEndTest", "PhoneMasterDataStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();

@@ -40,20 +40,7 @@ TEST_F(PhoneMenuSaleEndToEndTest, TheCashierSellsThroughTheMenusOnAPhone) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone menu walk";
   ShopProgram shop({u"--home-version"_s, u"2"_s});
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneMenuSaleEndToEndTest", "PhoneMenuSaleStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneMenuSaleEndToEndTest", "PhoneMenuSaleStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
 }

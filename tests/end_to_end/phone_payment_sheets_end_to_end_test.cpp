@@ -41,20 +41,8 @@ TEST_F(PhonePaymentSheetsEndToEndTest, AGiftCardPaysPartOfAPhoneOrderAndCashTheR
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone gift-card walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display taller than the phone window: the offscreen platform's own is smaller.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhonePaymentSheetsEndToEndTest", "PhoneGiftCardStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"giftCard"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(
+      runCompactStep(shop, "PhonePaymentSheetsEndToEndTest", "PhoneGiftCardStep", u"giftCard"_s))
       << "sample shop:\n"
       << shop.output().toStdString();
 }

@@ -47,30 +47,9 @@ TEST_F(PhoneSaleEndToEndTest, TheCashierSellsFromThePhoneList) {
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone sale walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneSaleEndToEndTest", "PhoneSaleStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneSaleEndToEndTest", "PhoneSaleStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
-}
-
-// The shown phone sale screen on top of the root navigator.
-zelmora::MobileHomeScreen* topPhoneScreen() {
-  zelmora::Navigator* root = zelmora::AppNavigate::rootNavigator();
-  if (!root || !root->top() || !root->top()->widget()) return nullptr;
-  auto* found = root->top()->widget()->findChild<zelmora::MobileHomeScreen*>();
-  return found && found->isVisible() ? found : nullptr;
 }
 
 QStringList rowNames(zelmora::MobileProductListWidget* list) {
@@ -84,7 +63,7 @@ QStringList rowNames(zelmora::MobileProductListWidget* list) {
 void backToTheSaleScreen(ProgramWindow& program) {
   zelmora::AppNavigate::pop();
   ASSERT_TRUE(program.waitForRoute(u"/home"_s, 10000)) << program.topRoute().toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([] { return topPhoneScreen() != nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return phoneSaleOnTop() != nullptr; }, 10000));
 }
 
 TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
@@ -99,7 +78,7 @@ TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
   ASSERT_EQ(program.topRoute(), u"/home"_s);
 
   MobileHomeScreen* screen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (screen = topPhoneScreen()) != nullptr; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (screen = phoneSaleOnTop()) != nullptr; }, 20000));
   MobileProductListWidget* list = screen->productList();
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > 10; }, 20000))
       << "the phone list holds the catalogue";
@@ -147,7 +126,7 @@ TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
   ASSERT_EQ(phoneCart->lineRows().size(), 1u);
   EXPECT_EQ(phoneCart->footer()->panel()->totalText(), bar->amountText());
   backToTheSaleScreen(program);
-  screen = topPhoneScreen();
+  screen = phoneSaleOnTop();
 
   // An item with sizes opens its detail page on that item, to add a new line.
   tapPhoneRow(throttle, list, u"sf-p007"_s);
@@ -158,7 +137,7 @@ TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
   EXPECT_EQ(detail->bloc()->state().product->id.value_or(QString()), u"sf-p007"_s);
   EXPECT_FALSE(detail->isEdit());
   backToTheSaleScreen(program);
-  screen = topPhoneScreen();
+  screen = phoneSaleOnTop();
 
   // The side menu's "Home" keeps the phone sale screen on top.
   tap(throttle, screen->appBar()->menuButton()->tapArea());
@@ -167,9 +146,9 @@ TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
   ASSERT_NE(homeEntry, nullptr);
   tap(throttle, homeEntry);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return topPhoneScreen() != nullptr && topPhoneScreen() != screen; }, 10000));
+      [&] { return phoneSaleOnTop() != nullptr && phoneSaleOnTop() != screen; }, 10000));
   EXPECT_EQ(program.topRoute(), u"/home"_s);
-  screen = topPhoneScreen();
+  screen = phoneSaleOnTop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cartBar()->isShownTarget(); }, 5000))
       << "the new screen shows the same cart";
 
@@ -177,7 +156,7 @@ TEST_F(PhoneSaleEndToEndTest, PhoneSaleStep) {
   tap(throttle, screen->appBar()->tablesButton()->tapArea());
   ASSERT_TRUE(program.waitForRoute(u"/table"_s, 10000)) << program.topRoute().toStdString();
   backToTheSaleScreen(program);
-  screen = topPhoneScreen();
+  screen = phoneSaleOnTop();
 
   // The side menu's shift entry opens the shift screen.
   tap(throttle, screen->appBar()->menuButton()->tapArea());

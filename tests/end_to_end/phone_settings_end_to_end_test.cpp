@@ -46,30 +46,9 @@ TEST_F(PhoneSettingsEndToEndTest, TheLanguageAndThePhoneCountryAreChosenOnThePho
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone settings walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneSettingsEndToEndTest", "PhoneSettingsStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneSettingsEndToEndTest", "PhoneSettingsStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
-}
-
-// The shown phone sale screen on top of the root navigator.
-zelmora::MobileHomeScreen* topPhoneScreen() {
-  zelmora::Navigator* root = zelmora::AppNavigate::rootNavigator();
-  if (!root || !root->top() || !root->top()->widget()) return nullptr;
-  auto* found = root->top()->widget()->findChild<zelmora::MobileHomeScreen*>();
-  return found && found->isVisible() ? found : nullptr;
 }
 
 // The page on top of the settings navigator once it is `name` and settled; none otherwise.
@@ -95,7 +74,7 @@ void openSettingsFromTheSideMenu(zelmora_test::ScopedThrottleClock& throttle,
                                  ProgramWindow& program) {
   using namespace zelmora;
   MobileHomeScreen* sale = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = topPhoneScreen()) != nullptr; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = phoneSaleOnTop()) != nullptr; }, 20000));
   tap(throttle, sale->appBar()->menuButton()->tapArea());
   ASSERT_TRUE(QTest::qWaitFor([&] { return sale->scaffold()->isDrawerOpen(); }, 5000));
   QWidget* entry = sale->scaffold()->drawer()->findChild<QWidget*>(u"entrySettings"_s);
@@ -191,7 +170,7 @@ TEST_F(PhoneSettingsEndToEndTest, PhoneSettingsStep) {
   tap(throttle, menu->appBar()->backButton());
   ASSERT_TRUE(program.waitForRoute(RouteName::home, 10000)) << program.topRoute().toStdString();
   MobileHomeScreen* sale = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = topPhoneScreen()) != nullptr; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = phoneSaleOnTop()) != nullptr; }, 20000));
   tap(throttle, sale->appBar()->menuButton()->tapArea());
   ASSERT_TRUE(QTest::qWaitFor([&] { return sale->scaffold()->isDrawerOpen(); }, 5000));
   QWidget* entry = sale->scaffold()->drawer()->findChild<QWidget*>(u"entrySettings"_s);

@@ -43,38 +43,10 @@ TEST_F(PhoneSplitMergeEndToEndTest, TheCashierSplitsT10AndMergesItBackOnThePhone
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone split and merge walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneSplitMergeEndToEndTest", "PhoneSplitMergeStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneSplitMergeEndToEndTest", "PhoneSplitMergeStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << "every call answers below 400";
-}
-
-template <class T>
-T* onTop() {
-  zelmora::Navigator* root = zelmora::AppNavigate::rootNavigator();
-  if (!root || !root->top()) return nullptr;
-  auto* found = qobject_cast<T*>(root->top()->widget());
-  return found && found->isVisible() ? found : nullptr;
-}
-
-zelmora::MobileHomeScreen* topPhoneSaleScreen() {
-  zelmora::Navigator* root = zelmora::AppNavigate::rootNavigator();
-  if (!root || !root->top() || !root->top()->widget()) return nullptr;
-  auto* found = root->top()->widget()->findChild<zelmora::MobileHomeScreen*>();
-  return found && found->isVisible() ? found : nullptr;
 }
 
 template <class T>
@@ -121,7 +93,7 @@ TEST_F(PhoneSplitMergeEndToEndTest, PhoneSplitMergeStep) {
   signInCashier(program, throttle, u"Zel Café Nguyễn Huệ"_s);
   if (HasFatalFailure()) return;
   MobileHomeScreen* sale = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = topPhoneSaleScreen()) != nullptr; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = phoneSaleOnTop()) != nullptr; }, 20000));
   tap(throttle, sale->appBar()->tablesButton()->tapArea());
   ASSERT_TRUE(program.waitForRoute(RouteName::table, 10000)) << program.topRoute().toStdString();
   TableScreen* tables = nullptr;

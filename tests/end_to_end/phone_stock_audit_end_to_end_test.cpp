@@ -60,38 +60,10 @@ TEST_F(PhoneStockAuditEndToEndTest, TheManagerCountsConfirmsAndReadsTheDashboard
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone stock walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneStockAuditEndToEndTest", "PhoneStockStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneStockAuditEndToEndTest", "PhoneStockStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << shop.output().toStdString();
-}
-
-// The page on top of the section's navigator once it is `T`, settled.
-template <typename T>
-T* topInventoryPage() {
-  T* page = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        zelmora::Navigator* nav = inventoryNavigator();
-        return nav && nav->top() && (page = qobject_cast<T*>(nav->top()->widget())) &&
-               page->isVisible();
-      },
-      10000));
-  EXPECT_TRUE(routesSettle());
-  return page;
 }
 
 // "Inventory" from the phone sale screen's side menu, then the menu page's `entry`.

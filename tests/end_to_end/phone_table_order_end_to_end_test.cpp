@@ -42,38 +42,10 @@ TEST_F(PhoneTableOrderEndToEndTest, TheCashierAnswersT7OnAPhone) {
   ASSERT_TRUE(shopStarted(shop));
   ASSERT_EQ(shop.control({u"--publish"_s, u"table-help"_s, u"T7"_s, u"--shop"_s, u"shop-hcm"_s}),
             0);
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(u"screens.json"_s));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "PhoneTableOrderEndToEndTest", "PhoneTableOrderStep",
-                      {{u"ZELMORA_E2E_STEP"_s, u"compact"_s},
-                       {u"ZELMORA_E2E_SHOP_STATE"_s, shop.statePath()},
-                       {u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "PhoneTableOrderEndToEndTest", "PhoneTableOrderStep"))
       << "sample shop:\n"
       << shop.output().toStdString();
   EXPECT_EQ(refusedCalls(shop.output()), QStringList()) << "every call answers below 400";
-}
-
-template <class T>
-T* onTop() {
-  zelmora::Navigator* root = zelmora::AppNavigate::rootNavigator();
-  if (!root || !root->top()) return nullptr;
-  auto* found = qobject_cast<T*>(root->top()->widget());
-  return found && found->isVisible() ? found : nullptr;
-}
-
-zelmora::MobileHomeScreen* topPhoneSaleScreen() {
-  zelmora::Navigator* root = zelmora::AppNavigate::rootNavigator();
-  if (!root || !root->top() || !root->top()->widget()) return nullptr;
-  auto* found = root->top()->widget()->findChild<zelmora::MobileHomeScreen*>();
-  return found && found->isVisible() ? found : nullptr;
 }
 
 TEST_F(PhoneTableOrderEndToEndTest, PhoneTableOrderStep) {
@@ -86,7 +58,7 @@ TEST_F(PhoneTableOrderEndToEndTest, PhoneTableOrderStep) {
   signInCashier(program, throttle, u"Zel Café Nguyễn Huệ"_s);
   if (HasFatalFailure()) return;
   MobileHomeScreen* sale = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = topPhoneSaleScreen()) != nullptr; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sale = phoneSaleOnTop()) != nullptr; }, 20000));
   tap(throttle, sale->appBar()->tablesButton()->tapArea());
   ASSERT_TRUE(program.waitForRoute(RouteName::table, 10000)) << program.topRoute().toStdString();
   TableScreen* tables = nullptr;

@@ -38,6 +38,7 @@
 #include "app/presentation/app/app_root.h"
 #include "app/presentation/common/printer/printer_device_bloc.h"
 #include "app/presentation/common/setting/setting_cubit.h"
+#include "app/presentation/features/home/screens/mobile_home_screen.h"
 #include "app/presentation/features/onboarding/widgets/form_login_widget.h"
 #include "app/presentation/features/onboarding/widgets/shop_list_widget.h"
 #include "app/presentation/features/onboarding/widgets/start_new_shift_input_widget.h"
@@ -50,6 +51,7 @@
 #include "app/presentation/kit/numeric_keyboard.h"
 #include "app/presentation/kit/themed_label.h"
 #include "app/presentation/kit/toast.h"
+#include "app/presentation/routes/app_navigate.h"
 #include "host/host_window.h"
 #include "platform/binary_messenger.h"
 #include "platform/plugin_registrar.h"
@@ -265,6 +267,58 @@ inline bool runStep(const QString& home, const char* suite, const char* test,
       << test << ":\n"
       << output.toStdString();
   return output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+}
+
+// Runs `suite.test` as `runStep` does, over a home of its own and on a display of a desktop's
+// size: the offscreen platform's own is smaller than a phone window.
+inline bool runOnDesktopDisplay(const char* suite, const char* test,
+                                QList<std::pair<QString, QString>> variables = {}) {
+  QTemporaryDir screens;
+  QTemporaryDir home;
+  if (!screens.isValid() || !home.isValid()) {
+    ADD_FAILURE() << "no temporary folder for " << test;
+    return false;
+  }
+  QFile config(screens.filePath(QStringLiteral("screens.json")));
+  if (!config.open(QIODevice::WriteOnly)) {
+    ADD_FAILURE() << "no display file for " << test;
+    return false;
+  }
+  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.close();
+  variables.append({QStringLiteral("QT_QPA_PLATFORM"),
+                    QStringLiteral("offscreen:configfile=") + config.fileName()});
+  return runStep(home.path(), suite, test, variables);
+}
+
+// A phone walk's step run on the desktop display against `shop`: the step's name in
+// "ZELMORA_E2E_STEP", the shop's state file in "ZELMORA_E2E_SHOP_STATE", and `more` too.
+inline bool runCompactStep(const ShopProgram& shop, const char* suite, const char* test,
+                           const QString& step = QStringLiteral("compact"),
+                           const QList<std::pair<QString, QString>>& more = {}) {
+  QList<std::pair<QString, QString>> variables{
+      {QStringLiteral("ZELMORA_E2E_STEP"), step},
+      {QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop.statePath()}};
+  variables += more;
+  return runOnDesktopDisplay(suite, test, variables);
+}
+
+// The root navigator's top page when it is a shown `T`; null otherwise.
+template <class T>
+T* onTop() {
+  zelmora::Navigator* root = zelmora::AppNavigate::rootNavigator();
+  if (!root || !root->top()) return nullptr;
+  auto* found = qobject_cast<T*>(root->top()->widget());
+  return found && found->isVisible() ? found : nullptr;
+}
+
+// The phone sale screen inside the root navigator's top page when it shows; null otherwise.
+inline zelmora::MobileHomeScreen* phoneSaleOnTop() {
+  zelmora::Navigator* root = zelmora::AppNavigate::rootNavigator();
+  if (!root || !root->top() || !root->top()->widget()) return nullptr;
+  auto* found = root->top()->widget()->findChild<zelmora::MobileHomeScreen*>();
+  return found && found->isVisible() ? found : nullptr;
 }
 
 // The parent of a walk in steps: a sample shop (started with `shopOptions`), one home, and

@@ -392,21 +392,8 @@ TEST_F(SplitPaymentPhoneEndToEndTest, AnOrderPlacedOnThePhoneIsSplitIntoCashAndA
   if (processEnvironment.isStep) GTEST_SKIP() << "the parent of the phone split walk";
   ShopProgram shop;
   ASSERT_TRUE(shopStarted(shop));
-  // A display of a desktop's size: the offscreen platform's own is smaller than a phone window.
-  QTemporaryDir screens;
-  ASSERT_TRUE(screens.isValid());
-  QFile config(screens.filePath(QStringLiteral("screens.json")));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  EXPECT_TRUE(runStep(home.path(), "SplitPaymentPhoneEndToEndTest", "PhoneSplitStep",
-                      {{QStringLiteral("ZELMORA_E2E_STEP"), QStringLiteral("phone")},
-                       {QStringLiteral("ZELMORA_E2E_SHOP_STATE"), shop.statePath()},
-                       {QStringLiteral("QT_QPA_PLATFORM"),
-                        QStringLiteral("offscreen:configfile=") + config.fileName()}}))
+  EXPECT_TRUE(runCompactStep(shop, "SplitPaymentPhoneEndToEndTest", "PhoneSplitStep",
+                             QStringLiteral("phone")))
       << "sample shop:\n"
       << shop.output().toStdString();
 }
