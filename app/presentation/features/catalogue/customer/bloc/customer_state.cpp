@@ -55,25 +55,6 @@ QString toName(Gender gender) {
   return {};
 }
 
-CustomerList::CustomerList(std::initializer_list<Customer> customers) {
-  items_.reserve(customers.size());
-  for (const Customer& c : customers) items_.push_back(std::make_shared<const Customer>(c));
-}
-
-CustomerList::CustomerList(const std::vector<Customer>& customers) {
-  items_.reserve(customers.size());
-  for (const Customer& c : customers) items_.push_back(std::make_shared<const Customer>(c));
-}
-
-void CustomerList::push_back(Customer customer) {
-  items_.push_back(std::make_shared<const Customer>(std::move(customer)));
-}
-
-bool CustomerList::operator==(const CustomerList& other) const {
-  return std::equal(items_.begin(), items_.end(), other.items_.begin(), other.items_.end(),
-                    [](const auto& a, const auto& b) { return a == b || *a == *b; });
-}
-
 bool CustomerState::operator==(const CustomerState& other) const {
   const bool sameGroups =
       mapCustomers == other.mapCustomers ||

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/bloc/shared_items.h"
 #include "app/common/network/base_response.h"
 #include "app/data/models/cart_type.h"
 #include "app/data/models/customer.h"
@@ -39,79 +40,13 @@ QString toName(Gender gender);
 
 // A group's customers. Each customer is held once and shared by every state that lists it, so
 // merging a page copies pointers, not customers; the list reads as a vector of customers.
-class CustomerList {
-  using Items = std::vector<std::shared_ptr<const Customer>>;
-
+class CustomerList : public SharedItems<Customer> {
  public:
-  class const_iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using iterator_concept = std::random_access_iterator_tag;
-    using value_type = Customer;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const Customer*;
-    using reference = const Customer&;
-
-    const_iterator() = default;
-    explicit const_iterator(Items::const_iterator at) : at_(at) {}
-
-    reference operator*() const { return **at_; }
-    pointer operator->() const { return at_->get(); }
-    reference operator[](difference_type n) const { return *at_[n]; }
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) { return const_iterator(at_++); }
-    const_iterator& operator--() {
-      --at_;
-      return *this;
-    }
-    const_iterator operator--(int) { return const_iterator(at_--); }
-    const_iterator& operator+=(difference_type n) {
-      at_ += n;
-      return *this;
-    }
-    const_iterator& operator-=(difference_type n) {
-      at_ -= n;
-      return *this;
-    }
-    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-      return a.at_ - b.at_;
-    }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) = default;
-    friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
-      return a.at_ <=> b.at_;
-    }
-
-   private:
-    Items::const_iterator at_;
-  };
-  using iterator = const_iterator;
-  using value_type = Customer;
-  using size_type = std::size_t;
-
   CustomerList() = default;
-  CustomerList(std::initializer_list<Customer> customers);
-  CustomerList(const std::vector<Customer>& customers);  // NOLINT: reads as the vector it holds
-
-  std::size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  const Customer& operator[](std::size_t i) const { return *items_[i]; }
-  const Customer& front() const { return *items_.front(); }
-  const Customer& back() const { return *items_.back(); }
-  const_iterator begin() const { return const_iterator(items_.begin()); }
-  const_iterator end() const { return const_iterator(items_.end()); }
-
-  void push_back(Customer customer);
-  // Equal customers in the same order; a shared customer is not compared field by field.
-  bool operator==(const CustomerList& other) const;
-
- private:
-  Items items_;
+  CustomerList(std::initializer_list<Customer> customers)
+      : SharedItems(std::vector<Customer>(customers)) {}
+  CustomerList(const std::vector<Customer>& customers)  // NOLINT: reads as the vector it holds
+      : SharedItems(customers) {}
 };
 
 // Groups in display order. Replaced, never changed in place: a view skips a state whose groups
