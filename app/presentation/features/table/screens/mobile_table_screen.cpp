@@ -131,55 +131,20 @@ QString plainTextOf(const QWidget* label) {
 TableSimpleListMobileWidget::TableSimpleListMobileWidget(SharedList<TableInfo> tables,
                                                          std::shared_ptr<TableCardHost> host,
                                                          QWidget* parent)
-    : QListView(parent), host_(std::move(host)) {
-  setUpTableCardGrid(this, QListView::TopToBottom, model_, delegate_);
+    : TableCardGrid(QListView::TopToBottom, std::move(tables), std::move(host), parent) {
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Swiped, as on a phone: a bar would take height from the two rows.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFrameShape(QFrame::NoFrame);
-  setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(kitText("common.tableManagement"));
-  model_->setRows(std::move(tables));
-  connect(this, &QListView::clicked, this, [this](const QModelIndex& i) { open(i); });
-  minute_.setInterval(60s);
-  connect(&minute_, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
-  minute_.start();
 }
 
-void TableSimpleListMobileWidget::setTables(SharedList<TableInfo> tables) {
-  model_->setRows(std::move(tables));
-}
-
-void TableSimpleListMobileWidget::relayoutCells() {
+QSize TableSimpleListMobileWidget::cellForViewport() const {
   // The view wraps a column once a cell would reach the viewport's last pixel row.
   const int room = viewport()->height() - 1;
   const int h = std::max(1, room / kRows);
   const int w = std::max(1, static_cast<int>(std::lround(h / kCrossToMain)));
-  const QSize cell(w, h);
-  delegate_->setCellSize(cell);
-  setGridSize(cell);
-}
-
-void TableSimpleListMobileWidget::resizeEvent(QResizeEvent* event) {
-  relayoutCells();
-  QListView::resizeEvent(event);
-}
-
-void TableSimpleListMobileWidget::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      currentIndex().isValid()) {
-    open(currentIndex());
-    event->accept();
-    return;
-  }
-  QListView::keyPressEvent(event);
-}
-
-void TableSimpleListMobileWidget::open(const QModelIndex& index) {
-  const auto& rows = model_->rows();
-  if (!host_ || !rows || !index.isValid() || index.row() >= static_cast<int>(rows->size())) return;
-  unawaited(host_->open((*rows)[static_cast<std::size_t>(index.row())]));
+  return {w, h};
 }
 
 // ---- the screen -----------------------------------------------------------------------------

@@ -30,8 +30,8 @@ class TableGroupTabWidget;
 class ThemedLabel;
 struct KioskTableState;
 
-// Two rows scrolling sideways, cells 1.15 taller than wide; a tap or Return opens the table.
-class TableSimpleListMobileWidget final : public QListView {
+// The phone grid: two rows scrolling sideways, cells 1.15 taller than wide.
+class TableSimpleListMobileWidget final : public TableCardGrid {
   Q_OBJECT
 
  public:
@@ -40,23 +40,10 @@ class TableSimpleListMobileWidget final : public QListView {
 
   TableSimpleListMobileWidget(SharedList<TableInfo> tables, std::shared_ptr<TableCardHost> host,
                               QWidget* parent = nullptr);
-  void setTables(SharedList<TableInfo> tables);
-  TableGridModel* gridModel() const { return model_; }
-  QRect cellRect(int row) const { return visualRect(model_->index(row)); }
   QSize cellSize() const { return gridSize(); }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  void relayoutCells();
-  void open(const QModelIndex& index);
-
-  TableGridModel* model_;
-  TableCardDelegate* delegate_;
-  std::shared_ptr<TableCardHost> host_;
-  QTimer minute_;
+  QSize cellForViewport() const override;
 };
 
 // What the phone view asks of its screen.

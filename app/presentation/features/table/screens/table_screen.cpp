@@ -164,41 +164,30 @@ void TableCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->restore();
 }
 
-void setUpTableCardGrid(QListView* view, QListView::Flow flow, TableGridModel*& model,
-                        TableCardDelegate*& delegate) {
-  view->setObjectName(u"tableGrid"_s);
-  model = new TableGridModel(
+TableCardGrid::TableCardGrid(QListView::Flow flow, SharedList<TableInfo> tables,
+                             std::shared_ptr<TableCardHost> host, QWidget* parent)
+    : QListView(parent), host_(std::move(host)) {
+  setObjectName(u"tableGrid"_s);
+  model_ = new TableGridModel(
       [](const TableInfo& t, int role) -> QVariant {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
           return t.name.value_or(QString());
         return {};
       },
-      [](const TableInfo& t) { return t.id.value_or(QString()); }, view);
-  delegate = new TableCardDelegate(model, view);
-  view->setModel(model);
-  view->setItemDelegate(delegate);
-  view->setViewMode(QListView::IconMode);
-  view->setMovement(QListView::Static);
-  view->setResizeMode(QListView::Adjust);
-  view->setFlow(flow);
-  view->setWrapping(true);
-  view->setUniformItemSizes(true);
-  view->setSelectionMode(QAbstractItemView::SingleSelection);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-}
-
-TableSimpleListWidget::TableSimpleListWidget(SharedList<TableInfo> tables,
-                                             std::shared_ptr<TableCardHost> host, int bottomStrip,
-                                             QWidget* parent)
-    : QListView(parent), host_(std::move(host)) {
-  setUpTableCardGrid(this, QListView::LeftToRight, model_, delegate_);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      [](const TableInfo& t) { return t.id.value_or(QString()); }, this);
+  delegate_ = new TableCardDelegate(model_, this);
+  setModel(model_);
+  setItemDelegate(delegate_);
+  setViewMode(QListView::IconMode);
+  setMovement(QListView::Static);
+  setResizeMode(QListView::Adjust);
+  setFlow(flow);
+  setWrapping(true);
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
-  setMouseTracking(false);
-  // The legend lies over this strip, never over a card.
-  setViewportMargins(0, 0, 0, bottomStrip);
   model_->setRows(std::move(tables));
   connect(this, &QListView::clicked, this, [this](const QModelIndex& i) { open(i); });
   minute_.setInterval(60s);
@@ -206,24 +195,18 @@ TableSimpleListWidget::TableSimpleListWidget(SharedList<TableInfo> tables,
   minute_.start();
 }
 
-void TableSimpleListWidget::setTables(SharedList<TableInfo> tables) {
+void TableCardGrid::setTables(SharedList<TableInfo> tables) {
   model_->setRows(std::move(tables));
 }
 
-void TableSimpleListWidget::relayoutCells() {
-  const int width = viewport()->width();
-  const int side = std::max(1, width / kColumns);
-  const QSize cell(side, side);
+void TableCardGrid::resizeEvent(QResizeEvent* event) {
+  const QSize cell = cellForViewport();
   delegate_->setCellSize(cell);
   setGridSize(cell);
-}
-
-void TableSimpleListWidget::resizeEvent(QResizeEvent* event) {
-  relayoutCells();
   QListView::resizeEvent(event);
 }
 
-void TableSimpleListWidget::keyPressEvent(QKeyEvent* event) {
+void TableCardGrid::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       currentIndex().isValid()) {
     open(currentIndex());
@@ -233,10 +216,26 @@ void TableSimpleListWidget::keyPressEvent(QKeyEvent* event) {
   QListView::keyPressEvent(event);
 }
 
-void TableSimpleListWidget::open(const QModelIndex& index) {
+void TableCardGrid::open(const QModelIndex& index) {
   const auto& rows = model_->rows();
   if (!host_ || !rows || !index.isValid() || index.row() >= static_cast<int>(rows->size())) return;
   unawaited(host_->open((*rows)[static_cast<std::size_t>(index.row())]));
+}
+
+TableSimpleListWidget::TableSimpleListWidget(SharedList<TableInfo> tables,
+                                             std::shared_ptr<TableCardHost> host, int bottomStrip,
+                                             QWidget* parent)
+    : TableCardGrid(QListView::LeftToRight, std::move(tables), std::move(host), parent) {
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMouseTracking(false);
+  // The legend lies over this strip, never over a card.
+  setViewportMargins(0, 0, 0, bottomStrip);
+}
+
+QSize TableSimpleListWidget::cellForViewport() const {
+  const int side = std::max(1, viewport()->width() / kColumns);
+  return {side, side};
 }
 
 // ---- the screen -----------------------------------------------------------------------------

@@ -43,11 +43,6 @@ struct KioskTableState;
 using TableGridModel = RecordListModel<TableInfo>;
 class TableCardDelegate;
 
-// Gives `view` the table cards: a model of tables by id, their painted delegate, a static wrapping
-// icon grid flowing `flow` (left to right on the desktop, top to bottom in the phone's rows).
-void setUpTableCardGrid(QListView* view, QListView::Flow flow, TableGridModel*& model,
-                        TableCardDelegate*& delegate);
-
 // The legend's statuses in their order, each with its icon and colour (both layouts).
 struct TableLegendEntry {
   TableStatusEnum status;
@@ -78,9 +73,36 @@ class TableCardDelegate final : public QStyledItemDelegate {
   mutable std::map<QString, Kept> kept_;
 };
 
-// The grid: 6 square columns, an empty strip below the last row for the legend, a tap or
-// Return opens the table through the host, and one minute timer repaints the seat times.
-class TableSimpleListWidget final : public QListView {
+// The table cards of either layout: a model of tables by id, their painted delegate, a static
+// wrapping icon grid flowing `flow` (left to right on the desktop, top to bottom in the phone's
+// rows). A tap or Return opens the table through the host, and one minute timer repaints the
+// seat times; each layout sizes the cells for its viewport.
+class TableCardGrid : public QListView {
+  Q_OBJECT
+
+ public:
+  void setTables(SharedList<TableInfo> tables);
+  TableGridModel* gridModel() const { return model_; }
+  QRect cellRect(int row) const { return visualRect(model_->index(row)); }
+
+ protected:
+  TableCardGrid(QListView::Flow flow, SharedList<TableInfo> tables,
+                std::shared_ptr<TableCardHost> host, QWidget* parent);
+  virtual QSize cellForViewport() const = 0;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void open(const QModelIndex& index);
+
+  TableGridModel* model_;
+  TableCardDelegate* delegate_;
+  std::shared_ptr<TableCardHost> host_;
+  QTimer minute_;
+};
+
+// The desktop grid: 6 square columns and an empty strip below the last row for the legend.
+class TableSimpleListWidget final : public TableCardGrid {
   Q_OBJECT
 
  public:
@@ -88,22 +110,9 @@ class TableSimpleListWidget final : public QListView {
 
   TableSimpleListWidget(SharedList<TableInfo> tables, std::shared_ptr<TableCardHost> host,
                         int bottomStrip, QWidget* parent = nullptr);
-  void setTables(SharedList<TableInfo> tables);
-  TableGridModel* gridModel() const { return model_; }
-  QRect cellRect(int row) const { return visualRect(model_->index(row)); }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  void relayoutCells();
-  void open(const QModelIndex& index);
-
-  TableGridModel* model_;
-  TableCardDelegate* delegate_;
-  std::shared_ptr<TableCardHost> host_;
-  QTimer minute_;
+  QSize cellForViewport() const override;
 };
 
 // The screen's dependencies; tests give their own.
