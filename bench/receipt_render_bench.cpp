@@ -1,7 +1,7 @@
 // The sample café's 40-line receipt drawn to a 576-dot image by the receipt renderer: the first
 // render after start and warm renders (median), beside two peers in the same run (the same page
-// grabbed from a web view, the same HTML painted by QTextDocument), with the renderer's window
-// never shown, shown and minimised, and the memory of the program and its browser processes
+// grabbed from a web view, the same HTML painted by QTextDocument), with the window the renderer
+// serves never shown, shown and minimised, and the memory of the program and its browser processes
 // before and after 100 renders.
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double first = renderMs(html);
-  // The renderer's window never shown (its page hidden); the shown and minimised runs come
-  // after the memory run.
+  // The window the renderer serves never shown (the renderer's own window never is); the shown
+  // and minimised runs come after the memory run.
   std::vector<double> warm;
   for (int i = 0; i < 20; ++i) warm.push_back(renderMs(html));
 

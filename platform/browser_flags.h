@@ -17,9 +17,9 @@ inline void prepareEmbeddedBrowser() {
   // No GPU to draw with off screen.
   if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !flags.contains("--disable-gpu"))
     flags += " --disable-gpu";
-  // The receipt renderer's page lives in the main window: minimised or hidden, the browser
-  // would run its timers once a second and lower its process, and a receipt would take a
-  // second instead of a fraction.
+  // The receipt renderer's page is never shown: as a hidden page, the browser would run its
+  // timers once a second and lower its process, and a receipt would take a second instead of a
+  // fraction.
   for (const char* flag :
        {"--disable-background-timer-throttling", "--disable-renderer-backgrounding",
         "--disable-backgrounding-occluded-windows"})

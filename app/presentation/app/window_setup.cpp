@@ -138,6 +138,48 @@ class FrameFitter : public QObject {
   bool busy_ = false;
 };
 
+// Keeps a maximised or full-screen window so when its native window is made anew (Qt does so
+// when the first web page shown in it switches it to an OpenGL surface): the window manager
+// takes the new window in the plain state and says so once, shortly after; that first word is
+// answered with the state the window had. A minimise is left alone.
+const QString kStateKeeperName = QStringLiteral("stateKeeper");
+constexpr int kRecreatedStateMs = 1000;
+
+class StateKeeper : public QObject {
+ public:
+  explicit StateKeeper(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(kStateKeeperName);
+    window->installEventFilter(this);
+    expiry_.setSingleShot(true);
+    QObject::connect(&expiry_, &QTimer::timeout, this, [this] { kept_ = {}; });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_) return false;
+    constexpr Qt::WindowStates kKept = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WinIdChange && window_->isVisible()) {
+      kept_ = window_->windowState() & kKept;
+      if (kept_) expiry_.start(kRecreatedStateMs);
+    } else if (event->type() == QEvent::WindowStateChange && kept_) {
+      const Qt::WindowStates now = window_->windowState();
+      const Qt::WindowStates restore = kept_;
+      kept_ = {};
+      expiry_.stop();
+      if ((now & kKept) != restore && !(now & Qt::WindowMinimized))
+        QTimer::singleShot(0, window_, [window = window_, restore, kKept] {
+          window->setWindowState((window->windowState() & ~kKept) | restore);
+        });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  Qt::WindowStates kept_;
+  QTimer expiry_;
+};
+
 }  // namespace
 
 int displayUnderCursor(const std::vector<DisplayFacts>& displays, int primary, QPoint cursor) {
@@ -175,6 +217,8 @@ void bootstrapWindow(QWidget* window) {
       delete window->findChild<QObject*>(kFrameFitterName, Qt::FindDirectChildrenOnly);
       new FrameFitter(window, area, wanted, margins);
     }
+    delete window->findChild<QObject*>(kStateKeeperName, Qt::FindDirectChildrenOnly);
+    new StateKeeper(window);
     window->show();
     window->activateWindow();
     logPlacement(window);

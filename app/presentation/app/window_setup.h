@@ -60,8 +60,9 @@ int displayUnderCursor(const std::vector<DisplayFacts>& displays, int primary, Q
 // full screen, maximised and minimised states first. The window's frame (title bar, borders)
 // fits the free area: a window manager tells the frame only once the window is shown, so the
 // window is fitted again whenever its frame changes and no longer fits, also where no move or
-// resize comes with the frame (looked at for 3 s after the start). Never throws: a failure
-// is logged and the window keeps the size and place it had.
+// resize comes with the frame (looked at for 3 s after the start). A maximised or full-screen
+// window stays so when Qt makes its native window anew. Never throws: a failure is logged and
+// the window keeps the size and place it had.
 void bootstrapWindow(QWidget* window);
 
 }  // namespace zelmora

@@ -286,17 +286,14 @@ bool HtmlReceiptRendererWidget::isPreviewShown() const {
 }
 
 QWidget* HtmlReceiptRendererWidget::offScreenHolder() {
-  // A top-level view, even one marked not to show on screen, is mapped as a window of its own
-  // on X11 (the web view's delegate recreates it); inside the main window, laid out off to the
-  // side, it is never seen, never takes a click and is no Tab stop.
-  if (!parentWidget()) return nullptr;
-  auto* holder = new QWidget(window());
+  // A window of its own that is never shown: the page runs and draws for the capture all the
+  // same (the browser's switches keep a hidden page at full speed), nothing is mapped on screen,
+  // and the main window keeps its plain surface instead of being composited through OpenGL for
+  // a view nobody sees. Shown, even marked not to show on screen, it would be mapped on X11 once
+  // the web view's delegate recreates it.
+  auto* holder = new QWidget();
   holder->setObjectName(u"receiptRenderHolder"_s);
-  holder->setAttribute(Qt::WA_TransparentForMouseEvents);
-  holder->setEnabled(false);
-  holder->setGeometry(-9999, -9999, 576, 800);
-  holder->lower();
-  holder->show();
+  holder->resize(576, 800);
   holder_ = holder;
   return holder;
 }
@@ -305,7 +302,6 @@ void HtmlReceiptRendererWidget::makeView(QWidget* box) {
   view_ = new QWebEngineView(box);
   view_->setObjectName(u"receiptRenderView"_s);
   view_->setPage(page_);
-  if (!box) view_->setAttribute(Qt::WA_DontShowOnScreen);
   view_->resize(576, 800);
   view_->show();
 }

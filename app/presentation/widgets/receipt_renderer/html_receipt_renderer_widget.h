@@ -1,10 +1,10 @@
 #pragma once
 
 // The receipt renderer's browser: one web view for the whole process, made at start so the
-// first receipt finds it warm, laid out off to the side inside the main window (never a window
-// of its own). It has a profile of its own that keeps nothing (not the portal's, whose cookies
-// are signed in), may load remote images (logos) but no other local file, and speaks to the
-// page through the "ReceiptCaptureChannel" object. With the preview switch on, a dimmed
+// first receipt finds it warm, in a window of its own that is never shown. It has a profile of
+// its own that keeps nothing (not the portal's, whose cookies are signed in), may load remote
+// images (logos) but no other local file, and speaks to the page through the
+// "ReceiptCaptureChannel" object. With the preview switch on, a dimmed
 // backdrop shows the page centred over the window until it is tapped.
 
 #include <QtCore/QPointer>

@@ -151,6 +151,42 @@ TEST(WindowSetupTest, AFrameThatComesWithoutAMoveIsFittedOnceKnown) {
       << window.frameGeometry().width() << "x" << window.frameGeometry().height();
 }
 
+// Qt makes the window's native window anew when the first web page shown in it needs an OpenGL
+// surface, and the window manager takes the new one in the plain state: its first word of that
+// is answered with the maximised or full-screen state the window had. A change of the user's,
+// with no new native window or after that first word, stays.
+TEST(WindowSetupTest, AWindowMadeAnewKeepsItsMaximisedOrFullScreenState) {
+  struct Window : QWidget {
+    void makeAnew() {
+      destroy();
+      create();
+    }
+  };
+  const auto settled = [] {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  };
+  for (const Qt::WindowState kept : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    Window window;
+    zelmora::bootstrapWindow(&window);
+    window.setWindowState(kept);
+    window.setWindowState(Qt::WindowNoState);
+    settled();
+    EXPECT_FALSE(window.windowState() & kept) << kept << ": the user's own change";
+
+    window.setWindowState(kept);
+    window.makeAnew();
+    ASSERT_TRUE(window.isVisible()) << kept;
+    window.setWindowState(Qt::WindowNoState);  // the manager's word on the new window
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(window.windowState() & kept); }, 2000))
+        << kept << ": taken back";
+
+    window.setWindowState(Qt::WindowNoState);
+    settled();
+    EXPECT_FALSE(window.windowState() & kept) << kept << ": the user's change after it";
+  }
+}
+
 // Bootstrapping again replaces only its own frame watcher: the window's layout and children stay.
 TEST(WindowSetupTest, BootstrapTwiceKeepsTheWindowsChildren) {
   QMainWindow window;
@@ -163,6 +199,7 @@ TEST(WindowSetupTest, BootstrapTwiceKeepsTheWindowsChildren) {
   EXPECT_TRUE(window.children().contains(child));
   EXPECT_TRUE(window.children().contains(layout));
   EXPECT_EQ(window.findChildren<QObject*>(QStringLiteral("frameFitter")).size(), 1);
+  EXPECT_EQ(window.findChildren<QObject*>(QStringLiteral("stateKeeper")).size(), 1);
   window.grab();  // paints through its layout
 }
 

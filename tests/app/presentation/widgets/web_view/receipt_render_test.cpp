@@ -9,13 +9,16 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QRawFont>
+#include <QtGui/QWindow>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "app/common/di/app_handler.h"
 #include "app/data/app_config/app_config.h"
@@ -76,22 +79,39 @@ class ReceiptRenderTest : public ::testing::Test {
 QWidget* ReceiptRenderTest::window_ = nullptr;
 HtmlReceiptRendererWidget* ReceiptRenderTest::renderer_ = nullptr;
 
-// The renderer's web view is laid out inside the window it serves: no other top-level window
-// shows (a top-level view marked not to show on screen is mapped anyway on X11).
+// The renderer's web view lives in a window of its own that is never shown: no other window
+// shows (a top-level view marked not to show on screen is mapped anyway on X11), the main window
+// keeps its plain surface rather than being composited through OpenGL for a view nobody sees,
+// and a receipt draws whether the main window is shown, minimised or hidden.
 TEST(ReceiptRendererWindow, NoWindowButTheMainOneIsVisible) {
   QWidget window;
   window.resize(1280, 800);
   auto* renderer = new HtmlReceiptRendererWidget(&window);
   window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ASSERT_NE(renderer->view(), nullptr);
-  EXPECT_EQ(renderer->view()->window(), &window);
-  EXPECT_FALSE(renderer->view()->isWindow());
-  const QRect placed(renderer->view()->mapTo(&window, QPoint(0, 0)), renderer->view()->size());
-  EXPECT_FALSE(window.rect().intersects(placed)) << "off to the side, never seen";
-  QStringList visible;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top != &window && top->isVisible()) visible << top->objectName();
-  EXPECT_EQ(visible, QStringList());
+  EXPECT_NE(renderer->view()->window(), &window);
+  EXPECT_FALSE(renderer->view()->isVisible());
+  const QString html = cafeReceipt();
+  ASSERT_FALSE(html.isEmpty());
+  const std::pair<const char*, std::function<void()>> states[] = {
+      {"shown", [&] { window.showNormal(); }},
+      {"minimised", [&] { window.showMinimized(); }},
+      {"hidden", [&] { window.hide(); }},
+  };
+  for (const auto& [state, enter] : states) {
+    enter();
+    const auto image = runTask(
+        HtmlReceiptRenderer::renderHtmlToImage(html, printer_bridge::PaperSize::mm80, 576), 60000);
+    ASSERT_TRUE(image.has_value()) << state;
+    EXPECT_EQ(image->width(), 576) << state;
+    EXPECT_TRUE(HtmlReceiptRenderer::hasNonWhitePixels(*image)) << state;
+    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface) << state;
+    QStringList visible;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != &window && top->isVisible()) visible << top->objectName();
+    EXPECT_EQ(visible, QStringList()) << state;
+  }
 }
 
 TEST_F(ReceiptRenderTest, CafeReceiptAtBothWidthsIsTrimmedAndCoversVietnamese) {
