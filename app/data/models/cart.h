@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/bloc/shared_items.h"
 #include "app/common/bloc/shared_list.h"
 #include "app/common/condition_engine/order_context.h"
 #include "app/common/json/json_fwd.h"
@@ -38,7 +39,7 @@ inline bool isValidLineQuantity(std::int64_t quantity) {
 
 // Fields copyWith replaces; none keeps the old value.
 struct CartChanges {
-  std::optional<SharedList<Product>> items;
+  std::optional<SharedItemList<Product>> items;
   std::optional<CartType> type;
   std::optional<TableInfo> selectedTable;
   std::optional<QString> note;
@@ -63,7 +64,7 @@ struct CartNullableChanges {
 };
 
 struct Cart {
-  SharedList<Product> items = makeSharedList<Product>();
+  SharedItemList<Product> items = makeSharedItems<Product>();
   CartType type = CartType::dineIn;
   std::optional<TableInfo> selectedTable;
   QString note;
