@@ -1,9 +1,10 @@
 // One cart operation on a cart of 200 configured lines (sizes, options, line discounts), with
 // an order discount priced by a server that answers at once and three extra fees: adding a
 // line that merges, adding a new line (and removing it again, so the cart stays at 200), changing
-// a line's quantity, and re-pricing the totals. Each operation includes the re-pricing a screen does after it. The
-// baseline is a plain copy of the 200 lines, the least any replaced line list costs; ratios and
-// the target (one operation under 5 ms) are printed at the end.
+// a line's quantity, and re-pricing the totals. Each operation includes the re-pricing a screen
+// does after it. The baseline is a plain copy of the 200 lines, what a line list copied whole on
+// every change would cost; ratios and the target (one operation under 5 ms) are printed at the
+// end.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -238,8 +239,8 @@ int main(int argc, char** argv) {
     std::printf("  add or remove %.3f ms (%.1f x)\n", add, add / base);
     std::printf("  quantity change %.3f ms (%.1f x)\n", quantity, quantity / base);
     std::printf("  re-price %.3f ms (%.1f x)\n", price, price / base);
-    std::printf("  %s\n", merge < 5 && add < 5 && quantity < 5 && price < 5 ? "target met"
-                                                                             : "TARGET MISSED");
+    std::printf("  %s\n",
+                merge < 5 && add < 5 && quantity < 5 && price < 5 ? "target met" : "TARGET MISSED");
   }
   return 0;
 }

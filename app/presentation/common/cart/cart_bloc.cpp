@@ -373,7 +373,8 @@ QCoro::Task<> CartBloc::onReduceItemCart(const ReduceItemCartEvent& event, Emitt
 
 QCoro::Task<> CartBloc::onRemoveItemCart(const RemoveItemCartEvent& event, Emitter<CartState> out) {
   const Cart& cart = state().activeCart();
-  out(state().withActiveCart(cart.copyWith({.items = withoutLine(*cart.items, event.product.uuid)})));
+  out(state().withActiveCart(
+      cart.copyWith({.items = withoutLine(*cart.items, event.product.uuid)})));
   add(CheckCurrentDiscountEvent{});
   co_return;
 }
@@ -422,7 +423,8 @@ QCoro::Task<> CartBloc::onProductChanged(const ProductChangedEvent& event, Emitt
     std::vector<SharedItems<Product>::Item> kept;
     for (const auto& line : items.items())
       if (isValid(*line)) kept.push_back(line);
-    entry.cart = entry.cart.copyWith({.items = makeSharedItems(SharedItems<Product>(std::move(kept)))});
+    entry.cart =
+        entry.cart.copyWith({.items = makeSharedItems(SharedItems<Product>(std::move(kept)))});
     changed = true;
   }
   if (!changed) co_return;

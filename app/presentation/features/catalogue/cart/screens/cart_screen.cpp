@@ -218,8 +218,8 @@ void CartScreen::renderCard() {
   for (size_t i = 0; i < shown; ++i) {
     if (i < rows_.size()) {
       // A row that shows the very line it gets has nothing to compare.
-      const bool same = shownItems_ && i < shownItems_->size() &&
-                        shownItems_->items()[i] == items->items()[i];
+      const bool same =
+          shownItems_ && i < shownItems_->size() && shownItems_->items()[i] == items->items()[i];
       if (!same) rows_[i]->setLine((*items)[i]);
       continue;
     }
