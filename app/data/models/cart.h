@@ -6,7 +6,9 @@
 // total never falls below zero.
 //
 // Lists are replaced, never changed in place: the order-edit holder detects a change of lines
-// or fee choices by list identity. Equality still compares them item by item.
+// or fee choices by list identity. Equality still compares them item by item. Each line is held
+// once and shared by every cart built from it: a change replaces only the line it changes, so a
+// long cart is not copied on every add, and equality skips the lines both carts share.
 
 #include <QtCore/QString>
 
