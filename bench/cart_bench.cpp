@@ -1,9 +1,10 @@
 // One cart operation on a cart of 200 configured lines (sizes, options, line discounts), with
 // an order discount priced by a server that answers at once and three extra fees: adding a
-// line that merges, adding a new line (and removing it again, so the cart stays at 200), and
-// re-pricing the totals. Each operation includes the re-pricing a screen does after it. The
-// baseline is a plain copy of the 200 lines, the least any replaced line list costs; ratios and
-// the target (one operation under 5 ms) are printed at the end.
+// line that merges, adding a new line (and removing it again, so the cart stays at 200), changing
+// a line's quantity, and re-pricing the totals. Each operation includes the re-pricing a screen
+// does after it. The baseline is a plain copy of the 200 lines, what a line list copied whole on
+// every change would cost; ratios and the target (one operation under 5 ms) are printed at the
+// end.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -165,7 +166,8 @@ struct Rig {
 void BM_CopyLines_Baseline(benchmark::State& state) {
   Rig rig;
   for (auto _ : state) {
-    std::vector<Product> copy = *rig.bloc->activeCart().items;
+    const auto& lines = *rig.bloc->activeCart().items;
+    std::vector<Product> copy(lines.begin(), lines.end());
     benchmark::DoNotOptimize(copy);
   }
 }
@@ -194,6 +196,22 @@ void BM_AddThenRemoveLine(benchmark::State& state) {
 }
 BENCHMARK(BM_AddThenRemoveLine)->Unit(benchmark::kMillisecond);
 
+// One iteration is two operations: a line's quantity raised, then set back.
+void BM_QuantityChange(benchmark::State& state) {
+  Rig rig;
+  Product line = (*rig.bloc->activeCart().items)[kLines / 2];
+  const std::int64_t quantity = line.quantity;
+  for (auto _ : state) {
+    line.quantity = quantity + 1;
+    rig.bloc->add(ReduceItemCartEvent{line, std::nullopt});
+    benchmark::DoNotOptimize(rig.bloc->totals());
+    line.quantity = quantity;
+    rig.bloc->add(ReduceItemCartEvent{line, std::nullopt});
+    benchmark::DoNotOptimize(rig.bloc->totals());
+  }
+}
+BENCHMARK(BM_QuantityChange)->Unit(benchmark::kMillisecond);
+
 void BM_Reprice(benchmark::State& state) {
   Rig rig;
   for (auto _ : state) benchmark::DoNotOptimize(rig.bloc->totals());
@@ -213,13 +231,16 @@ int main(int argc, char** argv) {
   const double base = reporter.ms("BM_CopyLines_Baseline");
   const double merge = reporter.ms("BM_MergeLine");
   const double add = reporter.ms("BM_AddThenRemoveLine") / 2;
+  const double quantity = reporter.ms("BM_QuantityChange") / 2;
   const double price = reporter.ms("BM_Reprice");
   if (base > 0) {
     std::printf("\nPer operation on %d lines (target under 5 ms):\n", kLines);
     std::printf("  merge %.3f ms (%.1f x copying the lines)\n", merge, merge / base);
     std::printf("  add or remove %.3f ms (%.1f x)\n", add, add / base);
+    std::printf("  quantity change %.3f ms (%.1f x)\n", quantity, quantity / base);
     std::printf("  re-price %.3f ms (%.1f x)\n", price, price / base);
-    std::printf("  %s\n", merge < 5 && add < 5 && price < 5 ? "target met" : "TARGET MISSED");
+    std::printf("  %s\n",
+                merge < 5 && add < 5 && quantity < 5 && price < 5 ? "target met" : "TARGET MISSED");
   }
   return 0;
 }

@@ -289,7 +289,7 @@ zelmora::Cart cartOfStoredLines(const Json& lines, const PriceSession& session) 
     items.push_back(std::move(item));
   }
   zelmora::Cart cart;
-  cart.items = zelmora::makeSharedList(std::move(items));
+  cart.items = zelmora::makeSharedItems(std::move(items));
   return cart;
 }
 

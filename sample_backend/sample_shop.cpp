@@ -1080,7 +1080,7 @@ HttpResponse SampleShop::applyDiscount(const HttpRequest& request, const QString
   }
   if (!check.ok()) return fail(request, 400, "invalid_request", check.faults);
   zelmora::Cart cart;
-  cart.items = zelmora::makeSharedList(std::move(priced));
+  cart.items = zelmora::makeSharedItems(std::move(priced));
   const double subTotal = zelmora::CartExt::subTotal(cart, session);
   if (!sameShop(request, shopId, refusal)) return refusal;
   const bool sampleCustomer = phone && samePhone(*phone, data_.customerPhone);

@@ -25,7 +25,7 @@ Cart pricedCartOf(double unitGross, double unitTax, std::int64_t quantity) {
   line.taxAmount = unitTax;
   line.quantity = quantity;
   Cart cart;
-  cart.items = zelmora::makeSharedList(std::vector<Product>{line});
+  cart.items = zelmora::makeSharedItems(std::vector<Product>{line});
   return cart;
 }
 

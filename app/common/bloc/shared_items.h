@@ -75,6 +75,8 @@ class SharedItems {
     typename std::vector<Item>::const_iterator at_;
   };
   using iterator = const_iterator;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+  using reverse_iterator = const_reverse_iterator;
 
   SharedItems() = default;
   // Each item moved into a shared item of its own.
@@ -97,6 +99,8 @@ class SharedItems {
   const_iterator end() const { return const_iterator(items_.cend()); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
   const std::vector<Item>& items() const { return items_; }
   // The items copied out, for a caller that wants a list of its own.
@@ -106,6 +110,7 @@ class SharedItems {
   void push_back(T item) { items_.push_back(std::make_shared<const T>(std::move(item))); }
   void push_back(Item item) { items_.push_back(std::move(item)); }
   void replace(size_type i, T item) { items_[i] = std::make_shared<const T>(std::move(item)); }
+  void replace(size_type i, Item item) { items_[i] = std::move(item); }
   void erase(size_type i) { items_.erase(items_.begin() + static_cast<difference_type>(i)); }
 
   // Item by item: the same shared item, or equal values.

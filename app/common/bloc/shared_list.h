@@ -17,9 +17,10 @@ SharedList<T> makeSharedList(std::vector<T> items = {}) {
   return std::make_shared<const std::vector<T>>(std::move(items));
 }
 
-// The same list object, or lists with equal items; a null list reads as an empty one.
-template <class T>
-bool sameItems(const SharedList<T>& a, const SharedList<T>& b) {
+// The same list object, or lists with equal items; a null list reads as an empty one. Serves
+// the shared-item lists as well (which skip the items both lists share).
+template <class List>
+bool sameItems(const std::shared_ptr<const List>& a, const std::shared_ptr<const List>& b) {
   if (a == b) return true;
   const bool aEmpty = !a || a->empty();
   const bool bEmpty = !b || b->empty();

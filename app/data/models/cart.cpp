@@ -34,8 +34,10 @@ bool Cart::operator==(const Cart& other) const {
 }
 
 Json Cart::toJson() const {
+  Json lines = Json::array();
+  for (const Product& line : *items) lines.push_back(JsonCodec<Product>::encode(line));
   return JsonWriter()
-      .put("items", items)
+      .put("items", lines)
       .put("type", type)
       .put("selectedTable", selectedTable)
       .put("note", note)

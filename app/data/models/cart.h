@@ -6,7 +6,9 @@
 // total never falls below zero.
 //
 // Lists are replaced, never changed in place: the order-edit holder detects a change of lines
-// or fee choices by list identity. Equality still compares them item by item.
+// or fee choices by list identity. Equality still compares them item by item. Each line is held
+// once and shared by every cart built from it: a change replaces only the line it changes, so a
+// long cart is not copied on every add, and equality skips the lines both carts share.
 
 #include <QtCore/QString>
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/bloc/shared_items.h"
 #include "app/common/bloc/shared_list.h"
 #include "app/common/condition_engine/order_context.h"
 #include "app/common/json/json_fwd.h"
@@ -38,7 +41,7 @@ inline bool isValidLineQuantity(std::int64_t quantity) {
 
 // Fields copyWith replaces; none keeps the old value.
 struct CartChanges {
-  std::optional<SharedList<Product>> items;
+  std::optional<SharedItemList<Product>> items;
   std::optional<CartType> type;
   std::optional<TableInfo> selectedTable;
   std::optional<QString> note;
@@ -63,7 +66,7 @@ struct CartNullableChanges {
 };
 
 struct Cart {
-  SharedList<Product> items = makeSharedList<Product>();
+  SharedItemList<Product> items = makeSharedItems<Product>();
   CartType type = CartType::dineIn;
   std::optional<TableInfo> selectedTable;
   QString note;

@@ -63,6 +63,25 @@ bool amountsBounded(const Cart& cart, const std::vector<ExtraFee>& shopFees,
   return true;
 }
 
+// The lines with each one of `changed`'s uuid replaced by it; the others stay shared.
+SharedItemList<Product> withLine(const SharedItems<Product>& lines, const Product& changed) {
+  SharedItems<Product> next = lines;
+  const auto shared = std::make_shared<const Product>(changed);
+  for (std::size_t i = 0; i < next.size(); ++i)
+    if (next[i].uuid == changed.uuid) next.replace(i, shared);
+  return makeSharedItems(std::move(next));
+}
+
+// The lines but those of `uuid`; the others stay shared.
+SharedItemList<Product> withoutLine(const SharedItems<Product>& lines,
+                                    const std::optional<QString>& uuid) {
+  std::vector<SharedItems<Product>::Item> kept;
+  kept.reserve(lines.size());
+  for (const auto& line : lines.items())
+    if (line->uuid != uuid) kept.push_back(line);
+  return makeSharedItems(SharedItems<Product>(std::move(kept)));
+}
+
 // A state after a finished placing or a clear: status, fee status and error back to initial.
 CartState resetProgress(CartState state) {
   state.status = CartStatus::initial;
@@ -266,25 +285,20 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
   };
   const PriceSession session = settings_->priceSession();
   // The lines the cart would hold, checked before anything is handed on.
-  const auto boundedWith = [&](const SharedList<Product>& next) {
+  const auto boundedWith = [&](const SharedItemList<Product>& next) {
     return amountsBounded(cart.copyWith({.items = next}), *state().extraFees, session);
-  };
-  const auto replacing = [](std::vector<Product> lines, const Product& changed) {
-    for (Product& c : lines)
-      if (c.uuid == changed.uuid) c = changed;
-    return lines;
   };
   const auto refuseAmounts = [&] {
     logger().w(u"Refused a cart line whose amounts are not finite, below zero or too large"_s);
     complete(event.callback, kAmountKey);
   };
   const auto appendLine = [&](Product added) {
-    // The lines are copied once, into room for the new one; the checked list is the one kept.
-    std::vector<Product> lines;
+    // The other lines stay shared: their pointers are copied, into room for the new one.
+    std::vector<SharedItems<Product>::Item> lines;
     lines.reserve(items.size() + 1);
-    lines.insert(lines.end(), items.begin(), items.end());
-    lines.push_back(std::move(added));
-    const SharedList<Product> next = makeSharedList(std::move(lines));
+    lines.insert(lines.end(), items.items().begin(), items.items().end());
+    lines.push_back(std::make_shared<const Product>(std::move(added)));
+    const SharedItemList<Product> next = makeSharedItems(SharedItems<Product>(std::move(lines)));
     if (!boundedWith(next)) return refuseAmounts();
     out(state().withActiveCart(cart.copyWith(
         {.items = next, .type = billable ? std::optional(CartType::dineIn) : std::nullopt})));
@@ -293,10 +307,10 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
   };
   // Hands a changed line to ReduceItemCartEvent once its amounts hold, with the lines checked,
   // which it takes as they are.
-  const auto replaceLine = [&](const Product& changed, std::optional<SharedList<Product>> rest) {
-    SharedList<Product> next = makeSharedList(replacing(rest ? **rest : items, changed));
-    if (!amountsBounded(cart.copyWith({.items = next}), *state().extraFees, session))
-      return refuseAmounts();
+  const auto replaceLine = [&](const Product& changed,
+                               std::optional<SharedItemList<Product>> rest) {
+    const SharedItemList<Product> next = withLine(rest ? **rest : items, changed);
+    if (!boundedWith(next)) return refuseAmounts();
     add(ReduceItemCartEvent{changed, std::move(next)});
     add(CheckCurrentDiscountEvent{});
     complete(event.callback, std::nullopt);
@@ -316,11 +330,7 @@ QCoro::Task<> CartBloc::onAddItem(const AddItemEvent& event, Emitter<CartState> 
     if (other != items.end()) {
       const auto next = merged(*other);
       if (!next) co_return refuseOverflow();
-      std::vector<Product> rest;
-      rest.reserve(items.size());
-      for (const Product& c : items)
-        if (c.uuid != line.uuid) rest.push_back(c);
-      replaceLine(*next, makeSharedList(std::move(rest)));
+      replaceLine(*next, withoutLine(items, line.uuid));
     } else {
       replaceLine(line, std::nullopt);
     }
@@ -346,18 +356,12 @@ QCoro::Task<> CartBloc::onReduceItemCart(const ReduceItemCartEvent& event, Emitt
     co_return;
   }
   const Cart& cart = state().activeCart();
-  const SharedList<Product>& base = event.items ? *event.items : cart.items;
-  // Lines that hold the product already are taken as they are: a long cart is costly to copy.
+  const SharedItemList<Product>& base = event.items ? *event.items : cart.items;
+  // Lines that hold the product already are taken as they are.
   const bool holds = std::all_of(base->begin(), base->end(), [&](const Product& line) {
     return line.uuid != event.product.uuid || line == event.product;
   });
-  SharedList<Product> next = base;
-  if (!holds) {
-    std::vector<Product> lines = *base;
-    for (Product& line : lines)
-      if (line.uuid == event.product.uuid) line = event.product;
-    next = makeSharedList(std::move(lines));
-  }
+  SharedItemList<Product> next = holds ? base : withLine(*base, event.product);
   Cart changed = cart.copyWith({.items = std::move(next)});
   if (!amountsBounded(changed, *state().extraFees, settings_->priceSession())) {
     logger().w(u"Refused a cart line whose amounts are not finite, below zero or too large"_s);
@@ -369,11 +373,8 @@ QCoro::Task<> CartBloc::onReduceItemCart(const ReduceItemCartEvent& event, Emitt
 
 QCoro::Task<> CartBloc::onRemoveItemCart(const RemoveItemCartEvent& event, Emitter<CartState> out) {
   const Cart& cart = state().activeCart();
-  std::vector<Product> next;
-  next.reserve(cart.items->size());
-  for (const Product& line : *cart.items)
-    if (line.uuid != event.product.uuid) next.push_back(line);
-  out(state().withActiveCart(cart.copyWith({.items = makeSharedList(std::move(next))})));
+  out(state().withActiveCart(
+      cart.copyWith({.items = withoutLine(*cart.items, event.product.uuid)})));
   add(CheckCurrentDiscountEvent{});
   co_return;
 }
@@ -419,10 +420,11 @@ QCoro::Task<> CartBloc::onProductChanged(const ProductChangedEvent& event, Emitt
   for (CartEntry& entry : carts) {
     const auto& items = *entry.cart.items;
     if (items.empty() || std::all_of(items.begin(), items.end(), isValid)) continue;
-    std::vector<Product> kept;
-    for (const Product& line : items)
-      if (isValid(line)) kept.push_back(line);
-    entry.cart = entry.cart.copyWith({.items = makeSharedList(std::move(kept))});
+    std::vector<SharedItems<Product>::Item> kept;
+    for (const auto& line : items.items())
+      if (isValid(*line)) kept.push_back(line);
+    entry.cart =
+        entry.cart.copyWith({.items = makeSharedItems(SharedItems<Product>(std::move(kept)))});
     changed = true;
   }
   if (!changed) co_return;

@@ -51,7 +51,7 @@ struct RemoveItemCartEvent {
 // Replaces the line with the product's uuid, in `items` when given, else in the active cart.
 struct ReduceItemCartEvent {
   Product product;
-  std::optional<SharedList<Product>> items;
+  std::optional<SharedItemList<Product>> items;
 };
 struct UpdateCartTypeEvent {
   CartType type = CartType::dineIn;

@@ -158,7 +158,7 @@ Cart OpenCartsStore::decode(const Json& json) {
   std::vector<Product> lines;
   if (const auto items = json.find("items"); items != json.end() && items->is_array())
     for (const Json& line : *items) lines.push_back(decodeLine(line));
-  cart.items = makeSharedList(std::move(lines));
+  cart.items = makeSharedItems(std::move(lines));
   cart.selectedTable = r.opt<TableInfo>("selectedTable");
   cart.note = r.get<QString>("note", QString());
   cart.extraFeesSelected =

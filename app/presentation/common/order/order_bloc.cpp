@@ -258,7 +258,7 @@ void OrderBloc::onCartState(const CartState& s) {
   const Cart& active = s.activeCart();
   if (!active.isEdit) return;
   if (editCartId_ && s.activeCartId != *editCartId_) return;
-  const SharedList<Product> items = active.items;
+  const SharedItemList<Product> items = active.items;
   const SharedList<ExtraFee> fees = s.extraFees;
   const SharedList<ExtraFee> selected = active.extraFeesSelected;
   const SharedList<QString> deselected = active.extraFeeIdsDeselected;
@@ -391,7 +391,7 @@ QCoro::Task<> OrderBloc::onAddOrder(const AddOrderEvent& event, Emitter<OrderSta
     loadedMetadata_ = metadata;
     const Cart* editCart = cart_ ? cart_->state().cartById(*editCartId_) : nullptr;
     next = next.copyWith({.order = order,
-                          .addOrderItems = editCart ? editCart->items : makeSharedList<Product>(),
+                          .addOrderItems = editCart ? editCart->items : makeSharedItems<Product>(),
                           .coupon = order.coupon,
                           .metadata = metadata});
     out(std::move(next));
@@ -459,7 +459,7 @@ QCoro::Task<> OrderBloc::onGetProducts(const OrderGetProductsEvent& event,
     auto response = co_await interactor->getProductsByIds(std::move(ids), shopId);
     if (stale()) co_return;
     out(state().copyWith(
-        {.products = makeSharedList(std::move(response.data).value_or(std::vector<Product>{}))}));
+        {.products = makeSharedItems(std::move(response.data).value_or(std::vector<Product>{}))}));
     co_return complete(callback, std::nullopt);
   } catch (...) {
     failure = std::current_exception();
@@ -668,10 +668,11 @@ QCoro::Task<> OrderBloc::onDuplicateItem(const OrderDuplicateItemEvent& event,
     const PriceSession session = settings_->priceSession();
     if (!ProductExt::isValidProduct(record, session))
       co_return complete(callback, keyText(OrderEditTypeError::product_expired));
-    std::vector<Product> products = *state().products;
-    for (Product& p : products)
-      if (p.id == record.id) p = record;
-    out(state().copyWith({.products = makeSharedList(std::move(products))}));
+    SharedItems<Product> products = *state().products;
+    const auto fresh = std::make_shared<const Product>(record);
+    for (std::size_t i = 0; i < products.size(); ++i)
+      if (products[i].id == record.id) products.replace(i, fresh);
+    out(state().copyWith({.products = makeSharedItems(std::move(products))}));
     auto [rebuilt, matched] = OrderLines::mergeOrderItemToProduct(*line, record, session);
     if (!matched)
       co_return complete(callback, keyText(OrderEditTypeError::no_matching_product_found));
@@ -768,14 +769,12 @@ QCoro::Task<> OrderBloc::onVoidOrder(const VoidOrderEvent& event, Emitter<OrderS
     if (out.isDone()) co_return;
 
     std::map<QString, QString> categoryOf;
-    std::vector<Product> records = *state().products;
-    records.insert(records.end(), state().addOrderItems->begin(), state().addOrderItems->end());
     const auto known = [&](const QString& id) {
       return std::any_of(categories.begin(), categories.end(),
                          [&](const Category& c) { return c.id == id; });
     };
-    for (const Product& p : records) {
-      if (!p.id) continue;
+    const auto categorise = [&](const Product& p) {
+      if (!p.id) return;
       std::optional<QString> category;
       for (const Category& c : categories)
         if (c.id && std::find(c.itemIds.begin(), c.itemIds.end(), *p.id) != c.itemIds.end()) {
@@ -790,14 +789,16 @@ QCoro::Task<> OrderBloc::onVoidOrder(const VoidOrderEvent& event, Emitter<OrderS
             break;
           }
       if (category) categoryOf[*p.id] = *category;
-    }
+    };
+    for (const Product& p : *state().products) categorise(p);
+    for (const Product& p : *state().addOrderItems) categorise(p);
 
     const OrderPricing prices = pricing();
     VoidOrderRequest request =
         OrderLines::calculateVoidOrder(state(), prices, [this] { return newId(); });
     if (!approvalFits(order.id)) request.approvedById.reset();
     EditOrderSaveInputs inputs;
-    inputs.addedProducts = *state().addOrderItems;
+    inputs.addedProducts = state().addOrderItems->toVector();
     inputs.capturedAt = nowOf(prices.price);
     inputs.currency = settings->currency();
     inputs.staffName = env_.staffName ? env_.staffName() : QString();

@@ -116,7 +116,7 @@ struct UpdateSelectExtraFeeEvent {
   SharedList<QString> extraFeeIdsDeselected;
 };
 struct UpdateItemEvent {
-  SharedList<Product> items;
+  SharedItemList<Product> items;
 };
 struct OrderRemoveOrderItemEvent {
   QString orderItemId;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/bloc/shared_items.h"
 #include "app/common/bloc/shared_list.h"
 #include "app/common/condition_engine/order_context.h"
 #include "app/data/models/cart.h"
@@ -39,9 +40,9 @@ struct OrderStateChanges {
   std::optional<SharedList<ExtraFee>> extraFees;
   std::optional<SharedList<ExtraFee>> extraFeesSelected;
   std::optional<SharedList<QString>> extraFeeIdsDeselected;
-  std::optional<SharedList<Product>> addOrderItems;
+  std::optional<SharedItemList<Product>> addOrderItems;
   std::optional<SharedList<Discount>> discountsSelected;
-  std::optional<SharedList<Product>> products;
+  std::optional<SharedItemList<Product>> products;
   std::optional<QString> approvedById;
   std::optional<bool> orderPaymentUpdatedFlag;
   std::optional<Coupon> coupon;
@@ -64,11 +65,11 @@ struct OrderState {
   SharedList<ExtraFee> extraFees = makeSharedList<ExtraFee>();
   SharedList<ExtraFee> extraFeesSelected = makeSharedList<ExtraFee>();
   SharedList<QString> extraFeeIdsDeselected = makeSharedList<QString>();
-  SharedList<Product> addOrderItems = makeSharedList<Product>();
+  SharedItemList<Product> addOrderItems = makeSharedItems<Product>();
   SharedList<Discount> discountsSelected = makeSharedList<Discount>();
   double discountAmount = 0;
   std::optional<double> taxAmount;  // the server's, replaces the computed line tax
-  SharedList<Product> products = makeSharedList<Product>();
+  SharedItemList<Product> products = makeSharedItems<Product>();
   std::optional<QString> approvedById;
   bool orderPaymentUpdatedFlag = false;
   std::optional<Coupon> coupon;

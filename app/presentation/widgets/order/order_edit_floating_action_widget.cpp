@@ -26,11 +26,11 @@ OrderEditFloatingActionWidget::OrderEditFloatingActionWidget(std::shared_ptr<Ord
   layout->addWidget(button_);
   bindSlice(
       this, *order_, [](const OrderState& s) { return s.addOrderItems; },
-      [this](const SharedList<Product>&) { render(); });
+      [this](const SharedItemList<Product>&) { render(); });
 }
 
 void OrderEditFloatingActionWidget::render() {
-  const SharedList<Product>& added = order_->state().addOrderItems;
+  const SharedItemList<Product>& added = order_->state().addOrderItems;
   const PriceSession session = order_->pricing().price;
   std::int64_t units = 0;
   double amount = 0;

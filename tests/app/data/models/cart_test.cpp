@@ -43,7 +43,7 @@ ExtraFee fixedFee(const char* id, double cents, const char* applyType = "REQUIRE
 
 Cart cartOf(std::vector<Product> lines, double discount = 0) {
   Cart cart;
-  cart.items = makeSharedList(std::move(lines));
+  cart.items = makeSharedItems(std::move(lines));
   cart.discountAmount = discount;
   return cart;
 }

@@ -166,7 +166,7 @@ void editMetadata(const CartViewDeps& deps, const OrderItem& line,
 
 QCoro::Task<> openEditProduct(QPointer<QWidget> from, CartViewDeps deps, OrderItem line) {
   if (!from || !deps.order || !deps.modals) co_return;
-  const SharedList<Product>& products = deps.order->state().products;
+  const SharedItemList<Product>& products = deps.order->state().products;
   if (!products) co_return;
   const auto record = std::find_if(products->begin(), products->end(), [&line](const Product& p) {
     return p.id && line.productId && *p.id == *line.productId;

@@ -233,7 +233,7 @@ OrderEditWidget::OrderEditWidget(OrderEditPanelDeps deps, QWidget* parent)
       });
   bindSlice(
       scroll_, order, [](const OrderState& s) { return std::make_pair(s.order, s.addOrderItems); },
-      [this](const std::pair<std::optional<Order>, SharedList<Product>>&) {
+      [this](const std::pair<std::optional<Order>, SharedItemList<Product>>&) {
         renderLines(deps_.view.order->state());
       });
   bindState(this, order, [this](const OrderState& s) { onStatus(s); });

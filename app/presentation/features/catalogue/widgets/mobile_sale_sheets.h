@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/bloc/shared_items.h"
 #include "app/common/bloc/shared_list.h"
 #include "app/data/models/category.h"
 #include "app/data/models/product.h"
@@ -100,7 +101,7 @@ class ProductItemsAddedBottomSheet : public QWidget {
   QVBoxLayout* list_;
   QWidget* chooseAgain_;
   std::vector<ItemAddedMobileWidget*> lines_;
-  SharedList<Product> shownItems_;
+  SharedItemList<Product> shownItems_;
 };
 
 }  // namespace zelmora

@@ -91,7 +91,7 @@ OrderAddNewItemScreen::OrderAddNewItemScreen(MobileHomeDeps deps, std::shared_pt
 
   bindSlice(
       this, *order_, [](const OrderState& s) { return s.addOrderItems; },
-      [this](const SharedList<Product>& added) { bar_->setShown(added && !added->empty()); });
+      [this](const SharedItemList<Product>& added) { bar_->setShown(added && !added->empty()); });
 }
 
 OrderAddNewItemScreen::~OrderAddNewItemScreen() = default;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "tests/app/presentation/common/cart/cart_fakes.h"
 
 namespace zelmora::cart_test {
@@ -300,6 +303,67 @@ TEST_F(CartFixture, CatalogueChangesRemoveLinesOfHiddenProductsFromEveryCart) {
 
   catalogue->push({});
   EXPECT_TRUE(bloc->state().cartById(parkedId)->items->empty());
+}
+
+TEST_F(CartFixture, AChangedLineIsReplacedAndTheOtherLinesStayTheSameObjects) {
+  const char* ids[] = {"p0", "p1", "p2", "p3", "p4"};
+  struct Case {
+    const char* name;
+    std::function<void(const SharedItems<Product>&)> change;  // given the lines before it
+    std::size_t size;                                         // lines after it
+    std::size_t fresh;  // lines after it that the earlier list does not hold
+  };
+  const std::vector<Case> cases = {
+      {"a merging add", [&](const SharedItems<Product>&) { addLine(line("p2", 300)); }, 5, 1},
+      {"a new line", [&](const SharedItems<Product>&) { addLine(line("p5", 900)); }, 6, 1},
+      {"a quantity change",
+       [&](const SharedItems<Product>& before) {
+         Product changed = before[1];
+         changed.quantity = 7;
+         bloc->add(ReduceItemCartEvent{changed, std::nullopt});
+       },
+       5, 1},
+      {"a remove",
+       [&](const SharedItems<Product>& before) { bloc->add(RemoveItemCartEvent{before[3]}); }, 4,
+       0},
+      {"a line reconfigured into another",
+       [&](const SharedItems<Product>& before) {
+         Product edited = before[0];
+         edited.uuid = before[4].uuid;
+         edited.quantity = 2;
+         addLine(edited, true);
+       },
+       4, 1},
+      {"a catalogue change hiding one product",
+       [&](const SharedItems<Product>&) {
+         catalogue->push({line("p0", 0), line("p1", 0), line("p3", 0), line("p4", 0)});
+       },
+       4, 0},
+  };
+  for (const Case& c : cases) {
+    bloc->add(ClearCartEvent{});
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(addLine(line(ids[i], 100.0 * (i + 1))), qs("none"));
+    const CartState earlier = bloc->state();
+    const SharedItemList<Product> before = active().items;
+    const std::vector<Product> snapshot = before->toVector();
+
+    c.change(*before);
+    const SharedItemList<Product> after = active().items;
+    ASSERT_EQ(after->size(), c.size) << c.name;
+    const auto& held = before->items();
+    std::size_t fresh = 0;
+    for (const auto& item : after->items())
+      if (std::find(held.begin(), held.end(), item) == held.end()) ++fresh;
+    EXPECT_EQ(fresh, c.fresh) << c.name;
+    // A line the change left as it was is the very object the earlier list holds.
+    for (const auto& item : held)
+      for (const auto& now : after->items())
+        if (now->uuid == item->uuid && *now == *item) EXPECT_EQ(now.get(), item.get()) << c.name;
+    // What was handed out before still reads as it did.
+    EXPECT_EQ(earlier.activeCart().items.get(), before.get()) << c.name;
+    EXPECT_TRUE(before->toVector() == snapshot) << c.name;
+    EXPECT_FALSE(bloc->state() == earlier) << c.name;
+  }
 }
 
 TEST_F(CartFixture, EqualStatesAreNotPublished) {

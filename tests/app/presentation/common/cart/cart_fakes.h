@@ -241,7 +241,7 @@ class CartFixture : public ::testing::Test {
   }
 
   const Cart& active() const { return bloc->activeCart(); }
-  const std::vector<Product>& lines() const { return *bloc->activeCart().items; }
+  const SharedItems<Product>& lines() const { return *bloc->activeCart().items; }
 
   // Adds a line and returns what the callback got ("none" for success).
   QString addLine(Product product, bool isEdit = false) {

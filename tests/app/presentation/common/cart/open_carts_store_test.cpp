@@ -35,7 +35,7 @@ Cart busyCart() {
   Product cake = line("cake", 45000);
   cake.uuid = u"line-2"_s;
   Cart cart = Cart::empty(CartType::dineIn);
-  cart.items = makeSharedList<Product>({tea, cake});
+  cart.items = makeSharedItems<Product>({tea, cake});
   TableInfo table;
   table.id = u"t-4"_s;
   table.name = u"T4"_s;

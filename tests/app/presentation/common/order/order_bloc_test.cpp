@@ -182,6 +182,26 @@ TEST_F(OrderFixture, NewLinesComeOnlyFromTheCurrentEditCart) {
   EXPECT_EQ(bloc->state().addOrderItems->size(), 1u);
 }
 
+TEST_F(OrderFixture, ADuplicatedLineRefreshesOnlyItsOwnRecordAndGoesToTheEditCart) {
+  ASSERT_EQ(load(), qs("none"));
+  const SharedItemList<Product> before = bloc->state().products;
+  ASSERT_EQ(before->size(), 2u);
+  interactor->productByIdAnswer = [] {
+    return BaseResponse<Product>{.data = record("tea", 32000), .isSuccess = true};
+  };
+  QString outcome = qs("not called");
+  bloc->add(OrderDuplicateItemEvent{
+      qs("l1"), qs("shop-1"), [&](std::optional<QString> e) { outcome = e.value_or(qs("none")); }});
+  EXPECT_EQ(outcome, qs("none"));
+  const SharedItemList<Product> after = bloc->state().products;
+  ASSERT_EQ(after->size(), 2u);
+  EXPECT_EQ((*after)[0].price, 32000);
+  EXPECT_EQ(&(*after)[1], &(*before)[1]) << "the other record was copied";
+  EXPECT_EQ((*before)[0].price, 30000) << "the earlier state changed";
+  ASSERT_EQ(bloc->state().addOrderItems->size(), 1u);
+  EXPECT_EQ((*bloc->state().addOrderItems)[0].id, qs("tea"));
+}
+
 // A cart being filled when an order is opened for editing is still there, lines and all, after
 // the edit is saved and after one is left unsaved, and the till comes back to it.
 TEST_F(OrderFixture, TheDraftCartOutlivesAnEditOfAnOrder) {

@@ -110,7 +110,7 @@ TEST_F(OrderLinesTest, OrderToCartLinesToRequestRows) {
   s.order = order;
   Product pc = record("pc", 20000);
   pc.type = ProductType::billable;
-  s.products = makeSharedList<Product>({teaRecord(), pc});
+  s.products = makeSharedItems<Product>({teaRecord(), pc});
 
   // The same dish added again, and one that differs by its note.
   Product again =
@@ -121,7 +121,7 @@ TEST_F(OrderLinesTest, OrderToCartLinesToRequestRows) {
   Product other = again;
   other.note = qs("cold");
   other.uuid = qs("u2");
-  s.addOrderItems = makeSharedList<Product>({again, other});
+  s.addOrderItems = makeSharedItems<Product>({again, other});
 
   const auto saved = OrderLines::calculateItems(s, settings.priceSession(), false, newId);
   ASSERT_EQ(saved.size(), 3u);
@@ -161,11 +161,11 @@ TEST_F(OrderLinesTest, APriceChangeKeepsAnAdditionApartFromTheExistingLine) {
   placed.metaData->discountedPrice = 33000;  // placed before the price went up
   order.orderItems = {placed};
   s.order = order;
-  s.products = makeSharedList<Product>({teaRecord()});
+  s.products = makeSharedItems<Product>({teaRecord()});
   Product again =
       OrderLines::mergeOrderItemToProduct(placed, teaRecord(), settings.priceSession()).first;
   again.orderItemId.reset();
-  s.addOrderItems = makeSharedList<Product>({again});
+  s.addOrderItems = makeSharedItems<Product>({again});
   const auto saved = OrderLines::calculateItems(s, settings.priceSession(), false, newId);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].id, qs("new-1"));

@@ -48,7 +48,7 @@ class OrderTotals : public ::testing::Test {
     s.order = order;
     Product tea = record("tea", price);
     tea.tax = taxPercent;
-    s.products = makeSharedList<Product>({tea});
+    s.products = makeSharedItems<Product>({tea});
     return s;
   }
   FakeOrderEditSettings settings;
@@ -149,7 +149,7 @@ TEST_F(OrderTotals, ExistingLinesKeepTheirPriceButTakeTheCataloguesCurrentTaxRat
   EXPECT_DOUBLE_EQ(OrderStateExt::items(s, p)[0].taxAmount, 10000);
   Product changed = s.products->front();
   changed.price = 999;
-  s.products = makeSharedList<Product>({changed});
+  s.products = makeSharedItems<Product>({changed});
   EXPECT_DOUBLE_EQ(OrderStateExt::subTotal(s, p), 100000);
 }
 

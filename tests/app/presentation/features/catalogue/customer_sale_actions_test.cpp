@@ -91,7 +91,7 @@ class CustomerSaleActionsTest : public CartViewRig {
       for (ToastWidget* t : hostOf->toasts()) texts << t->messageLabel()->fullText();
     return texts;
   }
-  std::vector<Product> lines() { return *cart->activeCart().items; }
+  std::vector<Product> lines() { return cart->activeCart().items->toVector(); }
   Customer anh() {
     Customer c;
     c.id = u"sf-cus-2"_s;

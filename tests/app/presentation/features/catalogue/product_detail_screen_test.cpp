@@ -122,7 +122,7 @@ class ProductDetailScreenTest : public CartViewRig {
   bool closed() const {
     return root->depth() == 1 && root->findChild<ProductDetailScreen*>() == nullptr;
   }
-  const std::vector<Product>& cartLines() const { return *cart->activeCart().items; }
+  const SharedItems<Product>& cartLines() const { return *cart->activeCart().items; }
 
   // A placed order whose tea line has 3 units, 1 already voided for "Wrong".
   Order orderWithVoidedTea() {

@@ -124,7 +124,7 @@ class ProductDetailSheetTest : public CartViewRig {
     zelmora_test::writePng(root->grab(), folder + u'/' + qs(name) + qs(".png"));
   }
   // The edit cart of a loaded order.
-  const std::vector<Product>& cartLines() const { return *cart->activeCart().items; }
+  const SharedItems<Product>& cartLines() const { return *cart->activeCart().items; }
 
   // A placed order whose tea line has 3 units, 1 already voided for "Wrong".
   Order orderWithVoidedTea(ProductType type = ProductType::simple, std::int64_t refund = 0) {

@@ -52,7 +52,7 @@ class QuickSaleTest : public HomeRig {
     typeText(form->priceField()->input(), digits);
   }
   void confirm(CreateQuickSaleWidget* form) { click(form->buttons()->confirmButton()); }
-  std::vector<Product> cartItems() { return *cart->activeCart().items; }
+  std::vector<Product> cartItems() { return cart->activeCart().items->toVector(); }
 };
 
 TEST_F(QuickSaleTest, TheTypedPriceIsSentInCentsAndTheItemGoesTaxedIntoTheCart) {

@@ -195,7 +195,7 @@ QWidget* CartScreen::firstFocus() {
 void CartScreen::renderCard() {
   const auto& cart = deps_.view.cart;
   const Cart& active = cart->activeCart();
-  const SharedList<Product>& items = active.items;
+  const SharedItemList<Product>& items = active.items;
   const size_t count = items ? items->size() : 0;
   const size_t shown = showAll_ ? count : std::min<size_t>(count, 1);
   // Rows follow the lines by position; the tapped row may be one that goes: it goes once its
@@ -217,13 +217,17 @@ void CartScreen::renderCard() {
   }
   for (size_t i = 0; i < shown; ++i) {
     if (i < rows_.size()) {
-      rows_[i]->setLine((*items)[i]);
+      // A row that shows the very line it gets has nothing to compare.
+      const bool same =
+          shownItems_ && i < shownItems_->size() && shownItems_->items()[i] == items->items()[i];
+      if (!same) rows_[i]->setLine((*items)[i]);
       continue;
     }
     auto* row = new CartItemMobileWidget(deps_.view, (*items)[i], openLine);
     linesColumn_->addWidget(row);
     rows_.push_back(row);
   }
+  shownItems_ = items;
   empty_->setVisible(count == 0);
   more_->setVisible(count >= 2);
   more_->setExpanded(showAll_);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/bloc/shared_items.h"
 #include "app/data/models/product.h"
 #include "app/presentation/features/cart/widgets/cart_item_mobile_widget.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
@@ -132,7 +133,7 @@ class CartScreen : public ScreenBase {
   std::vector<AmountStyle> totalStyles_;
   FloatButtonGroupInfoMobileWidget* chips_ = nullptr;
   BottomInfoMobileWidget* footer_ = nullptr;
-  SharedList<Product> shownItems_;
+  SharedItemList<Product> shownItems_;
   QString shownCartId_;
 };
 

@@ -175,7 +175,7 @@ void CartClientListHeaderWidget::render(const Shown& shown) {
 // --- the lines ------------------------------------------------------------------------------
 
 CartLinesView::CartLinesView(CartViewDeps deps, QWidget* parent)
-    : QScrollArea(parent), deps_(std::move(deps)), items_(makeSharedList<Product>()) {
+    : QScrollArea(parent), deps_(std::move(deps)), items_(makeSharedItems<Product>()) {
   setObjectName(u"cartLines"_s);
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
@@ -206,40 +206,46 @@ int CartLinesView::lineCount() const {
   return static_cast<int>(items_->size());
 }
 
-const Product& CartLinesView::lineAt(size_t position) const {
+const SharedItems<Product>::Item& CartLinesView::itemAt(size_t position) const {
   // The cart appends, so the newest line is the last.
-  return (*items_)[items_->size() - 1 - position];
+  return items_->items()[items_->size() - 1 - position];
 }
 
-void CartLinesView::setLines(const QString& cartId, const SharedList<Product>& items) {
+void CartLinesView::setLines(const QString& cartId, const SharedItemList<Product>& items) {
   const bool sameCart = cartId == cartId_;
   cartId_ = cartId;
-  items_ = items ? items : makeSharedList<Product>();
+  items_ = items ? items : makeSharedItems<Product>();
   std::vector<CartItemWidget*> previous = std::move(rows_);
+  std::vector<SharedItems<Product>::Item> previousItems = std::move(rowItems_);
   rows_.clear();
+  rowItems_.clear();
   // The same cart keeps as many rows as it had, each with its line where the line stays.
   const size_t keep = sameCart ? std::min(previous.size(), items_->size()) : 0;
   rows_.assign(keep, nullptr);
+  std::vector<SharedItems<Product>::Item> shown(keep);
   std::unordered_set<CartItemWidget*> taken;
   if (keep > 0) {
-    std::unordered_map<QString, CartItemWidget*> byUuid;
-    for (auto* row : previous) byUuid.try_emplace(row->line().uuid.value_or(QString()), row);
+    std::unordered_map<QString, size_t> byUuid;
+    for (size_t j = 0; j < previous.size(); ++j)
+      byUuid.try_emplace(previous[j]->line().uuid.value_or(QString()), j);
     for (size_t i = 0; i < keep; ++i) {
-      auto found = byUuid.find(lineAt(i).uuid.value_or(QString()));
+      auto found = byUuid.find(itemAt(i)->uuid.value_or(QString()));
       if (found == byUuid.end()) continue;
-      rows_[i] = found->second;
-      taken.insert(found->second);
+      rows_[i] = previous[found->second];
+      shown[i] = previousItems[found->second];
+      taken.insert(rows_[i]);
       byUuid.erase(found);
     }
   }
   for (auto* row : previous)
     if (!taken.count(row)) spare_.push_back(row);
   for (size_t i = 0; i < keep; ++i) {
-    if (rows_[i]) {
-      rows_[i]->setLine(lineAt(i));
-    } else {
+    // A row that shows the very line it gets has nothing to compare.
+    if (!rows_[i])
       rows_[i] = takeRow(lineAt(i));
-    }
+    else if (shown[i] != itemAt(i))
+      rows_[i]->setLine(lineAt(i));
+    rowItems_.push_back(itemAt(i));
   }
   const int top = sameCart ? verticalScrollBar()->value() : 0;
   fill(top + viewport()->height());
@@ -265,6 +271,7 @@ void CartLinesView::fill(int height) {
   int made = 0;
   for (auto* row : rows_) made += row->sizeHint().height();
   while (static_cast<int>(rows_.size()) < lineCount() && made < height) {
+    rowItems_.push_back(itemAt(rows_.size()));
     rows_.push_back(takeRow(lineAt(rows_.size())));
     made += rows_.back()->sizeHint().height();
   }
@@ -329,7 +336,7 @@ CartInfoWidget::CartInfoWidget(CartPanelDeps deps, QWidget* parent)
     bindSlice(
         lines_, *view.cart,
         [](const CartState& s) { return std::make_pair(s.activeCartId, s.activeCart().items); },
-        [this](const std::pair<QString, SharedList<Product>>& slice) {
+        [this](const std::pair<QString, SharedItemList<Product>>& slice) {
           lines_->setLines(slice.first, slice.second);
         });
   }

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/common/bloc/shared_list.h"
+#include "app/common/bloc/shared_items.h"
 #include "app/data/models/product.h"
 #include "app/presentation/common/cart/cart_state.h"
 #include "app/presentation/features/cart/widgets/cart_view_deps.h"
@@ -82,7 +82,7 @@ class CartLinesView : public QScrollArea {
   explicit CartLinesView(CartViewDeps deps, QWidget* parent = nullptr);
 
   // The lines of cart `cartId`; another cart starts at the top again.
-  void setLines(const QString& cartId, const SharedList<Product>& items);
+  void setLines(const QString& cartId, const SharedItemList<Product>& items);
   // The rows follow `anchor` in the Tab order (a widget that takes the focus).
   void setTabAnchor(QWidget* anchor) { tabAnchor_ = anchor; }
   // The rows made so far, top to bottom.
@@ -93,7 +93,8 @@ class CartLinesView : public QScrollArea {
 
  private:
   int lineCount() const;
-  const Product& lineAt(size_t position) const;  // newest first
+  const SharedItems<Product>::Item& itemAt(size_t position) const;  // newest first
+  const Product& lineAt(size_t position) const { return *itemAt(position); }
   // Makes rows until those made reach `height` below the top of the list, or every line has one.
   void fill(int height);
   // Puts the rows into the layout and the Tab order as `rows_` orders them.
@@ -105,8 +106,9 @@ class CartLinesView : public QScrollArea {
   QWidget* tabAnchor_ = nullptr;
   QVBoxLayout* column_;
   QString cartId_;
-  SharedList<Product> items_;
+  SharedItemList<Product> items_;
   std::vector<CartItemWidget*> rows_;
+  std::vector<SharedItems<Product>::Item> rowItems_;  // the line each of rows_ shows
   std::deque<CartItemWidget*> spare_;      // rows of lines gone, for the next lines shown
   std::vector<CartItemWidget*> arranged_;  // rows_ as the layout and the Tab order hold them
 };
