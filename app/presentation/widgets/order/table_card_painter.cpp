@@ -120,8 +120,7 @@ bool cutFromAdvances(const QString& text) {
   for (const QChar c : text) {
     const char16_t u = c.unicode();
     if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || (u >= 0x200b && u <= 0x200f) ||
-        (u >= 0x2028 && u <= 0x202e) || (u >= 0x2060 && u <= 0x206f) || u == 0xfeff ||
-        u == 0xfffc)
+        (u >= 0x2028 && u <= 0x202e) || (u >= 0x2060 && u <= 0x206f) || u == 0xfeff || u == 0xfffc)
       return false;
     switch (c.direction()) {
       case QChar::DirR:
