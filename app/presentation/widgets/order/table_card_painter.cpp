@@ -54,6 +54,7 @@ bool inService(TableStatusEnum status) {
 struct LineFit {
   double advance = 0;
   bool measured = false;
+  bool engineCuts = false;  // a line the text engine cuts itself
   std::vector<int> stops;
   std::vector<int> widths;
 };
@@ -117,12 +118,11 @@ LineFit& fitOf(FontLines& lines, const QString& text) {
 // left to right, no joining script, no control, marks of direction or alternatives; the
 // engine's own elision takes the rest.
 bool cutFromAdvances(const QString& text) {
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
+  for (const char32_t u : text.toUcs4()) {
     if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || (u >= 0x200b && u <= 0x200f) ||
         (u >= 0x2028 && u <= 0x202e) || (u >= 0x2060 && u <= 0x206f) || u == 0xfeff || u == 0xfffc)
       return false;
-    switch (c.direction()) {
+    switch (QChar::direction(u)) {
       case QChar::DirR:
       case QChar::DirAL:
       case QChar::DirAN:
@@ -139,8 +139,8 @@ bool cutFromAdvances(const QString& text) {
       default:
         break;
     }
-    if (c.joiningType() != QChar::Joining_None && c.joiningType() != QChar::Joining_Transparent)
-      return false;
+    const QChar::JoiningType joining = QChar::joiningType(u);
+    if (joining != QChar::Joining_None && joining != QChar::Joining_Transparent) return false;
   }
   return true;
 }
@@ -164,6 +164,9 @@ void findEllipsis(FontLines& lines) {
 }
 
 void measureStops(const FontLines& lines, const QString& text, LineFit& fit) {
+  fit.measured = true;
+  fit.engineCuts = !cutFromAdvances(text);
+  if (fit.engineCuts) return;
   const QFontMetricsF metrics(lines.font);
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
   // The advance up to a stop in the whole line's shaping, as the engine sums its graphemes.
@@ -171,7 +174,6 @@ void measureStops(const FontLines& lines, const QString& text, LineFit& fit) {
     fit.stops.push_back(static_cast<int>(at));
     fit.widths.push_back(fixed(metrics.horizontalAdvance(text, static_cast<int>(at))));
   }
-  fit.measured = true;
 }
 
 // `text` laid out once in `font` for the turn and scale `at`.
@@ -284,11 +286,11 @@ QString TableCardPainter::elided(const QFont& font, const QString& text, double 
   LineFit& fit = fitOf(*lines, text);
   const int room = fixed(width);
   if (text.size() <= 1 || fixed(fit.advance) <= room) return text;
-  if (!cutFromAdvances(text)) return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+  if (!fit.measured) measureStops(*lines, text, fit);
+  if (fit.engineCuts) return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
   if (lines->ellipsisWidth < 0) findEllipsis(*lines);
   const int before = room - lines->ellipsisWidth;
   if (before < 0) return QString();
-  if (!fit.measured) measureStops(*lines, text, fit);
   // Graphemes go in while the advance up to the end of the one just taken stays short of the
   // room; the one that reaches it is cut again, and so is the last.
   std::size_t taken = 0;

@@ -372,6 +372,8 @@ TEST(TableCardTest, ACutFromMeasuredAdvancesIsTheFontMetricsCut) {
       {"one letter", u"W"_s},
       {"trailing spaces", u"Free   "_s},
       {"Arabic (the engine's own cut)", u"طاولة الحديقة"_s},
+      {"right to left past the basic plane (the engine's own cut)",
+       u"\U0001E900\U0001E901\U0001E902 \U0001E903\U0001E904"_s},
       {"joined emoji (the engine's own cut)",
        u"Family \U0001F468\u200D\U0001F469\u200D\U0001F467 table"_s},
   };
