@@ -41,7 +41,7 @@ TablePlanCard::TablePlanCard(TableInfo table, std::shared_ptr<TableCardHost> hos
   setCursor(Qt::PointingHandCursor);
 }
 
-TableCardLayout TablePlanCard::cardLayout() const {
+const TableCardLayout& TablePlanCard::cardLayout() const {
   const DateTime at = DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds());
   const qint64 minute = at.microsecondsSinceEpoch() / 60'000'000;
   if (!layout_ || layoutSize_ != size() || layoutMinute_ != minute) {
@@ -125,7 +125,7 @@ void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
 }
 
 QPainterPath TablePlanCard::shape() const {
-  const TableCardLayout l = cardLayout();
+  const TableCardLayout& l = cardLayout();
   QPainterPath path;
   if (l.round)
     path.addEllipse(l.card);
@@ -179,6 +179,8 @@ TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
   focusFrame_->setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 3));
   focusFrame_->setVisible(false);
   setWidget(canvas_);
+  // The viewport under it fills the same colour: the canvas filled it again at every paint.
+  canvas_->setAutoFillBackground(false);
   const auto relayout = [this](Dashboard::Change, const QString&) {
     if (focusFrame_) placeFocusFrame();
   };

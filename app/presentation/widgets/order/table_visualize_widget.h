@@ -43,7 +43,7 @@ class TablePlanCard : public QGraphicsWidget {
 
   const TableInfo& table() const { return table_; }
   bool isRound() const { return table_.shape == TableShapeEnum::circle; }
-  TableCardLayout cardLayout() const;
+  const TableCardLayout& cardLayout() const;
   void tap();
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
