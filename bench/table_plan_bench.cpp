@@ -3,7 +3,8 @@
 // repainted, and a resize with its rescale and repaint; beside them, in the same run, a
 // QGraphicsScene of 200 rotated rectangle and text items in a view of the same size. Targets:
 // first paint under 100 ms (the start pass's deliberate 50 ms included), update under 16 ms,
-// resize under 16 ms.
+// resize under 16 ms. The plan's cards are all of one size and show few different texts; a
+// drag beside the resize narrows a plan of mixed sizes, names, amounts and seat times.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/common/utils/clock.h"
 #include "app/presentation/widgets/order/table_card_host.h"
 #include "app/presentation/widgets/order/table_visualize_widget.h"
 #include "bench/support/ratio_reporter.h"
@@ -65,6 +67,24 @@ std::vector<TableInfo> generated(int generation) {
   return tables;
 }
 
+std::vector<TableInfo> mixed() {
+  std::vector<TableInfo> tables = generated(0);
+  const qint64 now = Clock::instance().nowMicroseconds();
+  const QString rooms[] = {QStringLiteral("Terrace "), QStringLiteral("Garden "),
+                           QStringLiteral("Window "), QStringLiteral("Bar ")};
+  for (int i = 0; i < kTables; ++i) {
+    TableInfo& t = tables[i];
+    t.name = rooms[i % 4] + QString::number(i + 1);
+    t.ratioWidth = 0.035 + (i % 5) * 0.005;
+    t.ratioHeight = 0.07 + (i % 3) * 0.01;
+    t.totalAmount = 1'000 + i * 1'375;
+    t.paxCount = i % 5;
+    if (t.status == TableStatusEnum::occupied)
+      t.seatTime = DateTime::fromMicrosecondsSinceEpoch(now - (i * 7 + 3) * 60'000'000LL);
+  }
+  return tables;
+}
+
 // Runs events until `done` or 5 s.
 template <typename F>
 void waitFor(F done) {
@@ -82,8 +102,8 @@ void paint(QWidget& widget) {
   benchmark::DoNotOptimize(image.constBits());
 }
 
-std::unique_ptr<TableVisualizeWidget> filledPlan() {
-  auto plan = std::make_unique<TableVisualizeWidget>(makeSharedList<TableInfo>(generated(0)),
+std::unique_ptr<TableVisualizeWidget> filledPlan(std::vector<TableInfo> tables = generated(0)) {
+  auto plan = std::make_unique<TableVisualizeWidget>(makeSharedList<TableInfo>(std::move(tables)),
                                                      std::make_shared<NoHost>());
   plan->resize(kWidth, kHeight);
   plan->show();
@@ -142,6 +162,19 @@ void BM_PlanResize(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlanResize)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The mixed plan narrowed 3 px at each step, as a drag does: no width comes twice.
+void BM_PlanDragMixed(benchmark::State& state) {
+  auto plan = filledPlan(mixed());
+  int width = kWidth;
+  for (auto _ : state) {
+    width -= 3;
+    plan->resize(width, kHeight);
+    QCoreApplication::sendPostedEvents();
+    paint(*plan);
+  }
+}
+BENCHMARK(BM_PlanDragMixed)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_SceneOfRotatedItems(benchmark::State& state) {
   for (auto _ : state) {

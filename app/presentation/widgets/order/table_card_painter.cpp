@@ -1,7 +1,10 @@
 #include "app/presentation/widgets/order/table_card_painter.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <QtCore/QTextBoundaryFinder>
+#include <QtCore/QThread>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -44,6 +47,150 @@ std::int64_t orZero(const std::optional<std::int64_t>& n) {
 bool inService(TableStatusEnum status) {
   return status == TableStatusEnum::occupied || status == TableStatusEnum::needHelp ||
          status == TableStatusEnum::printed;
+}
+
+// A line's measures in one font: its advance, and where it may be cut (after each grapheme) with
+// the advance of the text up to there, in the 1/64 px steps the text engine counts in.
+struct LineFit {
+  double advance = 0;
+  bool measured = false;
+  bool engineCuts = false;  // a line the text engine cuts itself
+  std::vector<int> stops;
+  std::vector<int> widths;
+};
+
+struct ShapedKey {
+  QString text;
+  double m11, m12, m21, m22;
+  bool operator==(const ShapedKey&) const = default;
+};
+
+size_t qHash(const ShapedKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.m11, k.m12, k.m21, k.m22);
+}
+
+struct ShapedLine {
+  std::shared_ptr<const QStaticText> text;
+  QSizeF size;  // advance and line height
+};
+
+// What one font's lines measure and look like once shaped. Cards of one plan show the same few
+// labels at a handful of sizes and turns, so one shaping serves them all.
+struct FontLines {
+  QFont font;
+  double height = 0;
+  int ellipsisWidth = -1;  // 1/64 px; -1 before it is found
+  QString ellipsis;
+  QHash<QString, LineFit> fits;
+  QHash<ShapedKey, ShapedLine> shaped;
+};
+
+int fixed(double pixels) {
+  return static_cast<int>(pixels * qreal(64));
+}
+
+// Kept on the interface thread only (its font engines are its own); null on any other.
+FontLines* linesOf(const QFont& font) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return nullptr;
+  static auto* kept = new std::vector<std::unique_ptr<FontLines>>;
+  for (const auto& lines : *kept)
+    if (lines->font == font) return lines.get();
+  // Bounded: every scale the window took brings its own sizes. Lines already handed out keep
+  // their own shaped text.
+  if (kept->size() >= 64) kept->clear();
+  kept->push_back(std::make_unique<FontLines>());
+  FontLines& lines = *kept->back();
+  lines.font = font;
+  lines.height = QFontMetricsF(font).height();
+  return &lines;
+}
+
+LineFit& fitOf(FontLines& lines, const QString& text) {
+  if (auto found = lines.fits.find(text); found != lines.fits.end()) return *found;
+  if (lines.fits.size() >= 4096) lines.fits.clear();
+  LineFit fit;
+  fit.advance = QFontMetricsF(lines.font).horizontalAdvance(text);
+  return *lines.fits.insert(text, fit);
+}
+
+// A line whose cut the advances give as the text engine would: no text direction other than
+// left to right, no joining script, no control, marks of direction or alternatives; the
+// engine's own elision takes the rest.
+bool cutFromAdvances(const QString& text) {
+  for (const char32_t u : text.toUcs4()) {
+    if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || (u >= 0x200b && u <= 0x200f) ||
+        (u >= 0x2028 && u <= 0x202e) || (u >= 0x2060 && u <= 0x206f) || u == 0xfeff || u == 0xfffc)
+      return false;
+    switch (QChar::direction(u)) {
+      case QChar::DirR:
+      case QChar::DirAL:
+      case QChar::DirAN:
+      case QChar::DirRLE:
+      case QChar::DirRLO:
+      case QChar::DirLRE:
+      case QChar::DirLRO:
+      case QChar::DirPDF:
+      case QChar::DirRLI:
+      case QChar::DirLRI:
+      case QChar::DirFSI:
+      case QChar::DirPDI:
+        return false;
+      default:
+        break;
+    }
+    const QChar::JoiningType joining = QChar::joiningType(u);
+    if (joining != QChar::Joining_None && joining != QChar::Joining_Transparent) return false;
+  }
+  return true;
+}
+
+// The ellipsis the font's elision puts on, and its advance: the narrowest width at which a
+// wide line elides to more than nothing shows the ellipsis alone.
+void findEllipsis(FontLines& lines) {
+  const QFontMetricsF metrics(lines.font);
+  const QString probe(8, u'W');
+  int low = 0;
+  int high = fixed(metrics.horizontalAdvance(probe));
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (metrics.elidedText(probe, Qt::ElideRight, mid / qreal(64)).isEmpty())
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  lines.ellipsisWidth = low;
+  lines.ellipsis = metrics.elidedText(probe, Qt::ElideRight, low / qreal(64));
+}
+
+void measureStops(const FontLines& lines, const QString& text, LineFit& fit) {
+  fit.measured = true;
+  fit.engineCuts = !cutFromAdvances(text);
+  if (fit.engineCuts) return;
+  const QFontMetricsF metrics(lines.font);
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  // The advance up to a stop in the whole line's shaping, as the engine sums its graphemes.
+  for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+    fit.stops.push_back(static_cast<int>(at));
+    fit.widths.push_back(fixed(metrics.horizontalAdvance(text, static_cast<int>(at))));
+  }
+}
+
+// `text` laid out once in `font` for the turn and scale `at`.
+ShapedLine shapedLine(const QFont& font, const QString& text, const QTransform& at) {
+  const auto shape = [&] {
+    auto shaped = std::make_shared<QStaticText>(text);
+    shaped->setTextFormat(Qt::PlainText);
+    shaped->prepare(at, font);
+    const QFontMetricsF metrics(font);
+    return ShapedLine{std::move(shaped), QSizeF(metrics.horizontalAdvance(text), metrics.height())};
+  };
+  FontLines* lines = linesOf(font);
+  if (!lines) return shape();
+  const ShapedKey key{text, at.m11(), at.m12(), at.m21(), at.m22()};
+  if (auto found = lines->shaped.constFind(key); found != lines->shaped.constEnd()) return *found;
+  if (lines->shaped.size() >= 2048) lines->shaped.clear();
+  return *lines->shaped.insert(key, shape());
 }
 
 // Where a shaped line of `b` starts, by its alignment in its box.
@@ -109,16 +256,46 @@ int TableCardPainter::servedPercent(const TableInfo& table) {
 
 QRgb TableCardPainter::readableOn(QRgb ink, QRgb background, double ratio) {
   // A handful of pairs, asked on every layout of every card.
-  static QHash<QString, QRgb> known;
-  const QString key = QString::number(ink, 16) + u'/' + QString::number(background, 16) + u'/' +
-                      QString::number(ratio);
-  if (auto found = known.constFind(key); found != known.constEnd()) return *found;
+  struct Known {
+    QRgb ink, background;
+    double ratio;
+    QRgb readable;
+  };
+  static thread_local std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.ink == ink && k.background == background && k.ratio == ratio) return k.readable;
   QColor c = QColor::fromRgba(ink).toHsl();
   // Lightness steps keep the hue; the design's colour stays where it already reads.
   for (int i = 0; i < 256 && contrastRatio(c.rgba(), background) < ratio; ++i)
     c.setHsl(c.hslHue(), c.hslSaturation(), std::max(0, c.lightness() - 2));
-  if (known.size() > 256) known.clear();
-  return known[key] = c.rgba();
+  if (known.size() >= 64) known.clear();
+  known.push_back({ink, background, ratio, c.rgba()});
+  return c.rgba();
+}
+
+// ---- measured lines -------------------------------------------------------------------------
+
+double TableCardPainter::advance(const QFont& font, const QString& text) {
+  FontLines* lines = linesOf(font);
+  return lines ? fitOf(*lines, text).advance : QFontMetricsF(font).horizontalAdvance(text);
+}
+
+QString TableCardPainter::elided(const QFont& font, const QString& text, double width) {
+  FontLines* lines = linesOf(font);
+  if (!lines) return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+  LineFit& fit = fitOf(*lines, text);
+  const int room = fixed(width);
+  if (text.size() <= 1 || fixed(fit.advance) <= room) return text;
+  if (!fit.measured) measureStops(*lines, text, fit);
+  if (fit.engineCuts) return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+  if (lines->ellipsisWidth < 0) findEllipsis(*lines);
+  const int before = room - lines->ellipsisWidth;
+  if (before < 0) return QString();
+  // Graphemes go in while the advance up to the end of the one just taken stays short of the
+  // room; the one that reaches it is cut again, and so is the last.
+  std::size_t taken = 0;
+  while (taken + 1 < fit.stops.size() && fit.widths[taken] < before) ++taken;
+  return text.left(taken == 0 ? 0 : fit.stops[taken - 1]) + lines->ellipsis;
 }
 
 // ---- layout ---------------------------------------------------------------------------------
@@ -178,10 +355,12 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
                            : out.card.adjusted(pad, pad, -pad, -pad);
   const double k = plan ? 0.8 : 1.0;  // the plan's smaller type
   const auto lineHeight = [](double fontSize) {
-    return QFontMetricsF(Theme::font(fontSize, false)).height();
+    const QFont font = Theme::font(fontSize, false);
+    const FontLines* lines = linesOf(font);
+    return lines ? lines->height : QFontMetricsF(font).height();
   };
   const auto widthOf = [](const QString& text, double fontSize, bool bold) {
-    return QFontMetricsF(Theme::font(fontSize, bold)).horizontalAdvance(text);
+    return advance(Theme::font(fontSize, bold), text);
   };
   // Where a row's text may end: a circle is wider than its inscribed square away from the top
   // and the bottom, so a row reaches the circle's edge there (less the border and a margin).
@@ -241,7 +420,7 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
         table.seatTime ? QString::number(orZero(table.paxCount)) + u"/"_s + seats : u"-/"_s + seats;
     const double chipSize = 12 * k;
     const double iconSide = Scale::w(14);
-    const double textW = QFontMetricsF(Theme::font(chipSize, true)).horizontalAdvance(guests);
+    const double textW = widthOf(guests, chipSize, true);
     const double chipW = Scale::w(6) + iconSide + Scale::w(4) + textW + Scale::w(8);
     const double chipH = std::max(iconSide, lineHeight(chipSize)) + Scale::w(4);
     const QRectF chip(inner.right() - chipW, y + (lineHeight(nameSize) - chipH) / 2, chipW, chipH);
@@ -368,8 +547,7 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
          QRectF(inner.left(), y + (bodyH - iconSide) / 2, iconSide, iconSide), accentText);
     const QString elapsed = seatTimeText(*table.seatTime, now);
     const double x = inner.left() + iconSide + Scale::w(4);
-    const double w =
-        QFontMetricsF(Theme::font(bodySize, true)).horizontalAdvance(elapsed) + Scale::w(2);
+    const double w = widthOf(elapsed, bodySize, true) + Scale::w(2);
     add(u"seatTime"_s, elapsed, QRectF(x, y, w, bodyH), bodySize, true, accentText);
     const QString hhmm = table.seatTime->toQDateTime().toLocalTime().toString(u"HH:mm"_s);
     // A caption: whole or not at all.
@@ -386,8 +564,7 @@ TableCardLayout TableCardPainter::layout(const TableInfo& table, const TableCard
          QRectF(inner.left(), y + (bodyH - iconSide) / 2, iconSide, iconSide), kWaiting);
     const QString items = c.countItem({.n = orZero(table.totalItems)});
     const double x = inner.left() + iconSide + Scale::w(4);
-    const double w =
-        QFontMetricsF(Theme::font(bodySize, false)).horizontalAdvance(items) + Scale::w(2);
+    const double w = widthOf(items, bodySize, false) + Scale::w(2);
     const QRgb waitingText = readableOn(kWaiting, bg);
     add(u"items"_s, items, QRectF(x, y, w, bodyH), bodySize, false, waitingText);
     const QString waiting = c.tableWaitingItems({.n = orZero(table.pendingItems)});
@@ -505,24 +682,23 @@ void TableCardPainter::paintTexts(QPainter& painter, const TableCardLayout& l) {
     const QFont font = Theme::font(b.fontSize, b.bold);
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(b.color));
-    const QFontMetricsF metrics(font);
     if (b.lines <= 1) {
       if (!b.shaped) {
-        const QString shown = metrics.elidedText(b.text, Qt::ElideRight, b.rect.width());
-        auto text = std::make_shared<QStaticText>(shown);
-        text->setTextFormat(Qt::PlainText);
+        const QString shown = elided(font, b.text, b.rect.width());
         // Laid out for the turn and scale it is drawn at (a text laid out for another one is
         // laid out again at its first draw); the offset does not count.
         const QTransform& at = painter.transform();
-        text->prepare(QTransform(at.m11(), at.m12(), at.m21(), at.m22(), 0, 0), font);
-        b.shapedSize = QSizeF(metrics.horizontalAdvance(shown), metrics.height());
+        const ShapedLine line =
+            shapedLine(font, shown, QTransform(at.m11(), at.m12(), at.m21(), at.m22(), 0, 0));
+        b.shapedSize = line.size;
         b.shapedWhole = shown == b.text;
         b.shapedAt = shapedPlace(b);
-        b.shaped = std::move(text);
+        b.shaped = line.text;
       }
       painter.drawStaticText(b.shapedAt, *b.shaped);
     } else {
       // Wrapped, and the last line cut with an ellipsis when the text runs longer.
+      const QFontMetricsF metrics(font);
       const double lineH = metrics.height();
       QString rest = b.text;
       for (int line = 0; line < b.lines && !rest.isEmpty(); ++line) {

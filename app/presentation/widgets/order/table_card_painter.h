@@ -22,6 +22,7 @@
 #include "app/common/utils/currency.h"
 #include "app/data/models/table_info.h"
 
+class QFont;
 class QPainter;
 
 namespace zelmora {
@@ -120,6 +121,12 @@ class TableCardPainter {
   static int servedPercent(const TableInfo& table);
   // `ink` made darker until it reaches `ratio` against `background`.
   static QRgb readableOn(QRgb ink, QRgb background, double ratio = 4.5);
+
+  // QFontMetricsF's advance of `text`, and its right elision to `width`, from measures kept per
+  // font and text on the interface thread: the cut for a new width is found from the advances
+  // measured once, not by shaping the line again.
+  static double advance(const QFont& font, const QString& text);
+  static QString elided(const QFont& font, const QString& text, double width);
 
  private:
   static void paintShapes(QPainter& painter, const TableCardLayout& layout);

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/common/di/app_handler.h"
 #include "app/common/utils/clock.h"
@@ -39,7 +41,7 @@ TablePlanCard::TablePlanCard(TableInfo table, std::shared_ptr<TableCardHost> hos
   setCursor(Qt::PointingHandCursor);
 }
 
-TableCardLayout TablePlanCard::cardLayout() const {
+const TableCardLayout& TablePlanCard::cardLayout() const {
   const DateTime at = DateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMicroseconds());
   const qint64 minute = at.microsecondsSinceEpoch() / 60'000'000;
   if (!layout_ || layoutSize_ != size() || layoutMinute_ != minute) {
@@ -71,24 +73,27 @@ bool TablePlanCard::imageStale(const QTransform& world, double ratio) const {
          imageTransform_ != splitOffset(world).first || imageRatio_ != ratio;
 }
 
-void TablePlanCard::startImage(const QTransform& world, double ratio, QPainter::RenderHints hints) {
+QImage TablePlanCard::startImage(const QTransform& world, double ratio,
+                                 QPainter::RenderHints hints) {
   const QTransform rest = splitOffset(world).first;
   // The antialiased edge reaches half a pixel past the frame.
   const QRect pixels = (rest * QTransform::fromScale(ratio, ratio))
                            .mapRect(QRectF(QPointF(0, 0), size()))
                            .adjusted(-1, -1, 1, 1)
                            .toAlignedRect();
-  image_ = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-  image_.fill(Qt::transparent);
+  QImage before = std::exchange(
+      image_, QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied));
   image_.setDevicePixelRatio(ratio);
   imageOrigin_ = QPointF(pixels.topLeft()) / ratio;
   imageTransform_ = rest;
   imageRatio_ = ratio;
   imageHints_ = hints;
   imageVersion_ = 0;
+  return before;
 }
 
 void TablePlanCard::renderShapes() {
+  image_.fill(Qt::transparent);
   paintImage(TableCardPainter::Parts::shapes);
 }
 
@@ -120,7 +125,7 @@ void TablePlanCard::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
 }
 
 QPainterPath TablePlanCard::shape() const {
-  const TableCardLayout l = cardLayout();
+  const TableCardLayout& l = cardLayout();
   QPainterPath path;
   if (l.round)
     path.addEllipse(l.card);
@@ -174,6 +179,8 @@ TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
   focusFrame_->setPen(QPen(QColor::fromRgba(AppColors::focusFrame), 3));
   focusFrame_->setVisible(false);
   setWidget(canvas_);
+  // The viewport under it fills the same colour: the canvas filled it again at every paint.
+  canvas_->setAutoFillBackground(false);
   const auto relayout = [this](Dashboard::Change, const QString&) {
     if (focusFrame_) placeFocusFrame();
   };
@@ -245,13 +252,17 @@ void TableVisualizeWidget::renderStaleCards(const QRect& area) {
   if (stale.size() < 2) return;  // a card painted alone paints its own
   const QPainter::RenderHints hints = chart_->renderHints();
   // The images are made here: made on the pool's threads, they would grow those threads' own
-  // heaps, which keep what they held.
-  for (auto& [card, world] : stale) card->startImage(world, ratio, hints);
+  // heaps, which keep what they held. The ones they replace are freed once the new ones are
+  // painted.
+  std::vector<QImage> replaced;
+  replaced.reserve(stale.size());
+  for (auto& [card, world] : stale) replaced.push_back(card->startImage(world, ratio, hints));
   // Filled on a thread of the global pool, the raster engine fills each run of spans on that
   // thread: from this one it splits every fill of more than a few lines over the pool and waits
   // for it. A few of the pool's threads take the cards' shapes in turn instead (a resize makes
   // every image in view again), and this thread puts each card's texts over its shapes as soon
-  // as they are there, with its own fonts (another thread would load its own).
+  // as they are there, with its own fonts (another thread would load its own). While the next
+  // card's shapes are not there, it paints the shapes of a card none of them has taken yet.
   constexpr std::size_t kCardsPerThread = 8;
   constexpr std::size_t kThreads = 4;
   const std::size_t n = stale.size();
@@ -260,22 +271,25 @@ void TableVisualizeWidget::renderStaleCards(const QRect& area) {
   const auto shaped = std::make_unique<std::atomic<bool>[]>(n);
   QSemaphore finished;
   int started = 0;
-  const auto takeCards = [&] {
-    for (std::size_t i = next++; i < n; i = next++) {
-      stale[i].first->renderShapes();
-      shaped[i].store(true, std::memory_order_release);
-      shaped[i].notify_one();
-    }
+  // False once every card is taken.
+  const auto takeCard = [&] {
+    const std::size_t i = next++;
+    if (i >= n) return false;
+    stale[i].first->renderShapes();
+    shaped[i].store(true, std::memory_order_release);
+    shaped[i].notify_one();
+    return true;
   };
   for (std::size_t t = 0; t < threads; ++t)
     if (QThreadPool::globalInstance()->tryStart([&] {
-          takeCards();
+          while (takeCard()) {
+          }
           finished.release();
         }))
       ++started;
-  if (started == 0) takeCards();
   for (std::size_t i = 0; i < n; ++i) {
-    shaped[i].wait(false, std::memory_order_acquire);
+    while (!shaped[i].load(std::memory_order_acquire))
+      if (!takeCard()) shaped[i].wait(false, std::memory_order_acquire);
     stale[i].first->renderTexts();
   }
   finished.acquire(started);  // the threads still read `next` after the last card

@@ -43,17 +43,17 @@ class TablePlanCard : public QGraphicsWidget {
 
   const TableInfo& table() const { return table_; }
   bool isRound() const { return table_.shape == TableShapeEnum::circle; }
-  TableCardLayout cardLayout() const;
+  const TableCardLayout& cardLayout() const;
   void tap();
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
   QPainterPath shape() const override;
   // Whether the kept image is stale for a paint under `world` at `ratio` (the layout brought
-  // up to date first). `startImage` starts an empty one; `renderShapes` paints the card's
-  // shapes into it, which may be done on another thread while this card's thread waits;
-  // `renderTexts` completes it.
+  // up to date first). `startImage` makes a new one and gives back the one it replaces;
+  // `renderShapes` clears it and paints the card's shapes, which may be done on another thread
+  // while this card's thread waits; `renderTexts` completes it.
   bool imageStale(const QTransform& world, double ratio) const;
-  void startImage(const QTransform& world, double ratio, QPainter::RenderHints hints);
+  QImage startImage(const QTransform& world, double ratio, QPainter::RenderHints hints);
   void renderShapes();
   void renderTexts();
 

@@ -7,6 +7,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -14,6 +16,10 @@
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+#include <utility>
 
 #include "app/common/json/json_codec.h"
 #include "app/i18n/locale_settings.h"
@@ -348,6 +354,52 @@ TEST(TableCardTest, LinesKeptShapedAcrossASizeDrawAsFreshlyShapedOnes) {
         << next.block(u"name"_s)->rect.width();
     EXPECT_EQ(drawn(next), drawn(TableCardPainter::layout(table, plan, c.to, kNow)));
   }
+}
+
+TEST(TableCardTest, ACutFromMeasuredAdvancesIsTheFontMetricsCut) {
+  // Widths from nothing to past the whole line, in steps that fall on every 1/64 px phase.
+  struct Case {
+    const char* what;
+    QString text;
+  };
+  const Case cases[] = {
+      {"Latin", u"Terrace by the window"_s},
+      {"ligatures", u"Office fifl waffle"_s},
+      {"Vietnamese, precomposed", u"Bàn VIP số 12 đang phục vụ"_s},
+      {"Vietnamese, combining marks", u"Ba\u0300n VIP so\u0302\u0301 12"_s},
+      {"figures", u"$1,250.50 – 86% served"_s},
+      {"two letters", u"Ab"_s},
+      {"one letter", u"W"_s},
+      {"trailing spaces", u"Free   "_s},
+      {"Arabic (the engine's own cut)", u"طاولة الحديقة"_s},
+      {"right to left past the basic plane (the engine's own cut)",
+       u"\U0001E900\U0001E901\U0001E902 \U0001E903\U0001E904"_s},
+      {"joined emoji (the engine's own cut)",
+       u"Family \U0001F468\u200D\U0001F469\u200D\U0001F467 table"_s},
+  };
+  for (const auto& [size, bold] : {std::pair{9.6, true}, {12.0, false}, {17.6, true}}) {
+    const QFont font = Theme::font(size, bold);
+    const QFontMetricsF metrics(font);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(TableCardPainter::advance(font, c.text), metrics.horizontalAdvance(c.text));
+      const double whole = metrics.horizontalAdvance(c.text);
+      for (int step = 0; step <= std::ceil((whole + 2) * 64); step += 5) {
+        const double width = step / 64.0;
+        ASSERT_EQ(TableCardPainter::elided(font, c.text, width),
+                  metrics.elidedText(c.text, Qt::ElideRight, width))
+            << size << (bold ? " bold" : "") << " at " << width << " px";
+      }
+    }
+  }
+  // Off the interface thread the font metrics cut it themselves.
+  const QFont font = Theme::font(12, false);
+  QString away;
+  std::unique_ptr<QThread> thread(
+      QThread::create([&] { away = TableCardPainter::elided(font, cases[0].text, 60.3); }));
+  thread->start();
+  ASSERT_TRUE(thread->wait(10'000));
+  EXPECT_EQ(away, QFontMetricsF(font).elidedText(cases[0].text, Qt::ElideRight, 60.3));
 }
 
 class RecordingHost final : public TableCardHost {
