@@ -2,6 +2,7 @@
 
 #include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
 #include "tests/app/presentation/features/catalogue/catalogue_fakes.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/qt_text.h"
 
 namespace zelmora::catalogue_test {
@@ -142,6 +143,64 @@ TEST(FilterProductsTest, AFieldChangedInPlaceIsNotServedAStaleList) {
   ASSERT_EQ(ProductStateExt::filterProducts(s, shopSession())->size(), 2u);
   s.filter = qs("tea");
   EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(s, shopSession())), qsList({"p1"}));
+}
+
+// A list's sale flags and a category's rows are kept between keystrokes; the selling hours are
+// judged at each key, and a new list or another category is never served the kept part.
+TEST(FilterProductsTest, KeptSearchPartsFollowTheListTheCategoryAndTheHours) {
+  OpeningHour lunchHours;
+  lunchHours.type = OpeningHour::kEveryDay;
+  TimeRange range;
+  range.fromHour = qs("11:00");
+  range.toHour = qs("14:00");
+  lunchHours.timeRanges = {range};
+  Product plain = item("p1", "Cà phê sữa");
+  Product lunch = item("p2", "Cà phê trưa");
+  lunch.openingHours = {lunchHours};
+  Product hidden = item("p3", "Cà phê ẩn");
+  hidden.visibility = ItemVisibilityEnum::hidden;
+  Product topping = item("p4", "Cà phê shot");
+  topping.isTopping = true;
+  const Product tea = item("p5", "Trà chanh");
+  const SharedList<Product> first = makeSharedList(std::vector{plain, lunch, hidden, topping, tea});
+  // The same products again, the hidden one shown and the plain one hidden.
+  hidden.visibility = ItemVisibilityEnum::visible;
+  plain.visibility = ItemVisibilityEnum::hidden;
+  const SharedList<Product> replaced =
+      makeSharedList(std::vector{plain, lunch, hidden, topping, tea});
+  const Category coffee = category("c1", "Cà phê", qsList({"p1", "p2", "p3", "p4"}));
+  const Category teas = category("c2", "Trà", qsList({"p5", "p2"}));
+
+  FixedClock clock;
+  PriceSession session = shopSession();
+  session.timeZone = qs("UTC");
+  session.clock = &clock;
+
+  const struct {
+    const char* step;
+    const SharedList<Product>* list;
+    const Category* category;
+    const char* search;
+    int hour;  // UTC
+    std::vector<QString> ids;
+  } steps[] = {
+      {"before the hours", &first, nullptr, "ca", 10, qsList({"p1"})},
+      {"the hours start between two keys", &first, nullptr, "cap", 12, qsList({"p1", "p2"})},
+      {"a category inside the hours", &first, &coffee, "ca", 12, qsList({"p1", "p2"})},
+      {"the hours end between two keys", &first, &coffee, "cap", 15, qsList({"p1"})},
+      {"another category", &first, &teas, "", 12, qsList({"p2", "p5"})},
+      {"the first category again", &first, &coffee, "", 10, qsList({"p1"})},
+      {"the list replaced, in the category", &replaced, &coffee, "ca", 12, qsList({"p2", "p3"})},
+      {"the list replaced, no category", &replaced, nullptr, "", 15, qsList({"p3", "p5"})},
+      {"the first list still has its own flags", &first, nullptr, "", 15, qsList({"p1", "p5"})},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    clock.setUtc(QDateTime(QDate(2026, 1, 5), QTime(s.hour, 30), Qt::UTC));
+    ProductState state = ProductState{}.copyWith({.products = *s.list, .filter = qs(s.search)});
+    if (s.category) state = state.copyWith({.category = *s.category});
+    EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(state, session)), s.ids);
+  }
 }
 
 Category prioritised(const char* id, const char* name, std::optional<std::int64_t> priority,

@@ -21,40 +21,30 @@ bool isAscii(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// The search keys and the name order of one product list, built once per list object, so a
-// keystroke only scans flat text and never compares names.
-struct SearchIndex {
-  // Every product's name key then its lower-cased SKU, end to end: row i's name key is
-  // text[keyStart[i], skuStart[i]) and its SKU text[skuStart[i], keyStart[i + 1]).
+// Search keys of a run of rows end to end: row i's name key is text[keyStart[i], skuStart[i])
+// and its lower-cased SKU text[skuStart[i], keyStart[i + 1]).
+struct KeyTable {
   std::vector<char16_t> text;
   std::vector<std::uint32_t> keyStart;
   std::vector<std::uint32_t> skuStart;
-  // Rows by lower-cased name, equal names in list order; nameRank[row] is the name's place
-  // among the distinct names.
-  std::vector<std::uint32_t> byName;
-  std::vector<std::uint32_t> nameRank;
-  QHash<QString, std::vector<std::uint32_t>> rowsById;
-  // The rows of the last category chosen over this list, in the order a filter shows them
-  // (its priorities, then the name walk); the text does not change them, so a keystroke reuses
-  // them.
-  struct InCategory {
-    Category category;
-    std::optional<QString> shopId;
-    Sort sort = Sort::asc;
-    std::vector<std::uint32_t> rows;
-    // The same rows in list order, the order a keystroke tests them in.
-    std::vector<std::uint32_t> inListOrder;
-  };
-  mutable std::shared_ptr<const InCategory> inCategory;
+
+  void reserve(std::size_t rows) {
+    keyStart.reserve(rows + 1);
+    skuStart.reserve(rows);
+  }
+  void add(QStringView nameKey, QStringView sku) {
+    keyStart.push_back(std::uint32_t(text.size()));
+    text.insert(text.end(), nameKey.utf16(), nameKey.utf16() + nameKey.size());
+    skuStart.push_back(std::uint32_t(text.size()));
+    text.insert(text.end(), sku.utf16(), sku.utf16() + sku.size());
+  }
+  void close() { keyStart.push_back(std::uint32_t(text.size())); }
 
   QStringView nameKey(std::uint32_t row) const {
     return {text.data() + keyStart[row], qsizetype(skuStart[row] - keyStart[row])};
   }
   QStringView sku(std::uint32_t row) const {
     return {text.data() + skuStart[row], qsizetype(keyStart[row + 1] - skuStart[row])};
-  }
-  bool matches(std::uint32_t row, QStringView key) const {
-    return nameKey(row).contains(key) || sku(row).contains(key);
   }
   // Per row, whether its name key or SKU contains `key` (every row for an empty key): one
   // search through the whole text, not one per row, which cost a call per product and grew
@@ -78,27 +68,66 @@ struct SearchIndex {
   }
 };
 
+// The search keys, the name order and the fixed part of the sale test of one product list,
+// built once per list object, so a keystroke only scans flat tables and reads a product's
+// record only to check its selling hours.
+struct SearchIndex {
+  KeyTable keys;
+  // Per row: whether the product is ever on sale (not hidden, not a topping), and whether it
+  // has selling hours, the one part of the test that depends on the clock.
+  enum : std::uint8_t { kShown = 1, kHasHours = 2 };
+  std::vector<std::uint8_t> sale;
+  // Rows by lower-cased name, equal names in list order; nameRank[row] is the name's place
+  // among the distinct names.
+  std::vector<std::uint32_t> byName;
+  std::vector<std::uint32_t> nameRank;
+  QHash<QString, std::vector<std::uint32_t>> rowsById;
+  // The rows of the last category chosen over this list that are ever on sale, in the order a
+  // filter shows them (its priorities, then the name walk); the text does not change them, so
+  // a keystroke reuses them.
+  struct InCategory {
+    Category category;
+    std::optional<QString> shopId;
+    Sort sort = Sort::asc;
+    std::vector<std::uint32_t> rows;
+    // The same rows in list order, the order a keystroke tests them in, with their own keys:
+    // the category's search reads a table of its own size, not the list's.
+    std::vector<std::uint32_t> inListOrder;
+    KeyTable keys;
+    // Per shown row, its place in inListOrder.
+    std::vector<std::uint32_t> listPlace;
+  };
+  mutable std::shared_ptr<const InCategory> inCategory;
+
+  // The same answer as ProductExt::isValidProduct at the session's moment: a product without
+  // selling hours is on sale at any time.
+  bool onSale(std::uint32_t row, const std::vector<Product>& products,
+              const PriceSession& session) const {
+    const std::uint8_t s = sale[row];
+    return (s & kShown) && (!(s & kHasHours) || ProductExt::inSaleTime(products[row], session));
+  }
+};
+
 std::shared_ptr<const SearchIndex> buildIndex(const std::vector<Product>& products) {
   auto index = std::make_shared<SearchIndex>();
   const std::size_t n = products.size();
-  index->keyStart.reserve(n + 1);
-  index->skuStart.reserve(n);
+  index->keys.reserve(n);
+  index->sale.reserve(n);
   std::vector<QString> lowerNames;
   lowerNames.reserve(n);
-  const auto append = [&](const QString& part) {
-    index->text.insert(index->text.end(), part.utf16(), part.utf16() + part.size());
-  };
+  // Without a time zone the hours test passes, which leaves the fixed part of the sale test.
+  const PriceSession anyTime;
   for (std::size_t i = 0; i < n; ++i) {
     const Product& p = products[i];
     const QString name = p.name.value_or(QString());
     lowerNames.push_back(name.toLower());
-    index->keyStart.push_back(std::uint32_t(index->text.size()));
-    append(ProductStateExt::searchKey(name));
-    index->skuStart.push_back(std::uint32_t(index->text.size()));
-    if (p.skuCode) append(p.skuCode->toLower());
+    index->keys.add(ProductStateExt::searchKey(name), p.skuCode ? p.skuCode->toLower() : QString());
+    index->sale.push_back(
+        std::uint8_t((ProductExt::isValidProduct(p, anyTime) ? SearchIndex::kShown : 0) |
+                     (p.openingHours.empty() ? 0 : SearchIndex::kHasHours)));
     index->rowsById[p.id.value_or(QString())].push_back(std::uint32_t(i));
   }
-  index->keyStart.push_back(std::uint32_t(index->text.size()));
+  index->keys.close();
 
   index->byName.resize(n);
   for (std::size_t i = 0; i < n; ++i) index->byName[i] = std::uint32_t(i);
@@ -153,8 +182,8 @@ void walkByName(const SearchIndex& index, Sort sort, F&& f) {
   }
 }
 
-// The category's rows in the name walk, stably ordered by their priority in it; filtering this
-// order keeps the order a filtered walk sorted afterwards would have.
+// The category's rows that are ever on sale, in the name walk, stably ordered by their priority
+// in it; filtering this order keeps the order a filtered walk sorted afterwards would have.
 const SearchIndex::InCategory& categoryRows(const SearchIndex& index,
                                             const std::vector<Product>& products,
                                             const Category& category, Sort sort,
@@ -172,7 +201,7 @@ const SearchIndex::InCategory& categoryRows(const SearchIndex& index,
   };
   std::vector<Ranked> ranked;
   walkByName(index, sort, [&](std::uint32_t row) {
-    if (member[row])
+    if (member[row] && (index.sale[row] & SearchIndex::kShown))
       ranked.push_back({asRank(ProductExt::productPriority(products[row], category.id, session))
                             .value_or(std::numeric_limits<double>::infinity()),
                         row});
@@ -189,6 +218,15 @@ const SearchIndex::InCategory& categoryRows(const SearchIndex& index,
   for (const Ranked& r : ranked) next->rows.push_back(r.row);
   next->inListOrder = next->rows;
   std::sort(next->inListOrder.begin(), next->inListOrder.end());
+  next->keys.reserve(next->inListOrder.size());
+  for (std::uint32_t row : next->inListOrder)
+    next->keys.add(index.keys.nameKey(row), index.keys.sku(row));
+  next->keys.close();
+  next->listPlace.reserve(next->rows.size());
+  for (std::uint32_t row : next->rows)
+    next->listPlace.push_back(
+        std::uint32_t(std::lower_bound(next->inListOrder.begin(), next->inListOrder.end(), row) -
+                      next->inListOrder.begin()));
   index.inCategory = next;
   return *next;
 }
@@ -254,22 +292,21 @@ FilteredProducts ProductStateExt::filterProducts(const ProductState& state,
   const auto index = indexFor(state.products);
   const QString key = searchKey(state.filter);
 
-  // Tested in list order, so the products and their keys are read front to back (tested in the
-  // order shown, each test was a cache miss at a large catalogue), then kept in the order shown.
+  // Tested in list order, so the keys and the records with selling hours are read front to
+  // back, then kept in the order shown.
   std::vector<std::uint32_t> kept;
   if (state.category) {
     const SearchIndex::InCategory& in =
         categoryRows(*index, products, *state.category, state.sort, session);
-    std::vector<char> shown(products.size());
-    for (std::uint32_t row : in.inListOrder)
-      shown[row] = (key.isEmpty() || index->matches(row, key)) &&
-                   ProductExt::isValidProduct(products[row], session);
-    for (std::uint32_t row : in.rows)
-      if (shown[row]) kept.push_back(row);
+    std::vector<char> shown = in.keys.matching(key);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (shown[i]) shown[i] = index->onSale(in.inListOrder[i], products, session);
+    for (std::size_t i = 0; i < in.rows.size(); ++i)
+      if (shown[in.listPlace[i]]) kept.push_back(in.rows[i]);
   } else {
-    std::vector<char> shown = index->matching(key);
+    std::vector<char> shown = index->keys.matching(key);
     for (std::uint32_t row = 0; row < shown.size(); ++row)
-      if (shown[row]) shown[row] = ProductExt::isValidProduct(products[row], session);
+      if (shown[row]) shown[row] = index->onSale(row, products, session);
     walkByName(*index, state.sort, [&](std::uint32_t row) {
       if (shown[row]) kept.push_back(row);
     });
