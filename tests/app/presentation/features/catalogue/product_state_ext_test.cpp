@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
 #include "tests/app/presentation/features/catalogue/catalogue_fakes.h"
 #include "tests/support/fixed_clock.h"
@@ -84,6 +86,51 @@ TEST(FilterProductsTest, ASearchStaysInsideOneNameOrSku) {
     const ProductState s = base.copyWith({.filter = qs(c.search)});
     EXPECT_EQ(names(*ProductStateExt::filterProducts(s, shopSession())), c.found);
   }
+}
+
+// Keys that all fit in Latin-1 are searched as bytes, by the key's rarest byte or, for a key of
+// common bytes, whole; a list with any other character is searched as UTF-16. Both give the
+// same rows, in a category (a table of some of the rows) as in the whole list.
+TEST(FilterProductsTest, ASearchFindsTheSameRowsInOneOrTwoBytesACharacter) {
+  Product beer = item("p2", "Weißbier");
+  beer.skuCode = qs("ÆB-1");
+  const std::vector<Product> latin = {item("p1", "Bánh"), beer, item("p3", "Aaaa a"),
+                                      item("p4", "Trà")};
+  std::vector<Product> wide = latin;
+  wide.push_back(item("p5", "Trà 抹茶"));
+  const SharedList<Product> lists[] = {makeSharedList(latin), makeSharedList(std::move(wide))};
+  // Leaves out the first row, so the category's table starts at another offset.
+  const Category someRows = category("c1", "Some", qsList({"p2", "p3", "p4", "p5"}));
+
+  const struct {
+    const char* search;
+    std::vector<QString> inLatin;
+    std::vector<QString> inWide;
+  } cases[] = {
+      {"ßb", qsList({"p2"}), qsList({"p2"})},
+      {"æb-", qsList({"p2"}), qsList({"p2"})},  // the SKU's byte above 0x7f
+      {"iß", qsList({"p2"}), qsList({"p2"})},
+      {"aaaaa", qsList({"p3"}), qsList({"p3"})},  // the blank is gone from the key
+      {"aaab", {}, {}},                           // common bytes only
+      {"ra", qsList({"p4"}), qsList({"p4", "p5"})},
+      {"a抹", {}, qsList({"p5"})},
+      {"抹茶", {}, qsList({"p5"})},
+      {"-1", qsList({"p2"}), qsList({"p2"})},  // up to the SKU's end
+      {"ræ", {}, {}},                          // name into SKU
+      {"at", {}, {}},                          // one product into the next
+  };
+  for (const auto& c : cases)
+    for (int list = 0; list < 2; ++list)
+      for (bool inCategory : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.search << " list " << list << " " << inCategory);
+        ProductState s = ProductState{}.copyWith({.products = lists[list], .filter = qs(c.search)});
+        if (inCategory) s = s.copyWith({.category = someRows});
+        std::vector<QString> want = list == 0 ? c.inLatin : c.inWide;
+        if (inCategory) std::erase(want, qs("p1"));
+        std::vector<QString> got = idsOf(*ProductStateExt::filterProducts(s, shopSession()));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+      }
 }
 
 TEST(FilterProductsTest, ACategoryOrdersByItsPrioritiesThenByName) {

@@ -5,7 +5,10 @@
 #include <QtCore/QStringView>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 #include "app/common/utils/string_utils.h"
@@ -22,9 +25,14 @@ bool isAscii(const QString& text) {
 }
 
 // Search keys of a run of rows end to end: row i's name key is text[keyStart[i], skuStart[i])
-// and its lower-cased SKU text[skuStart[i], keyStart[i + 1]).
+// and its lower-cased SKU text[skuStart[i], keyStart[i + 1]). When every character is Latin-1
+// (the keys lose their diacritics, so nearly every catalogue) the text is kept in one byte a
+// character, which halves what a search reads, and searched by the key's rarest byte.
 struct KeyTable {
-  std::vector<char16_t> text;
+  std::vector<char16_t> wide;
+  std::vector<char> narrow;  // Latin-1; the same offsets
+  bool isNarrow = false;
+  std::array<std::uint32_t, 256> byteCount{};  // of the narrow text
   std::vector<std::uint32_t> keyStart;
   std::vector<std::uint32_t> skuStart;
 
@@ -33,19 +41,45 @@ struct KeyTable {
     skuStart.reserve(rows);
   }
   void add(QStringView nameKey, QStringView sku) {
-    keyStart.push_back(std::uint32_t(text.size()));
-    text.insert(text.end(), nameKey.utf16(), nameKey.utf16() + nameKey.size());
-    skuStart.push_back(std::uint32_t(text.size()));
-    text.insert(text.end(), sku.utf16(), sku.utf16() + sku.size());
+    keyStart.push_back(std::uint32_t(wide.size()));
+    wide.insert(wide.end(), nameKey.utf16(), nameKey.utf16() + nameKey.size());
+    skuStart.push_back(std::uint32_t(wide.size()));
+    wide.insert(wide.end(), sku.utf16(), sku.utf16() + sku.size());
   }
-  void close() { keyStart.push_back(std::uint32_t(text.size())); }
+  void close() {
+    keyStart.push_back(std::uint32_t(wide.size()));
+    isNarrow = std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x100; });
+    if (!isNarrow) return;
+    narrow.assign(wide.begin(), wide.end());
+    std::vector<char16_t>().swap(wide);
+    countBytes();
+  }
+  void countBytes() {
+    byteCount.fill(0);
+    for (char c : narrow) ++byteCount[std::uint8_t(c)];
+  }
+  // A table of some of this table's rows, in the order given.
+  KeyTable rows(const std::vector<std::uint32_t>& chosen) const {
+    KeyTable out;
+    out.reserve(chosen.size());
+    out.isNarrow = isNarrow;
+    const auto copy = [&](const auto& from, auto& to) {
+      for (std::uint32_t row : chosen) {
+        out.keyStart.push_back(std::uint32_t(to.size()));
+        out.skuStart.push_back(std::uint32_t(to.size() + skuStart[row] - keyStart[row]));
+        to.insert(to.end(), from.begin() + keyStart[row], from.begin() + keyStart[row + 1]);
+      }
+      out.keyStart.push_back(std::uint32_t(to.size()));
+    };
+    if (isNarrow) {
+      copy(narrow, out.narrow);
+      out.countBytes();
+    } else {
+      copy(wide, out.wide);
+    }
+    return out;
+  }
 
-  QStringView nameKey(std::uint32_t row) const {
-    return {text.data() + keyStart[row], qsizetype(skuStart[row] - keyStart[row])};
-  }
-  QStringView sku(std::uint32_t row) const {
-    return {text.data() + skuStart[row], qsizetype(keyStart[row + 1] - skuStart[row])};
-  }
   // Per row, whether its name key or SKU contains `key` (every row for an empty key): one
   // search through the whole text, not one per row, which cost a call per product and grew
   // faster than the list.
@@ -53,18 +87,65 @@ struct KeyTable {
     const std::size_t rows = skuStart.size();
     std::vector<char> found(rows, key.isEmpty() ? 1 : 0);
     if (key.isEmpty() || rows == 0) return found;
-    const QStringView all(text.data(), qsizetype(text.size()));
-    std::size_t row = 0;
-    for (qsizetype at = all.indexOf(key); at >= 0;) {
-      const auto p = std::uint32_t(at);
-      while (keyStart[row + 1] <= p) ++row;
-      // A hit across the end of the name key or the row is no match.
-      const std::uint32_t fieldEnd = p < skuStart[row] ? skuStart[row] : keyStart[row + 1];
-      const bool inside = p + std::uint32_t(key.size()) <= fieldEnd;
-      if (inside) found[row] = 1;
-      at = all.indexOf(key, inside ? qsizetype(keyStart[row + 1]) : at + 1);
+    if (!isNarrow) {
+      const QStringView all(wide.data(), qsizetype(wide.size()));
+      scan(found, std::size_t(key.size()), [&](std::size_t from) {
+        const qsizetype at = all.indexOf(key, qsizetype(from));
+        return at < 0 ? kNone : std::size_t(at);
+      });
+      return found;
     }
+    std::string bytes;
+    bytes.reserve(std::size_t(key.size()));
+    for (QChar c : key) {
+      if (c.unicode() >= 0x100) return found;  // in no Latin-1 text
+      bytes.push_back(char(c.unicode()));
+    }
+    // Every hit has the key's rarest byte at its place in the key: a byte scan finds those
+    // places and only they are compared whole.
+    std::size_t rare = 0;
+    for (std::size_t i = 1; i < bytes.size(); ++i)
+      if (byteCount[std::uint8_t(bytes[i])] < byteCount[std::uint8_t(bytes[rare])]) rare = i;
+    const char* const text = narrow.data();
+    const std::size_t size = narrow.size();
+    // A key made of common bytes stops the byte scan too often: the plain search is linear.
+    if (byteCount[std::uint8_t(bytes[rare])] > size / 16) {
+      scan(found, bytes.size(), [&](std::size_t from) {
+        const void* at = memmem(text + from, size - from, bytes.data(), bytes.size());
+        return at ? std::size_t(static_cast<const char*>(at) - text) : kNone;
+      });
+      return found;
+    }
+    scan(found, bytes.size(), [&](std::size_t from) {
+      for (std::size_t at = from + rare; at < size;) {
+        const auto* hit = static_cast<const char*>(std::memchr(text + at, bytes[rare], size - at));
+        if (!hit) break;
+        const std::size_t start = std::size_t(hit - text) - rare;
+        if (start + bytes.size() <= size &&
+            std::memcmp(text + start, bytes.data(), bytes.size()) == 0)
+          return start;
+        at = std::size_t(hit - text) + 1;
+      }
+      return kNone;
+    });
     return found;
+  }
+
+ private:
+  static constexpr std::size_t kNone = std::size_t(-1);
+  // Marks the rows of the hits `find(from)` gives, the first at or after `from`.
+  template <typename Find>
+  void scan(std::vector<char>& found, std::size_t keySize, Find&& find) const {
+    std::size_t row = 0;
+    for (std::size_t at = find(0); at != kNone;) {
+      while (keyStart[row + 1] <= at) ++row;
+      // A hit across the end of the name key or the row is no match.
+      const std::uint32_t fieldEnd = at < skuStart[row] ? skuStart[row] : keyStart[row + 1];
+      const bool inside = at + keySize <= fieldEnd;
+      if (inside) found[row] = 1;
+      const std::size_t next = inside ? keyStart[row + 1] : at + 1;
+      at = next < keyStart.back() ? find(next) : kNone;
+    }
   }
 };
 
@@ -218,10 +299,7 @@ const SearchIndex::InCategory& categoryRows(const SearchIndex& index,
   for (const Ranked& r : ranked) next->rows.push_back(r.row);
   next->inListOrder = next->rows;
   std::sort(next->inListOrder.begin(), next->inListOrder.end());
-  next->keys.reserve(next->inListOrder.size());
-  for (std::uint32_t row : next->inListOrder)
-    next->keys.add(index.keys.nameKey(row), index.keys.sku(row));
-  next->keys.close();
+  next->keys = index.keys.rows(next->inListOrder);
   next->listPlace.reserve(next->rows.size());
   for (std::uint32_t row : next->rows)
     next->listPlace.push_back(
