@@ -185,6 +185,46 @@ TEST(FilterProductsTest, EqualNamesKeepTheirListOrder) {
   }
 }
 
+// Over a list of many rows and few distinct names, the shown rows are those a plain stable sort
+// by lower-cased name gives (equal names in list order, also when descending).
+TEST(FilterProductsTest, ALongListKeepsTheNameOrderAcrossItsRows) {
+  const char* const names[] = {"Cà phê A", "Trà B", "cà phê a", "Trà A", "Cà phê C"};
+  std::vector<Product> products;
+  std::vector<QString> everyOther;
+  for (int i = 0; i < 300; ++i) {
+    const QString id = QString::number(i);
+    Product p = item("", names[i % 5]);
+    p.id = id;
+    if (i % 11 == 0) p.visibility = ItemVisibilityEnum::hidden;
+    if (i % 2 == 0) everyOther.push_back(id);
+    products.push_back(p);
+  }
+  const ProductState base = stateWith(products);
+  const Category half = category("c1", "Half", everyOther);
+
+  for (const char* search : {"", "ca", "phea", "tra", "x"})
+    for (Sort sort : {Sort::asc, Sort::desc})
+      for (bool inCategory : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << search << (sort == Sort::asc ? " asc " : " desc ") << inCategory);
+        std::vector<const Product*> expected;
+        for (const Product& p : products)
+          if (p.visibility != ItemVisibilityEnum::hidden &&
+              (!inCategory || p.id->toInt() % 2 == 0) &&
+              ProductStateExt::searchKey(*p.name).contains(qs(search)))
+            expected.push_back(&p);
+        std::stable_sort(expected.begin(), expected.end(), [&](const Product* a, const Product* b) {
+          return sort == Sort::asc ? a->name->toLower() < b->name->toLower()
+                                   : b->name->toLower() < a->name->toLower();
+        });
+        std::vector<QString> want;
+        for (const Product* p : expected) want.push_back(*p->id);
+        ProductState s = base.copyWith({.filter = qs(search), .sort = sort});
+        if (inCategory) s = s.copyWith({.category = half});
+        EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(s, shopSession())), want);
+      }
+}
+
 TEST(FilterProductsTest, AFieldChangedInPlaceIsNotServedAStaleList) {
   ProductState s = stateWith({item("p1", "Tea"), item("p2", "Coffee")});
   ASSERT_EQ(ProductStateExt::filterProducts(s, shopSession())->size(), 2u);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -80,13 +81,18 @@ struct KeyTable {
     return out;
   }
 
-  // Per row, whether its name key or SKU contains `key` (every row for an empty key): one
-  // search through the whole text, not one per row, which cost a call per product and grew
-  // faster than the list.
-  std::vector<char> matching(QStringView key) const {
+  // The rows, ascending, whose name key or SKU contains `key` (every row for an empty key):
+  // one search through the whole text, not one per row, which cost a call per product and
+  // grew faster than the list.
+  std::vector<std::uint32_t> matching(QStringView key) const {
     const std::size_t rows = skuStart.size();
-    std::vector<char> found(rows, key.isEmpty() ? 1 : 0);
-    if (key.isEmpty() || rows == 0) return found;
+    std::vector<std::uint32_t> found;
+    if (key.isEmpty()) {
+      found.resize(rows);
+      for (std::size_t i = 0; i < rows; ++i) found[i] = std::uint32_t(i);
+      return found;
+    }
+    if (rows == 0) return found;
     if (!isNarrow) {
       const QStringView all(wide.data(), qsizetype(wide.size()));
       scan(found, std::size_t(key.size()), [&](std::size_t from) {
@@ -135,14 +141,14 @@ struct KeyTable {
   static constexpr std::size_t kNone = std::size_t(-1);
   // Marks the rows of the hits `find(from)` gives, the first at or after `from`.
   template <typename Find>
-  void scan(std::vector<char>& found, std::size_t keySize, Find&& find) const {
+  void scan(std::vector<std::uint32_t>& found, std::size_t keySize, Find&& find) const {
     std::size_t row = 0;
     for (std::size_t at = find(0); at != kNone;) {
       while (keyStart[row + 1] <= at) ++row;
       // A hit across the end of the name key or the row is no match.
       const std::uint32_t fieldEnd = at < skuStart[row] ? skuStart[row] : keyStart[row + 1];
       const bool inside = at + keySize <= fieldEnd;
-      if (inside) found[row] = 1;
+      if (inside) found.push_back(std::uint32_t(row));
       const std::size_t next = inside ? keyStart[row + 1] : at + 1;
       at = next < keyStart.back() ? find(next) : kNone;
     }
@@ -158,10 +164,11 @@ struct SearchIndex {
   // has selling hours, the one part of the test that depends on the clock.
   enum : std::uint8_t { kShown = 1, kHasHours = 2 };
   std::vector<std::uint8_t> sale;
-  // Rows by lower-cased name, equal names in list order; nameRank[row] is the name's place
-  // among the distinct names.
+  // Rows by lower-cased name, equal names in list order; namePlace[row] is the row's place in
+  // it, groupStart[place] the first place of the row's group of equal names.
   std::vector<std::uint32_t> byName;
-  std::vector<std::uint32_t> nameRank;
+  std::vector<std::uint32_t> namePlace;
+  std::vector<std::uint32_t> groupStart;
   QHash<QString, std::vector<std::uint32_t>> rowsById;
   // The rows of the last category chosen over this list that are ever on sale, in the order a
   // filter shows them (its priorities, then the name walk); the text does not change them, so
@@ -175,19 +182,19 @@ struct SearchIndex {
     // the category's search reads a table of its own size, not the list's.
     std::vector<std::uint32_t> inListOrder;
     KeyTable keys;
+    std::vector<std::uint8_t> sale;
     // Per shown row, its place in inListOrder.
     std::vector<std::uint32_t> listPlace;
   };
   mutable std::shared_ptr<const InCategory> inCategory;
-
-  // The same answer as ProductExt::isValidProduct at the session's moment: a product without
-  // selling hours is on sale at any time.
-  bool onSale(std::uint32_t row, const std::vector<Product>& products,
-              const PriceSession& session) const {
-    const std::uint8_t s = sale[row];
-    return (s & kShown) && (!(s & kHasHours) || ProductExt::inSaleTime(products[row], session));
-  }
 };
+
+// The same answer as ProductExt::isValidProduct at the session's moment, from the product's
+// sale flags: a product without selling hours is on sale at any time.
+bool onSale(std::uint8_t flags, const Product& product, const PriceSession& session) {
+  return (flags & SearchIndex::kShown) &&
+         (!(flags & SearchIndex::kHasHours) || ProductExt::inSaleTime(product, session));
+}
 
 std::shared_ptr<const SearchIndex> buildIndex(const std::vector<Product>& products) {
   auto index = std::make_shared<SearchIndex>();
@@ -214,12 +221,14 @@ std::shared_ptr<const SearchIndex> buildIndex(const std::vector<Product>& produc
   for (std::size_t i = 0; i < n; ++i) index->byName[i] = std::uint32_t(i);
   std::stable_sort(index->byName.begin(), index->byName.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return lowerNames[a] < lowerNames[b]; });
-  index->nameRank.resize(n);
-  std::uint32_t rank = 0;
+  index->namePlace.resize(n);
+  index->groupStart.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t row = index->byName[i];
-    if (i > 0 && lowerNames[row] != lowerNames[index->byName[i - 1]]) ++rank;
-    index->nameRank[row] = rank;
+    index->namePlace[row] = std::uint32_t(i);
+    index->groupStart[i] = i > 0 && lowerNames[row] == lowerNames[index->byName[i - 1]]
+                               ? index->groupStart[i - 1]
+                               : std::uint32_t(i);
   }
   return index;
 }
@@ -255,13 +264,59 @@ void walkByName(const SearchIndex& index, Sort sort, F&& f) {
     return;
   }
   for (std::size_t end = byName.size(); end > 0;) {
-    std::size_t begin = end - 1;
-    while (begin > 0 && index.nameRank[byName[begin - 1]] == index.nameRank[byName[end - 1]])
-      --begin;
+    const std::size_t begin = index.groupStart[end - 1];
     for (std::size_t i = begin; i < end; ++i) f(byName[i]);
     end = begin;
   }
 }
+
+// Name places marked in a bit set, one bit a row of the list: a keystroke orders its hits by
+// walking the bits set, not every row of the list.
+class NamePlaces {
+ public:
+  explicit NamePlaces(std::size_t places) : bits_((places + 63) / 64) {}
+  void mark(std::uint32_t place) { bits_[place / 64] |= std::uint64_t(1) << (place % 64); }
+
+  // The rows marked, in the order walkByName gives them.
+  template <typename F>
+  void walk(const SearchIndex& index, Sort sort, F&& f) const {
+    const std::size_t places = index.byName.size();
+    if (sort != Sort::desc) {
+      each(index, 0, places, f);
+      return;
+    }
+    for (std::size_t end = places; end > 0;) {
+      const std::optional<std::size_t> last = lastBelow(end);
+      if (!last) return;
+      const std::size_t begin = index.groupStart[*last];
+      each(index, begin, *last + 1, f);
+      end = begin;
+    }
+  }
+
+ private:
+  // The marked places in [begin, end), ascending.
+  template <typename F>
+  void each(const SearchIndex& index, std::size_t begin, std::size_t end, F& f) const {
+    for (std::size_t w = begin / 64; w * 64 < end; ++w) {
+      std::uint64_t word = bits_[w];
+      if (w == begin / 64) word &= ~std::uint64_t(0) << (begin % 64);
+      if (end - w * 64 < 64) word &= (std::uint64_t(1) << (end - w * 64)) - 1;
+      for (; word; word &= word - 1) f(index.byName[w * 64 + std::size_t(std::countr_zero(word))]);
+    }
+  }
+  // The last marked place before `end`.
+  std::optional<std::size_t> lastBelow(std::size_t end) const {
+    std::size_t w = (end - 1) / 64;
+    std::uint64_t word = bits_[w];
+    if (const std::size_t kept = end - w * 64; kept < 64) word &= (std::uint64_t(1) << kept) - 1;
+    while (!word && w > 0) word = bits_[--w];
+    if (!word) return std::nullopt;
+    return w * 64 + 63 - std::size_t(std::countl_zero(word));
+  }
+
+  std::vector<std::uint64_t> bits_;
+};
 
 // The category's rows that are ever on sale, in the name walk, stably ordered by their priority
 // in it; filtering this order keeps the order a filtered walk sorted afterwards would have.
@@ -300,6 +355,8 @@ const SearchIndex::InCategory& categoryRows(const SearchIndex& index,
   next->inListOrder = next->rows;
   std::sort(next->inListOrder.begin(), next->inListOrder.end());
   next->keys = index.keys.rows(next->inListOrder);
+  next->sale.reserve(next->inListOrder.size());
+  for (std::uint32_t row : next->inListOrder) next->sale.push_back(index.sale[row]);
   next->listPlace.reserve(next->rows.size());
   for (std::uint32_t row : next->rows)
     next->listPlace.push_back(
@@ -376,18 +433,16 @@ FilteredProducts ProductStateExt::filterProducts(const ProductState& state,
   if (state.category) {
     const SearchIndex::InCategory& in =
         categoryRows(*index, products, *state.category, state.sort, session);
-    std::vector<char> shown = in.keys.matching(key);
-    for (std::size_t i = 0; i < shown.size(); ++i)
-      if (shown[i]) shown[i] = index->onSale(in.inListOrder[i], products, session);
+    std::vector<char> shown(in.inListOrder.size());
+    for (std::uint32_t i : in.keys.matching(key))
+      shown[i] = onSale(in.sale[i], products[in.inListOrder[i]], session);
     for (std::size_t i = 0; i < in.rows.size(); ++i)
       if (shown[in.listPlace[i]]) kept.push_back(in.rows[i]);
   } else {
-    std::vector<char> shown = index->keys.matching(key);
-    for (std::uint32_t row = 0; row < shown.size(); ++row)
-      if (shown[row]) shown[row] = index->onSale(row, products, session);
-    walkByName(*index, state.sort, [&](std::uint32_t row) {
-      if (shown[row]) kept.push_back(row);
-    });
+    NamePlaces shown(products.size());
+    for (std::uint32_t row : index->keys.matching(key))
+      if (onSale(index->sale[row], products[row], session)) shown.mark(index->namePlace[row]);
+    shown.walk(*index, state.sort, [&](std::uint32_t row) { kept.push_back(row); });
   }
 
   auto result = std::make_shared<const ProductRows>(state.products, std::move(kept));
