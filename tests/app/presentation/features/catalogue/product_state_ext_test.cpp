@@ -257,6 +257,7 @@ TEST(FilterProductsTest, KeptSearchPartsFollowTheListTheCategoryAndTheHours) {
       makeSharedList(std::vector{plain, lunch, hidden, topping, tea});
   const Category coffee = category("c1", "Cà phê", qsList({"p1", "p2", "p3", "p4"}));
   const Category teas = category("c2", "Trà", qsList({"p5", "p2"}));
+  const Category coffeeEdited = category("c1", "Cà phê", qsList({"p1"}));
 
   FixedClock clock;
   PriceSession session = shopSession();
@@ -277,6 +278,7 @@ TEST(FilterProductsTest, KeptSearchPartsFollowTheListTheCategoryAndTheHours) {
       {"the hours end between two keys", &first, &coffee, "cap", 15, qsList({"p1"})},
       {"another category", &first, &teas, "", 12, qsList({"p2", "p5"})},
       {"the first category again", &first, &coffee, "", 10, qsList({"p1"})},
+      {"the category's items changed", &first, &coffeeEdited, "", 12, qsList({"p1"})},
       {"the list replaced, in the category", &replaced, &coffee, "ca", 12, qsList({"p2", "p3"})},
       {"the list replaced, no category", &replaced, nullptr, "", 15, qsList({"p3", "p5"})},
       {"the first list still has its own flags", &first, nullptr, "", 15, qsList({"p1", "p5"})},

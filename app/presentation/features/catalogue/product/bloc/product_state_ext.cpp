@@ -127,8 +127,9 @@ struct KeyTable {
         const auto* hit = static_cast<const char*>(std::memchr(text + at, bytes[rare], size - at));
         if (!hit) break;
         const std::size_t start = std::size_t(hit - text) - rare;
-        if (start + bytes.size() <= size &&
-            std::memcmp(text + start, bytes.data(), bytes.size()) == 0)
+        // Keys are short: compared in place, not through a call per place.
+        if (start + bytes.size() <= size && std::equal(bytes.begin(), bytes.end(), text + start,
+                                                       [](char a, char b) { return a == b; }))
           return start;
         at = std::size_t(hit - text) + 1;
       }
@@ -174,7 +175,9 @@ struct SearchIndex {
   // filter shows them (its priorities, then the name walk); the text does not change them, so
   // a keystroke reuses them.
   struct InCategory {
-    Category category;
+    // What the rows are computed from: the category's id (its priorities) and its items.
+    std::optional<QString> categoryId;
+    std::vector<QString> itemIds;
     std::optional<QString> shopId;
     Sort sort = Sort::asc;
     std::vector<std::uint32_t> rows;
@@ -324,8 +327,17 @@ const SearchIndex::InCategory& categoryRows(const SearchIndex& index,
                                             const std::vector<Product>& products,
                                             const Category& category, Sort sort,
                                             const PriceSession& session) {
+  // A state's copy of the category shares the item ids' texts with the kept one, so most of
+  // them compare by address.
+  const auto sameIds = [](const std::vector<QString>& a, const std::vector<QString>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const QString& x, const QString& y) {
+                        return (x.constData() == y.constData() && x.size() == y.size()) || x == y;
+                      });
+  };
   if (const auto& kept = index.inCategory;
-      kept && kept->sort == sort && kept->shopId == session.shopId && kept->category == category)
+      kept && kept->sort == sort && kept->shopId == session.shopId &&
+      kept->categoryId == category.id && sameIds(kept->itemIds, category.itemIds))
     return *kept;
   std::vector<bool> member(products.size());
   for (const QString& id : category.itemIds)
@@ -347,7 +359,8 @@ const SearchIndex::InCategory& categoryRows(const SearchIndex& index,
     return desc ? b.priority < a.priority : a.priority < b.priority;
   });
   auto next = std::make_shared<SearchIndex::InCategory>();
-  next->category = category;
+  next->categoryId = category.id;
+  next->itemIds = category.itemIds;
   next->shopId = session.shopId;
   next->sort = sort;
   next->rows.reserve(ranked.size());
