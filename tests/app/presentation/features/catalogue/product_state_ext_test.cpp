@@ -235,15 +235,9 @@ TEST(FilterProductsTest, AFieldChangedInPlaceIsNotServedAStaleList) {
 // A list's sale flags and a category's rows are kept between keystrokes; the selling hours are
 // judged at each key, and a new list or another category is never served the kept part.
 TEST(FilterProductsTest, KeptSearchPartsFollowTheListTheCategoryAndTheHours) {
-  OpeningHour lunchHours;
-  lunchHours.type = OpeningHour::kEveryDay;
-  TimeRange range;
-  range.fromHour = qs("11:00");
-  range.toHour = qs("14:00");
-  lunchHours.timeRanges = {range};
   Product plain = item("p1", "Cà phê sữa");
   Product lunch = item("p2", "Cà phê trưa");
-  lunch.openingHours = {lunchHours};
+  lunch.openingHours = {everyDay("11:00", "14:00")};
   Product hidden = item("p3", "Cà phê ẩn");
   hidden.visibility = ItemVisibilityEnum::hidden;
   Product topping = item("p4", "Cà phê shot");
