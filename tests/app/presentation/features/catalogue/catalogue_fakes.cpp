@@ -21,6 +21,16 @@ Category category(const char* id, const char* name, std::vector<QString> itemIds
   return c;
 }
 
+OpeningHour everyDay(const char* from, const char* to) {
+  OpeningHour hours;
+  hours.type = OpeningHour::kEveryDay;
+  TimeRange range;
+  range.fromHour = qs(from);
+  range.toHour = qs(to);
+  hours.timeRanges = {range};
+  return hours;
+}
+
 Stream<BaseResponse<std::vector<Product>>> FakeProductInteractor::getProducts(
     std::optional<bool> isRefresh) {
   ++productStreams;

@@ -35,6 +35,9 @@ Product item(const char* id, const char* name, double price = 10000);
 Category category(const char* id, const char* name, std::vector<QString> itemIds = {},
                   ItemVisibilityEnum visibility = ItemVisibilityEnum::visible);
 
+// Selling hours every day from `from` to `to` ("HH:mm", shop time).
+OpeningHour everyDay(const char* from, const char* to);
+
 template <typename Products>
 std::vector<QString> idsOf(const Products& products) {
   std::vector<QString> ids;

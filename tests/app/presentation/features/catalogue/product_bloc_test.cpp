@@ -256,13 +256,7 @@ TEST(ProductBlocTest, ClassicCategoryLoadKeepsAListedSelectionAndFailureEmptiesI
 TEST(ProductBlocTest, SellingHoursAreJudgedAgainWhenTheScheduleReemits) {
   CatalogueFixture f;
   Product lunch = item("p1", "Bánh mì");
-  OpeningHour hours;
-  hours.type = OpeningHour::kEveryDay;
-  TimeRange range;
-  range.fromHour = qs("15:00");
-  range.toHour = qs("23:00");
-  hours.timeRanges = {range};
-  lunch.openingHours = {hours};
+  lunch.openingHours = {everyDay("15:00", "23:00")};
   f.fake->cache = {lunch, item("p2", "Trà")};
   f.bloc->add(GetProductsEvent{});
   const ProductState before = f.bloc->state();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/presentation/features/catalogue/product/bloc/product_state_ext.h"
 #include "tests/app/presentation/features/catalogue/catalogue_fakes.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/qt_text.h"
 
 namespace zelmora::catalogue_test {
@@ -85,6 +88,51 @@ TEST(FilterProductsTest, ASearchStaysInsideOneNameOrSku) {
   }
 }
 
+// Keys that all fit in Latin-1 are searched as bytes, by the key's rarest byte or, for a key of
+// common bytes, whole; a list with any other character is searched as UTF-16. Both give the
+// same rows, in a category (a table of some of the rows) as in the whole list.
+TEST(FilterProductsTest, ASearchFindsTheSameRowsInOneOrTwoBytesACharacter) {
+  Product beer = item("p2", "Weißbier");
+  beer.skuCode = qs("ÆB-1");
+  const std::vector<Product> latin = {item("p1", "Bánh"), beer, item("p3", "Aaaa a"),
+                                      item("p4", "Trà")};
+  std::vector<Product> wide = latin;
+  wide.push_back(item("p5", "Trà 抹茶"));
+  const SharedList<Product> lists[] = {makeSharedList(latin), makeSharedList(std::move(wide))};
+  // Leaves out the first row, so the category's table starts at another offset.
+  const Category someRows = category("c1", "Some", qsList({"p2", "p3", "p4", "p5"}));
+
+  const struct {
+    const char* search;
+    std::vector<QString> inLatin;
+    std::vector<QString> inWide;
+  } cases[] = {
+      {"ßb", qsList({"p2"}), qsList({"p2"})},
+      {"æb-", qsList({"p2"}), qsList({"p2"})},  // the SKU's byte above 0x7f
+      {"iß", qsList({"p2"}), qsList({"p2"})},
+      {"aaaaa", qsList({"p3"}), qsList({"p3"})},  // the blank is gone from the key
+      {"aaab", {}, {}},                           // common bytes only
+      {"ra", qsList({"p4"}), qsList({"p4", "p5"})},
+      {"a抹", {}, qsList({"p5"})},
+      {"抹茶", {}, qsList({"p5"})},
+      {"-1", qsList({"p2"}), qsList({"p2"})},  // up to the SKU's end
+      {"ræ", {}, {}},                          // name into SKU
+      {"at", {}, {}},                          // one product into the next
+  };
+  for (const auto& c : cases)
+    for (int list = 0; list < 2; ++list)
+      for (bool inCategory : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.search << " list " << list << " " << inCategory);
+        ProductState s = ProductState{}.copyWith({.products = lists[list], .filter = qs(c.search)});
+        if (inCategory) s = s.copyWith({.category = someRows});
+        std::vector<QString> want = list == 0 ? c.inLatin : c.inWide;
+        if (inCategory) std::erase(want, qs("p1"));
+        std::vector<QString> got = idsOf(*ProductStateExt::filterProducts(s, shopSession()));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+      }
+}
+
 TEST(FilterProductsTest, ACategoryOrdersByItsPrioritiesThenByName) {
   Product second = item("a", "Second");
   second.priority = {posPriority("c1", 2)};
@@ -137,11 +185,105 @@ TEST(FilterProductsTest, EqualNamesKeepTheirListOrder) {
   }
 }
 
+// Over a list of many rows and few distinct names, the shown rows are those a plain stable sort
+// by lower-cased name gives (equal names in list order, also when descending).
+TEST(FilterProductsTest, ALongListKeepsTheNameOrderAcrossItsRows) {
+  const char* const names[] = {"Cà phê A", "Trà B", "cà phê a", "Trà A", "Cà phê C"};
+  std::vector<Product> products;
+  std::vector<QString> everyOther;
+  for (int i = 0; i < 300; ++i) {
+    const QString id = QString::number(i);
+    Product p = item("", names[i % 5]);
+    p.id = id;
+    if (i % 11 == 0) p.visibility = ItemVisibilityEnum::hidden;
+    if (i % 2 == 0) everyOther.push_back(id);
+    products.push_back(p);
+  }
+  const ProductState base = stateWith(products);
+  const Category half = category("c1", "Half", everyOther);
+
+  for (const char* search : {"", "ca", "phea", "tra", "x"})
+    for (Sort sort : {Sort::asc, Sort::desc})
+      for (bool inCategory : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << search << (sort == Sort::asc ? " asc " : " desc ") << inCategory);
+        std::vector<const Product*> expected;
+        for (const Product& p : products)
+          if (p.visibility != ItemVisibilityEnum::hidden &&
+              (!inCategory || p.id->toInt() % 2 == 0) &&
+              ProductStateExt::searchKey(*p.name).contains(qs(search)))
+            expected.push_back(&p);
+        std::stable_sort(expected.begin(), expected.end(), [&](const Product* a, const Product* b) {
+          return sort == Sort::asc ? a->name->toLower() < b->name->toLower()
+                                   : b->name->toLower() < a->name->toLower();
+        });
+        std::vector<QString> want;
+        for (const Product* p : expected) want.push_back(*p->id);
+        ProductState s = base.copyWith({.filter = qs(search), .sort = sort});
+        if (inCategory) s = s.copyWith({.category = half});
+        EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(s, shopSession())), want);
+      }
+}
+
 TEST(FilterProductsTest, AFieldChangedInPlaceIsNotServedAStaleList) {
   ProductState s = stateWith({item("p1", "Tea"), item("p2", "Coffee")});
   ASSERT_EQ(ProductStateExt::filterProducts(s, shopSession())->size(), 2u);
   s.filter = qs("tea");
   EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(s, shopSession())), qsList({"p1"}));
+}
+
+// A list's sale flags and a category's rows are kept between keystrokes; the selling hours are
+// judged at each key, and a new list or another category is never served the kept part.
+TEST(FilterProductsTest, KeptSearchPartsFollowTheListTheCategoryAndTheHours) {
+  Product plain = item("p1", "Cà phê sữa");
+  Product lunch = item("p2", "Cà phê trưa");
+  lunch.openingHours = {everyDay("11:00", "14:00")};
+  Product hidden = item("p3", "Cà phê ẩn");
+  hidden.visibility = ItemVisibilityEnum::hidden;
+  Product topping = item("p4", "Cà phê shot");
+  topping.isTopping = true;
+  const Product tea = item("p5", "Trà chanh");
+  const SharedList<Product> first = makeSharedList(std::vector{plain, lunch, hidden, topping, tea});
+  // The same products again, the hidden one shown and the plain one hidden.
+  hidden.visibility = ItemVisibilityEnum::visible;
+  plain.visibility = ItemVisibilityEnum::hidden;
+  const SharedList<Product> replaced =
+      makeSharedList(std::vector{plain, lunch, hidden, topping, tea});
+  const Category coffee = category("c1", "Cà phê", qsList({"p1", "p2", "p3", "p4"}));
+  const Category teas = category("c2", "Trà", qsList({"p5", "p2"}));
+  const Category coffeeEdited = category("c1", "Cà phê", qsList({"p1"}));
+
+  FixedClock clock;
+  PriceSession session = shopSession();
+  session.timeZone = qs("UTC");
+  session.clock = &clock;
+
+  const struct {
+    const char* step;
+    const SharedList<Product>* list;
+    const Category* category;
+    const char* search;
+    int hour;  // UTC
+    std::vector<QString> ids;
+  } steps[] = {
+      {"before the hours", &first, nullptr, "ca", 10, qsList({"p1"})},
+      {"the hours start between two keys", &first, nullptr, "cap", 12, qsList({"p1", "p2"})},
+      {"a category inside the hours", &first, &coffee, "ca", 12, qsList({"p1", "p2"})},
+      {"the hours end between two keys", &first, &coffee, "cap", 15, qsList({"p1"})},
+      {"another category", &first, &teas, "", 12, qsList({"p2", "p5"})},
+      {"the first category again", &first, &coffee, "", 10, qsList({"p1"})},
+      {"the category's items changed", &first, &coffeeEdited, "", 12, qsList({"p1"})},
+      {"the list replaced, in the category", &replaced, &coffee, "ca", 12, qsList({"p2", "p3"})},
+      {"the list replaced, no category", &replaced, nullptr, "", 15, qsList({"p3", "p5"})},
+      {"the first list still has its own flags", &first, nullptr, "", 15, qsList({"p1", "p5"})},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    clock.setUtc(QDateTime(QDate(2026, 1, 5), QTime(s.hour, 30), Qt::UTC));
+    ProductState state = ProductState{}.copyWith({.products = *s.list, .filter = qs(s.search)});
+    if (s.category) state = state.copyWith({.category = *s.category});
+    EXPECT_EQ(idsOf(*ProductStateExt::filterProducts(state, session)), s.ids);
+  }
 }
 
 Category prioritised(const char* id, const char* name, std::optional<std::int64_t> priority,
