@@ -7,7 +7,10 @@
 #include <QtCore/QDir>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 
+#include "app/common/utils/background_release.h"
 #include "app/common/utils/logger.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -218,15 +221,17 @@ void Box::load(const std::function<void(const UnreadableBoxFrame&)>& onUnreadabl
 
     struct stat st;
     if (::fstat(fd_, &st) != 0) fail(u"Cannot read box '%1'"_s.arg(name_));
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    if (!readAll(fd_, bytes.data(), bytes.size(), 0)) fail(u"Cannot read box '%1'"_s.arg(name_));
+    // Not zeroed first: every byte is read over (a catalogue's box is tens of megabytes).
+    const size_t size = static_cast<size_t>(st.st_size);
+    const std::unique_ptr<char[]> bytes(new char[size]);
+    if (!readAll(fd_, bytes.get(), size, 0)) fail(u"Cannot read box '%1'"_s.arg(name_));
 
-    BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+    BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(bytes.get()), size,
                                  store_->adapters(), onUnreadable != nullptr);
-    if (scan.validEnd < bytes.size()) {
+    if (scan.validEnd < size) {
       logger().w(u"[BoxStore] Recovering corrupted box."_s,
                  u"box '%1': %2 bytes cut off at byte %3"_s.arg(name_)
-                     .arg(bytes.size() - scan.validEnd)
+                     .arg(size - scan.validEnd)
                      .arg(scan.validEnd));
       if (::ftruncate(fd_, static_cast<off_t>(scan.validEnd)) != 0 || ::fdatasync(fd_) != 0)
         fail(u"Cannot cut off the damaged tail of box '%1'"_s.arg(name_));
@@ -287,7 +292,9 @@ void Box::releaseFiles() {
 
 void Box::close() {
   releaseFiles();
-  entries_.clear();
+  // The decoded records (a catalogue of tens of thousands) are freed on the release worker:
+  // freeing them here held up whoever closed the box.
+  if (!entries_.empty()) background_release::release(std::exchange(entries_, {}));
   stale_ = 0;
 }
 
