@@ -423,6 +423,25 @@ TEST_F(BoxCodecTest, ALongListGivesThePlainReadsValuesWhereverItsPartsAreGuessed
   ASSERT_GT(data.count(fake), 3000 * 20 - 1);
   EXPECT_EQ(decode(data), list);
 
+  // Each item's id holds a whole item with one null field, which ends where the item does: a
+  // part that starts there reads on in step with the true items, so only the check that each
+  // part ends where the next begins tells the guess was wrong.
+  const QByteArray inner = fromHex("20010000");
+  QByteArray crafted = fromHex("0a");
+  const uint32_t count = 100003;  // so that most parts' shares of the bytes begin inside an item
+  for (int i = 0; i < 4; ++i) crafted += char(count >> (8 * i));
+  const QByteArray element = fromHex("20010004") + fromHex("04000000") + inner;
+  BoxValue::List expected;
+  Item withInnerId;
+  withInnerId.id = QString::fromUtf8(inner);
+  withInnerId.quantity = 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    crafted += element;
+    expected.push_back(BoxValue::of(withInnerId));
+  }
+  ASSERT_GT(crafted.size(), 1 << 20);
+  EXPECT_EQ(decode(crafted), BoxValue::list(expected));
+
   // A long list of parts inside a record, with a field after it.
   Item holder = item(QString("big"));
   holder.parts.clear();
