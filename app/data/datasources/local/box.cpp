@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/common/utils/background_release.h"
+#include "app/common/json/json_list_parts.h"
 #include "app/common/utils/logger.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -292,9 +292,17 @@ void Box::releaseFiles() {
 
 void Box::close() {
   releaseFiles();
-  // The decoded records (a catalogue of tens of thousands) are freed on the release worker:
-  // freeing them here held up whoever closed the box.
-  if (!entries_.empty()) background_release::release(std::exchange(entries_, {}));
+  // A decoded catalogue is one list of tens of thousands of records: freed in parts on several
+  // threads, it no longer holds up whoever closes the box.
+  for (auto& [key, entry] : entries_) {
+    if (!entry.value) continue;
+    std::optional<BoxValue::List> list = entry.value->takeSoleList();
+    if (!list) continue;
+    json_parts::runRanges(list->size(), [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) (*list)[i] = BoxValue();
+    });
+  }
+  entries_.clear();
   stale_ = 0;
 }
 
