@@ -29,6 +29,9 @@ namespace json_parts {
 // Lists at least this long are split.
 inline constexpr std::size_t kMinElements = 2048;
 
+// How many parts a list of `n` elements is split into: one for a short list, or inside a part.
+std::size_t partCount(std::size_t n);
+
 // The first element of each part, or just the list's first when it is not split.
 std::vector<JsonView::ElementIterator> partStarts(const JsonView::Elements& elements);
 
@@ -38,6 +41,11 @@ std::vector<JsonView::ElementIterator> partStarts(const JsonView::Elements& elem
 void runParts(std::size_t parts, const std::function<void(std::size_t)>& run);
 
 bool insidePart();
+
+// Runs run(begin, end) over the indices 0 to `n` in up to partCount(n) ranges of
+// ceil(n / partCount(n)) indices, as runParts does (no empty range), and then throws what a
+// range threw, the earliest range's first.
+void runRanges(std::size_t n, const std::function<void(std::size_t, std::size_t)>& run);
 
 }  // namespace json_parts
 

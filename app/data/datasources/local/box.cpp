@@ -7,7 +7,10 @@
 #include <QtCore/QDir>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 
+#include "app/common/json/json_list_parts.h"
 #include "app/common/utils/logger.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -218,15 +221,17 @@ void Box::load(const std::function<void(const UnreadableBoxFrame&)>& onUnreadabl
 
     struct stat st;
     if (::fstat(fd_, &st) != 0) fail(u"Cannot read box '%1'"_s.arg(name_));
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    if (!readAll(fd_, bytes.data(), bytes.size(), 0)) fail(u"Cannot read box '%1'"_s.arg(name_));
+    // Not zeroed first: every byte is read over (a catalogue's box is tens of megabytes).
+    const size_t size = static_cast<size_t>(st.st_size);
+    const std::unique_ptr<char[]> bytes(new char[size]);
+    if (!readAll(fd_, bytes.get(), size, 0)) fail(u"Cannot read box '%1'"_s.arg(name_));
 
-    BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+    BoxScan scan = scanBoxFrames(reinterpret_cast<const uint8_t*>(bytes.get()), size,
                                  store_->adapters(), onUnreadable != nullptr);
-    if (scan.validEnd < bytes.size()) {
+    if (scan.validEnd < size) {
       logger().w(u"[BoxStore] Recovering corrupted box."_s,
                  u"box '%1': %2 bytes cut off at byte %3"_s.arg(name_)
-                     .arg(bytes.size() - scan.validEnd)
+                     .arg(size - scan.validEnd)
                      .arg(scan.validEnd));
       if (::ftruncate(fd_, static_cast<off_t>(scan.validEnd)) != 0 || ::fdatasync(fd_) != 0)
         fail(u"Cannot cut off the damaged tail of box '%1'"_s.arg(name_));
@@ -287,6 +292,16 @@ void Box::releaseFiles() {
 
 void Box::close() {
   releaseFiles();
+  // A decoded catalogue is one list of tens of thousands of records: freed in parts on several
+  // threads, it no longer holds up whoever closes the box.
+  for (auto& [key, entry] : entries_) {
+    if (!entry.value) continue;
+    std::optional<BoxValue::List> list = entry.value->takeSoleList();
+    if (!list) continue;
+    json_parts::runRanges(list->size(), [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) (*list)[i] = BoxValue();
+    });
+  }
   entries_.clear();
   stale_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/common/json/json_list_parts.h"
 #include "app/common/utils/text_pool.h"
 #include "app/common/utils/utf8.h"
 
@@ -224,14 +225,8 @@ void BoxWriter::writeNullableStrings(uint8_t number,
 
 // --- BoxReader ---
 
-void BoxReader::need(size_t n) const {
-  if (size_ - pos_ < n)
-    throw BoxError(u"Unexpected end of data at byte %1 (%2 more needed)"_s.arg(pos_).arg(n));
-}
-
-uint8_t BoxReader::readByte() {
-  need(1);
-  return data_[pos_++];
+void BoxReader::outOfData(size_t n) const {
+  throw BoxError(u"Unexpected end of data at byte %1 (%2 more needed)"_s.arg(pos_).arg(n));
 }
 
 uint32_t BoxReader::readUint32() {
@@ -251,6 +246,22 @@ double BoxReader::readDouble() {
   return d;
 }
 
+namespace {
+
+bool isAscii(const char* bytes, size_t size) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    high |= word;
+  }
+  for (; i < size; ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
 QString BoxReader::readUtf8(uint32_t byteLength) {
   need(byteLength);
   const char* bytes = reinterpret_cast<const char*>(data_ + pos_);
@@ -260,12 +271,17 @@ QString BoxReader::readUtf8(uint32_t byteLength) {
     if (!text) throw BoxError(u"Invalid UTF-8 at byte %1"_s.arg(pos_));
     return std::move(*text);
   };
+  // Most stored text (ids, links, codes) is ASCII, which reads as Latin-1 without a UTF-8 pass.
+  const bool ascii = byteLength > 0 && isAscii(bytes, byteLength);
+  const auto convert = [&] {
+    return ascii ? QString::fromLatin1(bytes, static_cast<qsizetype>(byteLength)) : strict();
+  };
   // The pool is shared with the JSON readers, which convert leniently: only text that both
   // conversions read alike may come from it (valid, not empty, no byte-order mark).
   const bool poolable = byteLength > 0 && byteLength <= text_pool::kMaxBytes &&
-                        static_cast<unsigned char>(bytes[0]) != 0xEF &&
-                        isValidUtf8(std::string_view(bytes, byteLength));
-  QString text = poolable ? pooledText(std::string_view(bytes, byteLength), strict) : strict();
+                        (ascii || (static_cast<unsigned char>(bytes[0]) != 0xEF &&
+                                   isValidUtf8(std::string_view(bytes, byteLength))));
+  QString text = poolable ? pooledText(std::string_view(bytes, byteLength), convert) : convert();
   pos_ += byteLength;
   return text;
 }
@@ -276,7 +292,6 @@ namespace {
 // catalogue is one list of tens of thousands of records.
 constexpr uint32_t kListPartsMinElements = 2048;
 constexpr size_t kListPartsMinBytes = size_t(1) << 20;
-constexpr unsigned kListPartsMaxThreads = 8;
 
 // Held while one tagged value is read or passed over. Deeper nesting than any stored record
 // needs is refused: a hostile file must not exhaust the stack.
@@ -352,12 +367,126 @@ void BoxReader::skipValue() {
   adapter->skipValue(*this);
 }
 
+namespace {
+
+// The bytes every record of a list starts with (its tag, field count and first field number),
+// or none when the list does not start with a record.
+std::optional<std::array<uint8_t, 3>> recordSignature(const uint8_t* at, size_t size) {
+  if (size < 3 || at[0] < kBoxObjectTagBase || at[0] > kBoxObjectTagBase + kMaxBoxTypeId)
+    return std::nullopt;
+  return std::array<uint8_t, 3>{at[0], at[1], at[2]};
+}
+
+const uint8_t* findSignature(const uint8_t* from, const uint8_t* to,
+                             const std::array<uint8_t, 3>& signature) {
+  if (to - from < 3) return nullptr;
+  const void* hit = memmem(from, size_t(to - from), signature.data(), signature.size());
+  return static_cast<const uint8_t*>(hit);
+}
+
+}  // namespace
+
 bool BoxReader::readListInParts(uint32_t n, BoxValue::List& out) {
-  const unsigned threads =
-      std::min(kListPartsMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+  if (json_parts::insidePart()) return false;
+  if (readListFromGuessedParts(n, out)) return true;
+  return readListFromFoundParts(n, out);
+}
+
+// Where each part starts is guessed: the first offset at or after its share of the bytes where
+// the first record's signature is, and where a second record follows the first. A guess is
+// never trusted: each part must end exactly where the next begins, so by induction from the
+// list's start every part starts on a true element, and the parts before the last must hold
+// fewer elements than the list. The last part reads on until the list's count is reached; what
+// it reads beyond is dropped. Any doubt returns false with nothing read.
+bool BoxReader::readListFromGuessedParts(uint32_t n, BoxValue::List& out) {
+  const size_t start = pos_;
+  const std::optional<std::array<uint8_t, 3>> signature =
+      recordSignature(data_ + start, size_ - start);
+  const size_t parts = json_parts::partCount(n);
+  if (!signature || parts < 2) return false;
+
+  const size_t span = size_ - start;
+  std::vector<size_t> starts{start};
+  for (size_t part = 1; part < parts; ++part) {
+    const uint8_t* from = data_ + std::max(start + span * part / parts, starts.back() + 1);
+    const uint8_t* to = data_ + start + span * (part + 1) / parts;
+    for (const uint8_t* hit = findSignature(from, to, *signature); hit;
+         hit = findSignature(hit + 1, to, *signature)) {
+      // A second record right after this one: a signature inside a text or a number rarely
+      // passes that.
+      BoxReader probe(data_, size_, registry_);
+      probe.pos_ = size_t(hit - data_);
+      probe.depth_ = depth_;
+      try {
+        probe.skipValue();
+      } catch (const std::exception&) {
+        continue;
+      }
+      const size_t next = probe.pos_;
+      if (next == size_ ||
+          (size_ - next >= 3 && std::memcmp(data_ + next, signature->data(), 3) == 0)) {
+        starts.push_back(size_t(hit - data_));
+        break;
+      }
+    }
+  }
+  if (starts.size() < 2) return false;
+
+  struct Part {
+    BoxValue::List values;
+    std::vector<size_t> ends;  // the last part: where each of its elements ends
+    bool ok = false;
+  };
+  std::vector<Part> read(starts.size());
+  const size_t last = starts.size() - 1;
+  // Each part before the last holds at least one element, so the last holds at most this many.
+  const size_t lastAtMost = n - last;
+  json_parts::runParts(starts.size(), [&](size_t part) {
+    Part& p = read[part];
+    BoxReader reader(data_, size_, registry_);
+    reader.pos_ = starts[part];
+    reader.depth_ = depth_;
+    try {
+      if (part < last) {
+        while (reader.pos_ < starts[part + 1]) p.values.push_back(reader.readValue());
+        p.ok = reader.pos_ == starts[part + 1];
+      } else {
+        while (p.values.size() < lastAtMost && reader.pos_ < size_) {
+          p.values.push_back(reader.readValue());
+          p.ends.push_back(reader.pos_);
+        }
+        p.ok = true;
+      }
+    } catch (...) {
+      // The last part may run past the list into bytes that are no element: it keeps what it
+      // read before them.
+      p.ok = part == last;
+    }
+  });
+
+  size_t before = 0;
+  for (size_t part = 0; part < last; ++part) {
+    if (!read[part].ok) return false;
+    before += read[part].values.size();
+  }
+  if (before >= n || read[last].values.size() < n - before) return false;
+  BoxValue::List& tail = read[last].values;
+  const size_t keep = n - before;
+  out.clear();
+  out.reserve(n);
+  for (size_t part = 0; part < last; ++part)
+    for (BoxValue& v : read[part].values) out.push_back(std::move(v));
+  for (size_t i = 0; i < keep; ++i) out.push_back(std::move(tail[i]));
+  pos_ = read[last].ends[keep - 1];
+  return true;
+}
+
+// The plain way to parts: one pass over the list finds where each part starts.
+bool BoxReader::readListFromFoundParts(uint32_t n, BoxValue::List& out) {
+  const size_t threads = json_parts::partCount(n);
   if (threads < 2) return false;
   const size_t start = pos_;
-  const uint32_t perPart = (n + threads - 1) / threads;
+  const uint32_t perPart = uint32_t((n + threads - 1) / threads);
   std::vector<size_t> bounds;  // where each part starts, then where the list ends
   try {
     for (uint32_t i = 0; i < n; ++i) {
@@ -374,7 +503,7 @@ bool BoxReader::readListInParts(uint32_t n, BoxValue::List& out) {
 
   out.resize(n);
   std::atomic<bool> failed{false};
-  const auto readPart = [&](size_t part) {
+  json_parts::runParts(parts, [&](size_t part) {
     try {
       BoxReader reader(data_, bounds[part + 1], registry_);
       reader.pos_ = bounds[part];
@@ -385,17 +514,7 @@ bool BoxReader::readListInParts(uint32_t n, BoxValue::List& out) {
     } catch (...) {
       failed = true;
     }
-  };
-  std::vector<std::thread> workers;
-  size_t next = 1;
-  try {
-    for (; next < parts; ++next) workers.emplace_back(readPart, next);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one reads what is left.
-  }
-  readPart(0);
-  for (size_t part = next; part < parts; ++part) readPart(part);
-  for (std::thread& worker : workers) worker.join();
+  });
   if (failed) {
     out.clear();
     pos_ = start;
@@ -479,21 +598,35 @@ BoxValue BoxReader::readValue() {
 
 // --- RecordFields ---
 
-RecordFields RecordFields::read(BoxReader& reader) {
-  RecordFields f;
+RecordFields::Values::~Values() {
+  for (size_t i = 0; i < size_; ++i) data_[i].~BoxValue();
+}
+
+// Called once, before any value: a record's field count bounds its distinct fields.
+void RecordFields::Values::reserve(size_t n) {
+  if (n <= kInline) return;
+  heap_ = std::make_unique<unsigned char[]>(n * sizeof(BoxValue));
+  data_ = reinterpret_cast<BoxValue*>(heap_.get());
+}
+
+void RecordFields::Values::push_back(BoxValue&& value) {
+  ::new (static_cast<void*>(data_ + size_)) BoxValue(std::move(value));
+  ++size_;
+}
+
+RecordFields::RecordFields(BoxReader& reader) {
   const uint8_t n = reader.readByte();
-  f.fields_.reserve(n);
+  fields_.reserve(n);
   for (int i = 0; i < n; ++i) {
     const uint8_t number = reader.readByte();
     BoxValue v = reader.readValue();
-    if (const uint8_t at = f.positions_[number]) {
-      f.fields_[at - 1].second = std::move(v);
+    if (const uint8_t at = positions_[number]) {
+      fields_[at - 1] = std::move(v);
     } else {
-      f.fields_.emplace_back(number, std::move(v));
-      f.positions_[number] = static_cast<uint8_t>(f.fields_.size());
+      fields_.push_back(std::move(v));
+      positions_[number] = static_cast<uint8_t>(fields_.size());
     }
   }
-  return f;
 }
 
 void RecordFields::mismatch(uint8_t number, const char* what) {
@@ -503,7 +636,7 @@ void RecordFields::mismatch(uint8_t number, const char* what) {
 const BoxValue* RecordFields::find(uint8_t number) const {
   const uint8_t at = positions_[number];
   if (!at) return nullptr;
-  const BoxValue& v = fields_[at - 1].second;
+  const BoxValue& v = fields_[at - 1];
   return v.isNull() ? nullptr : &v;
 }
 

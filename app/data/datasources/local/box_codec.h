@@ -195,7 +195,10 @@ class BoxReader {
   BoxReader(const uint8_t* data, size_t size, const AdapterRegistry& registry)
       : data_(data), size_(size), registry_(registry) {}
 
-  uint8_t readByte();
+  uint8_t readByte() {
+    need(1);
+    return data_[pos_++];
+  }
   uint32_t readUint32();
   double readDouble();
   QString readUtf8(uint32_t byteLength);
@@ -211,12 +214,20 @@ class BoxReader {
   const AdapterRegistry& registry() const { return registry_; }
 
  private:
-  void need(size_t n) const;
+  void need(size_t n) const {
+    if (size_ - pos_ < n) outOfData(n);
+  }
+  [[noreturn]] void outOfData(size_t n) const;
   void skip(size_t n);
-  // Reads the `n` elements of a large list in parts on several threads, after one pass that
-  // finds where each part starts. False (and nothing read) when any part fails: the caller then
-  // reads the list on its own, so values and errors are those of a plain read.
+  // Reads the `n` elements of a large list in parts on several threads. False (and nothing
+  // read) when any part fails: the caller then reads the list on its own, so values and errors
+  // are those of a plain read.
   bool readListInParts(uint32_t n, BoxValue::List& out);
+  // Parts that start where a record's first bytes are found near their share of the bytes,
+  // checked against each other as they are read; no pass over the list before.
+  bool readListFromGuessedParts(uint32_t n, BoxValue::List& out);
+  // Parts found by one pass over the list first.
+  bool readListFromFoundParts(uint32_t n, BoxValue::List& out);
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
@@ -231,7 +242,9 @@ class BoxReader {
 // nobody else's, and a catalogue is mostly nested records.
 class RecordFields {
  public:
-  static RecordFields read(BoxReader& reader);
+  static RecordFields read(BoxReader& reader) { return RecordFields(reader); }
+  RecordFields(const RecordFields&) = delete;
+  RecordFields& operator=(const RecordFields&) = delete;
 
   const BoxValue* find(uint8_t number) const;
   std::optional<QString> string(uint8_t number);
@@ -275,7 +288,31 @@ class RecordFields {
     if (v.asStringList() && v.asStringList()->isEmpty()) return std::vector<T>();
     mismatch(number, "a value that is not a list of records");
   }
-  std::vector<std::pair<uint8_t, BoxValue>> fields_;
+  explicit RecordFields(BoxReader& reader);
+
+  // The values, in place for a record of up to kInline fields: every nested record of a
+  // catalogue read once allocated its field list and freed it again.
+  class Values {
+   public:
+    static constexpr size_t kInline = 40;
+    Values() = default;
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    ~Values();
+    void reserve(size_t n);
+    BoxValue& operator[](size_t i) { return data_[i]; }
+    const BoxValue& operator[](size_t i) const { return data_[i]; }
+    size_t size() const { return size_; }
+    void push_back(BoxValue&& value);
+
+   private:
+    alignas(BoxValue) unsigned char inline_[kInline * sizeof(BoxValue)];
+    BoxValue* data_ = reinterpret_cast<BoxValue*>(inline_);
+    std::unique_ptr<unsigned char[]> heap_;
+    size_t size_ = 0;
+  };
+
+  Values fields_;
   // Field number to its place in `fields_` plus one (zero: absent): a record has at most 255
   // fields, and a scan for each made reading a record quadratic in its fields.
   std::array<uint8_t, 256> positions_{};

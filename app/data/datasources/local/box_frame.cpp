@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include "app/common/json/json_list_parts.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zelmora {
@@ -45,7 +47,8 @@ size_t nextCheckedFrame(const uint8_t* data, size_t size, size_t pos) {
 }
 }  // namespace
 
-uint32_t boxCrc32(const uint8_t* data, size_t size) {
+namespace {
+uLong crcOf(const uint8_t* data, size_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
   while (size > 0) {
     const uInt chunk = size > 0x40000000 ? 0x40000000 : static_cast<uInt>(size);
@@ -53,6 +56,24 @@ uint32_t boxCrc32(const uint8_t* data, size_t size) {
     data += chunk;
     size -= chunk;
   }
+  return crc;
+}
+
+// A catalogue is one frame of tens of megabytes: its checksum is computed in parts on several
+// threads and combined.
+constexpr size_t kCrcInPartsMinBytes = size_t(4) << 20;
+}  // namespace
+
+uint32_t boxCrc32(const uint8_t* data, size_t size) {
+  if (size < kCrcInPartsMinBytes) return static_cast<uint32_t>(crcOf(data, size));
+  std::vector<std::pair<uLong, size_t>> parts(json_parts::partCount(size));
+  const size_t perPart = (size + parts.size() - 1) / parts.size();
+  json_parts::runRanges(size, [&](size_t begin, size_t end) {
+    parts[begin / perPart] = {crcOf(data + begin, end - begin), end - begin};
+  });
+  uLong crc = parts.front().first;
+  for (size_t i = 1; i < parts.size(); ++i)
+    crc = crc32_combine(crc, parts[i].first, static_cast<z_off_t>(parts[i].second));
   return static_cast<uint32_t>(crc);
 }
 

@@ -151,6 +151,12 @@ class BoxValue {
     if (p->use_count() == 1) return std::move(**p);
     return **p;
   }
+  // The elements of a list this value alone holds, moved out (none otherwise).
+  std::optional<List> takeSoleList() {
+    auto p = std::get_if<6>(&data_);
+    if (!p || p->use_count() != 1) return std::nullopt;
+    return std::move(**p);
+  }
   // The text (none for another kind).
   std::optional<QString> takeString() {
     auto p = std::get_if<4>(&data_);

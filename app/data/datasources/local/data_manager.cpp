@@ -1,5 +1,8 @@
 #include "app/data/datasources/local/data_manager.h"
 
+#include <algorithm>
+
+#include "app/common/json/json_list_parts.h"
 #include "app/data/datasources/local/record_adapters.h"
 
 namespace zelmora {
@@ -18,6 +21,17 @@ std::vector<BoxValue> toValues(std::vector<T> records) {
 // Records the box handed over (nobody else holds them) move; records it still shares are copied.
 template <class T>
 std::vector<T> fromValues(std::vector<BoxValue> values) {
+  // A catalogue's tens of thousands of shared records are copied in parts on several threads:
+  // the copy is the caller's own list, and on one thread it took longer than the decode.
+  const bool allOfType = std::all_of(values.begin(), values.end(),
+                                     [](const BoxValue& value) { return value.as<T>(); });
+  if (allOfType && json_parts::partCount(values.size()) > 1) {
+    std::vector<T> out(values.size());
+    json_parts::runRanges(values.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) out[i] = *values[i].take<T>();
+    });
+    return out;
+  }
   std::vector<T> out;
   out.reserve(values.size());
   for (BoxValue& value : values)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/common/utils/utf8.h"
 #include "app/data/datasources/local/box_codec.h"
 #include "app/data/datasources/local/box_frame.h"
 #include "box_test_records.h"
@@ -401,6 +402,112 @@ TEST_F(BoxCodecTest, ALongListReadInPartsGivesThePlainReadsValuesAndErrors) {
     EXPECT_EQ(errorOf(damaged), c.error);
   }
   EXPECT_NE(errorOf(data.left(data.size() - 10)), "no error");
+}
+
+// Where a part of a long list starts is guessed from the first record's leading bytes; texts
+// that hold those bytes (and a whole record after them) must not change what is read, nor
+// must the bytes after a long list inside a record.
+TEST_F(BoxCodecTest, ALongListGivesThePlainReadsValuesWhereverItsPartsAreGuessed) {
+  // Tag of an item, its nine fields all null, then the next item's leading bytes: valid UTF-8.
+  const QByteArray fake = fromHex("2009000001000200030005000600070008000900") + fromHex("200900");
+  const QString fakeText = QString::fromUtf8(fake);
+  BoxValue::List items;
+  for (int i = 0; i < 3000; ++i) {
+    Item v = item(QString("p%1").arg(i), i);
+    v.name = QString::number(i) + fakeText.repeated(20) + QString(40, 'n');
+    items.push_back(BoxValue::of(v));
+  }
+  const BoxValue list = BoxValue::list(items);
+  const QByteArray data = encode(list);
+  ASSERT_GT(data.size(), 1 << 20);
+  ASSERT_GT(data.count(fake), 3000 * 20 - 1);
+  EXPECT_EQ(decode(data), list);
+
+  // Each item's id holds a whole item with one null field, which ends where the item does: a
+  // part that starts there reads on in step with the true items, so only the check that each
+  // part ends where the next begins tells the guess was wrong.
+  const QByteArray inner = fromHex("20010000");
+  QByteArray crafted = fromHex("0a");
+  const uint32_t count = 100003;  // so that most parts' shares of the bytes begin inside an item
+  for (int i = 0; i < 4; ++i) crafted += char(count >> (8 * i));
+  const QByteArray element = fromHex("20010004") + fromHex("04000000") + inner;
+  BoxValue::List expected;
+  Item withInnerId;
+  withInnerId.id = QString::fromUtf8(inner);
+  withInnerId.quantity = 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    crafted += element;
+    expected.push_back(BoxValue::of(withInnerId));
+  }
+  ASSERT_GT(crafted.size(), 1 << 20);
+  EXPECT_EQ(decode(crafted), BoxValue::list(expected));
+
+  // A long list of parts inside a record, with a field after it.
+  Item holder = item(QString("big"));
+  holder.parts.clear();
+  for (int i = 0; i < 5000; ++i)
+    holder.parts.push_back(Part{QString("part %1 ").arg(i) + QString(300, 'x'), double(i)});
+  holder.shade = Shade::archived;
+  const BoxValue record = BoxValue::of(holder);
+  const QByteArray recordBytes = encode(record);
+  ASSERT_GT(recordBytes.size(), 1 << 20);
+  const BoxValue back = decode(recordBytes);
+  ASSERT_NE(back.as<Item>(), nullptr);
+  EXPECT_EQ(*back.as<Item>(), holder);
+
+  // The same list followed by another value of an outer list: both read, and nothing more.
+  const BoxValue pair = BoxValue::list({list, BoxValue::string("after")});
+  EXPECT_EQ(decode(encode(pair)), pair);
+}
+
+// Text reads as the strict UTF-8 conversion reads it, whichever way it is converted (ASCII
+// directly, short text through the pool, long text at once), and bad UTF-8 still fails.
+TEST_F(BoxCodecTest, TextReadsAsStrictUtf8) {
+  const auto utf8 = [](const char* s) { return QByteArray(s); };
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"empty", QByteArray()},
+      {"ascii", utf8("p123-t0-o1")},
+      {"ascii of a word's length", utf8("abcdefgh")},
+      {"ascii past the pool's length", utf8("https://img.test/p123456789012345678.png")},
+      {"control bytes and nul", QByteArray("a\0\t\x1f\x7f", 5)},
+      {"latin-1", utf8("caf\xc3\xa9")},
+      {"latin-1 at the end of a word", utf8("abcdefg\xc3\xa9")},
+      {"vietnamese", utf8("C\xc3\xa0 ph\xc3\xaa s\xe1\xbb\xaf"
+                          "a \xc4\x91\xc3\xa1")},
+      {"emoji", utf8("\xf0\x9f\x8d\xb5 tea")},
+      {"long, non-ascii at the end", QByteArray(40, 'a') + utf8("\xc4\x91")},
+      {"byte-order mark first", utf8("\xef\xbb\xbf"
+                                     "abc")},
+      {"noncharacters", utf8("\xef\xbf\xbe\xef\xbf\xbf\xf4\x8f\xbf\xbf")},
+      {"invalid", utf8("\xc3\x28")},
+      {"invalid after ascii", utf8("abcdefghij\xff")},
+      {"long, invalid", QByteArray(40, 'a') + utf8("\xc0\xaf")},
+      {"cut-off sequence", utf8("ab\xe1\xbb")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray data = fromHex("04");
+    const uint32_t n = uint32_t(c.bytes.size());
+    for (int i = 0; i < 4; ++i) data += char(n >> (8 * i));
+    data += c.bytes;
+    const std::optional<QString> strict = decodeUtf8Strict(c.bytes);
+    // Twice: the second read of a short text comes from the pool.
+    for (int read = 0; read < 2; ++read) {
+      BoxReader r(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()),
+                  registry);
+      if (!strict) {
+        EXPECT_THROW(r.readValue(), BoxError);
+        continue;
+      }
+      const BoxValue v = r.readValue();
+      ASSERT_NE(v.asString(), nullptr);
+      EXPECT_EQ(*v.asString(), *strict);
+      EXPECT_EQ(v.asString()->size(), strict->size());
+    }
+  }
 }
 
 TEST_F(BoxCodecTest, DeepNestingIsRefusedNotOverflowed) {
