@@ -693,6 +693,46 @@ TEST(TableVisualizeTest, CardImagesMadeBeforeAPaintAreTheOnesEachCardWouldPaint)
   EXPECT_EQ(batched, own);
 }
 
+// A resize step is one paint of the plan, and that paint brings every card's image to the new
+// size: no second update (the items' moves, the canvas, the scroll bar) paints it again.
+TEST(TableVisualizeTest, OneResizeStepPaintsThePlanOnce) {
+  std::vector<TableInfo> tables;
+  for (int i = 0; i < 6; ++i) {
+    const QByteArray id = "t" + QByteArray::number(i);
+    TableInfo t = placed(id.constData(), 0.05 + 0.15 * i, 0.1 + 0.05 * i, 0.13, 0.2);
+    t.rotation = 17 * i;
+    tables.push_back(t);
+  }
+  PlanRig rig(makeSharedList<TableInfo>(tables));
+  ASSERT_TRUE(rig.filled(tables.size()));
+  FlowChart* chart = rig.plan.chart();
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  chart->viewport()->installEventFilter(&paints);
+  const auto settle = [] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  settle();
+  for (int width : {930, 900, 931}) {
+    paints.count = 0;
+    rig.plan.resize(width, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 2000)) << width;
+    settle();
+    EXPECT_EQ(paints.count, 1) << width;
+    for (const TableInfo& t : tables) {
+      TablePlanCard* card = rig.plan.cardOf(*t.id);
+      EXPECT_FALSE(card->imageStale(card->deviceTransform(chart->viewportTransform()),
+                                    chart->viewport()->devicePixelRatioF()))
+          << width << " " << t.id->toStdString();
+    }
+  }
+}
+
 TEST(TableVisualizeTest, AListBeforeTheStartPassDrawsEachTableOnce) {
   PlanRig rig(makeSharedList<TableInfo>({placed("a", 0.1, 0.1, 0.2, 0.2)}));
   rig.plan.setTables(makeSharedList<TableInfo>(
