@@ -11,6 +11,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QGraphicsPathItem>
 #include <QtWidgets/QGraphicsScene>
@@ -694,8 +695,10 @@ TEST(TableVisualizeTest, CardImagesMadeBeforeAPaintAreTheOnesEachCardWouldPaint)
 }
 
 // A resize step is one paint of the plan, and that paint brings every card's image to the new
-// size: no second update (the items' moves, the canvas, the scroll bar) paints it again.
-TEST(TableVisualizeTest, OneResizeStepPaintsThePlanOnce) {
+// size: no second update (the items' moves, the canvas, the scroll bar) paints it again. What
+// the window shows after its own paints, of a resize or of a changed card, is the whole plan
+// painted afresh.
+TEST(TableVisualizeTest, OneResizeStepPaintsThePlanOnceAndTheWindowShowsThePlan) {
   std::vector<TableInfo> tables;
   for (int i = 0; i < 6; ++i) {
     const QByteArray id = "t" + QByteArray::number(i);
@@ -717,6 +720,15 @@ TEST(TableVisualizeTest, OneResizeStepPaintsThePlanOnce) {
   const auto settle = [] {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   };
+  const auto shown = [&] {
+    return rig.plan.screen()
+        ->grabWindow(rig.plan.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto whole = [&] {
+    return rig.plan.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
   settle();
   for (int width : {930, 900, 931}) {
     paints.count = 0;
@@ -730,7 +742,14 @@ TEST(TableVisualizeTest, OneResizeStepPaintsThePlanOnce) {
                                     chart->viewport()->devicePixelRatioF()))
           << width << " " << t.id->toStdString();
     }
+    EXPECT_EQ(shown(), whole()) << width;
   }
+  std::vector<TableInfo> changed = tables;
+  changed[4].status = TableStatusEnum::occupied;
+  changed[4].totalItems = 3;
+  rig.plan.setTables(makeSharedList<TableInfo>(changed));
+  settle();
+  EXPECT_EQ(shown(), whole()) << "a changed card";
 }
 
 TEST(TableVisualizeTest, AListBeforeTheStartPassDrawsEachTableOnce) {
