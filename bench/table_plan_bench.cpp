@@ -1,7 +1,7 @@
 // The table screen's floor plan with 200 generated tables, offscreen at 1280x800: the first
 // paint of a new plan (start pass included), a new list with 10 tables changed brought in and
-// repainted, and a resize with its rescale and repaint; beside them, in the same run, a
-// QGraphicsScene of 200 rotated rectangle and text items in a view of the same size. Targets:
+// repainted, and a resize with its rescale and the window's repaint; beside them, in the same run,
+// a QGraphicsScene of 200 rotated rectangle and text items in a view of the same size. Targets:
 // first paint under 100 ms (the start pass's deliberate 50 ms included), update under 16 ms,
 // resize under 16 ms. The plan's cards are all of one size and show few different texts; a
 // drag beside the resize narrows a plan of mixed sizes, names, amounts and seat times.
@@ -19,8 +19,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/common/utils/clock.h"
+#include "app/presentation/widgets/order/flow_chart.h"
 #include "app/presentation/widgets/order/table_card_host.h"
 #include "app/presentation/widgets/order/table_visualize_widget.h"
 #include "bench/support/ratio_reporter.h"
@@ -151,14 +153,44 @@ void BM_PlanRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Counts the paints of the plan's viewport.
+class PaintCount final : public QObject {
+ public:
+  explicit PaintCount(TableVisualizeWidget& plan) {
+    plan.chart()->viewport()->installEventFilter(this);
+  }
+  int take() { return std::exchange(count_, 0); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count_;
+    return false;
+  }
+
+ private:
+  int count_ = 0;
+};
+
+// One resize step as the program lives it: the resize, then the posted events, which carry the
+// window's own repaint (one paint of the plan; a render of our own after it would be a second).
+bool resizeStep(benchmark::State& state, TableVisualizeWidget& plan, PaintCount& paints,
+                int width) {
+  plan.resize(width, kHeight);
+  QCoreApplication::sendPostedEvents();
+  if (const int n = paints.take(); n != 1) {
+    state.SkipWithError(n ? "the plan painted more than once" : "the plan did not paint");
+    return false;
+  }
+  return true;
+}
+
 void BM_PlanResize(benchmark::State& state) {
   auto plan = filledPlan();
+  PaintCount paints(*plan);
   bool wide = false;
   for (auto _ : state) {
     wide = !wide;
-    plan->resize(wide ? kWidth - 100 : kWidth, kHeight);
-    QCoreApplication::sendPostedEvents();
-    paint(*plan);
+    if (!resizeStep(state, *plan, paints, wide ? kWidth - 100 : kWidth)) break;
   }
 }
 BENCHMARK(BM_PlanResize)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -166,12 +198,11 @@ BENCHMARK(BM_PlanResize)->Unit(benchmark::kMillisecond)->Iterations(20);
 // The mixed plan narrowed 3 px at each step, as a drag does: no width comes twice.
 void BM_PlanDragMixed(benchmark::State& state) {
   auto plan = filledPlan(mixed());
+  PaintCount paints(*plan);
   int width = kWidth;
   for (auto _ : state) {
     width -= 3;
-    plan->resize(width, kHeight);
-    QCoreApplication::sendPostedEvents();
-    paint(*plan);
+    if (!resizeStep(state, *plan, paints, width)) break;
   }
 }
 BENCHMARK(BM_PlanDragMixed)->Unit(benchmark::kMillisecond)->Iterations(20);

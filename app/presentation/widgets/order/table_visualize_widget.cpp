@@ -172,6 +172,10 @@ TableVisualizeWidget::TableVisualizeWidget(SharedList<TableInfo> tables,
       FlowChart::ItemBuilder([this](const FlowElement& e) -> QGraphicsWidget* { return build(e); }),
       canvas_);
   chart_->setFocusPolicy(Qt::NoFocus);
+  // A resize moves every card, and the view's default keeps the exact union of their old and
+  // new places: a region of hundreds of rectangles, grown one at a time. The bounding rectangle
+  // repaints the same pixels from the kept images.
+  chart_->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
   chartViewport_ = chart_->viewport();
   chart_->viewport()->installEventFilter(this);
   focusFrame_ = chart_->scene()->addPath(QPainterPath());

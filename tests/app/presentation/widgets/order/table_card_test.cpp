@@ -11,6 +11,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QGraphicsPathItem>
 #include <QtWidgets/QGraphicsScene>
@@ -691,6 +692,64 @@ TEST(TableVisualizeTest, CardImagesMadeBeforeAPaintAreTheOnesEachCardWouldPaint)
   viewport->removeEventFilter(&rig.plan);
   const QImage own = viewport->grab().toImage();
   EXPECT_EQ(batched, own);
+}
+
+// A resize step is one paint of the plan, and that paint brings every card's image to the new
+// size: no second update (the items' moves, the canvas, the scroll bar) paints it again. What
+// the window shows after its own paints, of a resize or of a changed card, is the whole plan
+// painted afresh.
+TEST(TableVisualizeTest, OneResizeStepPaintsThePlanOnceAndTheWindowShowsThePlan) {
+  std::vector<TableInfo> tables;
+  for (int i = 0; i < 6; ++i) {
+    const QByteArray id = "t" + QByteArray::number(i);
+    TableInfo t = placed(id.constData(), 0.05 + 0.15 * i, 0.1 + 0.05 * i, 0.13, 0.2);
+    t.rotation = 17 * i;
+    tables.push_back(t);
+  }
+  PlanRig rig(makeSharedList<TableInfo>(tables));
+  ASSERT_TRUE(rig.filled(tables.size()));
+  FlowChart* chart = rig.plan.chart();
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  chart->viewport()->installEventFilter(&paints);
+  const auto settle = [] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  const auto shown = [&] {
+    return rig.plan.screen()
+        ->grabWindow(rig.plan.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto whole = [&] {
+    return rig.plan.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  settle();
+  for (int width : {930, 900, 931}) {
+    paints.count = 0;
+    rig.plan.resize(width, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 2000)) << width;
+    settle();
+    EXPECT_EQ(paints.count, 1) << width;
+    for (const TableInfo& t : tables) {
+      TablePlanCard* card = rig.plan.cardOf(*t.id);
+      EXPECT_FALSE(card->imageStale(card->deviceTransform(chart->viewportTransform()),
+                                    chart->viewport()->devicePixelRatioF()))
+          << width << " " << t.id->toStdString();
+    }
+    EXPECT_EQ(shown(), whole()) << width;
+  }
+  std::vector<TableInfo> changed = tables;
+  changed[4].status = TableStatusEnum::occupied;
+  changed[4].totalItems = 3;
+  rig.plan.setTables(makeSharedList<TableInfo>(changed));
+  settle();
+  EXPECT_EQ(shown(), whole()) << "a changed card";
 }
 
 TEST(TableVisualizeTest, AListBeforeTheStartPassDrawsEachTableOnce) {
