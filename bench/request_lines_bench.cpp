@@ -111,21 +111,28 @@ std::shared_ptr<RequestInboundEditBloc> loadedHolder() {
   return bloc;
 }
 
+// The editor's column opened in `area` up to its first frame, drawn into `canvas`.
+request_form::TransactionIngredientColumn* openToFirstFrame(
+    QScrollArea& area, const std::shared_ptr<RequestInboundEditBloc>& bloc, QImage& canvas) {
+  area.setWidgetResizable(true);
+  area.resize(1280, 800);
+  auto* column = new request_form::TransactionIngredientColumn(bloc);
+  area.setWidget(column);
+  area.show();
+  // What the event loop delivers before the first frame (polish, layout), as in the editor.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QPainter painter(&canvas);
+  area.viewport()->render(&painter);
+  return column;
+}
+
 void BM_OpenWith200Lines(benchmark::State& state) {
   auto bloc = loadedHolder();
   QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QScrollArea area;
-    area.setWidgetResizable(true);
-    area.resize(1280, 800);
-    auto* column = new request_form::TransactionIngredientColumn(bloc);
-    area.setWidget(column);
-    area.show();
-    // What the event loop delivers before the first frame (polish, layout), as in the editor.
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QPainter painter(&canvas);
-    area.viewport()->render(&painter);
+    auto* column = openToFirstFrame(area, bloc, canvas);
     // The cards in view are there; the others come after this frame.
     if (column->builtCount() < 1 || column->countBadge()->text() != QString::number(kLines))
       state.SkipWithError("lines lost");
@@ -142,15 +149,7 @@ void BM_OpenUntilAllCardsBuilt(benchmark::State& state) {
   QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QScrollArea area;
-    area.setWidgetResizable(true);
-    area.resize(1280, 800);
-    auto* column = new request_form::TransactionIngredientColumn(bloc);
-    area.setWidget(column);
-    area.show();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QPainter painter(&canvas);
-    area.viewport()->render(&painter);
+    auto* column = openToFirstFrame(area, bloc, canvas);
     for (int turn = 0; turn < 10 * kLines && column->builtCount() < kLines; ++turn)
       QCoreApplication::processEvents();
     if (column->builtCount() != kLines) state.SkipWithError("cards not built");
